@@ -1,0 +1,35 @@
+# Shared by the scripts: the repository root and installing what is missing.
+TESS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+# Debian packages every build needs.
+TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev)
+TESS_FUZZ_PACKAGES=(clang libclang-rt-dev)
+
+# Installs the named Debian packages that are not installed yet (apt only runs
+# when something is missing).
+tess_ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+tess_jobs() { nproc 2>/dev/null || echo 4; }
+
+# tess_build DIR [cmake args...]: configure (once) and build into DIR.
+tess_build() {
+    local dir="$1"; shift
+    cmake -S "$TESS_ROOT" -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" -j "$(tess_jobs)"
+}
