@@ -1,0 +1,12 @@
+#pragma once
+// CSmfUtil groups the plain utility functions that the whole program shares.
+// It has no data; each family of functions lives in its own class and file,
+// and CSmfUtil inherits them all so callers write CSmfUtil::name(...).
+// Add a family by including its header and listing it as a base below.
+
+namespace tess {
+
+struct CSmfUtil {
+};
+
+} // namespace tess
