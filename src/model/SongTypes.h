@@ -42,8 +42,8 @@ struct tMarkerInfo {
 // Time signature; the denominator is the plain note value (1, 2, 4, 8, ...).
 struct tTimeSig {
     uint32_t time = 0;
-    uint32_t numerator = 4;
-    uint32_t denominator = 4;
+    uint8_t numerator = 4;
+    uint8_t denominator = 4;
     bool operator==(const tTimeSig&) const = default;
 };
 
