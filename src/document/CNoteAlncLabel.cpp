@@ -1,0 +1,8 @@
+#include "document/CNoteAlncLabel.h"
+
+namespace tess {
+
+// Out of line so the vtable has one home.
+CNoteAlncLabel::~CNoteAlncLabel() = default;
+
+} // namespace tess
