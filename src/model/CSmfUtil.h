@@ -3,10 +3,11 @@
 // It has no data; each family of functions lives in its own class and file,
 // and CSmfUtil inherits them all so callers write CSmfUtil::name(...).
 // Add a family by including its header and listing it as a base below.
+#include "model/CSmfUtilChordNames.h"
 
 namespace tess {
 
-struct CSmfUtil {
+struct CSmfUtil : CSmfUtilChordNames {
 };
 
 } // namespace tess

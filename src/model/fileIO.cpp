@@ -1,0 +1,50 @@
+#include "model/fileIO.h"
+
+namespace tess {
+
+void fileIO::splitPath(const std::u16string& path, std::u16string& folder,
+                       std::u16string& extension, std::u16string& name)
+{
+    const std::size_t slash = path.rfind(u'/');
+    const std::size_t fileStart = slash == std::u16string::npos ? 0 : slash + 1;
+    // A dot in a folder name is no extension.
+    std::size_t dot = path.rfind(u'.');
+    if (dot != std::u16string::npos && dot < fileStart)
+        dot = std::u16string::npos;
+    const std::size_t nameEnd = dot == std::u16string::npos ? path.size() : dot;
+
+    folder = path.substr(0, fileStart);
+    name = path.substr(fileStart, nameEnd - fileStart);
+    extension = path.substr(nameEnd);
+}
+
+uint64_t fileIO::getFileSize(std::istream* stream)
+{
+    if (stream == nullptr || stream->bad() || stream->rdbuf() == nullptr)
+        return 0;
+    // A stream left at its end by an earlier read is still measurable.
+    stream->clear();
+    uint64_t count = 0;
+    std::streambuf* buf = stream->rdbuf();
+    // Count through the stream buffer in blocks; an exception from the
+    // buffer counts as a read error.
+    try {
+        char block[4096];
+        for (;;) {
+            const std::streamsize got = buf->sgetn(block, sizeof block);
+            if (got <= 0)
+                break;
+            count += static_cast<uint64_t>(got);
+        }
+    } catch (...) {
+        stream->setstate(std::ios::badbit);
+        return 0;
+    }
+    stream->clear();
+    stream->seekg(0, std::ios::beg);
+    if (stream->fail())
+        return 0;
+    return count;
+}
+
+} // namespace tess
