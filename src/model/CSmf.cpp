@@ -1,0 +1,220 @@
+#include "model/CSmf.h"
+
+#include "model/CEvntAccessor.h"
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace tess {
+
+CSmf::~CSmf()
+{
+    deleteTracks(m_tracks);
+}
+
+Result CSmf::readFromBytes(const std::vector<uint8_t>& bytes)
+{
+    // Positions and sizes are 32-bit counts; a larger buffer cannot be a song.
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return fail(1);
+    const uint8_t* data = bytes.data();
+    if (!data)
+        return nest(fail(1), 2);
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    deleteTracks(m_tracks);
+    SmallBlockPool::tidy(); // the new events then lie together in memory
+
+    uint32_t pos = 0;
+    while (pos < size) {
+        uint8_t code = kNoChunk;
+        readChunkId(data, size, &pos, &code);
+        Result step = kOk;
+        if (code == kChunkMThd) {
+            if (const Result e = readHeadChunk(data, size, &pos, &m_head))
+                step = nest(e, 6);
+        } else if (code == kChunkMTrk) {
+            if (const Result e = readTrackChunk(data, size, &pos, &m_tracks))
+                step = nest(e, 7);
+        } else {
+            if (code == kNoChunk) {
+                // Trailing bytes fewer than a chunk header are ignored.
+                if (size - pos < 4)
+                    return kOk;
+                pos += 4;
+            }
+            // A raw chunk that cannot be kept ends reading; the rest is ignored.
+            if (failed(storeRawChunk(data, size, &pos)))
+                return kOk;
+        }
+        if (step)
+            return nest(step, 2);
+    }
+    return kOk;
+}
+
+Result CSmf::writeToBytes(std::vector<uint8_t>& out) const
+{
+    out.clear();
+    std::vector<uint8_t> head;
+    if (const Result e = writeHeadChunk(head, m_head))
+        return nest(e, 3);
+    std::vector<uint8_t> tracks;
+    if (const Result e = writeTrackChunks(tracks, m_tracks, m_runningStatus))
+        return nest(e, 4);
+    out.reserve(head.size() + tracks.size());
+    out = std::move(head);
+    out.insert(out.end(), tracks.begin(), tracks.end());
+    return kOk;
+}
+
+CTrk* CSmf::getTrack(uint32_t index) const
+{
+    return index < m_tracks.size() ? m_tracks[index] : nullptr;
+}
+
+Result CSmf::push(CTrk* track)
+{
+    if (!track)
+        return fail(1);
+    m_tracks.push_back(track);
+    return kOk;
+}
+
+Result CSmf::clear()
+{
+    deleteTracks(m_tracks);
+    m_head = CHead();
+    m_head.setDivision(480);
+    m_rawChunks.clear();
+    if (const Result e = clearSections())
+        return nest(e, 5);
+    return kOk;
+}
+
+Result CSmf::setHead(const CHead& head)
+{
+    m_head.setFormat(head.getFormat());
+    m_head.setTrackCount(head.getTrackCount());
+    m_head.setDivision(head.getDivision());
+    return kOk;
+}
+
+Result CSmf::storeRawChunk(const uint8_t* data, uint32_t size, uint32_t* pos)
+{
+    uint32_t length = 0;
+    if (const Result e = readU32(data, size, pos, &length))
+        return nest(e, 2);
+    if (*pos > size)
+        return fail(3);
+    if (length > size - *pos)
+        return fail(4);
+    m_rawChunks.insert(m_rawChunks.end(), data + *pos - 8, data + *pos + length);
+    *pos += length;
+    return kOk;
+}
+
+Result CSmf::mergeTracks()
+{
+    if (m_tracks.empty())
+        return fail(1);
+    std::unique_ptr<CTrk> merged(new (std::nothrow) CTrk);
+    if (!merged)
+        return fail(2);
+    merged->mergeTracks(m_tracks);
+    deleteTracks(m_tracks);
+    if (const Result e = merged->setEndOfTrack())
+        return nest(e, 4);
+    m_tracks.push_back(merged.release());
+    return kOk;
+}
+
+Result CSmf::splitByChannel()
+{
+    std::array<std::unique_ptr<CTrk>, 16> split;
+    for (auto& t : split) {
+        t.reset(new (std::nothrow) CTrk);
+        if (!t)
+            return fail(1);
+    }
+    // Sounding count per channel and note, and each channel's latest time.
+    std::vector<uint32_t> sounding(16 * 128, 0);
+    uint32_t latest[16] = {};
+
+    auto insertCopy = [](CTrk& into, const CEvnt& src) {
+        CEvnt* copy = new (std::nothrow) CEvnt;
+        if (!copy)
+            return false;
+        if (failed(copy->copyFrom(src))) {
+            delete copy;
+            return false;
+        }
+        into.insertEvent(copy);
+        return true;
+    };
+    auto insertNoteOff = [](CTrk& into, uint32_t time, uint8_t channel, uint8_t note) {
+        CEvnt* off = new (std::nothrow) CEvnt;
+        if (!off)
+            return false;
+        off->setStatus(0x80);
+        off->setChannel(channel);
+        off->setTime(time);
+        off->setDataBytes(note, 0, 0, 0);
+        into.insertEvent(off);
+        return true;
+    };
+
+    for (const CTrk* track : m_tracks) {
+        if (!track)
+            continue;
+        for (CEvnt* ev : track->getEvents()) {
+            uint32_t time = 0;
+            uint8_t ch = 0, status = 0, note = 0, vel = 0;
+            if (!CEvntAccessor(ev).getChannelMessage(&time, &ch, &status, &note, &vel))
+                return fail(3);
+            CTrk& into = *split[ch];
+            uint32_t& count = sounding[ch * 128u + note];
+            latest[ch] = std::max(latest[ch], time);
+            if (status == 0x90 && vel > 0) {
+                // Already sounding: end it just before it starts again.
+                if (++count > 1 && !insertNoteOff(into, time, ch, note))
+                    return fail(1);
+                if (!insertCopy(into, *ev))
+                    return fail(1);
+            } else if (status == 0x80 || status == 0x90) {
+                if (count == 0 || --count > 0)
+                    continue;
+                if (!insertCopy(into, *ev))
+                    return fail(1);
+            } else if (!insertCopy(into, *ev)) {
+                return fail(1);
+            }
+        }
+    }
+    for (uint8_t ch = 0; ch < 16; ++ch)
+        for (uint8_t note = 0; note < 128; ++note)
+            if (uint32_t& count = sounding[ch * 128u + note]; count > 0) {
+                if (!insertNoteOff(*split[ch], latest[ch], ch, note))
+                    return fail(4);
+                count = 0;
+            }
+
+    for (auto& t : split) {
+        if (!t->isEmpty())
+            continue;
+        CEvnt* eot = new (std::nothrow) CEvnt;
+        if (!eot)
+            return fail(5);
+        eot->setStatus(0xFF);
+        eot->setMetaType(0x2F);
+        if (const Result e = t->insertEvent(eot))
+            return nest(e, 5);
+    }
+    deleteTracks(m_tracks);
+    for (auto& t : split)
+        m_tracks.push_back(t.release());
+    return kOk;
+}
+
+} // namespace tess
