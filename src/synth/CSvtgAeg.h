@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+#include "synth/VtgChnl.h"
+
+namespace tess::kvsyn::pelmar::svtg {
+
+class CSvtgCmn;
+
+// Amplitude envelope of one voice, stepped once per block. Phases: 0 attack,
+// 1 attack after key-off, 2 decay 1, 3 decay 1 after key-off (mode 2),
+// 4 decay 1 after key-off, 5 decay 2, 6 decay 2 after key-off, 7 sustain,
+// 8 sustain decaying, 9 release, 10 fast (linear) release, 11 finished.
+class CSvtgAeg {
+public:
+    void init(CSvtgCmn& common);
+    void start(const _VTG_CHNL& record);
+    // One block; returns true when the envelope has finished.
+    bool step();
+    // Key-off, or forced (damp, end of a one-shot wave). live: the voice still takes record values.
+    void release(const _VTG_CHNL& record, bool forced, bool live);
+
+    void applySustainFlag(std::uint8_t v) { m_sustainFlag = v == 1; }
+    void applyMode(std::int32_t v) { m_mode = (v == 1 || v == 2) ? v : 0; }
+    void applyAttackRate(int v);
+    void applyDecay1Rate(int v);
+    void applyDecay2Rate(int v);
+    void applySustainRate(int v);
+    void applyReleaseRate(int v);
+    void applyLevel1(int step);
+    void applyLevel2(int step);
+
+    // The voice's reported phase class (envelopePhase) for a sounding voice.
+    int reportedPhase() const;
+    int phase() const { return m_phase; }
+    std::int32_t code() const { return m_code; }
+    float level() const { return m_level; }
+    float target() const { return m_target; }
+    std::int32_t phaseBlocks() const { return m_phaseBlocks; }
+    int lastReleaseRate() const { return m_lastReleaseRate; }
+    float meter = 0.0f; // peak output; the common part writes it back after each group
+
+private:
+    int choiceAfterKeyOff() const;
+    int choicePostAttack() const;
+    void stepAttack();
+    void stepDecay1();
+    void stepDecay2();
+    void stepRelease();
+    void finish();
+
+    const std::int32_t* m_attackTable = nullptr;
+    const std::int32_t* m_decayTable = nullptr;
+    const std::int32_t* m_releaseTable = nullptr;
+    float m_level = 0.0f;   // linear level at block start
+    float m_target = 0.0f;  // linear level at block end
+    std::int32_t m_phaseBlocks = 0;
+    bool m_sustainFlag = false;
+    bool m_attackPending = false;
+    bool m_fastRelease = false;
+    bool m_releasePending = false;
+    bool m_attackFlat = false;
+    bool m_decay1Hold = false;
+    bool m_decay2Hold = false;
+    std::int32_t m_mode = 0;
+    int m_phase = 11;
+    std::int32_t m_code = 0x100000;
+    std::int32_t m_attackRate = 0, m_decay1Rate = 0, m_decay2Rate = 0, m_sustainRate = 0;
+    std::int32_t m_approachRate = 0, m_releaseRate = 0;
+    std::int32_t m_attackLevelCode = 0, m_level1Code = 0, m_level2Code = 0;
+    std::int32_t m_attackPos = 0; // doubles as the hold counter
+    std::int32_t m_attackEnd = 0;
+    float m_attackStartLinear = 0.0f, m_attackEndLinear = 0.0f;
+    float m_slope = 0.0f, m_intercept = 0.0f;
+    int m_lastReleaseRate = 96;
+};
+
+} // namespace tess::kvsyn::pelmar::svtg

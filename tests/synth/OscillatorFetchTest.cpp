@@ -1,0 +1,307 @@
+// Sample fetch: where looping and one-shot waves go, and that no record, however
+// wrong, makes the oscillator read outside the sample area.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "synth/CSvtgCmnModel.h"
+#include "synth/CSvtgUnitOsc.h"
+
+namespace tess::synthtest {
+namespace {
+
+using namespace kvsyn::pelmar;
+using namespace kvsyn::pelmar::svtg;
+
+// 16-bit wave whose sample i holds the value i, so a fetched word is its index.
+std::vector<std::uint8_t> rampWave(int samples)
+{
+    std::vector<std::uint8_t> w(static_cast<std::size_t>(samples) * 2);
+    for (int i = 0; i < samples; ++i) {
+        w[2 * i] = static_cast<std::uint8_t>(i & 0xFF);
+        w[2 * i + 1] = static_cast<std::uint8_t>((i >> 8) & 0x7F);
+    }
+    return w;
+}
+
+class OscillatorFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        common.init(buses);
+        osc.init(common);
+    }
+
+    VtgOscBlock block(const std::vector<std::uint8_t>& w, int loopMode, std::uint32_t attack, std::uint32_t loop)
+    {
+        VtgOscBlock b;
+        b.formatCode = 3;
+        b.loopMode = loopMode;
+        b.waveBase = w.data();
+        b.waveBytes = static_cast<std::uint32_t>(w.size());
+        b.waveOffset = attack * 2;
+        b.attackLength = attack;
+        b.loopLength = loop;
+        return b;
+    }
+
+    // One block into lane 0; returns the interpolated, unscaled sample words
+    // (with the ramp wave: the fractional sample position).
+    bool render(std::vector<float>& v)
+    {
+        const bool ended = osc.renderLane(0);
+        v.assign(64, 0.0f);
+        for (int h = 0; h < 64; ++h)
+            v[h] = common.work()[4 * h];
+        return ended;
+    }
+
+    float buses[512] = {};
+    CSvtgCmnModel common;
+    CSvtgUnitOsc00_16 osc;
+};
+
+TEST_F(OscillatorFetchTest, LoopWrapsAndReadsTheGuardSample)
+{
+    const auto w = rampWave(11); // loop of 10 plus its guard sample
+    osc.setup(block(w, 0, 0, 10));
+    osc.setPitch(0);
+    EXPECT_EQ(osc.step(), 32768);
+    std::vector<float> v;
+    EXPECT_FALSE(render(v));
+    for (int h = 0; h < 64; ++h)
+        EXPECT_EQ(v[h], static_cast<float>(h % 10));
+
+    // Half a sample per frame: odd frames mix a pair; at position 9 the pair's
+    // second word is the guard sample after the loop end (10), not the loop start.
+    osc.setup(block(w, 0, 0, 10));
+    osc.setPitch(-0x10000);
+    EXPECT_EQ(osc.step(), 16384);
+    render(v);
+    for (int h = 0; h < 40; ++h)
+        EXPECT_EQ(v[h], static_cast<float>(h / 2 % 10) + (h % 2 ? 0.5f : 0.0f)) << h;
+    EXPECT_EQ(v[19], 9.5f);
+}
+
+TEST_F(OscillatorFetchTest, StepLargerThanTheLoopWrapsSeveralTimes)
+{
+    const auto w = rampWave(4);
+    osc.setup(block(w, 0, 0, 3));
+    osc.setPitch(0x30000); // eight samples per frame
+    EXPECT_EQ(osc.step(), 8 * 32768);
+    std::vector<float> v;
+    render(v);
+    int p = 0;
+    for (int h = 0; h < 64; ++h) {
+        EXPECT_EQ(v[h], static_cast<float>(p));
+        p = (p + 8) % 3;
+    }
+}
+
+TEST_F(OscillatorFetchTest, AttackPartPlaysFirstAndLoopTuneWaitsForTheLoop)
+{
+    const auto w = rampWave(100 + 50 + 1);
+    VtgOscBlock b = block(w, 0, 100, 50);
+    b.loopTune = 64; // 1/32 octave
+    osc.setup(b);
+    EXPECT_EQ(osc.position(), -100);
+    osc.setPitch(0);
+    EXPECT_EQ(osc.step(), 32768);
+    std::vector<float> v;
+    render(v);
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_EQ(v[63], 63.0f);
+    osc.setPitch(0);
+    EXPECT_EQ(osc.step(), 32768); // still in the attack part
+    render(v);
+    EXPECT_GE(osc.position(), 0);
+    osc.setPitch(0);
+    EXPECT_GT(osc.step(), 32768);
+    EXPECT_EQ(osc.step(), static_cast<std::int32_t>(32768.0f * common.pitchTable()[2048 >> 6]));
+}
+
+TEST_F(OscillatorFetchTest, OneShotStopsOnItsLastPair)
+{
+    struct Case {
+        std::uint32_t length;
+        int lastFirstWord;
+    };
+    for (const Case c : {Case{2, 0}, Case{10, 8}, Case{1, 0}, Case{0, 0}}) {
+        const auto w = rampWave(std::max<int>(c.length, 2));
+        osc.setup(block(w, 1, 0, c.length));
+        ASSERT_EQ(osc.mode(), 2) << c.length;
+        osc.setPitch(0);
+        std::vector<float> v;
+        EXPECT_TRUE(render(v)) << c.length;
+        for (int h = 0; h < 64; ++h)
+            EXPECT_EQ(v[h], static_cast<float>(std::min(h, c.lastFirstWord))) << c.length << " frame " << h;
+        EXPECT_TRUE(render(v)); // stays at the end
+        EXPECT_EQ(v[0], static_cast<float>(c.lastFirstWord));
+    }
+}
+
+TEST_F(OscillatorFetchTest, PitchCodesAreClampedToEightOctaves)
+{
+    const auto w = rampWave(11);
+    osc.setup(block(w, 0, 0, 10));
+    osc.setPitch(0x90000);
+    EXPECT_EQ(osc.step(), 1 << 23);
+    osc.setPitch(-0x90000);
+    EXPECT_EQ(osc.step(), 1 << 7);
+}
+
+TEST_F(OscillatorFetchTest, SilentUnitWritesNothingAndNeverEnds)
+{
+    CSvtgUnitOsc plain;
+    plain.init(common);
+    const auto w = rampWave(11);
+    VtgOscBlock b = block(w, 1, 0, 10);
+    b.formatCode = 2;
+    plain.setup(b);
+    plain.setPitch(0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(plain.renderLane(1));
+    const auto* lanes = static_cast<OscLaneParams*>(common.tableAddress(6, 0));
+    EXPECT_EQ(lanes->scale[1], 0.0f);
+}
+
+TEST_F(OscillatorFetchTest, DisabledOrInvalidWavesAreSilent)
+{
+    const auto w = rampWave(11);
+    VtgOscBlock b = block(w, 0, 0, 10);
+    b.oscDisabled = 1;
+    osc.setup(b);
+    EXPECT_EQ(osc.mode(), 0);
+    b = block(w, 0, 0, 10);
+    b.waveInvalid = 7;
+    osc.setup(b);
+    EXPECT_EQ(osc.mode(), 0);
+    b = block(w, 0, 0, 0); // loop of length 0
+    osc.setup(b);
+    EXPECT_EQ(osc.mode(), 0);
+    b = block(w, 4, 0, 10);
+    osc.setup(b);
+    EXPECT_EQ(osc.mode(), 0);
+}
+
+TEST_F(OscillatorFetchTest, ExtremeThirtyTwoBitWordsInterpolateWithoutOverflow)
+{
+    // Alternating full-scale words: their difference does not fit in 32 bits.
+    std::vector<std::uint8_t> w;
+    for (int i = 0; i < 17; ++i) {
+        const std::uint32_t v = i % 2 ? 0x7FFFFFFFu : 0x80000000u;
+        for (int b = 0; b < 4; ++b)
+            w.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+    }
+    CSvtgUnitOsc00_32 wide;
+    wide.init(common);
+    VtgOscBlock b;
+    b.formatCode = 5;
+    b.waveBase = w.data();
+    b.waveBytes = static_cast<std::uint32_t>(w.size());
+    b.loopLength = 16;
+    wide.setup(b);
+    wide.setPitch(-0x10000); // half a sample per frame: every other frame is a midpoint
+    wide.renderLane(0);
+    for (int h = 0; h < 64; ++h) {
+        const float v = common.work()[4 * h];
+        if (h % 2)
+            EXPECT_NEAR(v, 0.0f, 256.0f) << h;
+        else
+            EXPECT_EQ(std::fabs(v), 2147483648.0f) << h;
+    }
+}
+
+// Records that point past the sample area, in every way a broken wave table can.
+struct BadRecord {
+    const char* name;
+    int loopMode;
+    std::uint32_t offsetSamples;
+    std::uint32_t attack;
+    std::uint32_t loop;
+    int expectedMode;
+};
+
+class BadRecordTest : public ::testing::TestWithParam<BadRecord> {};
+
+TEST_P(BadRecordTest, FetchStaysInsideTheSampleArea)
+{
+    const BadRecord c = GetParam();
+    constexpr int kSamples = 64;
+    float buses[512] = {};
+    CSvtgCmnModel common;
+    common.init(buses);
+    for (int width = 1; width <= 4; ++width) {
+        std::unique_ptr<CSvtgUnitOsc> osc;
+        switch (width) {
+        case 1: osc = std::make_unique<CSvtgUnitOsc00_08>(); break;
+        case 2: osc = std::make_unique<CSvtgUnitOsc00_16>(); break;
+        case 3: osc = std::make_unique<CSvtgUnitOsc00_24>(); break;
+        default: osc = std::make_unique<CSvtgUnitOsc00_32>(); break;
+        }
+        osc->init(common);
+        // Exactly sized buffer: AddressSanitizer sees any over-read.
+        std::vector<std::uint8_t> w(kSamples * width, 0x11);
+        VtgOscBlock b;
+        b.formatCode = 3;
+        b.loopMode = c.loopMode;
+        b.waveBase = w.data();
+        b.waveBytes = static_cast<std::uint32_t>(w.size());
+        b.waveOffset = c.offsetSamples * width;
+        b.attackLength = c.attack;
+        b.loopLength = c.loop;
+        osc->setup(b);
+        EXPECT_EQ(osc->mode(), c.expectedMode) << c.name << " width " << width;
+        const std::int64_t available = static_cast<std::int64_t>(w.size()) / width;
+        for (int code : {0, 0x80000, 0x45678, -0x30000}) {
+            for (int blk = 0; blk < 40; ++blk) {
+                osc->setPitch(code);
+                osc->renderLane(blk & 3);
+                if (osc->mode() != 0) {
+                    const std::int64_t index = c.offsetSamples + static_cast<std::int64_t>(osc->position());
+                    ASSERT_GE(index, 0) << c.name;
+                    ASSERT_LT(index + 1, available) << c.name;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenWaveTables, BadRecordTest,
+    ::testing::Values(BadRecord{"OffsetPastEnd", 0, 1000, 0, 10, 0},
+                      BadRecord{"OffsetAtEnd", 1, 65, 0, 10, 0},
+                      BadRecord{"LoopTooLong", 0, 0, 0, 0xFFFFFFFFu, 1},
+                      BadRecord{"LoopWithoutGuard", 0, 0, 0, 64, 1},
+                      BadRecord{"AttackBeforeStart", 0, 4, 1000, 8, 1},
+                      BadRecord{"OneShotTooLong", 1, 10, 5, 5000, 2},
+                      BadRecord{"OneShotAtLastSample", 1, 63, 0, 1, 0},
+                      BadRecord{"OneShotLastSampleWithAttack", 1, 63, 3, 1, 2},
+                      BadRecord{"EverythingHuge", 1, 0xFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}),
+    [](const ::testing::TestParamInfo<BadRecord>& i) { return std::string(i.param.name); });
+
+TEST(BadRecordTest, NullOrEmptySampleAreaIsSilent)
+{
+    float buses[512] = {};
+    CSvtgCmnModel common;
+    common.init(buses);
+    CSvtgUnitOsc00_16 osc;
+    osc.init(common);
+    VtgOscBlock b;
+    b.formatCode = 3;
+    b.loopLength = 10;
+    osc.setup(b); // no base
+    EXPECT_EQ(osc.mode(), 0);
+    std::vector<std::uint8_t> w(2, 0);
+    b.waveBase = w.data();
+    b.waveBytes = 0;
+    osc.setup(b);
+    EXPECT_EQ(osc.mode(), 0);
+    osc.setPitch(0);
+    EXPECT_FALSE(osc.renderLane(0));
+}
+
+} // namespace
+} // namespace tess::synthtest

@@ -1,0 +1,84 @@
+// Rendering and every renderer operation allocate nothing once the renderer is built.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "SynthTestSupport.h"
+
+namespace {
+
+// Counts global allocations made while armed; the whole test program shares it.
+std::atomic<bool> g_armed{false};
+std::atomic<long> g_allocations{0};
+
+void* countedAlloc(std::size_t n)
+{
+    if (g_armed.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t n) { return countedAlloc(n); }
+void* operator new[](std::size_t n) { return countedAlloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace tess::synthtest {
+namespace {
+
+TEST(RenderAllocationTest, RenderingAndSettersAllocateNothing)
+{
+    const auto wave = packSamples(sineSamples(100, 4, 0.5), 2);
+    RendererHarness h; // construction may allocate
+    for (int r = 0; r < 32; ++r) {
+        setLoopingWave(h.record(r), wave, 2, 400);
+        h.record(r).lfo[0].waveform = r % 13;
+        h.record(r).lfo[0].rate = 500;
+        h.record(r).lfo[0].pitchDepth = 50;
+        h.record(r).lfo[0].pitchDepthMax = 2400;
+        h.record(r).filter[0].type = r % 2 ? 0 : 8;
+    }
+
+    g_allocations = 0;
+    g_armed = true;
+    for (int r = 0; r < 32; ++r)
+        h.renderer->keyOn(&h.record(r), 0, 0);
+    h.renderer->commitKeyOns();
+    for (int b = 0; b < 50; ++b) {
+        h.renderBlock();
+        h.renderer->setLevel(&h.record(b % 32), static_cast<std::uint16_t>(b));
+        h.renderer->setFilterCutoff(&h.record(b % 32), 0, 9000);
+        h.renderer->setLfoRate(&h.record(b % 32), 0, 900);
+    }
+    for (int r = 0; r < 32; r += 2)
+        h.renderer->retrigger(&h.record(r), 127, 0);
+    for (int r = 1; r < 32; r += 2)
+        h.renderer->keyOff(&h.record(r), 0, 0);
+    for (int b = 0; b < 50; ++b)
+        h.renderBlock();
+    h.renderer->setSampleRate(48000.0f);
+    h.renderBlock();
+    g_armed = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+}
+
+} // namespace
+} // namespace tess::synthtest
