@@ -1,0 +1,79 @@
+#pragma once
+// Line-list building blocks of the project-document element writers. A writer
+// appends whole lines, each ending in "\n"; a parent lets a child write into a
+// fresh list and then takes the child's lines two blanks further in.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+using tXmlLines = std::vector<std::string>;
+
+namespace xmllines {
+
+// "<name>\n"
+inline std::string open(std::string_view name)
+{
+    std::string s;
+    s.reserve(name.size() + 3);
+    s += '<';
+    s += name;
+    s += ">\n";
+    return s;
+}
+
+// "<name attr=\"value\">\n"
+inline std::string openIndexed(std::string_view name, std::string_view attr, int32_t value)
+{
+    std::string s;
+    s += '<';
+    s += name;
+    s += ' ';
+    s += attr;
+    s += "=\"";
+    s += std::to_string(value);
+    s += "\">\n";
+    return s;
+}
+
+// "</name>\n"
+inline std::string close(std::string_view name)
+{
+    std::string s;
+    s += "</";
+    s += name;
+    s += ">\n";
+    return s;
+}
+
+// "  <name>text</name>\n"
+inline std::string leaf(std::string_view name, std::string_view text)
+{
+    std::string s;
+    s.reserve(2 * name.size() + text.size() + 8);
+    s += "  <";
+    s += name;
+    s += '>';
+    s += text;
+    s += "</";
+    s += name;
+    s += ">\n";
+    return s;
+}
+
+inline std::string leaf(std::string_view name, int32_t value)
+{
+    return leaf(name, std::to_string(value));
+}
+
+// Appends a child's lines two blanks further in.
+inline void appendIndented(tXmlLines& out, const tXmlLines& child)
+{
+    for (const std::string& line : child)
+        out.push_back("  " + line);
+}
+
+} // namespace xmllines
+} // namespace tess
