@@ -1,0 +1,82 @@
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_MELODYCHORDDETECT.h"
+
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_CHORD_DETECT_INFO.h"
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_CHRD.h"
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_DETECT.h"
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_PATTERN_MATCHING.h"
+
+namespace {
+PryneState& S = pryne_St;
+}
+
+void pryne_MelodyChordDetect(PryneChordDetectResult& out)
+{
+    pryne_ClearResult(out);
+    const auto& g = S.voicing.group;
+    if (!(S.voicing.flags & 1)) {
+        PryneChordDetectInfo A;
+        pryne_MakeDetectInfo(0x0C, A);
+        S.competeGroups = 0x04;
+        PryneChordDetectInfo Binfo;
+        pryne_MakeDetectInfo(0x04, Binfo);
+        if (pryne_PcCount(A.notes) < 3) {
+            switch (pryne_PcCount(Binfo.notes)) {
+            case 0:
+                Binfo.result.kind = 0;
+                break;
+            case 1:
+                pryne_Detect1(Binfo);
+                break;
+            default: {
+                const int lo = pryne_NthLowestKey(g[2].notes, 0);
+                const int lo2 = pryne_NthLowestKey(g[2].notes, 1);
+                const int d = lo2 - lo;
+                if (lo2 != kNoNote && (d == 1 || d == 2))
+                    Binfo.result.kind = 0;
+                else
+                    pryne_Detect2Weak(Binfo);
+                break;
+            }
+            }
+        } else {
+            const uint8_t a = pryne_KeepForUpper(Binfo.notes, A.notes);
+            if (a) {
+                pryne_ApplyKeep(a, Binfo);
+                Binfo.result.kind = 0;
+            } else {
+                PryneChordDetectInfo copy = A;
+                if (pryne_MatchInversion(copy)) {
+                    Binfo = copy;
+                    Binfo.result.kind = 4;
+                }
+            }
+        }
+        out = Binfo.result;
+        return;
+    }
+    S.competeGroups = 0x0C;
+    PryneChordDetectInfo upper;
+    pryne_MakeDetectInfo(0x0C, upper);
+    const uint8_t decided = pryne_Detect3Split(upper, 1);
+    out = upper.result;
+    if (decided)
+        return;
+    S.competeGroups = 0x05;
+    PryneChordDetectInfo info;
+    pryne_MakeDetectInfo(0x05, info);
+    switch (pryne_PcCount(info.notes)) {
+    case 0:
+        info.result.kind = 0;
+        break;
+    case 1:
+        pryne_Detect1(info);
+        break;
+    case 2:
+        pryne_Detect2Main(info, 0);
+        break;
+    default:
+        info.result.kind = pryne_Detect3(info) ? 3 : 2;
+        break;
+    }
+    out = info.result;
+}

@@ -1,0 +1,3 @@
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_STATE.h"
+
+PryneState pryne_St{};
