@@ -1,6 +1,15 @@
 #pragma once
 // The number and attribute readers that the element readers of the track
-// record share. Forwarded to the shared utility family once it is available.
+// record use: the shared utility family once it is in the tree, else a
+// local copy of the same rules.
+#if __has_include("model/CSmfUtilXmlValues.h")
+#include "model/CSmfUtil.h"
+
+namespace tess {
+using XmlValues = CSmfUtil;
+} // namespace tess
+
+#else
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -103,3 +112,5 @@ struct XmlValues {
 };
 
 } // namespace tess
+
+#endif

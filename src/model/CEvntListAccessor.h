@@ -4,9 +4,12 @@
 // the removals that delete take out every entry of an event and delete it once.
 #include "model/CTrk.h"
 #include "model/ResultCode.h"
+#include "model/SongTypes.h"
+#include "model/tQntTolerance.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tess {
 
@@ -42,6 +45,34 @@ public:
     Result removeSystemEventsExceptMarker(std::string_view text);
     // Unlinks channel messages without deleting them: they belong elsewhere.
     Result removeChannelEvents();
+
+    // Note times snapped to a grid of `step` ticks laid over each bar of
+    // `bars` (bar start ticks, ascending), shifted back by `offset`. A note
+    // never shrinks to nothing: when both ends would meet, it keeps its
+    // length. Defined in CEvntListAccessorQuantize.cpp.
+    Result getQuantizedOnTime(Pos noteOn, const tQntTolerance& tol, const std::vector<uint32_t>& bars,
+                              uint32_t step, uint32_t offset, uint32_t* time) const;
+    Result getQuantizedOffTime(Pos noteOff, const tQntTolerance& tol, const std::vector<uint32_t>& bars,
+                               uint32_t step, uint32_t offset, uint32_t* time) const;
+    static Result snapToGrid(uint32_t time, const tQntTolerance& tol, const std::vector<uint32_t>& bars,
+                             uint32_t step, uint32_t offset, uint32_t* snapped);
+    // Another note event of the note-on's note number within [from, to],
+    // other than the note-on's own note-off.
+    Result hasSameNoteInWindow(Pos noteOn, uint32_t from, uint32_t to, bool* found) const;
+
+    // Chord judgement: appends (without duplicates) the start of every group
+    // of note-ons within `window` ticks that holds most of what sounds, and
+    // every bass note-on (note 36 or lower). `division` and `sigs` serve the
+    // bar/beat trace only.
+    Result collectImportantTimes(uint32_t window, uint16_t division, const std::vector<tTimeSig>& sigs,
+                                 std::vector<uint32_t>& times) const;
+    // Removes (and deletes) the note-off that belongs to the note equal in
+    // value to `event`.
+    Result removeNoteOffFor(const CEvnt* event);
+    // Copies the note events of `source` into this list, then removes the
+    // notes of every group that repeats the group before it. The groups are
+    // sorted by note number in place.
+    Result removeRepeatedGroups(const CEvntList& source, std::vector<std::vector<CEvnt*>>& groups);
 
 private:
     template <class Pred>

@@ -4,12 +4,14 @@
 // and CSmfUtil inherits them all so callers write CSmfUtil::name(...).
 // Add a family by including its header and listing it as a base below.
 #include "model/CSmfUtilChordNames.h"
+#include "model/CSmfUtilNoteGroups.h"
 #include "model/CSmfUtilPacking.h"
 
 namespace tess {
 
 struct CSmfUtil
     : CSmfUtilChordNames
+    , CSmfUtilNoteGroups
     , CSmfUtilPacking {
 };
 

@@ -1,5 +1,7 @@
 #include "document/CXmlTree.h"
 #include "document/mixerChMngr.h"
+#include "model/CEvnt.h"
+#include "model/CTrk.h"
 
 #include <gtest/gtest.h>
 
@@ -74,26 +76,39 @@ TEST(MixerChannelBlock, FirstValueAfterClearSetsAllThenRangeWidens)
 // program change (with the bank selects before it) and controller.
 TEST(MixerChannelBlock, FedFromChannelEvents)
 {
-    struct Ev {
-        uint8_t status; // 0xB0 control change, 0xC0 program change
-        uint8_t d1, d2;
+    struct Row {
+        uint32_t time;
+        uint8_t status, channel, d1, d2;
     };
-    const Ev events[] = {
-        {0xB0, 0, 127}, {0xB0, 32, 0}, {0xC0, 25, 0}, {0xB0, 7, 80},  {0xB0, 10, 64},
-        {0xB0, 91, 30}, {0xB0, 7, 100}, {0xB0, 7, 60}, {0xB0, 0, 0},  {0xC0, 3, 0},
+    const Row rows[] = {
+        {0, 0xB0, 2, 0, 127}, {0, 0xB0, 2, 32, 0},  {0, 0xC0, 2, 25, 0},  {0, 0xB0, 2, 7, 80},
+        {0, 0xB0, 3, 7, 10},  {0, 0xB0, 2, 10, 64}, {0, 0xB0, 2, 91, 30}, {480, 0xB0, 2, 7, 100},
+        {960, 0xB0, 2, 7, 60}, {960, 0x90, 2, 60, 100}, {1440, 0xB0, 2, 0, 0}, {1440, 0xC0, 2, 3, 0},
+        {1440, 0xC0, 3, 99, 0},
     };
+    CTrk trk;
+    for (const Row& r : rows) {
+        auto* e = new CEvnt;
+        e->setTime(r.time);
+        e->setStatus(r.status);
+        e->setChannel(r.channel);
+        e->setDataBytes(r.d1, r.d2, 0, 0);
+        trk.insertEvent(e);
+    }
     mixerChMngr m;
     m.clear();
     uint8_t msb = 0, lsb = 0;
-    for (const Ev& e : events) {
-        if (e.status == 0xB0 && e.d1 == 0)
-            msb = e.d2;
-        else if (e.status == 0xB0 && e.d1 == 32)
-            lsb = e.d2;
-        else if (e.status == 0xB0)
-            m.addControlChange(false, e.d1, e.d2);
-        else
-            m.addVoice(false, msb, lsb, e.d1);
+    for (const CEvnt* e : trk.getEvents()) {
+        if (e->channel() != 2)
+            continue;
+        if (e->status() == 0xB0 && e->data1() == 0)
+            msb = e->data2();
+        else if (e->status() == 0xB0 && e->data1() == 32)
+            lsb = e->data2();
+        else if (e->status() == 0xB0)
+            m.addControlChange(false, e->data1(), e->data2());
+        else if (e->status() == 0xC0)
+            m.addVoice(false, msb, lsb, e->data1());
     }
     uint8_t a, b, c;
     m.getVoice(a, b, c);
