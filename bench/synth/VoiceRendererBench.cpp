@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "synth/CSvtgIF.h"
+#include "synth/SvtgKernels.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ std::unique_ptr<CSvtgIF> poolOf32(float* buses, const std::vector<std::uint8_t>&
     return r;
 }
 
-void renderBlocks(benchmark::State& state, int pools, bool allSends)
+void renderBlocks(benchmark::State& state, int pools, bool allSends, bool wide = true)
 {
+    tess::kvsyn::pelmar::svtg::useWideKernels(wide);
     float buses[512] = {};
     const auto w = sawWave(100, 20);
     std::vector<std::unique_ptr<CSvtgIF>> renderers;
@@ -105,6 +107,7 @@ void renderBlocks(benchmark::State& state, int pools, bool allSends)
     for (auto& r : renderers)
         active += r->countActiveVoices();
     state.counters["voices"] = active;
+    state.SetLabel(tess::kvsyn::pelmar::svtg::wideKernels() ? "avx2-fma loops" : "plain loops");
     state.counters["realtime_x"] =
         benchmark::Counter(64.0 / 44100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -114,6 +117,9 @@ void renderBlocks(benchmark::State& state, int pools, bool allSends)
 static void BM_Render32VoicesDry(benchmark::State& state) { renderBlocks(state, 1, false); }
 static void BM_Render64VoicesDry(benchmark::State& state) { renderBlocks(state, 2, false); }
 static void BM_Render64VoicesAllSends(benchmark::State& state) { renderBlocks(state, 2, true); }
+// The same with the plain x86-64 loops, as on a CPU without AVX2/FMA.
+static void BM_Render64VoicesDryPlainLoops(benchmark::State& state) { renderBlocks(state, 2, false, false); }
 BENCHMARK(BM_Render32VoicesDry);
 BENCHMARK(BM_Render64VoicesDry);
 BENCHMARK(BM_Render64VoicesAllSends);
+BENCHMARK(BM_Render64VoicesDryPlainLoops);

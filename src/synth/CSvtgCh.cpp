@@ -1,6 +1,7 @@
 #include "synth/CSvtgCh.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "synth/CSvtgCmn.h"
 #include "synth/CSvtgLfoUnit.h"
@@ -58,8 +59,7 @@ void CSvtgCh::init(CSvtgCmn& common, int voiceIndex, const float* noiseValues)
     m_rampTable = common.rampTable();
     m_levels = common.levelVectors();
     m_peakTargets = common.peakTargets();
-    for (int k = 0; k < 4; ++k)
-        m_busRecords[k] = common.busRecord(k);
+    m_busRecords = common.busRecord(0);
 
     m_peg.init(common, 1);
     m_feg.init(common, 5);
@@ -140,10 +140,8 @@ void CSvtgCh::start(_VTG_CHNL* record, int, std::int32_t)
     for (int k = 0; k < 4; ++k)
         m_sendCode[k] = m_sendTarget[k];
     computeGains(m_aeg.level());
-    for (int k = 0; k < 4; ++k) {
-        m_gainStart[k][0] = m_gainEnd[k][0];
-        m_gainStart[k][1] = m_gainEnd[k][1];
-    }
+    m_gainStartLeft = m_gainEndLeft;
+    m_gainStartRight = m_gainEndRight;
 }
 
 void CSvtgCh::startLfo()
@@ -216,11 +214,11 @@ void CSvtgCh::readRouting()
 void CSvtgCh::computeGains(float envelopeLevel)
 {
     const float scale = m_gainFactor * envelopeLevel;
-    for (int k = 0; k < 4; ++k) {
-        const std::int32_t common = m_sendCode[k] + m_lfoOut[1] + m_levelCode;
-        m_gainEnd[k][0] = linearOfCode(common + m_panLeftCode) * scale;
-        m_gainEnd[k][1] = linearOfCode(common + m_panRightCode) * scale;
-    }
+    i4 send;
+    std::memcpy(&send, m_sendCode, sizeof send);
+    const i4 common = send + (m_lfoOut[1] + m_levelCode);
+    m_gainEndLeft = linearOfCodes(common + m_panLeftCode) * scale;
+    m_gainEndRight = linearOfCodes(common + m_panRightCode) * scale;
 }
 
 void CSvtgCh::stepOutput()
@@ -240,15 +238,16 @@ void CSvtgCh::stepOutput()
     }
     moveToward(m_panLeftCode, m_panLeftTarget, m_panRate);
     moveToward(m_panRightCode, m_panRightTarget, m_panRate);
-    for (int k = 0; k < 4; ++k) {
-        moveToward(m_sendCode[k], m_sendTarget[k], m_sendRate);
-        m_gainStart[k][0] = m_gainEnd[k][0];
-        m_gainStart[k][1] = m_gainEnd[k][1];
-    }
-    computeGains(m_aeg.target());
     for (int k = 0; k < 4; ++k)
-        m_busActive[k] = m_gainStart[k][0] != 0.0f || m_gainStart[k][1] != 0.0f || m_gainEnd[k][0] != 0.0f ||
-                         m_gainEnd[k][1] != 0.0f;
+        moveToward(m_sendCode[k], m_sendTarget[k], m_sendRate);
+    m_gainStartLeft = m_gainEndLeft;
+    m_gainStartRight = m_gainEndRight;
+    computeGains(m_aeg.target());
+    const f4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const i4 active = (m_gainStartLeft != zero) | (m_gainStartRight != zero) | (m_gainEndLeft != zero) |
+                      (m_gainEndRight != zero);
+    for (int k = 0; k < 4; ++k)
+        m_busActive[k] = active[k] != 0;
 }
 
 std::int32_t CSvtgCh::renderBlock()
@@ -317,25 +316,30 @@ std::int32_t CSvtgCh::renderBlock()
 void CSvtgCh::postEnvelope()
 {
     const int lane = *m_lane;
-    LevelVectors& lv = *m_levels;
-    lv.start[lane] = m_aeg.level();
-    lv.increment[lane] = (m_aeg.target() - m_aeg.level()) * m_blockInverse;
-    lv.peak[lane] = m_aeg.meter;
+    LevelVectors& lv = m_levels[lane >> 2];
+    const int j = lane & 3;
+    lv.start[j] = m_aeg.level();
+    lv.increment[j] = (m_aeg.target() - m_aeg.level()) * m_blockInverse;
+    lv.peak[j] = m_aeg.meter;
     m_peakTargets[lane] = &m_aeg.meter;
 }
 
 void CSvtgCh::postBusGains()
 {
     const int lane = *m_lane;
+    BusRecord* group = m_busRecords + 4 * (lane >> 2);
+    const int j = lane & 3;
+    const f4 incLeft = (m_gainEndLeft - m_gainStartLeft) * m_blockInverse;
+    const f4 incRight = (m_gainEndRight - m_gainStartRight) * m_blockInverse;
     for (int k = 0; k < 4; ++k) {
         if (!m_busActive[k])
             continue;
-        BusRecord& r = *m_busRecords[k];
-        r.active[lane] = 1.0f;
-        r.gainLeft[lane] = m_gainStart[k][0];
-        r.gainRight[lane] = m_gainStart[k][1];
-        r.incLeft[lane] = (m_gainEnd[k][0] - m_gainStart[k][0]) * m_blockInverse;
-        r.incRight[lane] = (m_gainEnd[k][1] - m_gainStart[k][1]) * m_blockInverse;
+        BusRecord& r = group[k];
+        r.active[j] = 1.0f;
+        r.gainLeft[j] = m_gainStartLeft[k];
+        r.gainRight[j] = m_gainStartRight[k];
+        r.incLeft[j] = incLeft[k];
+        r.incRight[j] = incRight[k];
     }
 }
 

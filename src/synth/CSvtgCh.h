@@ -5,6 +5,7 @@
 #include "synth/CSvtgAeg.h"
 #include "synth/CSvtgChIF.h"
 #include "synth/CSvtgModEg.h"
+#include "synth/SvtgVec.h"
 
 namespace tess::kvsyn::pelmar::svtg {
 
@@ -130,15 +131,15 @@ private:
     CSvtgCmn* m_common = nullptr;
     int m_blockSize = 64;
     float m_blockInverse = 1.0f / 64.0f;
-    std::int32_t* m_lane = nullptr;     // common part's group counter
+    std::int32_t* m_lane = nullptr;     // common part's lane counter: this voice posts into that lane
     std::int32_t m_voiceIndex = 0;
     const float* m_sampleRate = nullptr;
     const std::int32_t* m_decayTable = nullptr;
     const std::int32_t* m_glideTable = nullptr;
     const std::int32_t* m_rampTable = nullptr;
-    LevelVectors* m_levels = nullptr;
-    float** m_peakTargets = nullptr;
-    BusRecord* m_busRecords[4] = {};
+    LevelVectors* m_levels = nullptr;   // [group]
+    float** m_peakTargets = nullptr;    // [lane]
+    BusRecord* m_busRecords = nullptr;  // [4 x group + pair]
     _VTG_CHNL* m_record = nullptr;      // the renderer's record; outlives the voice
     bool m_live = false;
     bool m_sampleEnded = false;
@@ -178,8 +179,8 @@ private:
     bool m_busEnable[4] = {};
     bool m_rightEnable = false;
     float m_gainFactor = 1.0f;
-    float m_gainStart[4][2] = {}; // per pair: left, right
-    float m_gainEnd[4][2] = {};
+    f4 m_gainStartLeft{}, m_gainStartRight{}; // one lane per bus pair
+    f4 m_gainEndLeft{}, m_gainEndRight{};
     bool m_busActive[4] = {};
 };
 

@@ -1,11 +1,11 @@
 #include "synth/CSvtgCmn.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "synth/CSvtgCmnDcf.h"
 #include "synth/CSvtgCmnOsc.h"
 #include "synth/SvtgCodes.h"
+#include "synth/SvtgKernels.h"
 #include "synth/SvtgTimeTables.h"
 
 namespace tess::kvsyn::pelmar::svtg {
@@ -31,7 +31,7 @@ void CSvtgCmn::init(float* buses)
         m_commonOsc->init(*this);
     for (int i = 0; i < m_filterCount; ++i)
         m_filters[i]->init(*this);
-    resetGroup();
+    resetGroups(kMaxGroups);
 }
 
 void CSvtgCmn::setSampleRate(float rate)
@@ -67,28 +67,23 @@ void CSvtgCmn::buildTables(float rate)
 void CSvtgCmn::beginBlock()
 {
     m_sampleCounter = static_cast<std::uint16_t>(m_sampleCounter + m_blockSize);
-    std::memset(m_work, 0, sizeof(float) * 1024);
     m_groupCount = 0;
-    resetGroup();
 }
 
 void CSvtgCmn::endBlock()
 {
     if (m_groupCount != 0) {
-        mixGroup(m_groupCount);
+        const int groups = (m_groupCount + 3) / 4;
+        processGroups(m_groupCount);
         m_groupCount = 0;
-        resetGroup();
+        resetGroups(groups);
     }
 }
 
 void CSvtgCmn::voiceDone()
 {
-    ++m_groupCount;
-    if (m_groupCount >= 4) {
-        mixGroup(4);
-        m_groupCount = 0;
-        resetGroup();
-    }
+    if (m_groupCount < 4 * kMaxGroups)
+        ++m_groupCount;
 }
 
 std::uint16_t CSvtgCmn::sampleCounter(std::uint8_t reset)
@@ -134,7 +129,7 @@ void* CSvtgCmn::tableAddress(int kind, int n)
     case 9: return dcf ? dcf->stateArea() : nullptr;
     case 10:
     case 11: return nullptr; // no equaliser units in this model
-    case 12: return &m_levels;
+    case 12: return m_levels;
     case 13: return m_peakTargets;
     case 14: return n >= 0 && n < 4 ? &m_busRecords[n] : nullptr;
     default: return nullptr;
@@ -160,77 +155,63 @@ std::int32_t CSvtgCmn::decayRateFor(std::uint32_t t) const { return firstAtMost(
 std::int32_t CSvtgCmn::releaseTime(int i) const { return static_cast<std::int32_t>(m_timeC[clampInt(i, 0, 127)]); }
 std::int32_t CSvtgCmn::releaseRateFor(std::uint32_t t) const { return firstAtMost(m_timeC, t); }
 
-void CSvtgCmn::resetGroup()
+void CSvtgCmn::resetGroups(int groups)
 {
     if (m_commonOsc)
-        m_commonOsc->resetGroup();
+        m_commonOsc->resetGroups(groups);
     for (int i = 0; i < m_filterCount; ++i)
-        m_filters[i]->resetGroup();
-    m_levels = LevelVectors{};
-    for (auto& p : m_peakTargets)
-        p = nullptr;
-    for (auto& r : m_busRecords)
-        r = BusRecord{};
+        m_filters[i]->resetGroups(groups);
+    for (int g = 0; g < groups && g < kMaxGroups; ++g) {
+        m_levels[g] = LevelVectors{};
+        for (int j = 0; j < 4; ++j) {
+            m_peakTargets[4 * g + j] = nullptr;
+            m_busRecords[4 * g + j] = BusRecord{};
+        }
+    }
 }
 
-void CSvtgCmn::mixGroup(int n)
+void CSvtgCmn::processGroups(int lanes)
 {
-    const int frames = m_blockSize;
-    float* sig = m_work;
-    m_commonOsc->interpolate();
+    const int groups = (lanes + 3) / 4;
+    const OscLaneParams* osc = m_commonOsc->laneParameters();
 
-    // Meter before the filter: peak of |signal x envelope| per lane.
-    f4 peak = m_levels.peak;
-    const f4 lvlStart = m_levels.start;
-    const f4 lvlInc = m_levels.increment;
-    for (int h = 0; h < frames; ++h) {
-        f4 s;
-        std::memcpy(&s, sig + 4 * h, sizeof s);
-        const f4 hf = {static_cast<float>(h), static_cast<float>(h), static_cast<float>(h), static_cast<float>(h)};
-        const f4 v = s * (lvlStart + hf * lvlInc);
-        const f4 a = vmax(v, -v);
-        peak = vmax(peak, a);
-    }
-    m_levels.peak = peak;
-    for (int j = 0; j < n && j < 4; ++j)
-        if (m_peakTargets[j])
-            *m_peakTargets[j] = peak[j];
-
-    for (int i = 0; i < m_filterCount; ++i)
-        m_filters[i]->process(n);
-
-    for (int k = 0; k < 4; ++k) {
-        const BusRecord& r = m_busRecords[k];
-        if (hsum(r.active) == 0.0f)
-            continue;
-        float* left = m_busPairs[k][0];
-        float* right = m_busPairs[k][1];
-        // Gains of four consecutive frames, each growing by 4 x increment per step.
-        f4 gl[4];
-        f4 gr[4];
-        for (int i = 0; i < 4; ++i) {
-            gl[i] = r.gainLeft + r.incLeft * static_cast<float>(i);
-            gr[i] = r.gainRight + r.incRight * static_cast<float>(i);
-        }
-        const f4 stepLeft = r.incLeft * 4.0f;
-        const f4 stepRight = r.incRight * 4.0f;
-        for (int h = 0; h < frames; h += 4) {
-            f4 s[4];
-            std::memcpy(s, sig + 4 * h, sizeof s);
-            f4 l;
-            f4 rr;
-            std::memcpy(&l, left + h, sizeof l);
-            std::memcpy(&rr, right + h, sizeof rr);
-            l += hsum4(s[0] * gl[0], s[1] * gl[1], s[2] * gl[2], s[3] * gl[3]);
-            rr += hsum4(s[0] * gr[0], s[1] * gr[1], s[2] * gr[2], s[3] * gr[3]);
-            std::memcpy(left + h, &l, sizeof l);
-            std::memcpy(right + h, &rr, sizeof rr);
-            for (int i = 0; i < 4; ++i) {
-                gl[i] += stepLeft;
-                gr[i] += stepRight;
-            }
+    // Lanes no unit wrote (past the last voice, or a silent unit with scale 0)
+    // may hold an earlier block's signal: clear them.
+    for (int g = 0; g < groups; ++g) {
+        for (int j = 0; j < 4; ++j) {
+            if (4 * g + j < lanes && osc[g].scale[j] != 0.0f)
+                continue;
+            float* sig = m_work + kGroupFloats * g + j;
+            for (int h = 0; h < m_blockSize; ++h)
+                sig[4 * h] = 0.0f;
         }
     }
+
+    // The meter (before the filter) takes each lane's peak of
+    // |signal x envelope| on the unscaled words; the scale, a power of two,
+    // is applied to the peak, which is exact.
+    f4 raw[kMaxGroups];
+    if (m_filterCount > 0) {
+        // The first filter takes the scale into its input gain (exact as well).
+        DcfLaneArea* dcf = m_filters[0]->laneArea();
+        for (int g = 0; g < groups; ++g)
+            dcf[g].inputGain *= osc[g].scale;
+        m_filters[0]->process(groups, m_levels, raw);
+        for (int i = 1; i < m_filterCount; ++i)
+            m_filters[i]->process(groups, nullptr, nullptr);
+    } else {
+        meterGroups(m_work, m_levels, raw, groups);
+        m_commonOsc->interpolate(groups);
+    }
+    for (int g = 0; g < groups; ++g) {
+        const f4 peak = vmax(m_levels[g].peak, raw[g] * osc[g].scale);
+        for (int j = 0; j < 4; ++j)
+            if (float* t = m_peakTargets[4 * g + j])
+                *t = peak[j];
+    }
+
+    for (int g = 0; g < groups; ++g)
+        mixGroup(m_work + kGroupFloats * g, &m_busRecords[4 * g], m_busPairs);
 }
 
 } // namespace tess::kvsyn::pelmar::svtg

@@ -9,6 +9,10 @@ namespace tess::kvsyn::pelmar::svtg {
 class CSvtgCmnOscIF;
 class CSvtgCmnDcfIF;
 
+// Voices are mixed in groups of four lanes; a block holds up to 64 voices.
+inline constexpr int kMaxGroups = 16;
+inline constexpr int kGroupFloats = 4 * 64; // one group's signal: 64 frames x 4 lanes
+
 // What a voice posts for one bus pair, one lane per voice of the group.
 struct BusRecord {
     f4 active;      // 1.0 when the lane feeds this pair
@@ -26,7 +30,9 @@ struct LevelVectors {
 };
 
 // Shared machinery of the renderer: rate tables, work arrays and the mixing of
-// voices in groups of four into the eight buses. Audio thread only.
+// voices in groups of four into the eight buses. Voices post during the block;
+// every group is filtered and mixed at its end, so the filters of several
+// groups run side by side. Audio thread only.
 class CSvtgCmn {
 public:
     CSvtgCmn() = default;
@@ -53,7 +59,8 @@ public:
     virtual std::int32_t releaseTime(int i) const;
     virtual std::int32_t releaseRateFor(std::uint32_t t) const;
 
-    // Typed views of the same addresses, for the voice units.
+    // Typed views of the same addresses, for the voice units. A lane number
+    // counts the voices posted in this block: group lane / 4, lane % 4 in it.
     std::int32_t* groupCounter() { return &m_groupCount; }
     const float* sampleRatePtr() const { return &m_sampleRate; }
     const std::int32_t* octaveShiftPtr() const { return &m_octaveShift; }
@@ -64,9 +71,9 @@ public:
     const std::int32_t* rampTable() const { return m_rampTable; }
     const float* pitchTable() const { return m_pitchTable; }
     float* work() { return m_work; }
-    LevelVectors* levelVectors() { return &m_levels; }
-    float** peakTargets() { return m_peakTargets; }
-    BusRecord* busRecord(int k) { return &m_busRecords[k]; }
+    LevelVectors* levelVectors() { return m_levels; }    // [group]
+    float** peakTargets() { return m_peakTargets; }      // [lane]
+    BusRecord* busRecord(int k) { return &m_busRecords[k]; } // [4 x group + pair]
     CSvtgCmnOscIF* commonOsc() { return m_commonOsc; }
     CSvtgCmnDcfIF* filter(int n) { return n >= 0 && n < m_filterCount ? m_filters[n] : nullptr; }
     float sampleRate() const { return m_sampleRate; }
@@ -77,15 +84,15 @@ protected:
 
 private:
     void buildTables(float rate);
-    void resetGroup();
-    void mixGroup(int n);
+    void resetGroups(int groups);
+    void processGroups(int lanes);
 
     std::int32_t m_blockSize = 64;
-    std::int32_t m_groupCount = 0;
+    std::int32_t m_groupCount = 0;   // lanes posted in this block
     float m_sampleRate = 44100.0f;
     std::int32_t m_octaveShift = 0;
     float* m_buses = nullptr;
-    float* m_work = nullptr;         // 1024 floats; rows 0-255 the four-lane signal
+    float* m_work = nullptr;         // kMaxGroups x kGroupFloats: group g's rows at g x kGroupFloats
     std::int32_t m_attackTable[128] = {};
     std::int32_t m_decayTable[128] = {};
     std::int32_t m_releaseTable[128] = {};
@@ -98,9 +105,10 @@ private:
     CSvtgCmnDcfIF* const* m_filters = nullptr;
     int m_filterCount = 0;
     float* m_busPairs[4][2] = {};
-    LevelVectors m_levels{};
-    float* m_peakTargets[4] = {};
-    BusRecord m_busRecords[4]{};
+    LevelVectors m_levels[kMaxGroups]{};
+    f4 m_peaks[kMaxGroups]{};
+    float* m_peakTargets[4 * kMaxGroups] = {};
+    BusRecord m_busRecords[4 * kMaxGroups]{};
 };
 
 } // namespace tess::kvsyn::pelmar::svtg

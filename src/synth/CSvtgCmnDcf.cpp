@@ -1,8 +1,7 @@
 #include "synth/CSvtgCmnDcf.h"
 
-#include <cstring>
-
 #include "synth/CSvtgCmn.h"
+#include "synth/SvtgKernels.h"
 
 namespace tess::kvsyn::pelmar::svtg {
 
@@ -12,48 +11,26 @@ void CSvtgCmnDcf::init(CSvtgCmn& common)
     m_blockSize = common.blockSize();
 }
 
-void CSvtgCmnDcf::resetGroup()
+void CSvtgCmnDcf::resetGroups(int groups)
 {
-    m_lanes = DcfLaneArea{};
-    m_state = DcfStateArea{};
+    for (int g = 0; g < groups && g < kMaxGroups; ++g) {
+        m_lanes[g] = DcfLaneArea{};
+        m_state[g] = DcfStateArea{};
+    }
 }
 
-void CSvtgCmnDcf_00::process(int lanes)
+void CSvtgCmnDcf_00::process(int groups, const LevelVectors* levels, f4* rawPeaks)
 {
-    const f4 three = {3.0f, 3.0f, 3.0f, 3.0f};
-    const f4 two = {2.0f, 2.0f, 2.0f, 2.0f};
-    const f4 damping = m_lanes.damping;
-    const f4 gInc = m_lanes.gIncrement;
-    const f4 fInc = m_lanes.fIncrement;
-    const f4 inGain = m_lanes.inputGain;
-    f4 g = m_lanes.g;
-    f4 f = m_lanes.f;
-    f4 band = m_lanes.band;
-    f4 low = m_lanes.low;
-    const f4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (int h = 0; h < m_blockSize; ++h) {
-        f4 x;
-        std::memcpy(&x, m_signal + 4 * h, sizeof x);
-        // The damping floor keeps the filter stable as F approaches 2.
-        const f4 d = vmin(damping, vmax(three - two * f, two - f));
-        // band' = band + (x in - d band - low) g and low' = low + band' f,
-        // expanded so both depend on the old state only: the coefficients are
-        // off the loop-carried chain, which shortens it to one product and a sum.
-        const f4 k = one - d * g;
-        const f4 xg = x * inGain * g;
-        const f4 bandNext = k * band - g * low + xg;
-        const f4 lowNext = (one - f * g) * low + f * k * band + f * xg;
-        band = bandNext;
-        low = lowNext;
-        g = g + gInc;
-        f = f + fInc;
-        std::memcpy(m_signal + 4 * h, &low, sizeof low);
-    }
-    for (int j = 0; j < lanes && j < 4; ++j) {
-        if (m_state.band[j])
-            *m_state.band[j] = band[j];
-        if (m_state.low[j])
-            *m_state.low[j] = low[j];
+    f4 band[kMaxGroups];
+    f4 low[kMaxGroups];
+    filterGroups(m_signal, m_lanes, levels, rawPeaks, band, low, groups);
+    for (int g = 0; g < groups; ++g) {
+        for (int j = 0; j < 4; ++j) {
+            if (m_state[g].band[j])
+                *m_state[g].band[j] = band[g][j];
+            if (m_state[g].low[j])
+                *m_state[g].low[j] = low[g][j];
+        }
     }
 }
 

@@ -15,7 +15,7 @@ public:
     std::int32_t modelConstant(int kind) const override;
 
 private:
-    CKvlibArray<float, 1024> m_workArray;
+    CKvlibArray<float, kMaxGroups * kGroupFloats> m_workArray;
     CSvtgCmnOsc_00 m_osc;
     CSvtgCmnDcf_00 m_dcf;
     CKvlibArray<CSvtgCmnDcfIF*, 1> m_filterList;

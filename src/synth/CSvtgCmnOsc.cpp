@@ -12,23 +12,23 @@ void CSvtgCmnOsc::init(CSvtgCmn& common)
     m_signal = common.work();
 }
 
-void CSvtgCmnOsc::resetGroup()
+void CSvtgCmnOsc::resetGroups(int groups)
 {
-    m_lanes = OscLaneParams{};
+    for (int g = 0; g < groups && g < kMaxGroups; ++g)
+        m_lanes[g] = OscLaneParams{};
 }
 
-void CSvtgCmnOsc_00::interpolate()
+void CSvtgCmnOsc_00::interpolate(int groups)
 {
-    const f4 scale = m_lanes.scale;
-    const f4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    // A lane nobody posted still holds the previous group's filter output: a
-    // scale of 0 must clear it, whatever it holds.
-    const auto posted = scale != zero;
-    for (int h = 0; h < m_blockSize; ++h) {
-        f4 s;
-        std::memcpy(&s, m_signal + 4 * h, sizeof s);
-        s = posted ? s * scale : zero;
-        std::memcpy(m_signal + 4 * h, &s, sizeof s);
+    for (int g = 0; g < groups && g < kMaxGroups; ++g) {
+        const f4 scale = m_lanes[g].scale;
+        float* sig = m_signal + kGroupFloats * g;
+        for (int h = 0; h < m_blockSize; ++h) {
+            f4 s;
+            std::memcpy(&s, sig + 4 * h, sizeof s);
+            s *= scale;
+            std::memcpy(sig + 4 * h, &s, sizeof s);
+        }
     }
 }
 

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
+#include "synth/CSvtgCmn.h"
 #include "synth/SvtgVec.h"
 
 namespace tess::kvsyn::pelmar::svtg {
-
-class CSvtgCmn;
 
 // Per-lane parameters an oscillator unit posts for the group.
 struct OscLaneParams {
@@ -18,32 +17,34 @@ class CSvtgCmnOscIF {
 public:
     virtual ~CSvtgCmnOscIF() = default;
     virtual void init(CSvtgCmn& common) = 0;
-    virtual void resetGroup() = 0;
-    virtual OscLaneParams* laneParameters() = 0;
+    virtual void resetGroups(int groups) = 0;
+    virtual OscLaneParams* laneParameters() = 0; // [group]
     virtual void* reserved() = 0;
-    virtual void interpolate() = 0;
+    // Scales the first `groups` groups in place (only needed without a filter,
+    // which takes the scale into its input gain).
+    virtual void interpolate(int groups) = 0;
 };
 
 // Common oscillator. Each unit writes its interpolated (unscaled) sample words
-// into its lane of the signal rows; this scales all four lanes at once and
-// zeroes the lanes no unit posted.
+// into its lane of the signal rows; the common part zeroes the lanes no unit
+// wrote and the scale is applied with the filter's input gain.
 class CSvtgCmnOsc : public CSvtgCmnOscIF {
 public:
     void init(CSvtgCmn& common) override;
-    void resetGroup() override;
-    OscLaneParams* laneParameters() override { return &m_lanes; }
+    void resetGroups(int groups) override;
+    OscLaneParams* laneParameters() override { return m_lanes; }
     void* reserved() override { return nullptr; }
-    void interpolate() override {}
+    void interpolate(int) override {}
 
 protected:
     int m_blockSize = 64;
-    float* m_signal = nullptr;              // common work rows 0-255
-    OscLaneParams m_lanes{};
+    float* m_signal = nullptr;              // common work rows, kGroupFloats per group
+    OscLaneParams m_lanes[kMaxGroups]{};
 };
 
 class CSvtgCmnOsc_00 : public CSvtgCmnOsc {
 public:
-    void interpolate() override;
+    void interpolate(int groups) override;
 };
 
 } // namespace tess::kvsyn::pelmar::svtg

@@ -144,17 +144,18 @@ void CSvtgUnitDcf::update(std::int32_t envelope, std::int32_t lfoMod, std::int32
 
 void CSvtgUnitDcf::post(int lane)
 {
-    DcfLaneArea& a = *m_lanes;
-    a.damping[lane] = m_damping;
-    a.g[lane] = m_gStart;
-    a.f[lane] = m_fStart;
-    a.gIncrement[lane] = (m_gEnd - m_gStart) * m_blockInverse;
-    a.fIncrement[lane] = (m_fEnd - m_fStart) * m_blockInverse;
-    a.band[lane] = m_band;
-    a.low[lane] = m_low;
-    a.inputGain[lane] = m_inputGain;
-    m_state->band[lane] = &m_band;
-    m_state->low[lane] = &m_low;
+    DcfLaneArea& a = m_lanes[lane >> 2];
+    const int j = lane & 3;
+    a.damping[j] = m_damping;
+    a.g[j] = m_gStart;
+    a.f[j] = m_fStart;
+    a.gIncrement[j] = (m_gEnd - m_gStart) * m_blockInverse;
+    a.fIncrement[j] = (m_fEnd - m_fStart) * m_blockInverse;
+    a.band[j] = m_band;
+    a.low[j] = m_low;
+    a.inputGain[j] = m_inputGain;
+    m_state[lane >> 2].band[j] = &m_band;
+    m_state[lane >> 2].low[j] = &m_low;
 }
 
 } // namespace tess::kvsyn::pelmar::svtg

@@ -47,8 +47,8 @@ public:
 protected:
     std::int32_t limitedCutoff(std::int32_t envelope, std::int32_t lfoMod, std::int32_t lfoOffset) const;
 
-    DcfLaneArea* m_lanes = nullptr;
-    DcfStateArea* m_state = nullptr;
+    DcfLaneArea* m_lanes = nullptr;  // [group]
+    DcfStateArea* m_state = nullptr; // [group]
     int m_blockSize = 64;
     float m_blockInverse = 1.0f / 64.0f;
     const VtgFilterBlock* m_block = nullptr; // the voice's channel record; outlives the voice's use

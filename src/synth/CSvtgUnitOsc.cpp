@@ -7,6 +7,7 @@
 #include "synth/CSvtgCmn.h"
 #include "synth/CSvtgCmnOsc.h"
 #include "synth/SvtgConstants.h"
+#include "synth/SvtgKernels.h"
 #include "synth/SvtgVec.h"
 
 namespace tess::kvsyn::pelmar::svtg {
@@ -43,6 +44,9 @@ inline float weightOf(std::int32_t fraction)
 {
     return static_cast<float>(fraction >> 5) * (1.0f / 1024.0f);
 }
+
+// Formats without a bulk loop leave every frame to the four-frame loop.
+int noBulk(const std::uint8_t*, std::int32_t&, std::int32_t&, std::int32_t, float*, int) { return 0; }
 
 static_assert(kInterpolationTable[1023].w1 == 1023.0f / 1024.0f);
 
@@ -81,8 +85,8 @@ void CSvtgUnitOsc::setPitch(std::int32_t code)
 bool CSvtgUnitOsc::renderLane(int lane)
 {
     const bool ended = renderSamples(lane);
-    m_laneParams->scale[lane] = m_scale;
-    m_laneParams->transform[lane] = m_sampleTransform;
+    m_laneParams[lane >> 2].scale[lane & 3] = m_scale;
+    m_laneParams[lane >> 2].transform[lane & 3] = m_sampleTransform;
     return ended;
 }
 
@@ -134,11 +138,11 @@ void CSvtgUnitOsc00::setup(const VtgOscBlock& block)
     m_fraction = 0;
 }
 
-template <typename Fetch>
-bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch)
+template <typename Fetch, typename Bulk>
+bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch, Bulk bulk)
 {
     const int n = m_blockSize;
-    float* out = m_signal + lane;
+    float* out = m_signal + kGroupFloats * (lane >> 2) + (lane & 3);
     std::int32_t pos = m_position;
     std::int32_t frac = m_fraction;
     const std::int32_t step = m_step;
@@ -158,6 +162,7 @@ bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch)
             const std::int64_t room = ((static_cast<std::int64_t>(loop) - pos) << 15) - frac - 1;
             const std::int64_t free = step > 0 ? room / step : n;
             const int end = h + static_cast<int>(std::clamp<std::int64_t>(free, 0, n - h));
+            h += bulk(data, pos, frac, step, out + 4 * h, end - h);
             // Four frames at a time: positions and weights as vectors, the
             // fetches themselves scalar. Advancing by four steps at once lands
             // exactly where four single steps would.
@@ -207,6 +212,9 @@ bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch)
                 ended = true; // the last pair keeps sounding
             }
         }
+    } else {
+        for (int h = 0; h < n; ++h)
+            out[4 * h] = 0.0f; // no wave: a silent lane, not whatever the rows held
     }
     m_position = pos;
     m_fraction = frac;
@@ -220,22 +228,27 @@ CSvtgUnitOsc00_32::CSvtgUnitOsc00_32() : CSvtgUnitOsc00(4, 1.0f / 2147483648.0f)
 
 bool CSvtgUnitOsc00_08::renderSamples(int lane)
 {
-    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load8(d + p); });
+    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load8(d + p); },
+                      noBulk);
 }
 
 bool CSvtgUnitOsc00_16::renderSamples(int lane)
 {
-    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load16(d + 2 * static_cast<std::ptrdiff_t>(p)); });
+    return renderWith(
+        lane, [](const std::uint8_t* d, std::int32_t p) { return load16(d + 2 * static_cast<std::ptrdiff_t>(p)); },
+        fetchLoop16);
 }
 
 bool CSvtgUnitOsc00_24::renderSamples(int lane)
 {
-    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load24(d + 3 * static_cast<std::ptrdiff_t>(p)); });
+    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load24(d + 3 * static_cast<std::ptrdiff_t>(p)); },
+                      noBulk);
 }
 
 bool CSvtgUnitOsc00_32::renderSamples(int lane)
 {
-    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load32(d + 4 * static_cast<std::ptrdiff_t>(p)); });
+    return renderWith(lane, [](const std::uint8_t* d, std::int32_t p) { return load32(d + 4 * static_cast<std::ptrdiff_t>(p)); },
+                      noBulk);
 }
 
 void CSvtgUnitOsc00_08::fetchPair(std::int32_t p, std::int32_t* a, std::int32_t* b) const

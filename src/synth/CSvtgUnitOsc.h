@@ -38,8 +38,8 @@ public:
     std::uint32_t attackLength() const { return m_attackLength; }
 
 protected:
-    OscLaneParams* m_laneParams = nullptr;
-    float* m_signal = nullptr;             // common work rows 0-255, lane-interleaved
+    OscLaneParams* m_laneParams = nullptr; // [group]
+    float* m_signal = nullptr;             // common work rows, four lanes interleaved per group
     int m_blockSize = 64;
     float m_scale = 0.0f;
     std::int32_t m_sampleTransform = 0;    // identity for plainly stored samples
@@ -67,9 +67,10 @@ public:
 protected:
     CSvtgUnitOsc00(int bytesPerSample, float scale);
 
-    // The per-frame loop, with the format's fetch inlined.
-    template <typename Fetch>
-    bool renderWith(int lane, Fetch fetch);
+    // The per-frame loop, with the format's fetch inlined; bulk takes the
+    // frames before the loop end first (fetchLoop16's contract) where it can.
+    template <typename Fetch, typename Bulk>
+    bool renderWith(int lane, Fetch fetch, Bulk bulk);
 
 private:
     int m_bytesPerSample;

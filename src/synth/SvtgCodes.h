@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "synth/SvtgVec.h"
 
 namespace tess::kvsyn::pelmar::svtg {
 
@@ -26,6 +29,20 @@ constexpr float linearOfCode(std::int32_t code)
         1.0f / 536866816.0f,     1.0f / 1073733632.0f,    1.0f / 2147467264.0f,    1.0f / 4294934528.0f};
     const float num = static_cast<float>(0x10000 + (0xFFFF - (code & 0xFFFF)));
     return num * kScale[code >> 16];
+}
+
+// linearOfCode of four codes at once, to the bit: 2^-octave is built as float
+// bits instead of read from the table (kScale[o] is 1/131071 x 2^-o exactly).
+inline f4 linearOfCodes(i4 code)
+{
+    const i4 num = 0x1FFFF - (code & 0xFFFF);
+    const i4 bits = (127 - ((code >> 16) & 15)) << 23; // octaves 0-15; others are replaced below
+    f4 power;
+    std::memcpy(&power, &bits, sizeof power);
+    const f4 v = __builtin_convertvector(num, f4) * (1.0f / 131071.0f) * power;
+    const f4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const f4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    return code < 1 ? one : (code >= kSilentCode ? zero : v);
 }
 
 // Attenuation code of a linear gain (inverse of linearOfCode).

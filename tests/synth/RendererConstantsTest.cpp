@@ -81,6 +81,18 @@ TEST(RendererConstantsTest, AttenuationCodes)
     EXPECT_EQ(centsOfPitch(0x10000), 1200);
 }
 
+TEST(RendererConstantsTest, FourCodesAtOnceMatchOneAtATime)
+{
+    // Every code from below full level to past silence, four per call.
+    for (std::int32_t c = -8; c < 0x100008; c += 4) {
+        const svtg::f4 v = linearOfCodes(svtg::i4{c, c + 1, c + 2, c + 3});
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(v[k], linearOfCode(c + k)) << c + k;
+    }
+    for (std::int32_t c : {-0x7FFFFFFF - 1, -0x7FFFFFFF, 0x7FFFFFFF, 0x200000})
+        EXPECT_EQ(linearOfCodes(svtg::i4{c, c, c, c})[0], linearOfCode(c)) << c;
+}
+
 TEST(RendererConstantsTest, TimeTablesAtAnchors)
 {
     EXPECT_DOUBLE_EQ(attackTimeSamples(0), 873373);
