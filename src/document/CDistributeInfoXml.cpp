@@ -1,7 +1,7 @@
 // The "distribute" element of the note distribution.
 #include "document/CDistributeInfo.h"
 
-#include "document/XmlValues.h"
+#include "model/CSmfUtil.h"
 #include "model/NameTables.h"
 
 namespace tess {
@@ -57,7 +57,7 @@ Result CDistributeInfo::readXml(const CXmlNode& element)
         if (child.name != "bar")
             continue;
         int32_t no = 0;
-        if (!XmlValues::getAttrInt(child.attr, "no", no))
+        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
             return fail(1);
         if (no < 0 || child.children.empty())
             continue;
@@ -78,7 +78,7 @@ Result CDistributeInfo::readBar(const CXmlNode& element, tBar& bar, size_t& rows
         if (child.name != "rhythm")
             continue;
         int32_t no = 0;
-        if (!XmlValues::getAttrInt(child.attr, "no", no))
+        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
             return fail(1);
         if (no < 0 || child.children.empty())
             continue;
@@ -102,7 +102,7 @@ Result CDistributeInfo::readRow(const CXmlNode& element, tStepRow& row)
         if (child.name != "note")
             continue;
         int32_t no = 0;
-        if (!XmlValues::getAttrInt(child.attr, "no", no))
+        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
             return fail(1);
         if (no < 0 || no > 127 || child.lines.empty())
             continue;

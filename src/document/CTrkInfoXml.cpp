@@ -1,7 +1,7 @@
 // The "trkInfo" element of the track record.
 #include "document/CTrkInfo.h"
 
-#include "document/XmlValues.h"
+#include "model/CSmfUtil.h"
 #include "model/CSmfUtil.h"
 #include "model/NameTables.h"
 
@@ -38,7 +38,7 @@ uint8_t lookup(const Table& table, const std::string& text, uint8_t fallback)
 
 void readByte(const CXmlNode& n, uint8_t& field)
 {
-    const int32_t v = XmlValues::readInt(content(n));
+    const int32_t v = CSmfUtil::readInt(content(n));
     if (v >= 0 && v <= 255)
         field = static_cast<uint8_t>(v);
 }
@@ -237,7 +237,7 @@ Result CTrkInfo::readXml(const CXmlNode& element, int32_t& index)
     index = -1;
     int32_t no = 0;
     // Callers place the record at this channel: only 0..15 is one.
-    if (!XmlValues::getAttrInt(element.attr, "no", no) || no < 0 || no >= kChannels)
+    if (!CSmfUtil::getAttrInt(element.attr, "no", no) || no < 0 || no >= kChannels)
         return fail(1);
     index = no;
     for (const CXmlNode& child : element.children) {
@@ -255,10 +255,10 @@ Result CTrkInfo::readXml(const CXmlNode& element, int32_t& index)
                 return nest(e, 2);
         } else if (name == "enable") {
             if (hasContent(child))
-                enable = XmlValues::readInt(content(child)) == 1 ? 1 : 0;
+                enable = CSmfUtil::readInt(content(child)) == 1 ? 1 : 0;
         } else if (name == "melo") {
             if (hasContent(child))
-                melo = XmlValues::readInt(content(child)) != 0 ? 1 : 0;
+                melo = CSmfUtil::readInt(content(child)) != 0 ? 1 : 0;
         } else if (name == "mixChMngr") {
             const Result e = mixerChMngr.readXml(child);
             if (failed(e))
@@ -278,7 +278,7 @@ Result CTrkInfo::readAsgnXml(const CXmlNode& element)
         const std::string& name = child.name;
         if (name == "pro") {
             int32_t a = 0, b = 0, c = 0;
-            if (hasContent(child) && XmlValues::parseIntTriple(content(child), a, b, c) && a >= 0 &&
+            if (hasContent(child) && CSmfUtil::parseIntTriple(content(child), a, b, c) && a >= 0 &&
                 a <= 255 && b >= 0 && b <= 255 && c >= 0 && c <= 255)
                 asgn.pro = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c)};
         } else if (name == "atri") {
@@ -324,7 +324,7 @@ Result CTrkInfo::readPrmXml(const CXmlNode& element, tCTabPrm& prm)
         } else if (name == "conv" || name == "conv_V1_2") {
             prm.conv = lookup(kConvNames, text, 16);
         } else if (name == "convAdjust") {
-            const int32_t v = XmlValues::readInt(text);
+            const int32_t v = CSmfUtil::readInt(text);
             if (v >= -128 && v <= 127)
                 prm.convAdjust = static_cast<int8_t>(v);
         } else if (name == "HiKey") {
@@ -349,7 +349,7 @@ Result CTrkInfo::readQntDataXml(const CXmlNode& element)
         const std::string& name = child.name;
         const std::string& text = content(child);
         if (name == "qntEnable")
-            q.qntEnable = XmlValues::readInt(text) != 0 ? 1 : 0;
+            q.qntEnable = CSmfUtil::readInt(text) != 0 ? 1 : 0;
         else if (name == "qntLen")
             q.qntLen = lookup(kQntLenNames, text, 12);
         else if (name == "qntSlitRatio")
@@ -386,7 +386,7 @@ Result CTrkInfo::readAgregateXml(const CXmlNode& element)
                 readByte(child, *byteField);
         } else if (sumField != nullptr) {
             if (hasContent(child))
-                *sumField = XmlValues::readInt(content(child));
+                *sumField = CSmfUtil::readInt(content(child));
         } else if (name == "CountNote") {
             const Result e = readAreaXml(child);
             if (failed(e))
@@ -395,7 +395,7 @@ Result CTrkInfo::readAgregateXml(const CXmlNode& element)
             if (!hasContent(child))
                 return fail(0x12);
             int32_t note = 0, bar = 0;
-            if (!XmlValues::parseIntPair(content(child), ',', note, bar))
+            if (!CSmfUtil::parseIntPair(content(child), ',', note, bar))
                 return fail(0x22);
             if (note < 0 || note > 255 || bar < 0)
                 return fail(0x32);
@@ -410,7 +410,7 @@ Result CTrkInfo::readAreaXml(const CXmlNode& element)
     if (element.name != "CountNote")
         return fail(6);
     int32_t bar = 0;
-    if (!XmlValues::getAttrInt(element.attr, "bar", bar))
+    if (!CSmfUtil::getAttrInt(element.attr, "bar", bar))
         return fail(1);
     // The bar index sizes the list: refuse what no song can have.
     if (bar < 0 || bar >= kMaxBars)
@@ -424,28 +424,28 @@ Result CTrkInfo::readAreaXml(const CXmlNode& element)
         const std::string& name = child.name;
         if (name == "numNote") {
             if (hasContent(child))
-                rec.numNote = XmlValues::readInt(content(child));
+                rec.numNote = CSmfUtil::readInt(content(child));
         } else if (name == "NoteNo") {
             if (!hasContent(child))
                 continue;
             std::string w[4];
-            if (!XmlValues::splitFour(content(child), ',', w[0], w[1], w[2], w[3]))
+            if (!CSmfUtil::splitFour(content(child), ',', w[0], w[1], w[2], w[3]))
                 return fail(3);
             for (size_t i = 0; i < 4; ++i)
-                rec.NoteNo[i] = static_cast<uint32_t>(XmlValues::readInt(w[i]));
+                rec.NoteNo[i] = static_cast<uint32_t>(CSmfUtil::readInt(w[i]));
         } else if (name == "area") {
             if (hasContent(child))
                 readByte(child, rec.area);
         } else if (name == "rhythm") {
             int32_t no = 0;
-            if (!XmlValues::getAttrInt(child.attr, "no", no))
+            if (!CSmfUtil::getAttrInt(child.attr, "no", no))
                 return fail(4);
             if (no < 0 || no >= kMaxSteps)
                 return fail(5);
             if (rec.rhythm.size() < static_cast<size_t>(no) + 1)
                 rec.rhythm.resize(static_cast<size_t>(no) + 1, 0);
             if (hasContent(child)) {
-                const int32_t v = XmlValues::readInt(content(child));
+                const int32_t v = CSmfUtil::readInt(content(child));
                 if (v >= 0 && v <= 65535)
                     rec.rhythm[static_cast<size_t>(no)] = static_cast<uint16_t>(v);
             }

@@ -1,6 +1,6 @@
 #include "document/mixerChSetting.h"
 
-#include "document/XmlValues.h"
+#include "model/CSmfUtil.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ Result readMixChXml(mixerChSetting& record, const std::vector<CXmlNode>& childre
             field = &record.volume;
         if (field == nullptr || child.lines.empty())
             continue;
-        const int32_t v = XmlValues::readInt(child.lines.front());
+        const int32_t v = CSmfUtil::readInt(child.lines.front());
         if (v >= 0 && v <= 255)
             *field = static_cast<uint8_t>(v);
     }

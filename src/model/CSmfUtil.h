@@ -4,15 +4,25 @@
 // and CSmfUtil inherits them all so callers write CSmfUtil::name(...).
 // Add a family by including its header and listing it as a base below.
 #include "model/CSmfUtilChordNames.h"
+#include "model/CSmfUtilMarkers.h"
 #include "model/CSmfUtilNoteGroups.h"
 #include "model/CSmfUtilPacking.h"
+#include "model/CSmfUtilSongLists.h"
+#include "model/CSmfUtilTimePos.h"
+#include "model/CSmfUtilXmlText.h"
+#include "model/CSmfUtilXmlValues.h"
 
 namespace tess {
 
 struct CSmfUtil
     : CSmfUtilChordNames
+    , CSmfUtilMarkers
     , CSmfUtilNoteGroups
-    , CSmfUtilPacking {
+    , CSmfUtilPacking
+    , CSmfUtilSongLists
+    , CSmfUtilTimePos
+    , CSmfUtilXmlText
+    , CSmfUtilXmlValues {
 };
 
 } // namespace tess
