@@ -66,6 +66,7 @@ public:
     // Simple setters.
     void setTempo(uint32_t us) { m_tempo = us; }
     void setTimeSig(uint32_t num, uint32_t den);
+    void setTimeSig(const tTimeSig& ts) { m_timeSig = ts; }
     void setKeySig(uint8_t root, uint8_t mode);
     void setChord(uint8_t root, uint8_t type, uint8_t bassRoot, uint8_t bassType);
     void setScorePart(uint8_t kind, uint8_t part);
