@@ -1,5 +1,7 @@
 #include "model/CSetupData.h"
 
+#include "model/CSmfUtilInitialSetup.h"
+
 namespace tess {
 
 namespace {
@@ -232,6 +234,180 @@ void CSetupData::applyDataEntry(uint8_t ch, uint8_t value)
     setup[param][lsb] = value;
     if (msb == 0x17)
         setup[drumParamByAddress(0x0F)][lsb] = value; // Decay also sets Decay2
+}
+
+// ---- voice, bend and XG parameter messages ----
+
+void CSetupData::commitPartMode(uint8_t ch, bool isDrumBank)
+{
+    m_partMode[ch] = isDrumBank ? (ch == 9 ? 2 : 3) : 0;
+    clearDrumSetupOfChannel(ch); // a new drum voice starts from its own drum setup
+}
+
+void CSetupData::applyProgramChange(uint8_t ch, uint8_t prog)
+{
+    if (ch >= kChannels)
+        return;
+    auto& b = m_ch[ch];
+    b[kFldBankMsb] = m_pendingMsb[ch];
+    b[kFldBankLsb] = m_pendingLsb[ch];
+    b[kFldPrgChg] = prog;
+    const uint8_t msb = b[kFldBankMsb];
+    commitPartMode(ch, msb == 0x36 || msb == 0x3E || msb == 0x78 || msb == 0x7E || msb == 0x7F);
+}
+
+void CSetupData::setVoice(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t prog)
+{
+    if (ch >= kChannels)
+        return;
+    m_pendingMsb[ch] = msb;
+    m_pendingLsb[ch] = lsb;
+    auto& b = m_ch[ch];
+    b[kFldBankMsb] = msb;
+    b[kFldBankLsb] = lsb;
+    b[kFldPrgChg] = prog;
+    commitPartMode(ch, msb == 0x7F);
+}
+
+void CSetupData::setPitchBend(uint8_t ch, uint16_t value)
+{
+    if (ch >= kChannels)
+        return;
+    m_ch[ch][kFldPitchBend] = static_cast<uint8_t>((value >> 7) & 0x7F);
+    m_ch[ch][kFldPbLsb] = static_cast<uint8_t>(value & 0x7F);
+}
+
+void CSetupData::applyXgEffect(uint8_t ll, uint8_t value)
+{
+    if (ll == 0x5A) {
+        m_effect[ll] = value;
+        if (value == 0)
+            m_effectPart.varPart = m_effect[0x5B];
+        m_varConnectInsertion = value == 0;
+        // Marks every variation send unset once the effect is a system one.
+        for (uint8_t ch = 0; ch < kChannels; ++ch)
+            setControlChange(ch, 94, kUnset);
+        return;
+    }
+    if (ll == 0x5B) {
+        m_effect[ll] = value;
+        if (m_effect[0x5A] == 0)
+            m_effectPart.varPart = value;
+        return;
+    }
+    // Types and the two-byte variation parameters arrive through applyXgParam2.
+    if (inRange(ll, 0x02, 0x0D) || inRange(ll, 0x10, 0x15) || inRange(ll, 0x22, 0x2E)
+        || inRange(ll, 0x30, 0x35) || inRange(ll, 0x56, 0x59) || inRange(ll, 0x5C, 0x60)
+        || inRange(ll, 0x70, 0x75))
+        m_effect[ll] = value;
+}
+
+void CSetupData::applyXgInsertion(uint8_t block, uint8_t ll, uint8_t value)
+{
+    auto& b = m_insertion[block];
+    if (ll == 0x0C) {
+        m_effectPart.ins.push_back(static_cast<uint16_t>(block | (value << 8)));
+        b[ll] = value;
+        return;
+    }
+    if (inRange(ll, 0x02, 0x0B) || inRange(ll, 0x0D, 0x11) || inRange(ll, 0x20, 0x25))
+        b[ll] = value;
+}
+
+void CSetupData::applyXgMultiPart(uint8_t ch, uint8_t ll, uint8_t value)
+{
+    auto& b = m_ch[ch];
+    switch (ll) {
+    case 0x01: m_pendingMsb[ch] = value; return;
+    case 0x02: m_pendingLsb[ch] = value; return;
+    case 0x03:
+        // Unlike a program change this leaves the part mode and drum setup alone.
+        b[kFldBankMsb] = m_pendingMsb[ch];
+        b[kFldBankLsb] = m_pendingLsb[ch];
+        b[kFldPrgChg] = value;
+        return;
+    case 0x07: m_partMode[ch] = value; return;
+    default: break;
+    }
+    const int fld = fieldOfXgPart(ll);
+    if (fld < 0)
+        return;
+    b[fld] = value;
+    if (ll == 0x11 || ll == 0x72 || ll == 0x73 || ll == 0x76 || ll == 0x77)
+        m_effectPart.multi[ch] = 1;
+}
+
+void CSetupData::applyXgParam(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t value)
+{
+    switch (hh) {
+    case 0x00:
+        if (mm == 0x00 && ll == 0x7E)
+            setDefaults();
+        return;
+    case 0x02:
+        if (mm == 0x01)
+            applyXgEffect(ll, value);
+        return;
+    case 0x03:
+        if (mm < kInsertionBlocks)
+            applyXgInsertion(mm, ll, value);
+        return;
+    case 0x04:
+        if (mm == 0x00 && ll == 0x14)
+            m_vocalHarmonyPart = value;
+        return;
+    case 0x08:
+        applyXgMultiPart(mm & 0x0F, ll, value);
+        return;
+    default:
+        break;
+    }
+    if (inRange(hh, 0x30, 0x33) && mm < 128) {
+        const int param = drumParamByAddress(ll);
+        if (param >= 0)
+            m_drum[hh - 0x30][param][mm] = value;
+    }
+}
+
+void CSetupData::applyXgParam2(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t first, uint8_t second)
+{
+    if (hh == 0x02 && mm == 0x01) {
+        switch (ll) {
+        case 0x00:
+            m_effect[0x00] = first;
+            m_effect[0x01] = second;
+            clearReverbParams(); // a new type starts from its own parameters
+            return;
+        case 0x20:
+            m_effect[0x20] = first;
+            m_effect[0x21] = second;
+            clearChorusParams();
+            return;
+        case 0x40:
+            m_effect[0x40] = first;
+            m_effect[0x41] = second;
+            clearVariationParams();
+            return;
+        default:
+            break;
+        }
+        if (inRange(ll, 0x42, 0x54) && ll % 2 == 0) {
+            m_effect[ll] = first;
+            m_effect[ll + 1] = second;
+        }
+        return;
+    }
+    if (hh == 0x03 && mm < kInsertionBlocks) {
+        auto& b = m_insertion[mm];
+        if (ll == 0x00) {
+            b[0x00] = first;
+            b[0x01] = second;
+            clearInsertionParams(mm);
+        } else if (inRange(ll, 0x30, 0x42) && ll % 2 == 0) {
+            b[ll] = first;
+            b[ll + 1] = second;
+        }
+    }
 }
 
 uint8_t CSetupData::getControlValue(uint8_t ch, uint8_t cc) const
@@ -749,6 +925,18 @@ void CSetupData::setPendingBank(uint8_t ch, uint8_t msb, uint8_t lsb)
         m_pendingMsb[ch] = msb;
         m_pendingLsb[ch] = lsb;
     }
+}
+
+// ---- the "InitialSetup" element ----
+
+Result CSetupData::writeXml(std::vector<std::string>& lines) const
+{
+    return CSmfUtilInitialSetup::writeInitialSetup(*this, lines);
+}
+
+Result CSetupData::readXml(const std::vector<CXmlNode>& children)
+{
+    return CSmfUtilInitialSetup::readInitialSetup(*this, children);
 }
 
 } // namespace tess

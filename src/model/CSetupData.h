@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/ResultCode.h"
@@ -15,6 +16,8 @@
 #include "model/SongTypes.h"
 
 namespace tess {
+
+class CXmlNode;
 
 // The effect-part record; the channel conversion copies it whole.
 struct tEffectPart {
@@ -80,6 +83,21 @@ public:
 
     // Data entry (CC 6) on the channel's current RPN or NRPN address.
     void applyDataEntry(uint8_t ch, uint8_t value);
+    // Program change: commits the pending bank pair and picks the part mode
+    // from the bank MSB.
+    void applyProgramChange(uint8_t ch, uint8_t prog);
+    // Sets pending and committed bank and the program at once.
+    void setVoice(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t prog);
+    // 14-bit bend value, split into its two 7-bit bytes.
+    void setPitchBend(uint8_t ch, uint16_t value);
+    // XG parameter change hh mm ll with one or two data bytes.
+    void applyXgParam(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t value);
+    void applyXgParam2(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t first, uint8_t second);
+
+    // The "InitialSetup" element of the project document: appends its lines
+    // (each ending in a line feed) or reads it from the element's children.
+    Result writeXml(std::vector<std::string>& lines) const;
+    Result readXml(const std::vector<CXmlNode>& children);
 
     // Getters.
     uint8_t getDefaultControlValue(uint8_t ch, uint8_t cc) const;
@@ -148,6 +166,10 @@ private:
     static uint8_t defaultBankMsb(uint8_t ch) { return ch == 9 ? 127 : 0; }
     static int fieldOfController(uint8_t cc);
     static int fieldOfXgPart(uint8_t ll);
+    void applyXgEffect(uint8_t ll, uint8_t value);
+    void applyXgInsertion(uint8_t block, uint8_t ll, uint8_t value);
+    void applyXgMultiPart(uint8_t ch, uint8_t ll, uint8_t value);
+    void commitPartMode(uint8_t ch, bool isDrumBank);
     uint8_t getRpnValueRaw(uint8_t ch, uint8_t lsb) const; // ch < 16
 
     std::array<std::array<uint8_t, kSetupFieldCount>, kChannels> m_ch{};

@@ -4,9 +4,12 @@
 // and CSmfUtil inherits them all so callers write CSmfUtil::name(...).
 // Add a family by including its header and listing it as a base below.
 #include "model/CSmfUtilChordNames.h"
+#include "model/CSmfUtilEventWriters.h"
+#include "model/CSmfUtilInitialSetup.h"
 #include "model/CSmfUtilMarkers.h"
 #include "model/CSmfUtilNoteGroups.h"
 #include "model/CSmfUtilPacking.h"
+#include "model/CSmfUtilSetupApply.h"
 #include "model/CSmfUtilSongLists.h"
 #include "model/CSmfUtilTimePos.h"
 #include "model/CSmfUtilXmlText.h"
@@ -16,9 +19,12 @@ namespace tess {
 
 struct CSmfUtil
     : CSmfUtilChordNames
+    , CSmfUtilEventWriters
+    , CSmfUtilInitialSetup
     , CSmfUtilMarkers
     , CSmfUtilNoteGroups
     , CSmfUtilPacking
+    , CSmfUtilSetupApply
     , CSmfUtilSongLists
     , CSmfUtilTimePos
     , CSmfUtilXmlText
