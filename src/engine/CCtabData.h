@@ -89,9 +89,23 @@ public:
     Result setSpecialFirst(uint32_t index, uint8_t v);
     Result setSpecialSecond(uint32_t index, uint8_t v);
 
+    // Presets (the tables are in CtabPresetTables): indices 0..13 take that
+    // record, 15 the form's Dummy, any other all-zero fields. srcCh becomes
+    // the index and specialCount 4. Return 0.
+    Result loadCtb2Preset(uint32_t index);
+    Result loadAuditionPreset(uint32_t index);
+    Result loadCtabPreset(uint32_t index);
+    // Low range of a split bass: index 0 takes the row, others zeros; midLow
+    // and the low HiLim become the split note either way.
+    Result setLowBassRange(uint32_t index, uint8_t split);
+    // High range: index 0 or 1 takes that row, others zeros; midHigh := value.
+    Result setHighRange(uint32_t index, uint8_t value);
+
     bool operator==(const CCtabData&) const = default;
 
 private:
+    Result loadPreset(const uint8_t* record, uint32_t index);
+
     static Result put(uint8_t* out, uint8_t v)
     {
         if (out)

@@ -1,0 +1,125 @@
+// Building the "CASM" of a 20-section style (16 channels per section) with a
+// combiner and writing the style: the sections become channel tables and are
+// spliced into the style track's bytes.
+#include "document/CFabricateSec.h"
+#include "engine/CasmCombiner.h"
+#include "engine/CasmCombinerV2_0ForV2_0.h"
+#include "model/CSmf.h"
+#include "model/CTrk.h"
+#include "model/NameTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tess;
+
+constexpr uint32_t kBar = 1920;
+constexpr uint32_t kBarsPerSection = 4;
+
+CFabricateSec sectionList()
+{
+    CFabricateSec f;
+    for (const auto name : kSecKindNames) {
+        CSecInfo s;
+        s.name = std::string(name);
+        s.keySigEst = static_cast<uint8_t>(f.sections.size());
+        s.trkInfo.resize(16);
+        for (uint8_t ch = 0; ch < 16; ++ch) {
+            tTrkAssign& a = s.trkInfo[ch].asgn;
+            a.part = ch < 8 ? 16 : ch;
+            a.prmMain.ctab = static_cast<uint8_t>(ch < 8 ? 13 : (ch * 3) % 13);
+            a.prmMain.conv = static_cast<uint8_t>(ch % 16);
+            a.split = ch == 10 ? 40 : 0;
+            a.prmLo.conv = 3;
+            a.prmHi.ctab = ch == 12 ? 1 : 0;
+            s.trkInfo[ch].agregate.hasLowNote = ch % 2;
+        }
+        f.addSecInfo(s);
+    }
+    return f;
+}
+
+CEvnt* event(uint32_t time, uint8_t status, uint8_t ch, uint8_t d1, uint8_t d2)
+{
+    auto* e = new CEvnt;
+    e->setTime(time);
+    e->setStatus(status);
+    e->setChannel(ch);
+    e->setDataBytes(d1, d2, 0, 0);
+    return e;
+}
+
+CEvnt* meta(uint32_t time, uint8_t type, std::string_view text)
+{
+    auto* e = new CEvnt;
+    e->setStatus(0xFF);
+    e->setMetaType(type);
+    e->setTime(time);
+    e->setData(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    return e;
+}
+
+// The style track as the track builder hands it over, without "CASM".
+std::vector<uint8_t> styleTrackBytes()
+{
+    CSmf smf;
+    smf.setHead(CHead(0, 1, 480));
+    auto* trk = new CTrk;
+    smf.push(trk);
+    trk->insertEvent(meta(0, 0x06, "SFF2"));
+    trk->insertEvent(meta(0, 0x06, "SInt"));
+    uint32_t t = kBar;
+    for (const auto name : kSecKindNames) {
+        trk->insertEvent(meta(t, 0x06, name));
+        for (uint32_t step = 0; step < kBarsPerSection * 16; ++step) {
+            for (uint8_t ch = 8; ch < 16; ++ch) {
+                const uint8_t note = static_cast<uint8_t>(36 + (step + ch) % 48);
+                trk->insertEvent(event(t + step * 120, 0x90, ch, note, 100));
+                trk->insertEvent(event(t + step * 120 + 60, 0x90, ch, note, 0));
+            }
+        }
+        t += kBarsPerSection * kBar;
+    }
+    trk->insertEvent(meta(t, 0x2F, ""));
+    std::vector<uint8_t> bytes;
+    smf.writeToBytes(bytes);
+    return bytes;
+}
+
+// Arg: the factory's selector (0 older format export, 2 newer format).
+void BM_CombineStyle(benchmark::State& state)
+{
+    const CFabricateSec sections = sectionList();
+    const std::vector<uint8_t> track = styleTrackBytes();
+    std::vector<uint8_t> bytes;
+    for (auto _ : state) {
+        bytes = track;
+        auto combiner = CasmCombiner::create(static_cast<int32_t>(state.range(0)));
+        if (!combiner->combine(sections, bytes))
+            state.SkipWithError("combine failed");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_CombineStyle)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The CASM sections alone: 20 sections, 16 channels each.
+void BM_CreateCasmSections(benchmark::State& state)
+{
+    const CFabricateSec sections = sectionList();
+    CasmCombinerV2_0ForV2_0 builder;
+    for (auto _ : state) {
+        std::vector<CSection*> list;
+        builder.createSections(sections, list);
+        benchmark::DoNotOptimize(list.data());
+        CSection::deleteEntries(list);
+    }
+}
+BENCHMARK(BM_CreateCasmSections)->Unit(benchmark::kMicrosecond);
+
+} // namespace
