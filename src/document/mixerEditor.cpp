@@ -1,0 +1,279 @@
+#include "document/mixerEditor.h"
+
+#include "document/mixChFullXml.h"
+#include "model/CSmfUtil.h"
+
+#include <string>
+
+namespace tess {
+
+namespace {
+
+constexpr uint32_t kW = kStyleMixWholeRow;
+
+struct FlagGroup {
+    const char* name;
+    std::array<uint8_t, kStyleMixParts> mixerEditor::*flags;
+};
+
+constexpr FlagGroup kGroups[6] = {
+    {"editedPro", &mixerEditor::editedPro},
+    {"editedVolume", &mixerEditor::editedVolume},
+    {"editedPan", &mixerEditor::editedPan},
+    {"editedRevSend", &mixerEditor::editedRevSend},
+    {"editedChoSend", &mixerEditor::editedChoSend},
+    {"editedVarSend", &mixerEditor::editedVarSend},
+};
+
+std::string flagLine(std::string_view name, uint32_t index, uint8_t flag)
+{
+    std::string s = "  <";
+    s += name;
+    s += " part=\"";
+    s += std::to_string(index);
+    s += "\">";
+    s += std::to_string(flag);
+    s += "</";
+    s += name;
+    s += ">\n";
+    return s;
+}
+
+Result writeRow(const tStyleMixRow& row, std::string firstLine, std::string_view name, tXmlLines& out)
+{
+    out.push_back(std::move(firstLine));
+    for (uint32_t p = 0; p < kStyleMixParts; ++p) {
+        tXmlLines child;
+        const Result r = writeMixChFullXml(row[p], "part", static_cast<int32_t>(p), child);
+        if (failed(r))
+            return nest(r, 1);
+        xmllines::appendIndented(out, child);
+    }
+    out.push_back(xmllines::close(name));
+    return kOk;
+}
+
+} // namespace
+
+mixerEditor::~mixerEditor() = default;
+
+void mixerEditor::copyEditsFrom(const mixerEditor& other)
+{
+    edited = other.edited;
+    for (const FlagGroup& g : kGroups)
+        this->*g.flags = other.*g.flags;
+    mixEdit = other.mixEdit;
+}
+
+void mixerEditor::reset()
+{
+    edited = 0;
+    for (const FlagGroup& g : kGroups)
+        (this->*g.flags).fill(0);
+    tStyleMixRow row{};
+    for (uint32_t p = 0; p < kStyleMixParts; ++p)
+        row[p] = mixerChSetting{0, static_cast<uint8_t>(p == 1 ? 127 : 0), 0, 0, 100, 64, 40, 0, 0};
+    mixOrg.fill(row);
+    mixEdit = mixOrg;
+}
+
+void mixerEditor::setOrgRowAndGet(tStyleMixTable& buffer)
+{
+    mixOrg = buffer;
+    if (edited == 0)
+        mixEdit = mixOrg;
+    buffer = mixEdit;
+}
+
+uint8_t mixerEditor::getPartVolume(uint32_t part) const
+{
+    return part < kStyleMixParts ? mixEdit[kW][part].volume : 100;
+}
+
+uint8_t mixerEditor::getSectionVolume(uint32_t kind, uint32_t part) const
+{
+    if (kind >= kStyleMixRows || part >= kStyleMixParts)
+        return 100;
+    const uint8_t base = mixOrg[kW][part].volume;
+    if (base == 0)
+        return 1;
+    const double r = static_cast<double>(mixOrg[kind][part].volume) * mixEdit[kW][part].volume / base;
+    return r < 128.0 ? static_cast<uint8_t>(r) : 100;
+}
+
+void mixerEditor::setValue(uint32_t part, uint8_t mixerChSetting::*field,
+                           std::array<uint8_t, kStyleMixParts>& flags, uint8_t value)
+{
+    if (part >= kStyleMixParts || mixEdit[kW][part].*field == value)
+        return;
+    mixEdit[kW][part].*field = value;
+    flags[part] = 1;
+    edited = 1;
+}
+
+void mixerEditor::setPartVolume(uint32_t part, uint8_t value)
+{
+    setValue(part, &mixerChSetting::volume, editedVolume, value);
+}
+
+void mixerEditor::setPartPan(uint32_t part, uint8_t value)
+{
+    setValue(part, &mixerChSetting::pan, editedPan, value);
+}
+
+void mixerEditor::setPartReverb(uint32_t part, uint8_t value)
+{
+    setValue(part, &mixerChSetting::revSend, editedRevSend, value);
+}
+
+void mixerEditor::setPartVariation(uint32_t part, uint8_t value)
+{
+    setValue(part, &mixerChSetting::varSend, editedVarSend, value);
+}
+
+void mixerEditor::setPartVoice(uint32_t part, uint8_t msb, uint8_t lsb, uint8_t program)
+{
+    if (part >= kStyleMixParts)
+        return;
+    mixerChSetting& cell = mixEdit[kW][part];
+    if (cell.msb == msb && cell.lsb == lsb && cell.pro == program)
+        return;
+    cell.msb = msb;
+    cell.lsb = lsb;
+    cell.pro = program;
+    editedPro[part] = 1;
+    edited = 1;
+}
+
+void mixerEditor::resetPart(uint32_t part)
+{
+    if (part >= kStyleMixParts)
+        return;
+    mixEdit[kW][part] = mixOrg[kW][part];
+    for (const FlagGroup& g : kGroups)
+        (this->*g.flags)[part] = 0;
+}
+
+void mixerEditor::resetPartVolume(uint32_t part)
+{
+    if (part >= kStyleMixParts)
+        return;
+    mixEdit[kW][part].volume = mixOrg[kW][part].volume;
+    editedVolume[part] = 0;
+}
+
+Result mixerEditor::writeRowXml(const tStyleMixTable& table, std::string_view name, tXmlLines& out)
+{
+    return writeRow(table[kW], xmllines::open(name), name, out);
+}
+
+Result mixerEditor::writeTableXml(const tStyleMixTable& table, std::string_view name, uint32_t row,
+                                  tXmlLines& out)
+{
+    if (row >= kW)
+        return fail(2);
+    std::string first = "<";
+    first += name;
+    first += ' ';
+    first += std::to_string(row);
+    first += ">\n";
+    return writeRow(table[row], std::move(first), name, out);
+}
+
+Result mixerEditor::writeXml(tXmlLines& out) const
+{
+    out.push_back(xmllines::open("StyleMixer"));
+    out.push_back(xmllines::leaf("edited", edited != 0 ? 1 : 0));
+    for (const FlagGroup& g : kGroups) {
+        for (uint32_t p = 0; p < kStyleMixParts; ++p)
+            out.push_back(flagLine(g.name, p, (this->*g.flags)[p] != 0 ? 1 : 0));
+    }
+    tXmlLines child;
+    Result r = writeRowXml(mixOrg, "mixOrg", child);
+    if (failed(r))
+        return nest(r, 1);
+    xmllines::appendIndented(out, child);
+    for (uint32_t row = 0; row < kW; ++row) {
+        child.clear();
+        r = writeTableXml(mixOrg, "mixOrgSec", row, child);
+        if (failed(r))
+            return nest(r, 2);
+        xmllines::appendIndented(out, child);
+    }
+    child.clear();
+    r = writeRowXml(mixEdit, "mixEdit", child);
+    if (failed(r))
+        return nest(r, 3);
+    xmllines::appendIndented(out, child);
+    out.push_back(xmllines::close("StyleMixer"));
+    return kOk;
+}
+
+Result mixerEditor::readTableXml(tStyleMixTable& table, uint32_t row, const std::vector<CXmlNode>& children)
+{
+    if (row >= kStyleMixRows)
+        return kOk;
+    for (const CXmlNode& child : children) {
+        if (child.name != "part" || child.children.empty())
+            continue;
+        int32_t no = 0;
+        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
+            return fail(1);
+        if (no < 0 || no >= static_cast<int32_t>(kStyleMixParts))
+            continue;
+        const Result r = readMixChFullXml(table[row][static_cast<uint32_t>(no)], child.children);
+        if (failed(r))
+            return nest(r, 2);
+    }
+    return kOk;
+}
+
+Result mixerEditor::readXml(const std::vector<CXmlNode>& children)
+{
+    for (const CXmlNode& child : children) {
+        if (child.name == "edited") {
+            if (!child.lines.empty()) {
+                const int32_t v = CSmfUtil::readInt(child.lines.front());
+                if (v == 0 || v == 1)
+                    edited = static_cast<uint8_t>(v);
+            }
+            continue;
+        }
+        bool matched = false;
+        for (uint32_t g = 0; g < 6 && !matched; ++g) {
+            if (child.name != kGroups[g].name)
+                continue;
+            matched = true;
+            int32_t part = 0;
+            if (!CSmfUtil::getAttrInt(child.attr, "part", part))
+                return fail(g + 1);
+            if (part < 0 || part >= static_cast<int32_t>(kStyleMixParts) || child.lines.empty())
+                continue;
+            const int32_t v = CSmfUtil::readInt(child.lines.front());
+            if (v == 0 || v == 1)
+                (this->*kGroups[g].flags)[static_cast<uint32_t>(part)] = static_cast<uint8_t>(v);
+        }
+        if (matched || child.children.empty())
+            continue;
+        Result r = kOk;
+        uint32_t step = 0;
+        if (child.name == "mixOrg") {
+            r = readTableXml(mixOrg, kW, child.children);
+            step = 7;
+        } else if (child.name == "mixOrgSec") {
+            const int32_t row = CSmfUtil::readInt(child.attr);
+            if (row < 0 || row >= static_cast<int32_t>(kW))
+                continue;
+            r = readTableXml(mixOrg, static_cast<uint32_t>(row), child.children);
+            step = 8;
+        } else if (child.name == "mixEdit") {
+            r = readTableXml(mixEdit, kW, child.children);
+            step = 9;
+        }
+        if (failed(r))
+            return nest(r, step);
+    }
+    return kOk;
+}
+
+} // namespace tess
