@@ -1,0 +1,93 @@
+// The setup-measure writers and the XG rewriting driven by the real mixer
+// manager and channel conversion.
+#include "document/CFabricateSec.h"
+#include "document/mixerMngr.h"
+#include "model/CEvntAccessor.h"
+#include "model/CSmfUtil.h"
+#include "TrackDump.h"
+
+#include <gtest/gtest.h>
+
+namespace tess::test {
+namespace {
+
+constexpr uint8_t kXg = CEvntAccessor::kXgManufacturerId;
+
+Ev xg(uint32_t t, uint8_t hh, uint8_t mm, uint8_t ll, uint8_t v)
+{
+    return {t, 0xF0, 0, 0, 0, {kXg, 0x10, 0x4C, hh, mm, ll, v, 0xF7}};
+}
+
+struct RealMixer : ::testing::Test {
+    CFabricateSec secs;
+    mixerMngr mixer{&secs};
+    void SetUp() override
+    {
+        // Channel 2 carries Bass (10) in Main A; channel 5 is unused.
+        CSecInfo s;
+        s.name = "Main A";
+        s.trkInfo.resize(16);
+        for (auto& t : s.trkInfo)
+            t.asgn.part = 16;
+        s.trkInfo[2].asgn.part = 10;
+        secs.addSecInfo(s);
+        CTrk scratch;
+        CSetupData& song = mixer.getSetup();
+        ASSERT_EQ(CSmfUtil::addXgParam(0x08, 0x02, 0x11, 0x50, 0, &scratch, song), kOk);
+        ASSERT_EQ(CSmfUtil::addXgParam(0x08, 0x05, 0x11, 0x50, 0, &scratch, song), kOk);
+        ASSERT_EQ(mixer.updateChConvPartAssgn(), kOk);
+    }
+};
+
+TEST_F(RealMixer, MultiPartAndRewriteFollowTheConversion)
+{
+    CTrk trk;
+    CSetupData out(true);
+    uint32_t cursor = 0;
+    ASSERT_EQ(CSmfUtil::addXgMultiPartParams(0, mixer, &trk, out, cursor), kOk);
+    const std::vector<Ev> got = dump(trk);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), xg(0, 0x08, 10, 0x07, 0));
+    for (const Ev& e : got)
+        EXPECT_EQ(e.data[4], 10);
+    EXPECT_NE(std::find(got.begin(), got.end(), xg(0, 0x08, 10, 0x11, 0x50)), got.end());
+
+    CEvnt e;
+    const uint8_t data[] = {kXg, 0x10, 0x4C, 0x08, 0x02, 0x11, 0x50, 0xF7};
+    e.setStatus(0xF0);
+    e.setData(data, sizeof data);
+    uint8_t changed = 0;
+    EXPECT_EQ(CSmfUtil::remapXgPartSysEx(mixer.getChConv(), &e, changed), kOk);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(e.dataPtr()[4], 10);
+    uint8_t keep = 9;
+    EXPECT_EQ(CSmfUtil::convertXgEffectSysEx(mixer.getChConv(), &e, keep), kOk);
+    EXPECT_EQ(keep, 0);
+}
+
+TEST_F(RealMixer, VoiceAndChannelWritersCompileAgainstTheManager)
+{
+    CTrk trk;
+    CSetupData out(true);
+    const CSetupData defaults(true);
+    uint32_t cursor = 0;
+    mixer.getSetup().setVoice(2, 0, 0, 33);
+    mixer.getSetup().setControlChange(2, 7, 90);
+    ASSERT_EQ(CSmfUtil::addVoiceSelectEvents(true, 20, defaults, mixer.getSetup(), 2, 1, 10, mixer, &trk, out, cursor),
+              kOk);
+    ASSERT_EQ(CSmfUtil::addChannelSetupEvents(true, 20, defaults, mixer.getSetup(), 2, 1, 10, 20, mixer, &trk, out,
+                                              cursor),
+              kOk);
+    ASSERT_EQ(CSmfUtil::addChannelSetupEvents(true, 0, defaults, mixer.getSetup(), 2, 1, 10, 0, mixer, &trk, out,
+                                              cursor),
+              kOk);
+    ASSERT_EQ(CSmfUtil::addXgVariationParams(1, mixer, &trk, out, cursor), kOk);
+    ASSERT_EQ(CSmfUtil::addXgInsertionParams(1, mixer, &trk, out, cursor), kOk);
+    const std::vector<Ev> got = dump(trk);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[2], (Ev{2, 0xC0, 2, 33, 0, {}}));
+    EXPECT_EQ(got[3], (Ev{3, 0xB0, 2, 7, 90, {}}));
+}
+
+} // namespace
+} // namespace tess::test
