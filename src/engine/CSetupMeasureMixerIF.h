@@ -1,8 +1,8 @@
 #pragma once
 // What the setup measure takes of the mixer: its setups, the unique part of a
 // channel, and the writers that turn its voices, effect blocks and channel
-// setups into events (they look up the mixer's edits). The mixer implements
-// it through an adapter; tests use a recording fake.
+// setups into events (they look up the mixer's edits). CMixerSetupMeasure
+// implements it over the mixer manager; tests also use a recording fake.
 #include "model/CSetupData.h"
 #include "model/ResultCode.h"
 

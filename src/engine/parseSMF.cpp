@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint8_t kWholeStyle = 20; // section kind of the whole style
 constexpr uint8_t kNoPart = 16;
-// After F0, up to and including F7.
-constexpr uint8_t kXgSystemOn[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
 
 } // namespace
 
@@ -102,13 +100,13 @@ Result parseSMF::writeSetupChannelEvents(bool exportFlag, uint32_t step, uint16_
                                          const CSetupMeasureMixerIF& mixer, CTrk* track, CSetupData* written,
                                          uint32_t* cursor) const
 {
-    if (!track || !cursor)
+    if (!track || !written || !cursor)
         return fail(1);
     // The writers write what differs from a tone generator just reset.
     const CSetupData defaults(true);
     const CSetupData& target = mixer.getSetup();
 
-    if (const Result e = CSmfUtil::addSysExEvent(kXgSystemOn, sizeof kXgSystemOn, *cursor, track, written))
+    if (const Result e = CSmfUtil::addXgSystemOn(*cursor, track, *written))
         return nest(e, 1);
     *cursor += ticksPer50ms(division, target.tempo());
 
