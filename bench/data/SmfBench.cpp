@@ -1,6 +1,7 @@
 // Reading and writing a song of about 768,000 bytes: 16 tracks of notes under
 // running status with controllers, pitch bends, SysEx and meta events.
 #include "model/CSmf.h"
+#include "support/EventBuilders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,16 +14,7 @@ namespace {
 using tess::CEvnt;
 using tess::CSmf;
 using tess::CTrk;
-
-CEvnt* channelEvent(uint32_t time, uint8_t status, uint8_t ch, uint8_t d1, uint8_t d2)
-{
-    auto* e = new CEvnt;
-    e->setTime(time);
-    e->setStatus(status);
-    e->setChannel(ch);
-    e->setDataBytes(d1, d2, 0, 0);
-    return e;
-}
+using tess::test::newEvent;
 
 // A song of `steps` rows: every row adds a note to each of the 16 tracks.
 std::vector<uint8_t> makeSong(uint32_t steps)
@@ -40,12 +32,12 @@ std::vector<uint8_t> makeSong(uint32_t steps)
             CTrk* trk = tracks[ch];
             const uint32_t t = step * 120;
             const uint8_t note = uint8_t(36 + (step * 7 + ch) % 60);
-            trk->insertEvent(channelEvent(t, 0x90, ch, note, 100));
-            trk->insertEvent(channelEvent(t + 60, 0x90, ch, note, 0));
+            trk->insertEvent(newEvent(t, 0x90, ch, note, 100));
+            trk->insertEvent(newEvent(t + 60, 0x90, ch, note, 0));
             if (step % 8 == 0)
-                trk->insertEvent(channelEvent(t + 10, 0xB0, ch, 11, uint8_t(step % 128)));
+                trk->insertEvent(newEvent(t + 10, 0xB0, ch, 11, uint8_t(step % 128)));
             if (step % 16 == 0)
-                trk->insertEvent(channelEvent(t + 20, 0xE0, ch, 0, uint8_t(64 + step % 32)));
+                trk->insertEvent(newEvent(t + 20, 0xE0, ch, 0, uint8_t(64 + step % 32)));
             if (step % 64 == 0) {
                 auto* sysEx = new CEvnt;
                 sysEx->setStatus(0xF0);

@@ -7,6 +7,7 @@
 #include "model/CSmf.h"
 #include "model/CTrk.h"
 #include "model/NameTables.h"
+#include "support/EventBuilders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace tess;
+using test::newEvent;
+using test::newTextMeta;
 
 constexpr uint32_t kBar = 1920;
 constexpr uint32_t kBarsPerSection = 4;
@@ -44,26 +47,6 @@ CFabricateSec sectionList()
     return f;
 }
 
-CEvnt* event(uint32_t time, uint8_t status, uint8_t ch, uint8_t d1, uint8_t d2)
-{
-    auto* e = new CEvnt;
-    e->setTime(time);
-    e->setStatus(status);
-    e->setChannel(ch);
-    e->setDataBytes(d1, d2, 0, 0);
-    return e;
-}
-
-CEvnt* meta(uint32_t time, uint8_t type, std::string_view text)
-{
-    auto* e = new CEvnt;
-    e->setStatus(0xFF);
-    e->setMetaType(type);
-    e->setTime(time);
-    e->setData(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-    return e;
-}
-
 // The style track as the track builder hands it over, without "CASM".
 std::vector<uint8_t> styleTrackBytes()
 {
@@ -71,21 +54,21 @@ std::vector<uint8_t> styleTrackBytes()
     smf.setHead(CHead(0, 1, 480));
     auto* trk = new CTrk;
     smf.push(trk);
-    trk->insertEvent(meta(0, 0x06, "SFF2"));
-    trk->insertEvent(meta(0, 0x06, "SInt"));
+    trk->insertEvent(newTextMeta(0, 0x06, "SFF2"));
+    trk->insertEvent(newTextMeta(0, 0x06, "SInt"));
     uint32_t t = kBar;
     for (const auto name : kSecKindNames) {
-        trk->insertEvent(meta(t, 0x06, name));
+        trk->insertEvent(newTextMeta(t, 0x06, name));
         for (uint32_t step = 0; step < kBarsPerSection * 16; ++step) {
             for (uint8_t ch = 8; ch < 16; ++ch) {
                 const uint8_t note = static_cast<uint8_t>(36 + (step + ch) % 48);
-                trk->insertEvent(event(t + step * 120, 0x90, ch, note, 100));
-                trk->insertEvent(event(t + step * 120 + 60, 0x90, ch, note, 0));
+                trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100));
+                trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0));
             }
         }
         t += kBarsPerSection * kBar;
     }
-    trk->insertEvent(meta(t, 0x2F, ""));
+    trk->insertEvent(newTextMeta(t, 0x2F, ""));
     std::vector<uint8_t> bytes;
     smf.writeToBytes(bytes);
     return bytes;

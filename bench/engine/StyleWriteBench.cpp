@@ -2,6 +2,7 @@
 // track of about 20 bars per section, "CASM" included.
 #include "engine/CSmfStyle.h"
 #include "model/NameTables.h"
+#include "support/EventBuilders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,26 +14,8 @@
 namespace {
 
 using namespace tess;
-
-CEvnt* channelEvent(uint32_t time, uint8_t status, uint8_t ch, uint8_t d1, uint8_t d2)
-{
-    auto* e = new CEvnt;
-    e->setTime(time);
-    e->setStatus(status);
-    e->setChannel(ch);
-    e->setDataBytes(d1, d2, 0, 0);
-    return e;
-}
-
-CEvnt* marker(uint32_t time, std::string_view text)
-{
-    auto* e = new CEvnt;
-    e->setStatus(0xFF);
-    e->setMetaType(0x06);
-    e->setTime(time);
-    e->setData(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
-    return e;
-}
+using test::newEvent;
+using test::newTextMeta;
 
 std::vector<std::unique_ptr<CSection>> buildSections()
 {
@@ -71,15 +54,15 @@ void buildStyle(CSmfStyle& style, const std::vector<CSection*>& sections)
     style.setHead(CHead(0, 1, 480));
     auto* trk = new CTrk;
     style.push(trk);
-    trk->insertEvent(marker(0, "SFF2"));
+    trk->insertEvent(newTextMeta(0, 0x06, "SFF2"));
     uint32_t t = 1920;
     for (const auto name : kSecKindNames) {
-        trk->insertEvent(marker(t, name));
+        trk->insertEvent(newTextMeta(t, 0x06, name));
         for (uint32_t step = 0; step < 20 * 16; ++step) {
             const uint8_t ch = uint8_t(8 + step % 8);
             const uint8_t note = uint8_t(36 + step % 48);
-            trk->insertEvent(channelEvent(t + step * 120, 0x90, ch, note, 100));
-            trk->insertEvent(channelEvent(t + step * 120 + 60, 0x90, ch, note, 0));
+            trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100));
+            trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0));
         }
         t += 20 * 1920;
     }

@@ -11,6 +11,7 @@
 
 #include "synth/CSvtgIF.h"
 #include "synth/SvtgKernels.h"
+#include "synth/SynthTestSupport.h"
 
 namespace {
 
@@ -41,16 +42,7 @@ void setVoice(_VTG_CHNL& r, const std::vector<std::uint8_t>& w, std::uint32_t lo
     r.filter[0].type = 0;
     r.filter[0].cutoff = static_cast<std::int16_t>(13000 + 40 * n);
     r.filter[0].resonance = 0;
-    r.filter[0].addLfo = 1;
-    r.lfo[0].waveform = 1;
-    r.lfo[0].rate = 550;
-    r.lfo[0].pitchDepth = 30;
-    r.lfo[0].pitchDepthMax = 2400;
-    r.lfo[0].filterDepth = 1200;
-    r.lfo[0].filterDepthMax = 19200;
-    r.lfo[0].ampDepth = 8;
-    r.lfo[0].ampDepthMax = 255;
-    r.aegAttackRate = 100;
+    tess::synthtest::setModulatedVoice(r, n, 1);
     r.aegDecay1Rate = 40;
     r.aegDecay2Rate = 40;
     r.aegLevel1 = 8;
@@ -58,8 +50,6 @@ void setVoice(_VTG_CHNL& r, const std::vector<std::uint8_t>& w, std::uint32_t lo
     r.aegReleaseRate = 60;
     r.level = 24;
     r.levelRampRate = 100;
-    r.panLeft = static_cast<std::int16_t>(n % 16);
-    r.panRight = static_cast<std::int16_t>(15 - n % 16);
     r.send0 = 0;
     r.send1 = allSends ? 16 : 255;
     r.send2 = allSends ? 24 : 255;

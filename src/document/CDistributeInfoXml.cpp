@@ -6,6 +6,38 @@
 
 namespace tess {
 
+namespace {
+
+// Appends <name no="i">, the inner lines two blanks further in, and </name>.
+void appendNumbered(tXmlLines& out, std::string_view name, size_t no, const tXmlLines& inner)
+{
+    out.push_back(xmllines::openIndexed(name, "no", static_cast<int32_t>(no)));
+    xmllines::appendIndented(out, inner);
+    out.push_back(xmllines::close(name));
+}
+
+// Hands each `name` child with a "no" of 0 or more to take(child, no) and
+// stops at the first failing one. A child without "no" fails at 1.
+template <class Take>
+Result readNumbered(const CXmlNode& element, std::string_view name, Take take)
+{
+    for (const CXmlNode& child : element.children) {
+        if (child.name != name)
+            continue;
+        int32_t no = 0;
+        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
+            return fail(1);
+        if (no < 0)
+            continue;
+        const Result r = take(child, static_cast<size_t>(no));
+        if (failed(r))
+            return r;
+    }
+    return kOk;
+}
+
+} // namespace
+
 Result CDistributeInfo::writeXml(tXmlLines& out) const
 {
     tXmlLines barLines;
@@ -26,17 +58,11 @@ Result CDistributeInfo::writeXml(tXmlLines& out) const
                 line += xmllines::close("note");
                 noteLines.push_back(std::move(line));
             }
-            if (noteLines.empty())
-                continue;
-            stepLines.push_back(xmllines::openIndexed("rhythm", "no", static_cast<int32_t>(s)));
-            xmllines::appendIndented(stepLines, noteLines);
-            stepLines.push_back(xmllines::close("rhythm"));
+            if (!noteLines.empty())
+                appendNumbered(stepLines, "rhythm", s, noteLines);
         }
-        if (stepLines.empty())
-            continue;
-        barLines.push_back(xmllines::openIndexed("bar", "no", static_cast<int32_t>(b)));
-        xmllines::appendIndented(barLines, stepLines);
-        barLines.push_back(xmllines::close("bar"));
+        if (!stepLines.empty())
+            appendNumbered(barLines, "bar", b, stepLines);
     }
     if (barLines.empty())
         return kOk;
@@ -53,64 +79,45 @@ Result CDistributeInfo::readXml(const CXmlNode& element)
     size_t rows = 0;
     for (const tBar& bar : bars)
         rows += bar.size();
-    for (const CXmlNode& child : element.children) {
-        if (child.name != "bar")
-            continue;
-        int32_t no = 0;
-        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
-            return fail(1);
-        if (no < 0 || child.children.empty())
-            continue;
-        if (no >= kMaxBars)
+    return readNumbered(element, "bar", [this, &rows](const CXmlNode& child, size_t no) {
+        if (child.children.empty())
+            return kOk;
+        if (no >= static_cast<size_t>(kMaxBars))
             return fail(3);
-        if (bars.size() < static_cast<size_t>(no) + 1)
-            bars.resize(static_cast<size_t>(no) + 1);
-        const Result e = readBar(child, bars[static_cast<size_t>(no)], rows);
-        if (failed(e))
-            return nest(e, 2);
-    }
-    return kOk;
+        if (bars.size() < no + 1)
+            bars.resize(no + 1);
+        const Result e = readBar(child, bars[no], rows);
+        return failed(e) ? nest(e, 2) : kOk;
+    });
 }
 
 Result CDistributeInfo::readBar(const CXmlNode& element, tBar& bar, size_t& rows)
 {
-    for (const CXmlNode& child : element.children) {
-        if (child.name != "rhythm")
-            continue;
-        int32_t no = 0;
-        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
-            return fail(1);
-        if (no < 0 || child.children.empty())
-            continue;
-        const auto want = static_cast<size_t>(no) + 1;
+    return readNumbered(element, "rhythm", [&bar, &rows](const CXmlNode& child, size_t no) {
+        if (child.children.empty())
+            return kOk;
+        const size_t want = no + 1;
         if (bar.size() < want) {
-            if (no >= kMaxSteps || rows + (want - bar.size()) > kMaxRows)
+            if (no >= static_cast<size_t>(kMaxSteps) || rows + (want - bar.size()) > kMaxRows)
                 return fail(3);
             rows += want - bar.size();
             bar.resize(want, tStepRow{});
         }
-        const Result e = readRow(child, bar[static_cast<size_t>(no)]);
-        if (failed(e))
-            return nest(e, 2);
-    }
-    return kOk;
+        const Result e = readRow(child, bar[no]);
+        return failed(e) ? nest(e, 2) : kOk;
+    });
 }
 
 Result CDistributeInfo::readRow(const CXmlNode& element, tStepRow& row)
 {
-    for (const CXmlNode& child : element.children) {
-        if (child.name != "note")
-            continue;
-        int32_t no = 0;
-        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
-            return fail(1);
-        if (no < 0 || no > 127 || child.lines.empty())
-            continue;
+    return readNumbered(element, "note", [&row](const CXmlNode& child, size_t no) {
+        if (no > 127 || child.lines.empty())
+            return kOk;
         const int code = findName(kNoteEventKindNames, child.lines.front());
         if (code >= 0)
-            row[static_cast<size_t>(no)] = static_cast<uint8_t>(code);
-    }
-    return kOk;
+            row[no] = static_cast<uint8_t>(code);
+        return kOk;
+    });
 }
 
 } // namespace tess

@@ -3,6 +3,7 @@
 #include "model/NameTables.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tess {
 
@@ -19,6 +20,21 @@ bool isRhythm(uint8_t part)
 bool isTonal(uint8_t part)
 {
     return part >= 10 && part <= 15;
+}
+
+// The field of `owner`, or `none` where there is no owner.
+template <class C, class T>
+T fieldOr(const C* owner, T C::*field, std::type_identity_t<T> none)
+{
+    return owner != nullptr ? owner->*field : none;
+}
+
+// Sets the field where there is an owner.
+template <class C, class T>
+void setField(C* owner, T C::*field, std::type_identity_t<T> value)
+{
+    if (owner != nullptr)
+        owner->*field = value;
 }
 
 } // namespace
@@ -200,8 +216,7 @@ const CSecInfo* CFabricateSec::getSecInfo(int32_t pos) const
 
 std::string CFabricateSec::getSecName(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->name : std::string();
+    return fieldOr(at(pos), &CSecInfo::name, std::string());
 }
 
 bool CFabricateSec::isSecNameEmpty(int32_t pos) const
@@ -224,74 +239,62 @@ tSecKind CFabricateSec::getSecKind(int32_t pos) const
 
 int32_t CFabricateSec::getSecTimeS(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->timeS : 0;
+    return fieldOr(at(pos), &CSecInfo::timeS, 0);
 }
 
 int32_t CFabricateSec::getSecTimeE(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->timeE : 0;
+    return fieldOr(at(pos), &CSecInfo::timeE, 0);
 }
 
 void CFabricateSec::setSecTimeS(int32_t pos, int32_t tick)
 {
-    if (CSecInfo* s = getSecInfo(pos))
-        s->timeS = tick;
+    setField(getSecInfo(pos), &CSecInfo::timeS, tick);
 }
 
 void CFabricateSec::setSecTimeE(int32_t pos, int32_t tick)
 {
-    if (CSecInfo* s = getSecInfo(pos))
-        s->timeE = tick;
+    setField(getSecInfo(pos), &CSecInfo::timeE, tick);
 }
 
 uint8_t CFabricateSec::getSecKeyRoot(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->keyRoot : 0;
+    return fieldOr(at(pos), &CSecInfo::keyRoot, 0);
 }
 
 uint8_t CFabricateSec::getSecKeyMode(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->keyMode : 0;
+    return fieldOr(at(pos), &CSecInfo::keyMode, 0);
 }
 
 uint8_t CFabricateSec::getSecKeySigMode(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->keySigMode : 0;
+    return fieldOr(at(pos), &CSecInfo::keySigMode, 0);
 }
 
 uint8_t CFabricateSec::getSecKeySigSmf(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->keySigSmf : 0;
+    return fieldOr(at(pos), &CSecInfo::keySigSmf, 0);
 }
 
 uint8_t CFabricateSec::getSecKeySigEst(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->keySigEst : 0;
+    return fieldOr(at(pos), &CSecInfo::keySigEst, 0);
 }
 
 uint8_t CFabricateSec::getSecKeySigMan(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->keySigMan : 0;
+    return fieldOr(at(pos), &CSecInfo::keySigMan, 0);
 }
 
 uint8_t CFabricateSec::getSecTsNumerator(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->tsNumerator : 4;
+    return fieldOr(at(pos), &CSecInfo::tsNumerator, 4);
 }
 
 uint8_t CFabricateSec::getSecTsDenominator(int32_t pos) const
 {
-    const CSecInfo* s = at(pos);
-    return s != nullptr ? s->tsDenominator : 4;
+    return fieldOr(at(pos), &CSecInfo::tsDenominator, 4);
 }
 
 int32_t CFabricateSec::getSecChordCount(int32_t pos) const
@@ -349,20 +352,17 @@ const tTrkAssign* CFabricateSec::getTrkAssign(int32_t pos, uint8_t channel) cons
 
 uint8_t CFabricateSec::getTrkAtri(int32_t pos, uint8_t channel) const
 {
-    const CTrkInfo* t = trkAt(pos, channel);
-    return t != nullptr ? t->asgn.atri : 0;
+    return fieldOr(getTrkAssign(pos, channel), &tTrkAssign::atri, 0);
 }
 
 uint8_t CFabricateSec::getTrkPart(int32_t pos, uint8_t channel) const
 {
-    const CTrkInfo* t = trkAt(pos, channel);
-    return t != nullptr ? t->asgn.part : kNoPart;
+    return fieldOr(getTrkAssign(pos, channel), &tTrkAssign::part, kNoPart);
 }
 
 uint8_t CFabricateSec::getTrkSplit(int32_t pos, uint8_t channel) const
 {
-    const CTrkInfo* t = trkAt(pos, channel);
-    return t != nullptr ? t->asgn.split : 16;
+    return fieldOr(getTrkAssign(pos, channel), &tTrkAssign::split, 16);
 }
 
 bool CFabricateSec::hasTrkCrashNote(int32_t pos, uint8_t channel) const

@@ -1,8 +1,31 @@
 #include "document/CInfoSmf.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tess {
+
+namespace {
+
+// A track's answer, or `none` where there is no such track (or bar).
+template <class R, class... P, class... A>
+R askTrk(const CTrkInfo* t, std::type_identity_t<R> none, R (CTrkInfo::*query)(P...) const, A... args)
+{
+    return t != nullptr ? (t->*query)(args...) : none;
+}
+
+// The sum of a count over the drum-voice tracks.
+template <class... P, class... A>
+int32_t sumOverDrums(const std::vector<CTrkInfo>& tracks, int32_t (CTrkInfo::*count)(P...) const, A... args)
+{
+    int32_t n = 0;
+    for (const CTrkInfo& t : tracks)
+        if (t.isDrumVoice())
+            n += (t.*count)(args...);
+    return n;
+}
+
+} // namespace
 
 CInfoSmf::~CInfoSmf() = default;
 
@@ -98,29 +121,17 @@ bool CInfoSmf::isDrumSilentInBar(int32_t bar) const
 
 int32_t CInfoSmf::countDrumCellsInFirstSteps(int32_t bar, int32_t steps) const
 {
-    int32_t n = 0;
-    for (const CTrkInfo& t : trkInfo)
-        if (t.isDrumVoice())
-            n += t.countCellsInFirstSteps(bar, steps);
-    return n;
+    return sumOverDrums(trkInfo, &CTrkInfo::countCellsInFirstSteps, bar, steps);
 }
 
 int32_t CInfoSmf::countDrumCellsFromStep(int32_t bar, int32_t step) const
 {
-    int32_t n = 0;
-    for (const CTrkInfo& t : trkInfo)
-        if (t.isDrumVoice())
-            n += t.countCellsFromStep(bar, step);
-    return n;
+    return sumOverDrums(trkInfo, &CTrkInfo::countCellsFromStep, bar, step);
 }
 
 int32_t CInfoSmf::countDrumCellsInBar(int32_t bar) const
 {
-    int32_t n = 0;
-    for (const CTrkInfo& t : trkInfo)
-        if (t.isDrumVoice())
-            n += t.countCellsInBar(bar);
-    return n;
+    return sumOverDrums(trkInfo, &CTrkInfo::countCellsInBar, bar);
 }
 
 Result CInfoSmf::resetTrkMix()
@@ -164,86 +175,72 @@ int32_t CInfoSmf::getTrkAreaCount(int32_t i) const
 
 int32_t CInfoSmf::getTrkNumNote(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trkWithBar(i, bar);
-    return t != nullptr ? t->getNumNote(bar) : 0;
+    return askTrk(trkWithBar(i, bar), 0, &CTrkInfo::getNumNote, bar);
 }
 
 bool CInfoSmf::isTrkNoteInFirstHalf(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trkWithBar(i, bar);
-    return t != nullptr && t->isNoteInFirstHalf(bar);
+    return askTrk(trkWithBar(i, bar), false, &CTrkInfo::isNoteInFirstHalf, bar);
 }
 
 bool CInfoSmf::isTrkNoteInSecondHalf(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trkWithBar(i, bar);
-    return t != nullptr && t->isNoteInSecondHalf(bar);
+    return askTrk(trkWithBar(i, bar), false, &CTrkInfo::isNoteInSecondHalf, bar);
 }
 
 bool CInfoSmf::hasTrkNoteAfterFirstStep(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trkWithBar(i, bar);
-    return t != nullptr && t->hasNoteAfterFirstStep(bar);
+    return askTrk(trkWithBar(i, bar), false, &CTrkInfo::hasNoteAfterFirstStep, bar);
 }
 
 bool CInfoSmf::isTrkBarSustained(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trkWithBar(i, bar);
-    return t != nullptr && t->isBarSustained(bar);
+    return askTrk(trkWithBar(i, bar), false, &CTrkInfo::isBarSustained, bar);
 }
 
 bool CInfoSmf::isTrkBarSingleAttack(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trkWithBar(i, bar);
-    return t != nullptr && t->isBarSingleAttack(bar);
+    return askTrk(trkWithBar(i, bar), false, &CTrkInfo::isBarSingleAttack, bar);
 }
 
 uint8_t CInfoSmf::getTrkDistributeCell(int32_t i, int32_t bar, int32_t step, int32_t note) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->getDistributeCell(bar, step, note) : 0;
+    return askTrk(trk(i), 0, &CTrkInfo::getDistributeCell, bar, step, note);
 }
 
 int32_t CInfoSmf::getTrkDistributeBarCount(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->getDistributeBarCount() : 0;
+    return askTrk(trk(i), 0, &CTrkInfo::getDistributeBarCount);
 }
 
 int32_t CInfoSmf::getTrkDistributeStepCount(int32_t i, int32_t bar) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->getDistributeStepCount(bar) : 0;
+    return askTrk(trk(i), 0, &CTrkInfo::getDistributeStepCount, bar);
 }
 
 int32_t CInfoSmf::countTrkCellsInFirstSteps(int32_t i, int32_t bar, int32_t steps) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->countCellsInFirstSteps(bar, steps) : 0;
+    return askTrk(trk(i), 0, &CTrkInfo::countCellsInFirstSteps, bar, steps);
 }
 
 int32_t CInfoSmf::countTrkCellsFromStep(int32_t i, int32_t bar, int32_t step) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->countCellsFromStep(bar, step) : 0;
+    return askTrk(trk(i), 0, &CTrkInfo::countCellsFromStep, bar, step);
 }
 
 int32_t CInfoSmf::countTrkNoteCellsInBar(int32_t i, int32_t note, int32_t bar) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->countNoteCellsInBar(note, bar) : 0;
+    return askTrk(trk(i), 0, &CTrkInfo::countNoteCellsInBar, note, bar);
 }
 
 bool CInfoSmf::existTrkNote(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr && t->existNote();
+    return askTrk(trk(i), false, &CTrkInfo::existNote);
 }
 
 bool CInfoSmf::isTrkEnable(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr && t->isEnable();
+    return askTrk(trk(i), false, &CTrkInfo::isEnable);
 }
 
 void CInfoSmf::setTrkEnable(int32_t i, bool on)
@@ -254,8 +251,7 @@ void CInfoSmf::setTrkEnable(int32_t i, bool on)
 
 bool CInfoSmf::isTrkMelo(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr && t->isMelo();
+    return askTrk(trk(i), false, &CTrkInfo::isMelo);
 }
 
 void CInfoSmf::setTrkMelo(int32_t i, bool on)
@@ -306,8 +302,7 @@ void CInfoSmf::getTrkProgram(int32_t i, uint8_t& msb, uint8_t& lsb, uint8_t& pro
 
 tQntData CInfoSmf::getTrkQuantize(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr ? t->getQuantize() : tQntData{};
+    return askTrk(trk(i), tQntData{}, &CTrkInfo::getQuantize);
 }
 
 void CInfoSmf::setTrkQuantize(int32_t i, const tQntData& q)
@@ -318,14 +313,12 @@ void CInfoSmf::setTrkQuantize(int32_t i, const tQntData& q)
 
 bool CInfoSmf::isTrkIgnored(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr && t->isIgnored();
+    return askTrk(trk(i), false, &CTrkInfo::isIgnored);
 }
 
 bool CInfoSmf::isTrkDrumVoice(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr && t->isDrumVoice();
+    return askTrk(trk(i), false, &CTrkInfo::isDrumVoice);
 }
 
 bool CInfoSmf::isTrkDrumBank(int32_t i) const
@@ -340,8 +333,7 @@ bool CInfoSmf::isTrkDrumBank(int32_t i) const
 
 bool CInfoSmf::isTrkDrumOrSfxVoice(int32_t i) const
 {
-    const CTrkInfo* t = trk(i);
-    return t != nullptr && t->isDrumOrSfxVoice();
+    return askTrk(trk(i), false, &CTrkInfo::isDrumOrSfxVoice);
 }
 
 } // namespace tess

@@ -4,19 +4,10 @@ namespace tess {
 
 namespace {
 
-constexpr mixerChSetting kCleared{0, 255, 255, 255, 255, 255, 255, 255, 255};
-
 // The field that a continuous controller feeds; null for others.
 uint8_t mixerChSetting::*controlField(uint8_t controller)
 {
-    switch (controller) {
-    case 7: return &mixerChSetting::volume;
-    case 10: return &mixerChSetting::pan;
-    case 91: return &mixerChSetting::revSend;
-    case 93: return &mixerChSetting::choSend;
-    case 94: return &mixerChSetting::varSend;
-    default: return nullptr;
-    }
+    return controller == 0 || controller == 32 ? nullptr : mixFieldOfController(controller);
 }
 
 void feed(mixerChMngr& m, uint8_t mixerChSetting::*f, bool first, uint8_t value)
@@ -37,9 +28,9 @@ mixerChMngr::~mixerChMngr() = default;
 
 void mixerChMngr::clear()
 {
-    mixSetup = kCleared;
-    mixMax = kCleared;
-    mixMin = kCleared;
+    mixSetup = kMixUnsetRecord;
+    mixMax = kMixUnsetRecord;
+    mixMin = kMixUnsetRecord;
 }
 
 void mixerChMngr::addControlChange(bool first, uint8_t controller, uint8_t value)
@@ -71,16 +62,8 @@ uint8_t mixerChMngr::getValue(uint8_t controller) const
 
 uint8_t mixerChMngr::getSetupValue(uint8_t controller) const
 {
-    switch (controller) {
-    case 0: return mixSetup.msb;
-    case 32: return mixSetup.lsb;
-    case 7: return mixSetup.volume;
-    case 10: return mixSetup.pan;
-    case 91: return mixSetup.revSend;
-    case 93: return mixSetup.choSend;
-    case 94: return mixSetup.varSend;
-    default: return 0;
-    }
+    const auto f = mixFieldOfController(controller);
+    return f != nullptr ? mixSetup.*f : 0;
 }
 
 void mixerChMngr::getMaxMin(uint8_t controller, uint8_t& max, uint8_t& min) const

@@ -6,6 +6,7 @@
 #include "model/ResultCode.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,26 @@ struct mixerChSetting {
 
 inline constexpr uint8_t kMixUnset = 255;
 inline constexpr int kMixChannels = 16;
+
+// A record with every value field unset.
+inline constexpr mixerChSetting kMixUnsetRecord{0, 255, 255, 255, 255, 255, 255, 255, 255};
+
+// The field a controller sets (0, 32, 7, 10, 91, 93, 94); null for others.
+uint8_t mixerChSetting::*mixFieldOfController(uint8_t controller);
+
+// A record value kept as a child element of this name.
+struct MixChField {
+    std::string_view name;
+    uint8_t mixerChSetting::*field;
+};
+
+// Appends one leaf line per listed field, in list order.
+void writeMixChFields(const mixerChSetting& record, std::span<const MixChField> fields, tXmlLines& out);
+
+// Sets each listed field from its child element; values outside 0..255 leave
+// a field unchanged.
+void readMixChFields(mixerChSetting& record, std::span<const MixChField> fields,
+                     const std::vector<CXmlNode>& children);
 
 // Copies 16 records from `source` to `dest`; returns `dest`.
 mixerChSetting* copyMixerChSettings(mixerChSetting* dest, const mixerChSetting* source);

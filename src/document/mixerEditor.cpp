@@ -1,6 +1,6 @@
 #include "document/mixerEditor.h"
 
-#include "document/mixChFullXml.h"
+#include "document/mixerEditorXml.h"
 #include "model/CSmfUtil.h"
 
 #include <string>
@@ -11,46 +11,12 @@ namespace {
 
 constexpr uint32_t kW = kStyleMixWholeRow;
 
-struct FlagGroup {
-    const char* name;
-    std::array<uint8_t, kStyleMixParts> mixerEditor::*flags;
-};
-
-constexpr FlagGroup kGroups[6] = {
-    {"editedPro", &mixerEditor::editedPro},
-    {"editedVolume", &mixerEditor::editedVolume},
-    {"editedPan", &mixerEditor::editedPan},
-    {"editedRevSend", &mixerEditor::editedRevSend},
-    {"editedChoSend", &mixerEditor::editedChoSend},
-    {"editedVarSend", &mixerEditor::editedVarSend},
-};
-
-std::string flagLine(std::string_view name, uint32_t index, uint8_t flag)
-{
-    std::string s = "  <";
-    s += name;
-    s += " part=\"";
-    s += std::to_string(index);
-    s += "\">";
-    s += std::to_string(flag);
-    s += "</";
-    s += name;
-    s += ">\n";
-    return s;
-}
+using FlagGroup = mixerxml::FlagGroup<mixerEditor, kStyleMixParts>;
+constexpr auto kGroups = mixerxml::flagGroups<mixerEditor, kStyleMixParts>();
 
 Result writeRow(const tStyleMixRow& row, std::string firstLine, std::string_view name, tXmlLines& out)
 {
-    out.push_back(std::move(firstLine));
-    for (uint32_t p = 0; p < kStyleMixParts; ++p) {
-        tXmlLines child;
-        const Result r = writeMixChFullXml(row[p], "part", static_cast<int32_t>(p), child);
-        if (failed(r))
-            return nest(r, 1);
-        xmllines::appendIndented(out, child);
-    }
-    out.push_back(xmllines::close(name));
-    return kOk;
+    return mixerxml::writeRecordRow(row, std::move(firstLine), name, "part", out);
 }
 
 } // namespace
@@ -59,10 +25,7 @@ mixerEditor::~mixerEditor() = default;
 
 void mixerEditor::copyEditsFrom(const mixerEditor& other)
 {
-    edited = other.edited;
-    for (const FlagGroup& g : kGroups)
-        this->*g.flags = other.*g.flags;
-    mixEdit = other.mixEdit;
+    mixerxml::copyEdits(*this, other, kGroups);
 }
 
 void mixerEditor::reset()
@@ -183,11 +146,7 @@ Result mixerEditor::writeTableXml(const tStyleMixTable& table, std::string_view 
 Result mixerEditor::writeXml(tXmlLines& out) const
 {
     out.push_back(xmllines::open("StyleMixer"));
-    out.push_back(xmllines::leaf("edited", edited != 0 ? 1 : 0));
-    for (const FlagGroup& g : kGroups) {
-        for (uint32_t p = 0; p < kStyleMixParts; ++p)
-            out.push_back(flagLine(g.name, p, (this->*g.flags)[p] != 0 ? 1 : 0));
-    }
+    mixerxml::writeFlags(*this, kGroups, out);
     tXmlLines child;
     Result r = writeRowXml(mixOrg, "mixOrg", child);
     if (failed(r))
@@ -213,47 +172,17 @@ Result mixerEditor::readTableXml(tStyleMixTable& table, uint32_t row, const std:
 {
     if (row >= kStyleMixRows)
         return kOk;
-    for (const CXmlNode& child : children) {
-        if (child.name != "part" || child.children.empty())
-            continue;
-        int32_t no = 0;
-        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
-            return fail(1);
-        if (no < 0 || no >= static_cast<int32_t>(kStyleMixParts))
-            continue;
-        const Result r = readMixChFullXml(table[row][static_cast<uint32_t>(no)], child.children);
-        if (failed(r))
-            return nest(r, 2);
-    }
-    return kOk;
+    return mixerxml::readRecordRow(table[row], "part", children);
 }
 
 Result mixerEditor::readXml(const std::vector<CXmlNode>& children)
 {
     for (const CXmlNode& child : children) {
-        if (child.name == "edited") {
-            if (!child.lines.empty()) {
-                const int32_t v = CSmfUtil::readInt(child.lines.front());
-                if (v == 0 || v == 1)
-                    edited = static_cast<uint8_t>(v);
-            }
-            continue;
-        }
-        bool matched = false;
-        for (uint32_t g = 0; g < 6 && !matched; ++g) {
-            if (child.name != kGroups[g].name)
-                continue;
-            matched = true;
-            int32_t part = 0;
-            if (!CSmfUtil::getAttrInt(child.attr, "part", part))
-                return fail(g + 1);
-            if (part < 0 || part >= static_cast<int32_t>(kStyleMixParts) || child.lines.empty())
-                continue;
-            const int32_t v = CSmfUtil::readInt(child.lines.front());
-            if (v == 0 || v == 1)
-                (this->*kGroups[g].flags)[static_cast<uint32_t>(part)] = static_cast<uint8_t>(v);
-        }
-        if (matched || child.children.empty())
+        bool handled = false;
+        const Result f = mixerxml::readFlag(*this, kGroups, child, handled);
+        if (failed(f))
+            return f;
+        if (handled || child.children.empty())
             continue;
         Result r = kOk;
         uint32_t step = 0;

@@ -1,6 +1,6 @@
 #include "document/mixerEditorForSmf.h"
 
-#include "document/mixChFullXml.h"
+#include "document/mixerEditorXml.h"
 #include "model/CSmfUtil.h"
 
 #include <string>
@@ -10,55 +10,13 @@ namespace tess {
 namespace {
 
 constexpr uint32_t kChannels = kMixChannels;
-constexpr mixerChSetting kUnsetRecord{0, 255, 255, 255, 255, 255, 255, 255, 255};
-
-uint8_t mixerChSetting::*fieldOfController(uint8_t controller)
-{
-    switch (controller) {
-    case 0: return &mixerChSetting::msb;
-    case 32: return &mixerChSetting::lsb;
-    case 7: return &mixerChSetting::volume;
-    case 10: return &mixerChSetting::pan;
-    case 91: return &mixerChSetting::revSend;
-    case 93: return &mixerChSetting::choSend;
-    case 94: return &mixerChSetting::varSend;
-    default: return nullptr;
-    }
-}
+using FlagGroup = mixerxml::FlagGroup<mixerEditorForSmf, kMixChannels>;
+constexpr auto kGroups = mixerxml::flagGroups<mixerEditorForSmf, kMixChannels>();
 
 bool isDataByte(uint8_t v)
 {
     return v < 128;
 }
-
-// "  <name part=\"i\">flag</name>\n"
-std::string flagLine(std::string_view name, uint32_t index, uint8_t flag)
-{
-    std::string s = "  <";
-    s += name;
-    s += " part=\"";
-    s += std::to_string(index);
-    s += "\">";
-    s += std::to_string(flag);
-    s += "</";
-    s += name;
-    s += ">\n";
-    return s;
-}
-
-struct FlagGroup {
-    const char* name;
-    std::array<uint8_t, kMixChannels> mixerEditorForSmf::*flags;
-};
-
-constexpr FlagGroup kGroups[6] = {
-    {"editedPro", &mixerEditorForSmf::editedPro},
-    {"editedVolume", &mixerEditorForSmf::editedVolume},
-    {"editedPan", &mixerEditorForSmf::editedPan},
-    {"editedRevSend", &mixerEditorForSmf::editedRevSend},
-    {"editedChoSend", &mixerEditorForSmf::editedChoSend},
-    {"editedVarSend", &mixerEditorForSmf::editedVarSend},
-};
 
 } // namespace
 
@@ -66,15 +24,12 @@ mixerEditorForSmf::~mixerEditorForSmf() = default;
 
 void mixerEditorForSmf::copyEditsFrom(const mixerEditorForSmf& other)
 {
-    edited = other.edited;
-    for (const FlagGroup& g : kGroups)
-        this->*g.flags = other.*g.flags;
-    mixEdit = other.mixEdit;
+    mixerxml::copyEdits(*this, other, kGroups);
 }
 
 void mixerEditorForSmf::reset()
 {
-    mixOrg.fill(kUnsetRecord);
+    mixOrg.fill(kMixUnsetRecord);
     clearEdits();
 }
 
@@ -88,7 +43,7 @@ void mixerEditorForSmf::clearEdits()
 
 void mixerEditorForSmf::setOrgValue(uint32_t channel, uint8_t controller, uint8_t value)
 {
-    const auto f = fieldOfController(controller);
+    const auto f = mixFieldOfController(controller);
     if (channel >= kChannels || f == nullptr)
         return;
     mixOrg[channel].*f = value;
@@ -187,26 +142,13 @@ bool mixerEditorForSmf::getOverride(uint32_t channel, uint8_t status, uint8_t co
 
 Result mixerEditorForSmf::writeTableXml(std::string_view name, const tMixTable& table, tXmlLines& out)
 {
-    out.push_back(xmllines::open(name));
-    for (uint32_t c = 0; c < kChannels; ++c) {
-        tXmlLines child;
-        const Result r = writeMixChFullXml(table[c], "ch", static_cast<int32_t>(c), child);
-        if (failed(r))
-            return nest(r, 1);
-        xmllines::appendIndented(out, child);
-    }
-    out.push_back(xmllines::close(name));
-    return kOk;
+    return mixerxml::writeRecordRow(table, xmllines::open(name), name, "ch", out);
 }
 
 Result mixerEditorForSmf::writeXml(tXmlLines& out) const
 {
     out.push_back(xmllines::open("SmfMixer"));
-    out.push_back(xmllines::leaf("edited", edited != 0 ? 1 : 0));
-    for (const FlagGroup& g : kGroups) {
-        for (uint32_t c = 0; c < kChannels; ++c)
-            out.push_back(flagLine(g.name, c, (this->*g.flags)[c] != 0 ? 1 : 0));
-    }
+    mixerxml::writeFlags(*this, kGroups, out);
     tXmlLines child;
     Result r = writeTableXml("mixOrg", mixOrg, child);
     if (failed(r))
@@ -223,47 +165,17 @@ Result mixerEditorForSmf::writeXml(tXmlLines& out) const
 
 Result mixerEditorForSmf::readTableXml(const std::vector<CXmlNode>& children, tMixTable& table)
 {
-    for (const CXmlNode& child : children) {
-        if (child.name != "ch" || child.children.empty())
-            continue;
-        int32_t no = 0;
-        if (!CSmfUtil::getAttrInt(child.attr, "no", no))
-            return fail(1);
-        if (no < 0 || no >= static_cast<int32_t>(kChannels))
-            continue;
-        const Result r = readMixChFullXml(table[static_cast<uint32_t>(no)], child.children);
-        if (failed(r))
-            return nest(r, 2);
-    }
-    return kOk;
+    return mixerxml::readRecordRow(table, "ch", children);
 }
 
 Result mixerEditorForSmf::readXml(const std::vector<CXmlNode>& children)
 {
     for (const CXmlNode& child : children) {
-        if (child.name == "edited") {
-            if (!child.lines.empty()) {
-                const int32_t v = CSmfUtil::readInt(child.lines.front());
-                if (v == 0 || v == 1)
-                    edited = static_cast<uint8_t>(v);
-            }
-            continue;
-        }
-        bool matched = false;
-        for (uint32_t g = 0; g < 6 && !matched; ++g) {
-            if (child.name != kGroups[g].name)
-                continue;
-            matched = true;
-            int32_t part = 0;
-            if (!CSmfUtil::getAttrInt(child.attr, "part", part))
-                return fail(g + 1);
-            if (part < 0 || part >= static_cast<int32_t>(kChannels) || child.lines.empty())
-                continue;
-            const int32_t v = CSmfUtil::readInt(child.lines.front());
-            if (v == 0 || v == 1)
-                (this->*kGroups[g].flags)[static_cast<uint32_t>(part)] = static_cast<uint8_t>(v);
-        }
-        if (matched || child.children.empty())
+        bool handled = false;
+        const Result f = mixerxml::readFlag(*this, kGroups, child, handled);
+        if (failed(f))
+            return f;
+        if (handled || child.children.empty())
             continue;
         if (child.name == "mixOrg") {
             const Result r = readTableXml(child.children, mixOrg);

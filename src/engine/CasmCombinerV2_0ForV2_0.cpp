@@ -1,6 +1,7 @@
 #include "engine/CasmCombinerV2_0ForV2_0.h"
 
 #include "engine/CSmfStyle.h"
+#include "engine/CasmSectionBuilders.h"
 #include "engine/CasmSrcTypeRules.h"
 
 #include <new>
@@ -51,11 +52,9 @@ Result CasmCombinerV2_0ForV2_0::createSections(const CFabricateSec& sections, st
 {
     const int32_t count = static_cast<int32_t>(sections.sections.size());
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CSection> section(new (std::nothrow) CSection);
-        if (!section)
-            return fail(1);
-        if (const Result e = section->setNames({sections.getSecName(i)}); failed(e))
-            return nest(e, 2);
+        std::unique_ptr<CSection> section;
+        if (const Result e = newNamedSection(sections.getSecName(i), section); failed(e))
+            return e;
         // A section that lacks some tables is still written.
         fillSection(sections, *section, i, casmrules::sectionKey(sections, i));
         out.push_back(section.release());

@@ -61,16 +61,24 @@ Result addReferenceCopy(CSection& section, const std::vector<CSection*>& referen
 
 } // namespace
 
+Result newNamedSection(const std::string& name, std::unique_ptr<CSection>& out)
+{
+    out.reset(new (std::nothrow) CSection);
+    if (!out)
+        return fail(1);
+    if (const Result e = out->setNames({name}); failed(e))
+        return nest(e, 2);
+    return kOk;
+}
+
 Result createCasmSections(const CFabricateSec& sections, std::vector<CSection*>& out)
 {
     CasmCombinerV2_0ForV2_0 builder;
     const int32_t count = static_cast<int32_t>(sections.sections.size());
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CSection> section(new (std::nothrow) CSection);
-        if (!section)
-            return fail(1);
-        if (const Result e = section->setNames({sections.getSecName(i)}); failed(e))
-            return nest(e, 2);
+        std::unique_ptr<CSection> section;
+        if (const Result e = newNamedSection(sections.getSecName(i), section); failed(e))
+            return e;
         if (const Result e = builder.fillSection(sections, *section, i, casmrules::sectionKey(sections, i));
             failed(e))
             return e;
@@ -84,12 +92,10 @@ Result createCasmSectionsByReference(const std::vector<CSection*>& reference, co
 {
     const int32_t count = static_cast<int32_t>(sections.sections.size());
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CSection> section(new (std::nothrow) CSection);
-        if (!section)
-            return fail(1);
         const std::string name = sections.getSecName(i);
-        if (const Result e = section->setNames({name}); failed(e))
-            return nest(e, 2);
+        std::unique_ptr<CSection> section;
+        if (const Result e = newNamedSection(name, section); failed(e))
+            return e;
         // A nameless section never reaches the file; looking its name up in
         // the reference could only fail the whole build.
         const int32_t channels = name.empty() ? 0 : casmrules::tableChannelCount(sections, i);

@@ -6,10 +6,15 @@
 #include "engine/CSection.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tess {
+
+// A new section named `name` in `out`: 0x80000001 no section,
+// (e << 4) | 0x80000002 naming.
+Result newNamedSection(const std::string& name, std::unique_ptr<CSection>& out);
 
 // The newer format's tables for each section, in order, appended to `out`
 // (the caller owns and deletes them, also after a failure). Stops at the

@@ -28,6 +28,18 @@ constexpr size_t kMaxSlice = UINT_MAX;
 // Output grows in steps of this size (amortised by the container's growth).
 constexpr size_t kOutStep = 64 * 1024;
 
+// Hands zlib the next slice of input once it has taken the last one.
+void feedSlice(z_stream& zs, const uint8_t*& in, size_t& inLeft)
+{
+    if (zs.avail_in == 0 && inLeft > 0) {
+        const size_t slice = std::min(inLeft, kMaxSlice);
+        zs.next_in = const_cast<Bytef*>(in);
+        zs.avail_in = static_cast<uInt>(slice);
+        in += slice;
+        inLeft -= slice;
+    }
+}
+
 } // namespace
 
 void CSmfUtilPacking::encodeBase64(std::span<const uint8_t> bytes, std::string& text)
@@ -92,13 +104,7 @@ void CSmfUtilPacking::deflateString(std::string_view text, std::vector<uint8_t>&
                                          kMaxSlice));
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        if (zs.avail_in == 0 && inLeft > 0) {
-            const size_t slice = std::min(inLeft, kMaxSlice);
-            zs.next_in = const_cast<Bytef*>(in);
-            zs.avail_in = static_cast<uInt>(slice);
-            in += slice;
-            inLeft -= slice;
-        }
+        feedSlice(zs, in, inLeft);
         if (used == bytes.size())
             bytes.resize(used + kOutStep);
         const size_t room = std::min(bytes.size() - used, kMaxSlice);
@@ -127,13 +133,7 @@ int CSmfUtilPacking::inflateString(std::span<const uint8_t> bytes, std::string& 
     size_t produced = 0;
     int result = Z_OK;
     for (;;) {
-        if (zs.avail_in == 0 && inLeft > 0) {
-            const size_t slice = std::min(inLeft, kMaxSlice);
-            zs.next_in = const_cast<Bytef*>(in);
-            zs.avail_in = static_cast<uInt>(slice);
-            in += slice;
-            inLeft -= slice;
-        }
+        feedSlice(zs, in, inLeft);
         // Room for at most one byte past the cap, so passing it is detected
         // without ever holding much more than the cap.
         const size_t room = std::min({kOutStep, maxOutput - produced + 1, kMaxSlice});

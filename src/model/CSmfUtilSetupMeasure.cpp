@@ -105,40 +105,35 @@ struct EffectRange {
 
 } // namespace
 
-Result CSmfUtilSetupMeasure::addXgReverbParams(const CSetupData& source, uint32_t step, CTrk* track,
-                                               CSetupData& out, uint32_t& cursor)
+Result CSmfUtilSetupMeasure::putXgEffect(const CSetupData& source, uint8_t typeLl,
+                                         const std::array<std::array<uint8_t, 2>, 3>& runs, uint32_t step,
+                                         CTrk* track, CSetupData& out, uint32_t& cursor)
 {
-    const uint8_t t1 = source.getXgParam(0x02, 0x01, 0x00);
-    const uint8_t t2 = source.getXgParam(0x02, 0x01, 0x01);
+    const uint8_t t1 = source.getXgParam(0x02, 0x01, typeLl);
+    const uint8_t t2 = source.getXgParam(0x02, 0x01, static_cast<uint8_t>(typeLl + 1));
     if (isData(t1) && isData(t2)) {
-        if (Result r = putXg2(0x02, 0x01, 0x00, t1, t2, cursor, track, out))
+        if (Result r = putXg2(0x02, 0x01, typeLl, t1, t2, cursor, track, out))
             return nest(r, 1);
         advance(cursor, step);
     }
-    for (const EffectRange& e : {EffectRange{0x0C, 0x0D, 0x12}, EffectRange{0x02, 0x0B, 0x13},
-                                 EffectRange{0x10, 0x15, 0x14}}) {
-        if (Result r = putRange(source, nullptr, 0x02, 0x01, e.from, e.to, false, e.code, step, track, out, cursor))
+    uint32_t code = 0x12;
+    for (const auto& run : runs) {
+        if (Result r = putRange(source, nullptr, 0x02, 0x01, run[0], run[1], false, code++, step, track, out, cursor))
             return r;
     }
     return kOk;
 }
 
+Result CSmfUtilSetupMeasure::addXgReverbParams(const CSetupData& source, uint32_t step, CTrk* track,
+                                               CSetupData& out, uint32_t& cursor)
+{
+    return putXgEffect(source, 0x00, {{{0x0C, 0x0D}, {0x02, 0x0B}, {0x10, 0x15}}}, step, track, out, cursor);
+}
+
 Result CSmfUtilSetupMeasure::addXgChorusParams(const CSetupData& source, uint32_t step, CTrk* track,
                                                CSetupData& out, uint32_t& cursor)
 {
-    const uint8_t t1 = source.getXgParam(0x02, 0x01, 0x20);
-    const uint8_t t2 = source.getXgParam(0x02, 0x01, 0x21);
-    if (isData(t1) && isData(t2)) {
-        if (Result r = putXg2(0x02, 0x01, 0x20, t1, t2, cursor, track, out))
-            return nest(r, 1);
-        advance(cursor, step);
-    }
-    for (const EffectRange& e : {EffectRange{0x2C, 0x2E, 0x12}, EffectRange{0x22, 0x2B, 0x13},
-                                 EffectRange{0x30, 0x35, 0x14}}) {
-        if (Result r = putRange(source, nullptr, 0x02, 0x01, e.from, e.to, false, e.code, step, track, out, cursor))
-            return r;
-    }
-    return kOk;
+    return putXgEffect(source, 0x20, {{{0x2C, 0x2E}, {0x22, 0x2B}, {0x30, 0x35}}}, step, track, out, cursor);
 }
 
 Result CSmfUtilSetupMeasure::addXgDrumSetupParams(const CSetupData& source, uint32_t step, CTrk* track,

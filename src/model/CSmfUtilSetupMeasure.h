@@ -106,6 +106,11 @@ private:
     static Result putRangeAs(const CSetupData& source, const CSetupData* reference, uint8_t hh, uint8_t mm,
                              uint8_t destMm, uint8_t from, uint8_t to, bool pairs, uint32_t code, uint32_t step,
                              CTrk* track, CSetupData& out, uint32_t& cursor);
+    // Reverb or chorus: the two-byte type at 02 01 `typeLl` where set, then
+    // the three parameter runs [from, to] with codes 12, 13 and 14.
+    static Result putXgEffect(const CSetupData& source, uint8_t typeLl,
+                              const std::array<std::array<uint8_t, 2>, 3>& runs, uint32_t step, CTrk* track,
+                              CSetupData& out, uint32_t& cursor);
 };
 
 } // namespace tess

@@ -107,36 +107,31 @@ Result CSmfUtilSetupMeasure::addChannelSetupEvents(bool useOverride, uint32_t se
     struct Param { uint8_t msb; uint8_t lsb; };
     static constexpr std::array<Param, 3> kRpns = {{{0, 0}, {0, 1}, {0, 2}}};
     static constexpr std::array<Param, 4> kNrpns = {{{1, 0x08}, {1, 0x09}, {1, 0x0A}, {1, 0x64}}};
-    for (const Param& p : kRpns) {
-        const uint8_t w = target.getRpnValue(ch, p.msb, p.lsb);
-        if (!isData(w) || (base.getRpnValue(ch, p.msb, p.lsb) == w && reference.getRpnValue(ch, p.msb, p.lsb) == w))
-            continue;
-        if (Result r = putChannel(0xB0, ch, 101, p.msb, cursor, track))
-            return nest8(r, 0x15);
-        if (Result r = putChannel(0xB0, ch, 100, p.lsb, cursor, track))
-            return nest8(r, 0x25);
-        if (Result r = putChannel(0xB0, ch, 6, w, cursor, track))
-            return nest8(r, 0x35);
-        advance(cursor, step);
-        out.setControlChange(ch, 101, p.msb);
-        out.setControlChange(ch, 100, p.lsb);
-        out.applyDataEntry(ch, w);
-    }
-    for (const Param& p : kNrpns) {
-        const uint8_t w = target.getNrpnValue(ch, p.msb, p.lsb);
-        if (!isData(w) || (base.getNrpnValue(ch, p.msb, p.lsb) == w && reference.getNrpnValue(ch, p.msb, p.lsb) == w))
-            continue;
-        if (Result r = putChannel(0xB0, ch, 99, p.msb, cursor, track))
-            return nest8(r, 0x16);
-        if (Result r = putChannel(0xB0, ch, 98, p.lsb, cursor, track))
-            return nest8(r, 0x26);
-        if (Result r = putChannel(0xB0, ch, 6, w, cursor, track))
-            return nest8(r, 0x36);
-        advance(cursor, step);
-        out.setControlChange(ch, 99, p.msb);
-        out.setControlChange(ch, 98, p.lsb);
-        out.applyDataEntry(ch, w);
-    }
+    // Parameter number (MSB, then LSB controller) and data entry, where the
+    // value differs; failures nest8 with code, code + 10 and code + 20.
+    using Getter = uint8_t (CSetupData::*)(uint8_t, uint8_t, uint8_t) const;
+    auto putParams = [&](const auto& params, Getter get, uint8_t msbCc, uint8_t lsbCc, uint32_t code) -> Result {
+        for (const Param& p : params) {
+            const uint8_t w = (target.*get)(ch, p.msb, p.lsb);
+            if (!isData(w) || ((base.*get)(ch, p.msb, p.lsb) == w && (reference.*get)(ch, p.msb, p.lsb) == w))
+                continue;
+            if (Result r = putChannel(0xB0, ch, msbCc, p.msb, cursor, track))
+                return nest8(r, code);
+            if (Result r = putChannel(0xB0, ch, lsbCc, p.lsb, cursor, track))
+                return nest8(r, code + 0x10);
+            if (Result r = putChannel(0xB0, ch, 6, w, cursor, track))
+                return nest8(r, code + 0x20);
+            advance(cursor, step);
+            out.setControlChange(ch, msbCc, p.msb);
+            out.setControlChange(ch, lsbCc, p.lsb);
+            out.applyDataEntry(ch, w);
+        }
+        return kOk;
+    };
+    if (Result r = putParams(kRpns, &CSetupData::getRpnValue, 101, 100, 0x15))
+        return r;
+    if (Result r = putParams(kNrpns, &CSetupData::getNrpnValue, 99, 98, 0x16))
+        return r;
 
     const uint16_t bend = target.getPitchBend(ch);
     // 65535 is unset; anything past 14 bits cannot be sent.

@@ -18,6 +18,17 @@ bool isEndOfTrackEvent(const CEvnt& e)
     return e.status() == 0xFF && e.metaType() == 0x2F;
 }
 
+// A copy of `src`; null for no event or when copying fails.
+std::unique_ptr<CEvnt> copyOf(const CEvnt* src)
+{
+    if (!src)
+        return nullptr;
+    std::unique_ptr<CEvnt> copy(new (std::nothrow) CEvnt);
+    if (!copy || failed(copy->copyFrom(*src)))
+        return nullptr;
+    return copy;
+}
+
 } // namespace
 
 CTrk::~CTrk()
@@ -136,10 +147,8 @@ CTrk* CTrk::mergeTrack(const CTrk* other)
     if (other) {
         auto mergePoint = m_events.begin();
         for (const CEvnt* src : other->m_events) {
-            if (!src)
-                continue;
-            std::unique_ptr<CEvnt> copy(new (std::nothrow) CEvnt);
-            if (!copy || failed(copy->copyFrom(*src)))
+            std::unique_ptr<CEvnt> copy = copyOf(src);
+            if (!copy)
                 continue;
             const uint32_t t = copy->time();
             while (mergePoint != m_events.end() && (*mergePoint)->time() <= t)
@@ -161,10 +170,8 @@ CTrk* CTrk::mergeTracks(const std::vector<CTrk*>& others)
         if (!other)
             continue;
         for (const CEvnt* src : other->m_events) {
-            if (!src)
-                continue;
-            std::unique_ptr<CEvnt> copy(new (std::nothrow) CEvnt);
-            if (!copy || failed(copy->copyFrom(*src)))
+            std::unique_ptr<CEvnt> copy = copyOf(src);
+            if (!copy)
                 continue;
             m_events.push_back(copy.release());
         }

@@ -564,28 +564,30 @@ void CSvtgCh::applyPanRight()
         m_panRightTarget = m_rightEnable ? codeOfStep(m_record->panRight) : kSilentCode;
 }
 
-void CSvtgCh::applySend0()
+void CSvtgCh::applySend(int bus, int step)
 {
     if (m_live)
-        m_sendTarget[0] = m_busEnable[0] ? codeOfStep(m_record->send0) : kSilentCode;
+        m_sendTarget[bus] = m_busEnable[bus] ? codeOfStep(step) : kSilentCode;
+}
+
+void CSvtgCh::applySend0()
+{
+    applySend(0, m_record->send0);
 }
 
 void CSvtgCh::applySend1()
 {
-    if (m_live)
-        m_sendTarget[1] = m_busEnable[1] ? codeOfStep(m_record->send1) : kSilentCode;
+    applySend(1, m_record->send1);
 }
 
 void CSvtgCh::applySend2()
 {
-    if (m_live)
-        m_sendTarget[2] = m_busEnable[2] ? codeOfStep(m_record->send2) : kSilentCode;
+    applySend(2, m_record->send2);
 }
 
 void CSvtgCh::applySend3()
 {
-    if (m_live)
-        m_sendTarget[3] = m_busEnable[3] ? codeOfStep(m_record->send3) : kSilentCode;
+    applySend(3, m_record->send3);
 }
 
 void CSvtgCh::applySpare0() {}

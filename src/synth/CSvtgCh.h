@@ -120,6 +120,8 @@ private:
     };
 
     float rate() const { return *m_sampleRate; }
+    // The target of send `bus` from the record's step, silent where the bus is off.
+    void applySend(int bus, int step);
     void startLfo();
     void stepLfo();
     void stepPitch();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "synth/CSvtgCmn.h"
@@ -145,56 +146,36 @@ void CSvtgLfoUnit::setup(const VtgLfoBlock* block)
     const int w = b.waveform;
     if (w < 0 || w > 12)
         return; // keep the previous shape
-    float mag = 0.5f;
-    bool ampFilterNegative = true;
-    switch (w) {
-    case 0:
-        m_shape = Shape::Saw;
-        m_waveOffset[0] = m_waveOffset[1] = m_waveOffset[2] = 0x80000;
-        mag = 1.0f / 1048576.0f;
-        ampFilterNegative = false;
-        break;
-    case 5:
-    case 9:
-        m_shape = Shape::Saw;
-        m_waveOffset[0] = 0x80000;
-        m_waveOffset[1] = m_waveOffset[2] = 0;
-        mag = 1.0f / 1048576.0f;
-        break;
-    case 1:
-        m_shape = Shape::Triangle;
-        m_waveOffset[0] = 0x40000;
-        m_waveOffset[1] = m_waveOffset[2] = -0x40000;
-        mag = 1.0f / 524288.0f;
-        break;
-    case 6:
-    case 10:
-        m_shape = Shape::Triangle;
-        m_waveOffset[0] = 0x40000;
-        m_waveOffset[1] = m_waveOffset[2] = 0;
-        mag = 1.0f / 524288.0f;
-        break;
-    case 2:
-    case 7:
-    case 11:
-        m_shape = Shape::Square;
-        m_waveOffset[0] = 0x80000;
-        m_waveOffset[1] = m_waveOffset[2] = 0;
-        mag = 1.0f / 524288.0f;
-        break;
-    case 3:
-    case 8:
-    case 12:
-        m_shape = Shape::SampleHold;
-        m_waveOffset[0] = m_waveOffset[1] = m_waveOffset[2] = 0;
-        ampFilterNegative = false;
-        break;
-    default: // 4
-        m_shape = Shape::Sine;
-        m_waveOffset[0] = m_waveOffset[1] = m_waveOffset[2] = 0;
-        ampFilterNegative = false;
-        break;
-    }
+    // Per waveform 0..12: shape, pitch/amp/filter offsets, magnitude, and
+    // whether the amp and filter scales take the table's negative sign.
+    struct Wave {
+        Shape shape;
+        std::int32_t offset[3];
+        float mag;
+        bool ampFilterNegative;
+    };
+    constexpr float kFine = 1.0f / 1048576.0f;
+    constexpr float kCoarse = 1.0f / 524288.0f;
+    static constexpr Wave kWaves[13] = {
+        {Shape::Saw, {0x80000, 0x80000, 0x80000}, kFine, false},
+        {Shape::Triangle, {0x40000, -0x40000, -0x40000}, kCoarse, true},
+        {Shape::Square, {0x80000, 0, 0}, kCoarse, true},
+        {Shape::SampleHold, {0, 0, 0}, 0.5f, false},
+        {Shape::Sine, {0, 0, 0}, 0.5f, false},
+        {Shape::Saw, {0x80000, 0, 0}, kFine, true},
+        {Shape::Triangle, {0x40000, 0, 0}, kCoarse, true},
+        {Shape::Square, {0x80000, 0, 0}, kCoarse, true},
+        {Shape::SampleHold, {0, 0, 0}, 0.5f, false},
+        {Shape::Saw, {0x80000, 0, 0}, kFine, true},
+        {Shape::Triangle, {0x40000, 0, 0}, kCoarse, true},
+        {Shape::Square, {0x80000, 0, 0}, kCoarse, true},
+        {Shape::SampleHold, {0, 0, 0}, 0.5f, false},
+    };
+    const Wave& wave = kWaves[w];
+    m_shape = wave.shape;
+    std::copy(std::begin(wave.offset), std::end(wave.offset), m_waveOffset);
+    const float mag = wave.mag;
+    const bool ampFilterNegative = wave.ampFilterNegative;
     m_waveScale[0] = mag * sign(true, b.pitchPolarity);
     m_waveScale[1] = mag * sign(ampFilterNegative, b.ampPolarity);
     m_waveScale[2] = mag * sign(ampFilterNegative, b.filterPolarity);

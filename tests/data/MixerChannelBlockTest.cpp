@@ -1,3 +1,4 @@
+#include "XmlTestText.h"
 #include "document/CXmlTree.h"
 #include "document/mixerChMngr.h"
 #include "model/CEvnt.h"
@@ -10,13 +11,7 @@
 namespace tess {
 namespace {
 
-std::string joined(const tXmlLines& lines)
-{
-    std::string s;
-    for (const auto& l : lines)
-        s += l;
-    return s;
-}
+using testxml::joined;
 
 CXmlNode parseOne(const std::string& text)
 {

@@ -1,3 +1,4 @@
+#include "XmlTestText.h"
 #include "document/CDistributeInfo.h"
 #include "document/CXmlTree.h"
 #include "model/CNoteOnsetGroups.h"
@@ -8,6 +9,9 @@
 
 namespace tess {
 namespace {
+
+using testxml::joined;
+using testxml::parseOne;
 
 const std::vector<uint32_t> kTwoBars = {0, 1920, 3840};
 
@@ -23,14 +27,6 @@ struct Dist {
         return d.addNote(t, bl, false, note, sounding, step, nullptr);
     }
 };
-
-std::string joined(const tXmlLines& lines)
-{
-    std::string s;
-    for (const auto& l : lines)
-        s += l;
-    return s;
-}
 
 TEST(NoteDistribution, PlacesNotesInBarsAndSteps)
 {
@@ -223,13 +219,6 @@ TEST(NoteDistribution, RepeatedNoteBarsAndEarlyNotes)
     d.copyBars(0, 1, d); // into itself: keeps the copied range
     EXPECT_EQ(d.getBarCount(), 2);
     EXPECT_EQ(d.getCell(0, 15, 57), 2);
-}
-
-CXmlNode parseOne(const std::string& text)
-{
-    CXmlTree tree;
-    EXPECT_EQ(tree.parse(text), kOk);
-    return tree.nodes.empty() ? CXmlNode{} : tree.nodes.front();
 }
 
 TEST(DistributeElement, WritesOnlyNonEmptyCells)

@@ -5,23 +5,12 @@
 #include "model/CSmfUtil.h"
 #include "FakeMixer.h"
 #include "TrackDump.h"
+#include "XgEv.h"
 
 #include <gtest/gtest.h>
 
 namespace tess::test {
 namespace {
-
-constexpr uint8_t kXg = CEvntAccessor::kXgManufacturerId;
-
-Ev xg(uint32_t t, uint8_t hh, uint8_t mm, uint8_t ll, uint8_t v)
-{
-    return {t, 0xF0, 0, 0, 0, {kXg, 0x10, 0x4C, hh, mm, ll, v, 0xF7}};
-}
-
-Ev xg2(uint32_t t, uint8_t hh, uint8_t mm, uint8_t ll, uint8_t v1, uint8_t v2)
-{
-    return {t, 0xF0, 0, 0, 0, {kXg, 0x10, 0x4C, hh, mm, ll, v1, v2, 0xF7}};
-}
 
 Ev cc(uint32_t t, uint8_t ch, uint8_t c, uint8_t v)
 {

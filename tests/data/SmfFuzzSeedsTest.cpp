@@ -2,24 +2,15 @@
 // error and write back; with TESS_WRITE_FUZZ_SEEDS=<folder> in the environment
 // they are also written there (the kept seeds are fuzz/corpus/smf_read/seed_*).
 #include "model/CSmf.h"
+#include "support/FuzzSeeds.h"
 #include "support/SmfBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
 namespace tess::test {
 namespace {
 
-struct Seed {
-    const char* name;
-    Bytes bytes;
-    Result code;
-};
-
-std::vector<Seed> seeds()
+std::vector<FuzzSeed> seeds()
 {
     const TrackBuilder notes = TrackBuilder()
                                    .program(0, 0, 5)
@@ -59,17 +50,7 @@ std::vector<Seed> seeds()
 
 TEST(SmfFuzzSeeds, ReadAndWriteBack)
 {
-    const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
-    for (const auto& seed : seeds()) {
-        CSmf smf;
-        EXPECT_EQ(smf.readFromBytes(seed.bytes), seed.code) << seed.name;
-        Bytes out;
-        EXPECT_EQ(smf.writeToBytes(out), kOk) << seed.name;
-        if (dir) {
-            std::ofstream file(std::string(dir) + "/seed_" + seed.name, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
-        }
-    }
+    expectSeedsReadAndWriteBack<CSmf>(seeds());
 }
 
 } // namespace

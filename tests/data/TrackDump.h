@@ -2,6 +2,7 @@
 // Compact views of tracks for comparisons in tests.
 #include "model/CEvnt.h"
 #include "model/CTrk.h"
+#include "support/EventBuilders.h"
 
 #include <cstdint>
 #include <ostream>
@@ -55,27 +56,6 @@ inline Ev metaEv(uint32_t time, uint8_t type, std::vector<uint8_t> data = {})
 inline Ev eot(uint32_t time)
 {
     return metaEv(time, 0x2F);
-}
-
-// A new channel event, for filling tracks by hand.
-inline CEvnt* newEvent(uint32_t time, uint8_t status, uint8_t ch = 0, uint8_t d1 = 0, uint8_t d2 = 0)
-{
-    auto* e = new CEvnt;
-    e->setTime(time);
-    e->setStatus(status);
-    e->setChannel(ch);
-    e->setDataBytes(d1, d2, 0, 0);
-    return e;
-}
-
-inline CEvnt* newMeta(uint32_t time, uint8_t type, std::vector<uint8_t> data = {})
-{
-    auto* e = new CEvnt;
-    e->setTime(time);
-    e->setStatus(0xFF);
-    e->setMetaType(type);
-    e->setData(data.data(), uint32_t(data.size()));
-    return e;
 }
 
 } // namespace tess::test

@@ -1,3 +1,4 @@
+#include "XmlTestText.h"
 #include "document/CTrkInfo.h"
 #include "document/CXmlTree.h"
 
@@ -8,26 +9,14 @@
 namespace tess {
 namespace {
 
-std::string joined(const tXmlLines& lines)
-{
-    std::string s;
-    for (const auto& l : lines)
-        s += l;
-    return s;
-}
+using testxml::joined;
+using testxml::parseOne;
 
 std::string written(const CTrkInfo& t, int32_t index = 0)
 {
     tXmlLines out;
     EXPECT_EQ(t.writeXml(index, out), kOk);
     return joined(out);
-}
-
-CXmlNode parseOne(const std::string& text)
-{
-    CXmlTree tree;
-    EXPECT_EQ(tree.parse(text), kOk);
-    return tree.nodes.empty() ? CXmlNode{} : tree.nodes.front();
 }
 
 Result readBack(const std::string& text, CTrkInfo& t, int32_t& index)

@@ -1,3 +1,4 @@
+#include "data/XmlTestText.h"
 #include "document/CXmlTree.h"
 #include "engine/analysis/CAnadInfo.h"
 
@@ -8,13 +9,7 @@
 namespace tess {
 namespace {
 
-std::string joined(const tXmlLines& lines)
-{
-    std::string s;
-    for (const auto& l : lines)
-        s += l;
-    return s;
-}
+using testxml::joined;
 
 std::string written(const CAnadInfo& a)
 {

@@ -3,23 +3,14 @@
 // they are also written there (the kept seeds are fuzz/corpus/style_read/seed_*).
 #include "CasmFixtures.h"
 #include "engine/CSmfStyle.h"
+#include "support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 namespace tess::test {
 namespace {
 
-struct Seed {
-    const char* name;
-    Bytes bytes;
-    Result code;
-};
-
-std::vector<Seed> seeds()
+std::vector<FuzzSeed> seeds()
 {
     const TrackBuilder track = TrackBuilder()
                                    .text(0, 0x06, "SFF2")
@@ -44,17 +35,7 @@ std::vector<Seed> seeds()
 
 TEST(StyleFuzzSeeds, ReadAndWriteBack)
 {
-    const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
-    for (const auto& seed : seeds()) {
-        CSmfStyle style;
-        EXPECT_EQ(style.readFromBytes(seed.bytes), seed.code) << seed.name;
-        Bytes out;
-        EXPECT_EQ(style.writeToBytes(out), kOk) << seed.name;
-        if (dir) {
-            std::ofstream file(std::string(dir) + "/seed_" + seed.name, std::ios::binary);
-            file.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
-        }
-    }
+    expectSeedsReadAndWriteBack<CSmfStyle>(seeds());
 }
 
 } // namespace

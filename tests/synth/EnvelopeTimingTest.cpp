@@ -177,15 +177,24 @@ TEST_F(EnvelopeTimingTest, SustainDecaysToSilenceWhenItHasARate)
     EXPECT_EQ(aeg.target(), 0.0f);
 }
 
-TEST(ModulationEnvelopeTest, EqualLevelsWithoutDelayNeverMove)
-{
+// A pitch envelope (unit 1) and an enabled block for the test to fill.
+class ModulationEnvelopeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        common.init(buses);
+        eg.init(common, 1);
+        b.enabled = 1;
+    }
+
     float buses[512] = {};
     CSvtgCmnModel common;
-    common.init(buses);
     CSvtgModEg eg;
-    eg.init(common, 1);
     VtgEgBlock b{};
-    b.enabled = 1;
+};
+
+TEST_F(ModulationEnvelopeTest, EqualLevelsWithoutDelayNeverMove)
+{
     b.level0 = b.level1 = b.level2 = b.level3 = 300;
     b.rate1 = b.rate2 = b.rate3 = 100;
     eg.start(b, 44100.0f);
@@ -196,15 +205,8 @@ TEST(ModulationEnvelopeTest, EqualLevelsWithoutDelayNeverMove)
     }
 }
 
-TEST(ModulationEnvelopeTest, SegmentsRunInOrderAfterTheDelay)
+TEST_F(ModulationEnvelopeTest, SegmentsRunInOrderAfterTheDelay)
 {
-    float buses[512] = {};
-    CSvtgCmnModel common;
-    common.init(buses);
-    CSvtgModEg eg;
-    eg.init(common, 1);
-    VtgEgBlock b{};
-    b.enabled = 1;
     b.delay = 1; // 441 frames: 7 blocks
     b.level0 = 0;
     b.level1 = 1200;

@@ -36,18 +36,7 @@ std::vector<float> renderCase(const PathCase& c, const std::vector<std::uint8_t>
         r.filter[0].type = c.filterType;
         r.filter[0].cutoff = static_cast<std::int16_t>(9000 + 300 * n);
         r.filter[0].resonance = c.resonance;
-        r.filter[0].addLfo = 1;
-        r.lfo[0].waveform = n % 13;
-        r.lfo[0].rate = 550;
-        r.lfo[0].pitchDepth = 30;
-        r.lfo[0].pitchDepthMax = 2400;
-        r.lfo[0].filterDepth = 1200;
-        r.lfo[0].filterDepthMax = 19200;
-        r.lfo[0].ampDepth = 8;
-        r.lfo[0].ampDepthMax = 255;
-        r.aegAttackRate = 100;
-        r.panLeft = static_cast<std::int16_t>(n % 16);
-        r.panRight = static_cast<std::int16_t>(15 - n % 16);
+        setModulatedVoice(r, n, n % 13);
         if (c.allSends)
             r.send1 = r.send2 = r.send3 = static_cast<std::int16_t>(8 * (n % 4));
         h.renderer->keyOn(&r, 0, 0);

@@ -96,6 +96,24 @@ inline void setLoopingWave(_VTG_CHNL& r, const std::vector<std::uint8_t>& wave, 
     r.routingMode = 0;
 }
 
+// Voice n of a busy group: LFO 0 moves pitch, filter 0 and level, the
+// filter follows it, a quick attack, and the pan spread over 16 places.
+inline void setModulatedVoice(_VTG_CHNL& r, int n, std::int32_t lfoWaveform)
+{
+    r.filter[0].addLfo = 1;
+    r.lfo[0].waveform = lfoWaveform;
+    r.lfo[0].rate = 550;
+    r.lfo[0].pitchDepth = 30;
+    r.lfo[0].pitchDepthMax = 2400;
+    r.lfo[0].filterDepth = 1200;
+    r.lfo[0].filterDepthMax = 19200;
+    r.lfo[0].ampDepth = 8;
+    r.lfo[0].ampDepthMax = 255;
+    r.aegAttackRate = 100;
+    r.panLeft = static_cast<std::int16_t>(n % 16);
+    r.panRight = static_cast<std::int16_t>(15 - n % 16);
+}
+
 class RendererHarness {
 public:
     RendererHarness() : renderer(kvsyn::pelmar::createVoiceRenderer(buses)) {}

@@ -267,29 +267,38 @@ void onBeatMelody()
         pat(3);
 }
 
-void onBeatUpper()
+// The opening both upper-voice steps share: above the lower voice, or a
+// mode-4 step. True when it chose the pattern.
+bool upperOpening()
 {
     const auto& L8 = S.last8;
-    const uint8_t lo = static_cast<uint8_t>(low());
     if (low() > g1hi0()) {
         upper();
+        return true;
+    }
+    if (!(S.mode & 4))
+        return false;
+    if (pryne_HeldAtPre(static_cast<uint8_t>(low())) && !S.preFlag) {
+        pat(6);
+        return true;
+    }
+    if (count() > 1) {
+        if (low() != B() && low() - B() <= 7) {
+            pat(2, 4);
+            return true;
+        }
+    } else if (low() == g1hi0() || (pryne_L8Has(3) && low() >= pryne_X0(L8.group[3].lo) - 4)) {
+        pat(10);
+        return true;
+    }
+    return false;
+}
+
+void onBeatUpper()
+{
+    if (upperOpening())
         return;
-    }
-    if (S.mode & 4) {
-        if (pryne_HeldAtPre(lo) && !S.preFlag) {
-            pat(6);
-            return;
-        }
-        if (count() > 1) {
-            if (low() != B() && low() - B() <= 7) {
-                pat(2, 4);
-                return;
-            }
-        } else if (low() == g1hi0() || (pryne_L8Has(3) && low() >= pryne_X0(L8.group[3].lo) - 4)) {
-            pat(10);
-            return;
-        }
-    }
+    const uint8_t lo = static_cast<uint8_t>(low());
     if (!S.preFlag && low() < B() + 12 && !(S.mode & 8) && !pryne_HeldAtPre(lo) && bassMoveToNewChord()) {
         pat(2);
         S.mode = 4;
@@ -409,27 +418,9 @@ void offBeatMelody()
 
 void offBeatUpper()
 {
-    const auto& L8 = S.last8;
-    const uint8_t lo = static_cast<uint8_t>(low());
-    if (low() > g1hi0()) {
-        upper();
+    if (upperOpening())
         return;
-    }
-    if (S.mode & 4) {
-        if (pryne_HeldAtPre(lo) && !S.preFlag) {
-            pat(6);
-            return;
-        }
-        if (count() < 2) {
-            if (low() == g1hi0() || (pryne_L8Has(3) && low() >= pryne_X0(L8.group[3].lo) - 4)) {
-                pat(10);
-                return;
-            }
-        } else if (low() != B() && low() - B() <= 7) {
-            pat(2, 4);
-            return;
-        }
-    }
+    const uint8_t lo = static_cast<uint8_t>(low());
     if (low() - B() == 5 && inL8g1(B() + 7) && newAtAny({3, 4, 7, 12})) {
         pat(2, 1);
         return;

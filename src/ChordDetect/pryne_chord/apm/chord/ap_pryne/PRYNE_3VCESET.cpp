@@ -8,27 +8,6 @@ namespace {
 
 PryneState& S = pryne_St;
 
-void setVoicing(uint8_t flags, uint8_t bass, uint8_t detect)
-{
-    S.wFlags = flags;
-    S.wBass = bass;
-    S.wDetectMode = detect;
-}
-
-PryneKeys keys2(uint8_t a, uint8_t b)
-{
-    PryneKeys k = pryne_KeysOf(a);
-    pryne_SetKey(k, b);
-    return k;
-}
-
-PryneKeys keys3(uint8_t a, uint8_t b, uint8_t c)
-{
-    PryneKeys k = keys2(a, b);
-    pryne_SetKey(k, c);
-    return k;
-}
-
 bool any(const PryneKeys& k)
 {
     return pryne_AnyKey(k) != 0;
@@ -86,20 +65,20 @@ void pryne_AssignTwoVoices(uint8_t code, uint8_t append)
     auto& g = S.wg;
     switch (code) {
     case 0:
-        g[0] = pryne_KeysOf(B); g[1] = keys2(a, b);
-        setVoicing(3, B, 0x2F);
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(3, B, 0x2F);
         break;
     case 1:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
-        setVoicing(11, B, 0x2F);
+        pryne_SetVoicing(11, B, 0x2F);
         break;
     case 2:
-        g[0] = pryne_KeysOf(B); g[2] = keys2(a, b);
-        setVoicing(5, B, 0x31);
+        g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(5, B, 0x31);
         break;
     case 3:
-        g[0] = pryne_KeysOf(B); g[3] = keys2(a, b);
-        setVoicing(9, B, 0x11);
+        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(9, B, 0x11);
         break;
     case 4:
     case 16: {
@@ -109,88 +88,88 @@ void pryne_AssignTwoVoices(uint8_t code, uint8_t append)
             if (is4) g[3] = pryne_KeysOf(b); else g[2] = pryne_KeysOf(b);
             if (l1) {
                 g[1] = L1;
-                setVoicing(is4 ? 11 : 7, B, is4 ? 0x2F : 0x4F);
+                pryne_SetVoicing(is4 ? 11 : 7, B, is4 ? 0x2F : 0x4F);
             } else {
-                setVoicing(is4 ? 9 : 5, B, is4 ? 0x11 : 0x31);
+                pryne_SetVoicing(is4 ? 9 : 5, B, is4 ? 0x11 : 0x31);
             }
         } else if (append) {
             g[0] = pryne_KeysOf(B);
             g[1] = p89 ? S.D : pryne_KeysOf(a);
             if (is4) g[3] = pryne_KeysOf(b); else g[2] = pryne_KeysOf(b);
-            setVoicing(is4 ? 11 : 7, B, is4 ? 0x2F : 0x4F);
+            pryne_SetVoicing(is4 ? 11 : 7, B, is4 ? 0x2F : 0x4F);
         } else {
             g[0] = pryne_KeysOf(a);
             if (is4) g[3] = pryne_KeysOf(b); else g[2] = pryne_KeysOf(b);
-            setVoicing(is4 ? 9 : 5, a, is4 ? 0x11 : 0x31);
+            pryne_SetVoicing(is4 ? 9 : 5, a, is4 ? 0x11 : 0x31);
         }
         break;
     }
     case 5:
-        g[0] = pryne_KeysOf(B); g[2] = keys2(a, b);
-        if (l1) { g[1] = L1; setVoicing(7, B, 0x4F); } else { setVoicing(5, B, 0x31); }
+        g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b);
+        if (l1) { g[1] = L1; pryne_SetVoicing(7, B, 0x4F); } else { pryne_SetVoicing(5, B, 0x31); }
         break;
     case 6:
-        g[0] = pryne_KeysOf(B); g[3] = keys2(a, b);
-        if (l1) { g[1] = L1; setVoicing(11, B, 0x2F); } else { setVoicing(9, B, 0x11); }
+        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf2(a, b);
+        if (l1) { g[1] = L1; pryne_SetVoicing(11, B, 0x2F); } else { pryne_SetVoicing(9, B, 0x11); }
         break;
     case 7:
         g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
-        if (l1) { g[1] = L1; setVoicing(15, B, 0x4F); } else { setVoicing(13, B, 0x31); }
+        if (l1) { g[1] = L1; pryne_SetVoicing(15, B, 0x4F); } else { pryne_SetVoicing(13, B, 0x31); }
         break;
     case 8:
         g[0] = pryne_KeysOf(B); g[1] = S.D;
-        setVoicing(3, B, 0x2F);
+        pryne_SetVoicing(3, B, 0x2F);
         break;
     case 9:
         g[0] = pryne_KeysOf(B); g[1] = S.C;
-        setVoicing(3, B, 0x2F);
+        pryne_SetVoicing(3, B, 0x2F);
         break;
     case 10:
         g[0] = pryne_KeysOf(a); g[1] = S.D; pryne_SetKey(g[1], B);
-        setVoicing(3, a, 0x2F);
+        pryne_SetVoicing(3, a, 0x2F);
         break;
     case 11:
         g[0] = pryne_KeysOf(a); g[1] = S.C;
-        setVoicing(3, a, 0x2F);
+        pryne_SetVoicing(3, a, 0x2F);
         break;
     case 12:
         if (append) {
             g[0] = pryne_KeysOf(B);
             g[1] = p611 ? L1 : p89 ? S.D : pryne_KeysOf(a);
             pryne_SetKey(g[1], b);
-            setVoicing(3, B, 0x2F);
+            pryne_SetVoicing(3, B, 0x2F);
         } else {
             g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b);
-            setVoicing(3, a, 0x2F);
+            pryne_SetVoicing(3, a, 0x2F);
         }
         break;
     case 13:
-        g[3] = keys2(a, b);
-        setVoicing(8, kNoNote, 0x11);
+        g[3] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(8, kNoNote, 0x11);
         break;
     case 14:
-        g[2] = keys2(a, b);
-        setVoicing(4, kNoNote, 0x31);
+        g[2] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(4, kNoNote, 0x31);
         break;
     case 15:
         g[0] = pryne_KeysOf(a); g[1] = L1; pryne_SetKey(g[1], B); g[3] = pryne_KeysOf(b);
-        setVoicing(11, a, 0x2F);
+        pryne_SetVoicing(11, a, 0x2F);
         break;
     case 20:
         g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(b);
-        setVoicing(9, B, 0x11);
+        pryne_SetVoicing(9, B, 0x11);
         break;
     case 21:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(b);
-        setVoicing(3, B, 0x2F);
+        pryne_SetVoicing(3, B, 0x2F);
         break;
     case 22:
         g[0] = pryne_KeysOf(B);
-        setVoicing(1, B, 0x10);
+        pryne_SetVoicing(1, B, 0x10);
         break;
     case 23:
         g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
-        setVoicing(13, B, 0x31);
+        pryne_SetVoicing(13, B, 0x31);
         break;
     default:
         break;
@@ -205,53 +184,53 @@ void pryne_AssignThreeVoices(uint8_t code)
     auto& g = S.wg;
     const bool e = any(S.E);
     switch (code) {
-    case 0: g[0] = pryne_KeysOf(a); g[1] = keys2(b, c); setVoicing(3, a, 0x2F); break;
-    case 1: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); setVoicing(11, a, 0x2F); break;
-    case 2: g[0] = pryne_KeysOf(a); g[3] = keys2(b, c); setVoicing(9, a, 0x11); break;
-    case 3: g[0] = pryne_KeysOf(B); g[2] = keys3(a, b, c); setVoicing(5, B, 0x31); break;
-    case 4: g[0] = pryne_KeysOf(B); g[1] = keys3(a, b, c); setVoicing(3, B, 0x2F); break;
-    case 5: g[0] = pryne_KeysOf(B); g[2] = keys2(a, b); g[3] = pryne_KeysOf(c); setVoicing(13, B, 0x31); break;
-    case 6: g[0] = pryne_KeysOf(B); g[1] = keys2(a, b); g[3] = pryne_KeysOf(c); setVoicing(11, B, 0x2F); break;
-    case 7: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = keys2(b, c); setVoicing(7, B, 0x4F); break;
-    case 8: g[0] = pryne_KeysOf(B); g[1] = S.D; g[3] = keys2(b, c); setVoicing(11, B, 0x2F); break;
-    case 9: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[3] = keys2(b, c); setVoicing(11, B, 0x2F); break;
+    case 0: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf2(b, c); pryne_SetVoicing(3, a, 0x2F); break;
+    case 1: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(11, a, 0x2F); break;
+    case 2: g[0] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(9, a, 0x11); break;
+    case 3: g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf3(a, b, c); pryne_SetVoicing(5, B, 0x31); break;
+    case 4: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf3(a, b, c); pryne_SetVoicing(3, B, 0x2F); break;
+    case 5: g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(13, B, 0x31); break;
+    case 6: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(11, B, 0x2F); break;
+    case 7: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c); pryne_SetVoicing(7, B, 0x4F); break;
+    case 8: g[0] = pryne_KeysOf(B); g[1] = S.D; g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(11, B, 0x2F); break;
+    case 9: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(11, B, 0x2F); break;
     case 10:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c);
-        setVoicing(15, B, 0x4F);
+        pryne_SetVoicing(15, B, 0x4F);
         break;
-    case 11: g[2] = keys3(a, b, c); setVoicing(4, kNoNote, 0x31); break;
-    case 12: g[2] = keys2(a, b); g[3] = pryne_KeysOf(c); setVoicing(12, kNoNote, 0x31); break;
-    case 13: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); setVoicing(11, kNoNote, 0x2F); break;
-    case 14: g[1] = pryne_KeysOf(a); g[2] = keys2(b, c); setVoicing(6, kNoNote, 0x4F); break;
-    case 15: g[1] = pryne_KeysOf(a); g[3] = keys2(b, c); setVoicing(10, kNoNote, 0x2F); break;
-    case 16: g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); setVoicing(13, a, 0x31); break;
-    case 18: g[0] = pryne_KeysOf(a); g[2] = keys2(b, c); setVoicing(5, a, 0x31); break;
-    case 28: g[0] = pryne_KeysOf(B); g[1] = S.E; setVoicing(3, B, 0x2F); break;
-    case 29: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = pryne_KeysOf(top); setVoicing(11, B, 0x2F); break;
-    case 30: g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = pryne_KeysOf(top); setVoicing(7, B, 0x4F); break;
+    case 11: g[2] = pryne_KeysOf3(a, b, c); pryne_SetVoicing(4, kNoNote, 0x31); break;
+    case 12: g[2] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(12, kNoNote, 0x31); break;
+    case 13: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(11, kNoNote, 0x2F); break;
+    case 14: g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c); pryne_SetVoicing(6, kNoNote, 0x4F); break;
+    case 15: g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(10, kNoNote, 0x2F); break;
+    case 16: g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(13, a, 0x31); break;
+    case 18: g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c); pryne_SetVoicing(5, a, 0x31); break;
+    case 28: g[0] = pryne_KeysOf(B); g[1] = S.E; pryne_SetVoicing(3, B, 0x2F); break;
+    case 29: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = pryne_KeysOf(top); pryne_SetVoicing(11, B, 0x2F); break;
+    case 30: g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = pryne_KeysOf(top); pryne_SetVoicing(7, B, 0x4F); break;
     case 31:
         g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G;
-        setVoicing(e ? 7 : 5, B, e ? 0x4F : 0x31);
+        pryne_SetVoicing(e ? 7 : 5, B, e ? 0x4F : 0x31);
         break;
     case 32:
         g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G; g[3] = pryne_KeysOf(top);
-        setVoicing(e ? 15 : 13, B, e ? 0x4F : 0x31);
+        pryne_SetVoicing(e ? 15 : 13, B, e ? 0x4F : 0x31);
         break;
     case 50: {
         g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G; g[3] = S.F;
         uint8_t f = 1 | (e ? 2 : 0) | (any(S.G) ? 4 : 0) | (any(S.F) ? 8 : 0);
-        setVoicing(f, B, f == 15 ? 0x4F : f == 13 ? 0x31 : 0x2F);
+        pryne_SetVoicing(f, B, f == 15 ? 0x4F : f == 13 ? 0x31 : 0x2F);
         break;
     }
     case 51: {
         g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G;
         uint8_t f = 1 | (e ? 2 : 0) | (any(S.G) ? 4 : 0);
-        setVoicing(f, B, e ? 0x31 : 0x4F);
+        pryne_SetVoicing(f, B, e ? 0x31 : 0x4F);
         break;
     }
-    case 52: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = S.F; setVoicing(11, B, 0x2F); break;
-    case 53: g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(c); setVoicing(9, B, 0x11); break;
-    case 54: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(c); setVoicing(3, B, 0x2F); break;
+    case 52: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = S.F; pryne_SetVoicing(11, B, 0x2F); break;
+    case 53: g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(c); pryne_SetVoicing(9, B, 0x11); break;
+    case 54: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(c); pryne_SetVoicing(3, B, 0x2F); break;
     default: break;
     }
 }
@@ -272,12 +251,12 @@ uint8_t pryne_SplitPair(uint8_t u, uint8_t l, bool fill)
     }
     if (fill) {
         if (r == 0) {
-            S.F = keys2(u, l);
+            S.F = pryne_KeysOf2(u, l);
         } else if (r == 1) {
             S.F = pryne_KeysOf(u);
             S.G = pryne_KeysOf(l);
         } else {
-            S.G = keys2(u, l);
+            S.G = pryne_KeysOf2(u, l);
         }
     }
     return r;
@@ -352,7 +331,7 @@ uint8_t pryne_SplitMelodyTwo(const PryneKeys& N, int n, int c)
     const auto& L8 = S.last8;
     const int g3lo = pryne_X0(L8.group[3].lo), g3hi = pryne_X0(L8.group[3].hi);
     if (pryne_IsThirdGap(g3hi - g3lo)) {
-        S.F = keys2(static_cast<uint8_t>(n), static_cast<uint8_t>(c));
+        S.F = pryne_KeysOf2(static_cast<uint8_t>(n), static_cast<uint8_t>(c));
         S.E = pryne_KeysMinus(N, S.F);
         return 50;
     }

@@ -6,20 +6,6 @@ namespace {
 
 PryneState& S = pryne_St;
 
-void setVoicing(uint8_t flags, uint8_t bass, uint8_t detect)
-{
-    S.wFlags = flags;
-    S.wBass = bass;
-    S.wDetectMode = detect;
-}
-
-PryneKeys keys2(uint8_t a, uint8_t b)
-{
-    PryneKeys k = pryne_KeysOf(a);
-    pryne_SetKey(k, b);
-    return k;
-}
-
 uint8_t detectByFlags12(uint8_t f)
 {
     const bool g1 = f & 2, g2 = f & 4;
@@ -89,7 +75,7 @@ void pryne_AssignFourVoices(uint8_t code)
     const uint8_t B = S.vB;
     auto& g = S.wg;
     const bool e = pryne_AnyKey(S.E);
-    const PryneKeys topPair = keys2(top, subtop);
+    const PryneKeys topPair = pryne_KeysOf2(top, subtop);
     const PryneKeys topOne = pryne_KeysOf(top);
     auto without = [](const PryneKeys& k, uint8_t n) {
         PryneKeys r = k;
@@ -101,84 +87,84 @@ void pryne_AssignFourVoices(uint8_t code)
     case 0:
         g[0] = pryne_KeysOf(a);
         f = 1 | pryne_SplitOffTop(S.upperNotes, 2);
-        setVoicing(f, a, 0x31);
+        pryne_SetVoicing(f, a, 0x31);
         break;
-    case 1: g[0] = pryne_KeysOf(a); g[2] = S.J; g[3] = topOne; setVoicing(13, a, 0x31); break;
-    case 2: g[0] = pryne_KeysOf(a); g[1] = S.J; g[3] = topPair; setVoicing(11, a, 0x2F); break;
+    case 1: g[0] = pryne_KeysOf(a); g[2] = S.J; g[3] = topOne; pryne_SetVoicing(13, a, 0x31); break;
+    case 2: g[0] = pryne_KeysOf(a); g[1] = S.J; g[3] = topPair; pryne_SetVoicing(11, a, 0x2F); break;
     case 3:
         g[0] = pryne_KeysOf(a);
         f = 1 | pryne_SplitOffTopOfTwo(S.J, S.H, 1, 2);
-        setVoicing(f, a, 0x4F);
+        pryne_SetVoicing(f, a, 0x4F);
         break;
-    case 5: g[0] = pryne_KeysOf(a); g[1] = S.J; g[3] = topOne; setVoicing(11, a, 0x2F); break;
-    case 6: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = topPair; setVoicing(11, a, 0x2F); break;
+    case 5: g[0] = pryne_KeysOf(a); g[1] = S.J; g[3] = topOne; pryne_SetVoicing(11, a, 0x2F); break;
+    case 6: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = topPair; pryne_SetVoicing(11, a, 0x2F); break;
     case 7:
         g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b);
         f = 3 | pryne_SplitOffTop(S.H, 2);
-        setVoicing(f, a, 0x4F);
+        pryne_SetVoicing(f, a, 0x4F);
         break;
     case 8:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a);
         f = 3 | pryne_SplitOffTop(S.upperNotes, 2);
-        setVoicing(f, B, 0x4F);
+        pryne_SetVoicing(f, B, 0x4F);
         break;
-    case 9: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = topOne; setVoicing(15, B, 0x4F); break;
-    case 10: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = topPair; setVoicing(15, B, 0x4F); break;
-    case 11: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = S.H; setVoicing(15, B, 0x4F); break;
-    case 13: g[0] = pryne_KeysOf(B); g[1] = S.I; g[3] = topOne; setVoicing(11, B, 0x2F); break;
-    case 14: g[0] = pryne_KeysOf(B); g[1] = S.I; g[3] = topPair; setVoicing(11, B, 0x2F); break;
+    case 9: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = topOne; pryne_SetVoicing(15, B, 0x4F); break;
+    case 10: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = topPair; pryne_SetVoicing(15, B, 0x4F); break;
+    case 11: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = S.H; pryne_SetVoicing(15, B, 0x4F); break;
+    case 13: g[0] = pryne_KeysOf(B); g[1] = S.I; g[3] = topOne; pryne_SetVoicing(11, B, 0x2F); break;
+    case 14: g[0] = pryne_KeysOf(B); g[1] = S.I; g[3] = topPair; pryne_SetVoicing(11, B, 0x2F); break;
     case 15:
         g[0] = pryne_KeysOf(B);
         f = 1 | pryne_SplitOffTopOfTwo(S.I, S.H, 1, 2);
-        setVoicing(f, B, 0x4F);
+        pryne_SetVoicing(f, B, 0x4F);
         break;
-    case 16: g[0] = pryne_KeysOf(B); g[1] = keys2(a, b); g[3] = topPair; setVoicing(11, B, 0x2F); break;
+    case 16: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b); g[3] = topPair; pryne_SetVoicing(11, B, 0x2F); break;
     case 17:
-        g[0] = pryne_KeysOf(B); g[1] = keys2(a, b);
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b);
         f = 3 | pryne_SplitOffTop(S.H, 2);
-        setVoicing(f, B, 0x4F);
+        pryne_SetVoicing(f, B, 0x4F);
         break;
     case 18:
         f = pryne_SplitOffTop(S.allNotes, 1);
-        setVoicing(f, kNoNote, 0x2F);
+        pryne_SetVoicing(f, kNoNote, 0x2F);
         break;
-    case 19: g[1] = S.I; g[3] = topOne; setVoicing(10, kNoNote, 0x2F); break;
-    case 20: g[1] = S.I; g[3] = topPair; setVoicing(10, kNoNote, 0x2F); break;
+    case 19: g[1] = S.I; g[3] = topOne; pryne_SetVoicing(10, kNoNote, 0x2F); break;
+    case 20: g[1] = S.I; g[3] = topPair; pryne_SetVoicing(10, kNoNote, 0x2F); break;
     case 21:
         f = pryne_SplitOffTopOfTwo(S.I, S.H, 1, 2);
-        setVoicing(f, kNoNote, 0x4F);
+        pryne_SetVoicing(f, kNoNote, 0x4F);
         break;
-    case 22: g[1] = keys2(a, b); g[3] = topPair; setVoicing(10, kNoNote, 0x2F); break;
+    case 22: g[1] = pryne_KeysOf2(a, b); g[3] = topPair; pryne_SetVoicing(10, kNoNote, 0x2F); break;
     case 23:
-        g[1] = keys2(a, b);
+        g[1] = pryne_KeysOf2(a, b);
         f = 2 | pryne_SplitOffTop(S.H, 2);
-        setVoicing(f, kNoNote, 0x4F);
+        pryne_SetVoicing(f, kNoNote, 0x4F);
         break;
-    case 24: g[0] = pryne_KeysOf(a); g[1] = without(S.J, subtop); g[3] = topPair; setVoicing(11, a, 0x2F); break;
-    case 25: g[0] = pryne_KeysOf(B); g[1] = without(S.I, subtop); g[3] = topPair; setVoicing(11, B, 0x2F); break;
-    case 26: g[1] = without(S.I, subtop); g[3] = topPair; setVoicing(10, kNoNote, 0x2F); break;
+    case 24: g[0] = pryne_KeysOf(a); g[1] = without(S.J, subtop); g[3] = topPair; pryne_SetVoicing(11, a, 0x2F); break;
+    case 25: g[0] = pryne_KeysOf(B); g[1] = without(S.I, subtop); g[3] = topPair; pryne_SetVoicing(11, B, 0x2F); break;
+    case 26: g[1] = without(S.I, subtop); g[3] = topPair; pryne_SetVoicing(10, kNoNote, 0x2F); break;
     case 28:
         g[0] = pryne_KeysOf(B);
         f = 1 | pryne_SplitOffTop(S.E, 1);
-        setVoicing(f, B, 0x2F);
+        pryne_SetVoicing(f, B, 0x2F);
         break;
     case 29:
         g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = pryne_KeysOf(S.splitTop);
-        setVoicing(11, B, 0x2F);
+        pryne_SetVoicing(11, B, 0x2F);
         break;
     case 30:
     case 31: {
         g[0] = pryne_KeysOf(B);
         const PryneKeys second = code == 30 ? pryne_KeysOf(S.splitTop) : S.G;
         f = 1 | pryne_SplitOffTopOfTwo(S.E, second, 1, 2);
-        setVoicing(f, B, detectByFlags12(f));
+        pryne_SetVoicing(f, B, detectByFlags12(f));
         break;
     }
     case 32:
         g[0] = pryne_KeysOf(B); g[2] = S.G; g[3] = pryne_KeysOf(S.splitTop);
         if (e)
             g[1] = S.E;
-        setVoicing(e ? 15 : 13, B, e ? 0x4F : 0x31);
+        pryne_SetVoicing(e ? 15 : 13, B, e ? 0x4F : 0x31);
         break;
     case 40:
     case 41: {
@@ -195,13 +181,13 @@ void pryne_AssignFourVoices(uint8_t code)
             g[1] = pryne_KeysOf(B);
             f |= 2;
         }
-        setVoicing(f, a, extra ? 0x4F : 0x31);
+        pryne_SetVoicing(f, a, extra ? 0x4F : 0x31);
         break;
     }
     case 50:
         g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G; g[3] = S.F;
         f = 1 | (e ? 2 : 0) | (pryne_AnyKey(S.G) ? 4 : 0) | (pryne_AnyKey(S.F) ? 8 : 0);
-        setVoicing(f, B, f == 15 ? 0x4F : f == 13 ? 0x31 : 0x2F);
+        pryne_SetVoicing(f, B, f == 15 ? 0x4F : f == 13 ? 0x31 : 0x2F);
         break;
     case 51: {
         g[0] = pryne_KeysOf(B);
@@ -223,10 +209,10 @@ void pryne_AssignFourVoices(uint8_t code)
             default: break;
             }
         }
-        setVoicing(f, B, detect);
+        pryne_SetVoicing(f, B, detect);
         break;
     }
-    case 52: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = S.F; setVoicing(11, B, 0x2F); break;
+    case 52: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = S.F; pryne_SetVoicing(11, B, 0x2F); break;
     default:
         S.wFlags = 0;
         break;

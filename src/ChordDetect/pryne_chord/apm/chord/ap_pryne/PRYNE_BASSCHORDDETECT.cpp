@@ -10,14 +10,6 @@ namespace {
 
 PryneState& S = pryne_St;
 
-PryneChordDetectInfo infoOver(uint8_t groups)
-{
-    S.competeGroups = groups;
-    PryneChordDetectInfo info;
-    pryne_MakeDetectInfo(groups, info);
-    return info;
-}
-
 // The first three distinct pitch classes met scanning groups 0..2 upwards.
 PryneChordDetectInfo lowestThreeInfo()
 {
@@ -39,7 +31,7 @@ void withBass(PryneChordDetectResult& out)
     bool toStep3 = false;
     // Step 1: group 1 doubles the bass.
     if (g[1].pcCount == 1 && g[1].pcMask == g[0].loBit) {
-        PryneChordDetectInfo info = infoOver(0x0C);
+        PryneChordDetectInfo info = pryne_InfoOver(0x0C);
         const uint8_t decided = pryne_Detect3Split(info, 0);
         out = info.result;
         if (decided)
@@ -51,7 +43,7 @@ void withBass(PryneChordDetectResult& out)
         PryneKeys voiced;
         pryne_GroupsNotes(0x0F, S.voicing, voiced);
         if (pryne_IsSubset(voiced, S.keyOn)) {
-            PryneChordDetectInfo info = infoOver(0x0F);
+            PryneChordDetectInfo info = pryne_InfoOver(0x0F);
             const bool melodyOnlyAbove = (S.voicing.flags & 8) && !(S.voicing.flags & 4);
             if (pryne_NewChordSet() && pryne_PcCount(info.notes) > 2 &&
                 (!melodyOnlyAbove || g[0].lo != S.last8.group[0].lo)) {
@@ -67,7 +59,7 @@ void withBass(PryneChordDetectResult& out)
     }
     // Step 3: bass and lower voice.
     {
-        PryneChordDetectInfo info = infoOver(0x03);
+        PryneChordDetectInfo info = pryne_InfoOver(0x03);
         if (pryne_PcCount(info.notes) > 2 && pryne_Detect3(info)) {
             if (S.mode & 0x0A)
                 info.result.kind = 3;
@@ -79,7 +71,7 @@ void withBass(PryneChordDetectResult& out)
     }
     // Step 4: bass, lower and upper voice.
     {
-        PryneChordDetectInfo info = infoOver(0x07);
+        PryneChordDetectInfo info = pryne_InfoOver(0x07);
         if (pryne_PcCount(info.notes) < 3 || (S.mode & 0x0A)) {
             out = info.result;
         } else if (pryne_Detect3(info)) {
@@ -104,7 +96,7 @@ void withBass(PryneChordDetectResult& out)
         }
     }
     // Step 5: bass and lower voice as a dyad or a single note.
-    PryneChordDetectInfo info = infoOver(0x03);
+    PryneChordDetectInfo info = pryne_InfoOver(0x03);
     const int n = pryne_PcCount(info.notes);
     if (n == 2) {
         pryne_Detect2Main(info, 1);
@@ -124,7 +116,7 @@ void pryne_BassChordDetect(PryneChordDetectResult& out)
         return;
     }
     {
-        PryneChordDetectInfo info = infoOver(0x02);
+        PryneChordDetectInfo info = pryne_InfoOver(0x02);
         if (pryne_PcCount(info.notes) > 2 && pryne_Detect3(info)) {
             info.result.kind = 4;
             out = info.result;
@@ -133,23 +125,7 @@ void pryne_BassChordDetect(PryneChordDetectResult& out)
         info.result.kind = 0;
         out = info.result;
     }
-    PryneChordDetectInfo info = infoOver(0x06);
-    switch (pryne_PcCount(info.notes)) {
-    case 0:
-        info.result.kind = 0;
-        break;
-    case 1:
-        pryne_Detect1(info);
-        break;
-    case 2:
-        pryne_Detect2Weak(info);
-        break;
-    default:
-        if (pryne_Detect3(info))
-            info.result.kind = 4;
-        else
-            info.result.kind = 0;
-        break;
-    }
+    PryneChordDetectInfo info = pryne_InfoOver(0x06);
+    pryne_DetectByCount(info, pryne_Detect2Weak, 4, 0);
     out = info.result;
 }

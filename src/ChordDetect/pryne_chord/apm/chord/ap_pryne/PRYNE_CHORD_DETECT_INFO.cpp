@@ -67,6 +67,14 @@ void pryne_MakeDetectInfo(uint8_t groups, PryneChordDetectInfo& info)
     info.groups = groups;
 }
 
+PryneChordDetectInfo pryne_InfoOver(uint8_t groups)
+{
+    S.competeGroups = groups;
+    PryneChordDetectInfo info;
+    pryne_MakeDetectInfo(groups, info);
+    return info;
+}
+
 uint8_t pryne_CompeteCheck(uint16_t c, uint16_t o, uint8_t variant)
 {
     c &= 0xFFF;

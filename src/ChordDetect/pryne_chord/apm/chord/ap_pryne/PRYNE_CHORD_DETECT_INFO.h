@@ -15,6 +15,8 @@ constexpr uint16_t pryne_Mask(std::initializer_list<int> intervals)
 
 void pryne_ClearResult(PryneChordDetectResult& r);
 void pryne_MakeDetectInfo(uint8_t groups, PryneChordDetectInfo& info);
+// Makes the groups the competing ones, then their detect info.
+PryneChordDetectInfo pryne_InfoOver(uint8_t groups);
 // 0 compatible, 1 clash. c = chord intervals, o = other intervals above the root.
 uint8_t pryne_CompeteCheck(uint16_t c, uint16_t o, uint8_t variant);
 uint8_t pryne_CheckResultCompete(uint8_t variant, const PryneChordDetectInfo& info);

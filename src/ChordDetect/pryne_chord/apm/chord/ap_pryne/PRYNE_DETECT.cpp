@@ -93,3 +93,22 @@ uint8_t pryne_Detect3Split(PryneChordDetectInfo& info, uint8_t legatoSwitch)
     info.result.kind = 0;
     return 0;
 }
+
+void pryne_DetectByCount(PryneChordDetectInfo& info, uint8_t (*two)(PryneChordDetectInfo&), uint8_t hit,
+                         uint8_t miss)
+{
+    switch (pryne_PcCount(info.notes)) {
+    case 0:
+        info.result.kind = 0;
+        break;
+    case 1:
+        pryne_Detect1(info);
+        break;
+    case 2:
+        two(info);
+        break;
+    default:
+        info.result.kind = pryne_Detect3(info) ? hit : miss;
+        break;
+    }
+}

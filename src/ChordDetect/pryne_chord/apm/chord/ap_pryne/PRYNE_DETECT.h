@@ -10,3 +10,7 @@ uint8_t pryne_Detect2Main(PryneChordDetectInfo& info, uint8_t legatoSwitch);
 uint8_t pryne_Detect3(PryneChordDetectInfo& info);
 uint8_t pryne_Detect3Upper(PryneChordDetectInfo& info);
 uint8_t pryne_Detect3Split(PryneChordDetectInfo& info, uint8_t legatoSwitch);
+// By the number of pitch classes: none clears the kind, one goes to
+// pryne_Detect1, two to `two`, more set kind `hit` or `miss` by pryne_Detect3.
+void pryne_DetectByCount(PryneChordDetectInfo& info, uint8_t (*two)(PryneChordDetectInfo&), uint8_t hit,
+                         uint8_t miss);

@@ -303,6 +303,20 @@ PryneKeys pryne_KeysOf(uint8_t note)
     return r;
 }
 
+PryneKeys pryne_KeysOf2(uint8_t a, uint8_t b)
+{
+    PryneKeys r = pryne_KeysOf(a);
+    pryne_SetKey(r, b);
+    return r;
+}
+
+PryneKeys pryne_KeysOf3(uint8_t a, uint8_t b, uint8_t c)
+{
+    PryneKeys r = pryne_KeysOf2(a, b);
+    pryne_SetKey(r, c);
+    return r;
+}
+
 bool pryne_KeysEqual(const PryneKeys& a, const PryneKeys& b)
 {
     for (int i = 0; i < 16; ++i)

@@ -46,4 +46,6 @@ uint8_t pryne_NextChordTone(uint16_t& mask, uint8_t count);
 PryneKeys pryne_KeysUnion(const PryneKeys& a, const PryneKeys& b);
 PryneKeys pryne_KeysMinus(const PryneKeys& a, const PryneKeys& b);
 PryneKeys pryne_KeysOf(uint8_t note);   // {note}, empty for 255
+PryneKeys pryne_KeysOf2(uint8_t a, uint8_t b);   // 255s are left out
+PryneKeys pryne_KeysOf3(uint8_t a, uint8_t b, uint8_t c);
 bool pryne_KeysEqual(const PryneKeys& a, const PryneKeys& b);

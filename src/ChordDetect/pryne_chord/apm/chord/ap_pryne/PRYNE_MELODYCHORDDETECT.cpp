@@ -16,9 +16,7 @@ void pryne_MelodyChordDetect(PryneChordDetectResult& out)
     if (!(S.voicing.flags & 1)) {
         PryneChordDetectInfo A;
         pryne_MakeDetectInfo(0x0C, A);
-        S.competeGroups = 0x04;
-        PryneChordDetectInfo Binfo;
-        pryne_MakeDetectInfo(0x04, Binfo);
+        PryneChordDetectInfo Binfo = pryne_InfoOver(0x04);
         if (pryne_PcCount(A.notes) < 3) {
             switch (pryne_PcCount(Binfo.notes)) {
             case 0:
@@ -54,29 +52,12 @@ void pryne_MelodyChordDetect(PryneChordDetectResult& out)
         out = Binfo.result;
         return;
     }
-    S.competeGroups = 0x0C;
-    PryneChordDetectInfo upper;
-    pryne_MakeDetectInfo(0x0C, upper);
+    PryneChordDetectInfo upper = pryne_InfoOver(0x0C);
     const uint8_t decided = pryne_Detect3Split(upper, 1);
     out = upper.result;
     if (decided)
         return;
-    S.competeGroups = 0x05;
-    PryneChordDetectInfo info;
-    pryne_MakeDetectInfo(0x05, info);
-    switch (pryne_PcCount(info.notes)) {
-    case 0:
-        info.result.kind = 0;
-        break;
-    case 1:
-        pryne_Detect1(info);
-        break;
-    case 2:
-        pryne_Detect2Main(info, 0);
-        break;
-    default:
-        info.result.kind = pryne_Detect3(info) ? 3 : 2;
-        break;
-    }
+    PryneChordDetectInfo info = pryne_InfoOver(0x05);
+    pryne_DetectByCount(info, [](PryneChordDetectInfo& i) { return pryne_Detect2Main(i, 0); }, 3, 2);
     out = info.result;
 }

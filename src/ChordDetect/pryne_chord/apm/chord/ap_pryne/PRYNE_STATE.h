@@ -112,3 +112,11 @@ struct PryneState {
 };
 
 extern PryneState pryne_St;
+
+// The voicing the assigners settle on: group flags, bass note, detect mode.
+inline void pryne_SetVoicing(uint8_t flags, uint8_t bass, uint8_t detect)
+{
+    pryne_St.wFlags = flags;
+    pryne_St.wBass = bass;
+    pryne_St.wDetectMode = detect;
+}

@@ -5,13 +5,6 @@
 
 namespace {
 PryneState& S = pryne_St;
-
-void setVoicing(uint8_t flags, uint8_t bass, uint8_t detect)
-{
-    S.wFlags = flags;
-    S.wBass = bass;
-    S.wDetectMode = detect;
-}
 }  // namespace
 
 void pryne_AssignOneVoice()
@@ -22,12 +15,12 @@ void pryne_AssignOneVoice()
     switch (S.vcePat) {
     case 0:
         S.wg[3] = pryne_KeysOf(low);
-        setVoicing(8, kNoNote, 0x11);
+        pryne_SetVoicing(8, kNoNote, 0x11);
         break;
     case 1:
         S.wg[0] = pryne_KeysOf(B);
         S.wg[1] = pryne_KeysOf(low);
-        setVoicing(3, B, 0x2F);
+        pryne_SetVoicing(3, B, 0x2F);
         break;
     case 2:
     case 12:
@@ -36,46 +29,46 @@ void pryne_AssignOneVoice()
             pryne_ClearKey(S.allNotes, low);
             pryne_SetKey(S.allNotes, B);
             S.slot[0] = B;
-            setVoicing(1, B, 0x10);
+            pryne_SetVoicing(1, B, 0x10);
         } else {
             S.wg[0] = pryne_KeysOf(low);
-            setVoicing(1, low, 0x10);
+            pryne_SetVoicing(1, low, 0x10);
         }
         break;
     case 3:
         S.wg[0] = pryne_KeysOf(B);
         S.wg[3] = pryne_KeysOf(low);
-        setVoicing(9, B, 0x11);
+        pryne_SetVoicing(9, B, 0x11);
         break;
     case 5:
         S.wg[0] = pryne_KeysOf(low);
         S.wg[1] = pryne_KeysOf(B);
-        setVoicing(3, low, 0x2F);
+        pryne_SetVoicing(3, low, 0x2F);
         break;
     case 6:
     case 11:
         S.wg[0] = pryne_KeysOf(B);
         if (pryne_AnyKey(L8.group[1].notes)) {
             S.wg[1] = L8.group[1].notes;
-            setVoicing(3, B, 0x2F);
+            pryne_SetVoicing(3, B, 0x2F);
         } else {
-            setVoicing(1, B, 0x10);
+            pryne_SetVoicing(1, B, 0x10);
         }
         break;
     case 7:
         S.wg[0] = pryne_KeysOf(low);
         S.wg[1] = L8.group[1].notes;
         pryne_SetKey(S.wg[1], B);
-        setVoicing(3, low, 0x2F);
+        pryne_SetVoicing(3, low, 0x2F);
         break;
     case 8:
     case 9:
         S.wg[0] = pryne_KeysOf(B);
         if (pryne_AnyKey(S.C)) {
             S.wg[1] = S.C;
-            setVoicing(3, B, 0x2F);
+            pryne_SetVoicing(3, B, 0x2F);
         } else {
-            setVoicing(1, B, 0x10);
+            pryne_SetVoicing(1, B, 0x10);
         }
         break;
     case 10: {
@@ -85,15 +78,15 @@ void pryne_AssignOneVoice()
         pryne_OrKeysBelow(below, L8.group[1].notes, low);
         if (pryne_AnyKey(below)) {
             S.wg[1] = below;
-            setVoicing(11, B, 0x2F);
+            pryne_SetVoicing(11, B, 0x2F);
         } else {
-            setVoicing(9, B, 0x11);
+            pryne_SetVoicing(9, B, 0x11);
         }
         break;
     }
     case 13:
         S.wg[2] = pryne_KeysOf(low);
-        setVoicing(4, kNoNote, 0x31);
+        pryne_SetVoicing(4, kNoNote, 0x31);
         break;
     default:
         S.vcePat = 0xFF;

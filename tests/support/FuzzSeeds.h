@@ -1,0 +1,40 @@
+#pragma once
+// Seeds for a reader's fuzzer: each reads with its code and writes back; with
+// TESS_WRITE_FUZZ_SEEDS=<folder> in the environment each is also written
+// there as seed_<name>.
+#include "model/ResultCode.h"
+#include "support/SmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+
+struct FuzzSeed {
+    const char* name;
+    Bytes bytes;
+    Result code;
+};
+
+// Document has readFromBytes and writeToBytes.
+template <class Document>
+void expectSeedsReadAndWriteBack(const std::vector<FuzzSeed>& seeds)
+{
+    const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
+    for (const FuzzSeed& seed : seeds) {
+        Document doc;
+        EXPECT_EQ(doc.readFromBytes(seed.bytes), seed.code) << seed.name;
+        Bytes out;
+        EXPECT_EQ(doc.writeToBytes(out), kOk) << seed.name;
+        if (dir) {
+            std::ofstream file(std::string(dir) + "/seed_" + seed.name, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
+        }
+    }
+}
+
+} // namespace tess::test
