@@ -64,6 +64,24 @@ TEST(SectionListElement, IndexPlacesTheSectionAndFillsGaps)
     EXPECT_EQ(f.getSecKind(3), 3);
 }
 
+TEST(SectionListElement, ReadingKeepsTheSectionsItDoesNotName)
+{
+    CFabricateSec f;
+    for (const char* n : {"Main A", "Main B", "Main C"}) {
+        CSecInfo s;
+        s.name = n;
+        f.addSecInfo(s);
+    }
+    ASSERT_EQ(readText(f, "<fabSec>\n  <secInfo no=\"1\">\n    <name>Intro A</name>\n  </secInfo>\n</fabSec>\n"),
+              kOk);
+    ASSERT_EQ(f.sections.size(), 3u);
+    EXPECT_EQ(f.getSecName(0), "Main A");
+    EXPECT_EQ(f.getSecName(1), "Intro A");
+    EXPECT_EQ(f.getSecName(2), "Main C");
+    ASSERT_EQ(readText(f, "<fabSec>\n</fabSec>\n"), kOk);
+    EXPECT_EQ(f.sections.size(), 3u);
+}
+
 TEST(SectionListElement, Errors)
 {
     const struct {

@@ -46,8 +46,28 @@ TEST(SectionList, AccessByPositionAnswersDefaultsOutside)
         EXPECT_EQ(f.getTrkSplit(pos, 0), 16);
         EXPECT_EQ(f.getTrkInfoCount(pos), 0);
         EXPECT_EQ(f.getMainSecOfFill(pos), -1);
+        EXPECT_EQ(f.getSecTimeE(pos), 0);
+        EXPECT_EQ(f.getSecKeyRoot(pos), 0);
+        EXPECT_EQ(f.getSecKeySigMode(pos), 0);
+        EXPECT_EQ(f.getSecTsDenominator(pos), 4);
+        EXPECT_EQ(f.getSecChordCount(pos), 0);
+        EXPECT_EQ(f.getTrkAssign(pos, 0), nullptr);
+        EXPECT_EQ(f.getTrkAtri(pos, 0), 0);
+        EXPECT_FALSE(f.hasTrkCrashNote(pos, 0));
+        EXPECT_FALSE(f.hasTrkLowNote(pos, 0));
+        EXPECT_FALSE(f.isSecFill(pos));
         f.setSecTimeS(pos, 5);
+        f.setSecTimeE(pos, 5);
+        f.setTrkPart(pos, 0, 8);
+        f.setTrkAssign(pos, 0, tTrkAssign{});
+        f.setSecInfo(pos, CSecInfo{});
     }
+    EXPECT_EQ(f.sections.size(), 2u);
+    f.sections[0].trkInfo[2].agregate.hasCrashNote = 1;
+    f.sections[0].trkInfo[3].agregate.hasLowNote = 1;
+    EXPECT_TRUE(f.hasTrkCrashNote(0, 2));
+    EXPECT_FALSE(f.hasTrkCrashNote(0, 3));
+    EXPECT_TRUE(f.hasTrkLowNote(0, 3));
     EXPECT_FALSE(f.compareSecName(1, "Main A "));
     EXPECT_EQ(f.getTrkPart(0, 16), 16);
     EXPECT_EQ(f.getTrkInfo(0, -1), nullptr);
@@ -55,6 +75,43 @@ TEST(SectionList, AccessByPositionAnswersDefaultsOutside)
     f.setTrkPart(0, 3, 10);
     EXPECT_EQ(f.getTrkPart(0, 3), 10);
     EXPECT_EQ(f.getSecTimeS(1), 3840);
+}
+
+TEST(SectionList, WholeListAndFillTests)
+{
+    CFabricateSec f = listOf({"Fill In AB", "Fill In AA", "Fill", "Main A"});
+    EXPECT_FALSE(f.isSecFill(0));
+    EXPECT_TRUE(f.isSecFill(1));
+    EXPECT_TRUE(f.isSecFill(2));
+    EXPECT_FALSE(f.isSecFill(3));
+    EXPECT_EQ(f.getMainSecOfFill(1), 3);
+    EXPECT_EQ(f.getMainSecOfFill(0), -1);
+
+    EXPECT_FALSE(f.hasOtherTimeSignature({0, 4, 4}));
+    f.setAllSecTimeSignature({960, 6, 8});
+    for (int32_t pos = 0; pos < 4; ++pos) {
+        EXPECT_EQ(f.getSecTsNumerator(pos), 6);
+        EXPECT_EQ(f.getSecTsDenominator(pos), 8);
+    }
+    EXPECT_FALSE(f.hasOtherTimeSignature({0, 6, 8}));
+
+    CSecInfo replacement = section("Intro C", 100, 200);
+    replacement.keySigMode = 0;
+    replacement.keySigSmf = 5;
+    f.setSecInfoByKind(0, replacement);
+    EXPECT_EQ(f.getSecName(3), "Intro C");
+    EXPECT_EQ(f.getSecTimeS(3), 100);
+    EXPECT_EQ(f.getSecKeySig(10), 5);
+    f.setSecInfoByKind(1, section("Main B")); // no such section
+    EXPECT_EQ(f.findSecIndex(1), -1);
+
+    ASSERT_NE(f.getLastSecInfo(), nullptr);
+    EXPECT_EQ(f.getLastSecInfo()->name, "Intro C");
+    const CFabricateSec copy = f;
+    f.clear();
+    EXPECT_EQ(f.getLastSecInfo(), nullptr);
+    EXPECT_FALSE(f.hasOtherTimeSignature({0, 3, 4}));
+    EXPECT_EQ(copy.sections.size(), 4u);
 }
 
 TEST(SectionList, AccessByKindUsesTheFirstSection)
@@ -136,6 +193,18 @@ TEST(SectionList, RemoveAndSwapKinds)
     EXPECT_EQ(h.sections[0].timeS, 0);
     h.swapSecKind(0, 30);
     EXPECT_EQ(h.sections[0].name, "Main B");
+
+    // The scan keeps the last section of each name seen until both are known.
+    CFabricateSec m = listOf({"Main B", "Main B", "Main A", "Main B"});
+    m.swapSecKind(0, 1);
+    EXPECT_EQ(m.sections[0].name, "Main B");
+    EXPECT_EQ(m.sections[1].name, "Main A");
+    EXPECT_EQ(m.sections[2].name, "Main B");
+    EXPECT_EQ(m.sections[3].name, "Main B");
+    CFabricateSec b = listOf({"Main B", "Main B"});
+    b.swapSecKind(0, 1);
+    EXPECT_EQ(b.sections[0].name, "Main B");
+    EXPECT_EQ(b.sections[1].name, "Main A");
 }
 
 TEST(SectionList, AbsoluteChordsAreSorted)

@@ -174,7 +174,7 @@ TEST(SectionRecordElement, RoundTripGivesTheSameText)
 
 TEST(SectionRecordElement, AnyNameRoundTrips)
 {
-    for (const char* name : {"A<B & C>", "\"quoted\" 'x'", " lead blank", "two\nlines", "&amp;#10;",
+    for (const char* name : {"A<B & C>", "\"quoted\" 'x'", " lead blank", "Main A ", "two\nlines", "&amp;#10;",
                              "&#32;x"}) {
         CSecInfo s;
         s.name = name;

@@ -65,7 +65,9 @@ CInfoSmf fullRecord()
     s.chord = {{0, 0x31, 0, 127, 127}, {1920, 0x41, 10, 0x35, 0}};
     s.KS = {{0, 9, 1}, {1920, 1, 0}};
     s.tempo = {{0, 461539}, {1920, 500000}};
-    s.marker = {{480, "A&B"}, {960, "<Intro A> 'x' \"y\""}, {1000, std::string(400, 'm')}, {1200, "two\nlines"}};
+    s.marker = {{480, "A&B"},       {960, "<Intro A> 'x' \"y\""}, {1000, std::string(400, 'm')},
+                {1200, "two\nlines"}, {1300, "  lead"},                {1400, ""},
+                {1500, "tail  "}};
     s.trkInfo.resize(16);
     s.trkInfo[9].asgn.pro = {127, 0, 0};
     s.trkInfo[3].agregate.CountNote = {bar(2, {1, 0, 2})};
@@ -255,6 +257,67 @@ TEST(SongInfo, PerTrackQueriesOutside)
     EXPECT_FALSE(s.isTrkNoteInFirstHalf(1, -1));
     s.setTrkQuantize(0, {1, 2, 0, 0});
     EXPECT_EQ(s.getTrkQuantize(0), (tQntData{1, 2, 0, 0}));
+}
+
+TEST(SongInfo, DistributionQueriesForwardToTheTracks)
+{
+    CInfoSmf s;
+    s.trkInfo.resize(3);
+    s.trkInfo[0].asgn.pro = {127, 0, 0}; // drum bank
+    s.trkInfo[2].asgn.pro = {0, 0, 117}; // drum by program
+    for (CTrkInfo& t : s.trkInfo)
+        t.distribute.bars.resize(1, CDistributeInfo::tBar(8));
+    auto& drum = s.trkInfo[0].distribute.bars[0];
+    drum[0][36] = 2;
+    drum[2][38] = 1;
+    drum[6][42] = 6;
+    s.trkInfo[1].distribute.bars[0][0][60] = 1; // not a drum voice: left out of the sums
+    s.trkInfo[2].distribute.bars[0][1][40] = 1;
+
+    EXPECT_EQ(s.countDrumCellsInBar(0), 4);
+    EXPECT_EQ(s.countDrumCellsInFirstSteps(0, 2), 2);
+    EXPECT_EQ(s.countDrumCellsFromStep(0, 2), 2);
+    EXPECT_EQ(s.countDrumCellsInBar(1), 0);
+    EXPECT_TRUE(s.hasNoteInBar(0));
+    EXPECT_FALSE(s.hasNoteInBar(1));
+
+    EXPECT_EQ(s.getTrkDistributeCell(0, 0, 2, 38), 1);
+    EXPECT_EQ(s.getTrkDistributeBarCount(0), 1);
+    EXPECT_EQ(s.getTrkDistributeStepCount(0, 0), 8);
+    EXPECT_EQ(s.countTrkCellsInFirstSteps(1, 0, 1), 1);
+    EXPECT_EQ(s.countTrkCellsFromStep(0, 0, 3), 1);
+    EXPECT_EQ(s.countTrkNoteCellsInBar(0, 38, 0), 1);
+    for (int32_t t : {-1, 3}) {
+        EXPECT_EQ(s.getTrkDistributeCell(t, 0, 2, 38), 0);
+        EXPECT_EQ(s.getTrkDistributeBarCount(t), 0);
+        EXPECT_EQ(s.getTrkDistributeStepCount(t, 0), 0);
+        EXPECT_EQ(s.countTrkCellsInFirstSteps(t, 0, 8), 0);
+        EXPECT_EQ(s.countTrkCellsFromStep(t, 0, 0), 0);
+        EXPECT_EQ(s.countTrkNoteCellsInBar(t, 38, 0), 0);
+        EXPECT_FALSE(s.existTrkNote(t));
+        EXPECT_FALSE(s.isTrkMelo(t));
+        EXPECT_FALSE(s.isTrkAtriDrum(t));
+        EXPECT_FALSE(s.isTrkIgnored(t));
+        EXPECT_FALSE(s.isTrkDrumVoice(t));
+        EXPECT_FALSE(s.isTrkDrumBank(t));
+        EXPECT_FALSE(s.isTrkDrumOrSfxVoice(t));
+        EXPECT_EQ(s.getTrkAtri(t), 0);
+    }
+}
+
+TEST(SongInfo, MarkerListQueries)
+{
+    CInfoSmf s;
+    EXPECT_FALSE(s.hasPartMarker());
+    EXPECT_FALSE(s.hasSectionMarker(1));
+    s.partMarkers.add(CPartMarker(2, "Rhythm1"));
+    s.sectionMarkers.push_back(CSectionMarker(0, "Main C"));
+    EXPECT_TRUE(s.hasPartMarker());
+    EXPECT_FALSE(s.hasSectionMarker(0)); // a two-variation style has no "Main C"
+    EXPECT_TRUE(s.hasSectionMarker(1));
+    s.resetMaster();
+    EXPECT_FALSE(s.hasPartMarker());
+    EXPECT_FALSE(s.hasSectionMarker(1));
 }
 
 TEST(SongInfo, DrumBankLeavesOutProgram117)

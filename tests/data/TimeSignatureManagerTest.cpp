@@ -33,6 +33,11 @@ TEST(TimeSignatureManager, SongAndSections)
     EXPECT_TRUE(m.isUniform());
     EXPECT_EQ(m.setSecTimeSignature({0, 2, 2}, 5), 1);
 
+    m.setSongTimeSignature({0, 2, 4}); // the sections keep their own
+    EXPECT_EQ(f.sections[0].tsNumerator, 4);
+    EXPECT_EQ(f.sections[1].tsNumerator, 5);
+    EXPECT_FALSE(m.isUniform());
+
     m.setAllTimeSignature({0, 6, 8});
     EXPECT_EQ(setup.timeSig(), (tTimeSig{0, 6, 8}));
     EXPECT_EQ(f.sections[1].tsNumerator, 6);
