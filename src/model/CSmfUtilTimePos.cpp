@@ -1,5 +1,6 @@
 #include "model/CSmfUtilTimePos.h"
 
+#include "document/CInfoSmf.h"
 #include "document/CTrkInfo.h"
 #include "document/CodeMaps.h"
 #include "model/CEvntAccessor.h"
@@ -192,6 +193,11 @@ Result CSmfUtilTimePos::getBeatsPerBarList(const std::vector<uint32_t>& barLines
         out.push_back(s ? s->numerator : 4);
     }
     return kOk;
+}
+
+Result CSmfUtilTimePos::getBeatsPerBarList(const CInfoSmf& info, std::vector<int32_t>& out)
+{
+    return getBeatsPerBarList(info.BarLine, info.TS, out);
 }
 
 uint32_t CSmfUtilTimePos::getTicksToWholeBars(uint16_t division, uint8_t numerator,

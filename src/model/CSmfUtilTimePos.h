@@ -13,6 +13,7 @@
 
 namespace tess {
 
+class CInfoSmf;
 class CSmf;
 class CTrkInfo;
 
@@ -42,6 +43,7 @@ struct CSmfUtilTimePos {
     // signature). The song-information overload forwards its two lists here.
     static Result getBeatsPerBarList(const std::vector<uint32_t>& barLines,
                                      const std::vector<tTimeSig>& sigs, std::vector<int32_t>& out);
+    static Result getBeatsPerBarList(const CInfoSmf& info, std::vector<int32_t>& out);
 
     // Ticks that [start, end] lacks to a whole number of bars.
     static uint32_t getTicksToWholeBars(uint16_t division, uint8_t numerator,

@@ -26,7 +26,21 @@ Result CSmfWrapper::copyFrom(const CSmf& source)
 
 Result CSmfWrapper::toSingleTrack(CSmf& destination) const
 {
+    // The flat track is built before the destination is cleared, so that
+    // flattening an image into itself does not first delete its own tracks.
+    std::unique_ptr<CTrk> track;
+    const Result r = buildSingleTrack(track);
+    const uint16_t division = m_image ? m_image->getHead().getDivision() : 0;
     destination.clear();
+    if (r)
+        return r;
+    destination.push(track.release());
+    destination.setHead(CHead(0, 1, division));
+    return kOk;
+}
+
+Result CSmfWrapper::buildSingleTrack(std::unique_ptr<CTrk>& out) const
+{
     if (!m_image || m_image->getTracks().empty())
         return fail(1);
     std::unique_ptr<CTrk> track(new (std::nothrow) CTrk);
@@ -57,8 +71,7 @@ Result CSmfWrapper::toSingleTrack(CSmf& destination) const
             ++at;
         events.insert(at, filler);
     }
-    destination.push(track.release());
-    destination.setHead(CHead(0, 1, m_image->getHead().getDivision()));
+    out = std::move(track);
     return kOk;
 }
 

@@ -5,6 +5,7 @@
 #include "model/ResultCode.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tess {
 
@@ -30,6 +31,8 @@ public:
     static constexpr uint32_t kMaxFillers = 1u << 20;
 
 private:
+    Result buildSingleTrack(std::unique_ptr<CTrk>& out) const;
+
     CSmf* m_image;
 };
 

@@ -90,6 +90,16 @@ TEST(EvntListAccessor, CountsCollectsAndPairsNotes)
     EXPECT_EQ(CEvntListAccessor(&orphan.list()).getNoteLengthFromOff(orphan.at(1), &length), 0x8000000bu);
     Fixture twice({note(0, 0x80, 0, 60, 0), note(10, 0x80, 0, 60, 0)});
     EXPECT_EQ(CEvntListAccessor(&twice.list()).getNoteLengthFromOff(twice.at(1), &length), 0x8000000au);
+
+    // Only a list out of time order can put the partner after its note-off.
+    CTrk unordered;
+    unordered.appendEvent(newEvent(50, 0x90, 0, 60, 100));
+    unordered.appendEvent(newEvent(10, 0x80, 0, 60, 0));
+    length = 7;
+    EXPECT_EQ(CEvntListAccessor(&unordered.getEvents())
+                  .getNoteLengthFromOff(std::next(unordered.getEvents().begin()), &length),
+              0x80000009u);
+    EXPECT_EQ(length, 7u) << "no length on failure";
 }
 
 TEST(EvntListAccessor, PortamentoSource)
@@ -108,6 +118,25 @@ TEST(EvntListAccessor, PortamentoSource)
     EXPECT_FALSE(found) << "the limit is not examined";
     EXPECT_EQ(acc.findPortamentoSource(f.at(3), f.list().end(), &control, &source, &found), kOk);
     EXPECT_FALSE(found) << "no control names note 64";
+
+    found = true;
+    EXPECT_EQ(acc.findPortamentoSource(std::prev(f.list().end()), f.list().end(), &control, &source, &found),
+              kOk);
+    EXPECT_FALSE(found) << "nothing after the last entry";
+
+    Fixture silent({note(0, 0x90, 0, 60, 0), note(10, 0xB0, 0, 84, 60), note(20, 0x90, 0, 64, 100)});
+    EXPECT_EQ(CEvntListAccessor(&silent.list())
+                  .findPortamentoSource(silent.at(0), silent.list().end(), &control, &source, &found),
+              0x80000002u)
+        << "velocity 0 is no note-on";
+
+    // An event that is no valid channel message stops the walk.
+    Fixture refused({note(0, 0x90, 0, 60, 100), note(10, 0xB0, 20, 84, 60), note(20, 0x90, 0, 64, 100)});
+    found = true;
+    EXPECT_EQ(CEvntListAccessor(&refused.list())
+                  .findPortamentoSource(refused.at(0), refused.list().end(), &control, &source, &found),
+              0x80000003u);
+    EXPECT_FALSE(found);
 }
 
 TEST(EvntListAccessor, RemovalsDeleteEachEventOnce)

@@ -71,6 +71,50 @@ TEST(SmfFile, UnknownChunksAreKeptRawAndNotWritten)
     EXPECT_EQ(smf.getTrackCount(), 0u);
 }
 
+// A style image whose section objects cannot be deleted.
+class FailingSections : public CSmf {
+public:
+    Result clearSections() override { return 0x80000007; }
+};
+
+TEST(SmfFile, ClearReportsFailingSectionsAfterResetting)
+{
+    FailingSections smf;
+    smf.setHead(CHead(1, 2, 96));
+    smf.push(new CTrk);
+    EXPECT_EQ(smf.clear(), 0x80000075u);
+    EXPECT_EQ(smf.getTrackCount(), 0u);
+    EXPECT_EQ(smf.getHead().getFormat(), 0);
+    EXPECT_EQ(smf.getHead().getTrackCount(), 0);
+    EXPECT_EQ(smf.getHead().getDivision(), 480);
+    EXPECT_EQ(CSmf().clear(), kOk);
+}
+
+TEST(SmfFile, StoreRawChunkCodes)
+{
+    struct Case {
+        const char* name;
+        Bytes data;
+        Result code;
+        uint32_t pos;
+        Bytes raw;
+    };
+    const Case cases[] = {
+        {"whole chunk", {'a', 'b', 'c', 'd', 0, 0, 0, 2, 7, 8, 9}, kOk, 10, {'a', 'b', 'c', 'd', 0, 0, 0, 2, 7, 8}},
+        {"empty body", {'a', 'b', 'c', 'd', 0, 0, 0, 0}, kOk, 8, {'a', 'b', 'c', 'd', 0, 0, 0, 0}},
+        {"no length", {'a', 'b', 'c', 'd', 0, 0}, 0x80000022, 4, {}},
+        {"body past the end", {'a', 'b', 'c', 'd', 0, 0, 0, 3, 7, 8}, 0x80000004, 8, {}},
+        {"length near 2^32", {'a', 'b', 'c', 'd', 0xFF, 0xFF, 0xFF, 0xFC, 7}, 0x80000004, 8, {}},
+    };
+    for (const auto& c : cases) {
+        CSmf smf;
+        uint32_t pos = 4;
+        EXPECT_EQ(smf.storeRawChunk(c.data.data(), uint32_t(c.data.size()), &pos), c.code) << c.name;
+        EXPECT_EQ(pos, c.pos) << c.name;
+        EXPECT_EQ(smf.getRawChunks(), c.raw) << c.name;
+    }
+}
+
 TEST(SmfFile, HeaderIsWrittenAsStored)
 {
     CSmf smf;

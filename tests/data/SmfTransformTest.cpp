@@ -95,6 +95,13 @@ TEST(SmfTransform, ToSingleTrackAddsFillersEvery240Ticks)
                                metaEv(480, 0), metaEv(720, 0), metaEv(960, 0), eot(1000)}));
     EXPECT_EQ(song.getTrackCount(), 2u) << "the source is left alone";
 
+    // Flattening an image into itself keeps its events.
+    const std::vector<Ev> flatEvents = dump(*flat.getTrack(0));
+    ASSERT_EQ(wrapper.toSingleTrack(song), kOk);
+    ASSERT_EQ(song.getTrackCount(), 1u);
+    EXPECT_EQ(dump(*song.getTrack(0)), flatEvents);
+    EXPECT_EQ(song.getHead().getDivision(), 96);
+
     CSmf atZero;
     atZero.push(trackOf({newEvent(0, 0xC0, 1, 5)}));
     ASSERT_EQ(CSmfWrapper(&atZero).toSingleTrack(flat), kOk);
@@ -160,6 +167,11 @@ TEST(SmfTransform, CopyThroughBytesDropsRawChunks)
     EXPECT_EQ(dump(*target.getTrack(0)), dump(*source.getTrack(0)));
     EXPECT_TRUE(target.getRawChunks().empty());
     EXPECT_FALSE(source.getRawChunks().empty());
+
+    // Copying an image onto itself must not clear it first.
+    ASSERT_EQ(CSmfWrapper(&source).copyFrom(source), kOk);
+    ASSERT_EQ(source.getTrackCount(), 1u);
+    EXPECT_EQ(dump(*source.getTrack(0)), dump(*target.getTrack(0)));
 
     CSmf empty;
     EXPECT_EQ(wrapper.copyFrom(empty), 0x80000141u);

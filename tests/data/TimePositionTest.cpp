@@ -1,4 +1,5 @@
 #include "TrackDump.h"
+#include "document/CInfoSmf.h"
 #include "document/CTrkInfo.h"
 #include "document/CodeMaps.h"
 #include "model/CSmf.h"
@@ -255,6 +256,14 @@ TEST(TimePosition, BeatsPerBarOfEveryBarStart)
     out.clear();
     CSmfUtil::getBeatsPerBarList({0, 1920, 3360, 4800}, {{1920, 3, 4}, {3360, 0, 4}}, out);
     EXPECT_EQ(out, (std::vector<int32_t>{4, 3, 3, 3}));
+
+    // From the song information's own bar-line and time-signature lists.
+    tess::CInfoSmf info;
+    info.BarLine = {0, 1920, 3840, 5280};
+    info.TS = k44then34;
+    out.assign(1, 9);
+    EXPECT_EQ(CSmfUtil::getBeatsPerBarList(info, out), 0u);
+    EXPECT_EQ(out, (std::vector<int32_t>{9, 4, 4, 3, 3}));
 }
 
 } // namespace
