@@ -8,6 +8,7 @@
 #include "model/CTrk.h"
 #include "model/NameTables.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <memory>
@@ -87,6 +88,11 @@ Result CSmfUtilEventWriters::addSysExEvent(const uint8_t* data, uint32_t length,
         return nest(r, 2);
     if (length > kMaxDataLength)
         return nest(fail(1), 3);
+    // Only the closing F7 may have its top bit set: any other such byte would
+    // end the message early on a receiving instrument.
+    const auto isDataByte = [](uint8_t b) { return b <= 0x7F; };
+    if (data != nullptr && length > 1 && !std::all_of(data, data + length - 1, isDataByte))
+        return fail(3);
     r = event->setData(data, length);
     if (failed(r))
         return nest(r, 3);

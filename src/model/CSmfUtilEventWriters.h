@@ -25,8 +25,9 @@ struct CSmfUtilEventWriters {
     static Result addMetaEvent(uint8_t metaType, const uint8_t* data, uint32_t length, uint32_t time,
                                CTrk* track, CSetupData* setup);
     // `data` is everything after F0, ending with F7. No memory 0x80000001;
-    // data (e << 4) | 0x80000003; no track 0x80000005; applying to the setup
-    // (e << 4) | 0x80000006 (the event stays).
+    // a byte above 7F before the last one 0x80000003; data (e << 4) |
+    // 0x80000003; no track 0x80000005; applying to the setup (e << 4) |
+    // 0x80000006 (the event stays).
     static Result addSysExEvent(const uint8_t* data, uint32_t length, uint32_t time, CTrk* track,
                                 CSetupData* setup);
     // `status` is a channel-message kind 80..E0 with a clear channel nibble.

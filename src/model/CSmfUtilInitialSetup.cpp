@@ -80,6 +80,17 @@ bool byteValue(const CXmlNode& node, uint8_t& value)
     return true;
 }
 
+// A stored setup byte: MIDI data 0..127, or 255 for unset. Bytes between
+// would later be sent as data bytes and break the MIDI stream.
+bool setupValue(const CXmlNode& node, uint8_t& value)
+{
+    uint8_t v = 0;
+    if (!byteValue(node, v) || (v > 127 && v != CSetupData::kUnset))
+        return false;
+    value = v;
+    return true;
+}
+
 template <typename Table>
 int findTag(const Table& table, std::string_view name)
 {
@@ -95,7 +106,9 @@ void readPartMode(CSetupData& setup, const std::string& text)
     int32_t mode = 0;
     if (!CSmfUtilXmlValues::parseIntPair(text, '=', ch, mode))
         return;
-    if (ch >= 0 && ch < static_cast<int32_t>(CSetupData::kChannels) && mode >= 0 && mode <= 255)
+    // A part mode is sent as MIDI data too: 0..127, or 255 as stored unset.
+    if (ch >= 0 && ch < static_cast<int32_t>(CSetupData::kChannels) && mode >= 0
+        && (mode <= 127 || mode == CSetupData::kUnset))
         setup.setPartMode(static_cast<uint8_t>(ch), static_cast<uint8_t>(mode));
 }
 
@@ -348,7 +361,7 @@ Result CSmfUtilInitialSetup::readTrkData(CSetupData& setup, const CXmlNode& elem
                 }
             } else {
                 uint8_t v = 0;
-                if (byteValue(child, v))
+                if (setupValue(child, v))
                     setup.setField(ch, fld, v);
             }
         }
@@ -360,7 +373,7 @@ Result CSmfUtilInitialSetup::readEffectData(CSetupData& setup, const CXmlNode& e
 {
     for (const CXmlNode& child : element.children) {
         uint8_t v = 0;
-        if (!byteValue(child, v))
+        if (!setupValue(child, v))
             continue;
         int i = findTag(kSetupReverbTags, child.name);
         if (i >= 0) {
@@ -395,7 +408,7 @@ Result CSmfUtilInitialSetup::readDrumInstData(CSetupData& setup, const CXmlNode&
 {
     for (const CXmlNode& child : element.children) {
         uint8_t v = 0;
-        if (!byteValue(child, v))
+        if (!setupValue(child, v))
             continue;
         int32_t s = -1;
         int32_t note = -1;

@@ -196,6 +196,12 @@ TEST(EventWriters, RefusedEventsLeaveTheTrackAlone)
         {"meta data too long",
          [](CTrk* t, CSetupData& s) { return CSmfUtil::addMetaEvent(0x01, nullptr, 0x10000000, 0, t, &s); },
          0x80000015},
+        {"sysex with a status byte inside",
+         [](CTrk* t, CSetupData& s) {
+             const uint8_t xg[] = {0x43, 0x10, 0x4C, 0x02, 0x01, 0x0D, 0xC8, 0xF7};
+             return CSmfUtil::addSysExEvent(xg, sizeof xg, 0, t, &s);
+         },
+         0x80000003},
         {"sysex without track",
          [&](CTrk*, CSetupData& s) { return CSmfUtil::addSysExEvent(sysexData, 5, 0, nullptr, &s); }, 0x80000005},
         {"GM System On without track",

@@ -176,6 +176,24 @@ TEST(InitialSetupRead, SingleElements)
              EXPECT_EQ(s.effectPart().varPart, 7); // only its own element sets it
              EXPECT_EQ(s.effectByte(0x0D), U);
          }},
+        // Bytes 128..254 are no MIDI data and would be sent as such: skipped.
+        {"  <trkData no=\"1\">\n    <Vol>200</Vol>\n    <Pan>127</Pan>\n  </trkData>\n"
+         "  <partMode>3=128</partMode>\n  <partMode>4=127</partMode>\n"
+         "  <effectData>\n    <XgRevPan>128</XgRevPan>\n    <XgRevReturn>127</XgRevReturn>\n"
+         "    <XgIns2-Prm1>254</XgIns2-Prm1>\n  </effectData>\n"
+         "  <drumInstData>\n    <XgDrumInst1-36-Level>254</XgDrumInst1-36-Level>\n"
+         "    <XgDrumInst1-36-Pan>255</XgDrumInst1-36-Pan>\n  </drumInstData>\n",
+         [](const CSetupData& s) {
+             EXPECT_EQ(s.field(1, tess::kFldVol), U);
+             EXPECT_EQ(s.field(1, tess::kFldPan), 127);
+             EXPECT_EQ(s.partMode(3), 0);
+             EXPECT_EQ(s.partMode(4), 127);
+             EXPECT_EQ(s.effectByte(0x0D), U);
+             EXPECT_EQ(s.effectByte(0x0C), 127);
+             EXPECT_EQ(s.insertionByte(2, 0x02), U);
+             EXPECT_EQ(s.drumByte(1, 5, 36), U);
+             EXPECT_EQ(s.drumByte(1, 6, 36), U);
+         }},
         {"  <drumInstData>\n    <XgDrumInst4-1-Level>1</XgDrumInst4-1-Level>\n"
          "    <XgDrumInst1-128-Level>1</XgDrumInst1-128-Level>\n"
          "    <XgDrumInst1-36-Decay2>9</XgDrumInst1-36-Decay2>\n  </drumInstData>\n",
