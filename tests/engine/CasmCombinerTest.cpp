@@ -145,14 +145,19 @@ void mainAndFill(CFabricateSec& f)
 }
 
 // Main A with low notes on channel 3 (Stable min11 Low cut), then a fill.
-void lowNoteInMain(CFabricateSec& f, const char* fill, bool mainExists)
+void lowNoteInMain(CFabricateSec& f, const char* fill, const char* mainName)
 {
-    CSecInfo m = casmSection(mainExists ? "Main A" : "Main B");
+    CSecInfo m = casmSection(mainName);
     put(m, 3, assign(11, 2, 15), true);
     CSecInfo s = casmSection(fill);
     put(s, 3, assign(11, 2, 15), false);
     f.addSecInfo(m);
     f.addSecInfo(s);
+}
+
+void lowNoteInMain(CFabricateSec& f, const char* fill, bool mainExists)
+{
+    lowNoteInMain(f, fill, mainExists ? "Main A" : "Main B");
 }
 
 const Case kCases[] = {
@@ -241,6 +246,12 @@ const Case kCases[] = {
      [](CFabricateSec& f) { lowNoteInMain(f, "Fill In AA", false); }, 1, 3, ident("Ctb2", "ChrdMain", 11, 2)},
     {"audition Fill In BA has no Main", Builder::Audition,
      [](CFabricateSec& f) { lowNoteInMain(f, "Fill In BA", true); }, 1, 3, ident("Ctb2", "ChrdMain", 11, 2)},
+    {"audition Fill In DD takes Main D's low notes", Builder::Audition,
+     [](CFabricateSec& f) { lowNoteInMain(f, "Fill In DD", "Main D"); }, 1, 3, ident("Ctb2", "ChrdMain", 11, 14)},
+    {"audition Fill In CD has no Main", Builder::Audition,
+     [](CFabricateSec& f) { lowNoteInMain(f, "Fill In CD", "Main D"); }, 1, 3, ident("Ctb2", "ChrdMain", 11, 2)},
+    {"audition Fill In DC has no Main", Builder::Audition,
+     [](CFabricateSec& f) { lowNoteInMain(f, "Fill In DC", "Main C"); }, 1, 3, ident("Ctb2", "ChrdMain", 11, 2)},
     {"export fill reads its own flag", Builder::Export, [](CFabricateSec& f) { lowNoteInMain(f, "Main B", true); }, 1,
      3, ident("Ctab", "ChrdMain", 11, 2)},
 };
