@@ -68,6 +68,13 @@ TEST(NoteDistribution, RefusedTransitionKeepsCell)
     EXPECT_EQ(d.setCell(1, 1, true, 60, 4), 0x80000051u);
     EXPECT_EQ(d.setCell(1, 1, false, 60, 4), 0x80000071u);
     EXPECT_EQ(d.bars[0][1][60], 12);
+
+    // A refused cell keeps the bars and rows already grown for it.
+    CDistributeInfo g;
+    EXPECT_EQ(g.setCell(3, 5, true, 200, 8), 0x80000031u);
+    EXPECT_EQ(g.getBarCount(), 3);
+    EXPECT_EQ(g.getStepCount(2), 8);
+    EXPECT_FALSE(g.hasAnyCell());
 }
 
 TEST(NoteDistribution, CellTransitions)
@@ -205,6 +212,19 @@ TEST(NoteDistribution, RepeatedNoteBarsAndEarlyNotes)
     const std::vector<int32_t> beats(6, 4);
     EXPECT_EQ(d.findRepeatedNoteBars({49, 57}, 2, beats, pairs), kOk);
     EXPECT_EQ(pairs, (std::vector<tNoteBar>{{49, 2}, {49, 3}, {49, 4}}));
+
+    // The run is not restarted between notes: the first note's run reaches
+    // the last bar, so a lone qualifying bar 0 of the next note is listed.
+    CDistributeInfo r;
+    r.bars.resize(3, CDistributeInfo::tBar(16));
+    for (int b = 1; b <= 2; ++b)
+        for (int s = 0; s < 16; s += 4)
+            r.bars[b][s][49] = 1;
+    for (int s = 0; s < 16; s += 4)
+        r.bars[0][s][57] = 2;
+    std::vector<tNoteBar> carried;
+    EXPECT_EQ(r.findRepeatedNoteBars({49, 57}, 2, {4, 4, 4}, carried), kOk);
+    EXPECT_EQ(carried, (std::vector<tNoteBar>{{49, 1}, {49, 2}, {57, 0}}));
 
     d.bars[1][0][57] = 2;
     d.shiftEarlyNotesBack({57}, 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace tess {
 namespace {
 
@@ -202,6 +204,37 @@ TEST(TrackRecord, AddNoteToDistributeFillsStatistics)
     const CTrkAgregate before = fresh.agregate;
     EXPECT_EQ(fresh.addNoteToDistribute(5 * 1920 + 250, bars, true, 64, sounding, 120), 0x80004111u);
     EXPECT_EQ(fresh.agregate, before);
+}
+
+TEST(TrackRecord, NoteOffOpeningABarCountsWhatSounds)
+{
+    const std::vector<uint32_t> bars = {0, 1920, 3840};
+    CNoteOnsetGroups sounding;
+    sounding.noteOn(40, 0);
+    sounding.noteOn(60, 0);
+    struct Case {
+        uint32_t time;
+        size_t records;
+        int32_t numNote;
+    };
+    // A release strictly after the bar's line counts the notes still
+    // sounding; one on the first bar line (bar 0) counts nothing.
+    const Case cases[] = {{100, 1, 2}, {0, 1, 0}, {2000, 2, 2}};
+    for (const Case& c : cases) {
+        CTrkInfo t;
+        EXPECT_EQ(t.addNoteToDistribute(c.time, bars, false, 60, sounding, 120), kOk) << c.time;
+        ASSERT_EQ(t.agregate.CountNote.size(), c.records) << c.time;
+        const tCountNote& last = t.agregate.CountNote.back();
+        EXPECT_EQ(last.numNote, c.numNote) << c.time;
+        EXPECT_EQ(last.NoteNo, (std::array<uint32_t, 4>{})) << c.time;
+        EXPECT_TRUE(last.rhythm.empty()) << c.time;
+        EXPECT_EQ(last.area, 1) << c.time; // each lies in its bar's first half
+    }
+    CTrkInfo t;
+    t.addNoteToDistribute(2000, bars, false, 60, sounding, 120);
+    EXPECT_EQ(t.getDistributeStepCount(1), 16);
+    EXPECT_EQ(t.getDistributeStepCount(2), 0);
+    EXPECT_EQ(t.getDistributeStepCount(-1), 0);
 }
 
 TEST(TrackRecord, AreaFlagsFollowTheDistribution)
