@@ -48,24 +48,44 @@ inline std::string close(std::string_view name)
     return s;
 }
 
-// "  <name>text</name>\n"
-inline std::string leaf(std::string_view name, std::string_view text)
+// "<name>text</name>\n" after what `s` already holds.
+inline void appendLeaf(std::string& s, std::string_view name, std::string_view text)
 {
-    std::string s;
-    s.reserve(2 * name.size() + text.size() + 8);
-    s += "  <";
+    s.reserve(s.size() + 2 * name.size() + text.size() + 6);
+    s += '<';
     s += name;
     s += '>';
     s += text;
     s += "</";
     s += name;
     s += ">\n";
+}
+
+// "  <name>text</name>\n"
+inline std::string leaf(std::string_view name, std::string_view text)
+{
+    std::string s = "  ";
+    appendLeaf(s, name, text);
     return s;
 }
 
 inline std::string leaf(std::string_view name, int32_t value)
 {
     return leaf(name, std::to_string(value));
+}
+
+// "<name>text</name>\n" at the element's own column, for writers whose caller
+// nests their lines.
+inline std::string bareLeaf(std::string_view name, std::string_view text)
+{
+    std::string s;
+    appendLeaf(s, name, text);
+    return s;
+}
+
+inline std::string bareLeaf(std::string_view name, int32_t value)
+{
+    return bareLeaf(name, std::to_string(value));
 }
 
 // Appends a child's lines two blanks further in.

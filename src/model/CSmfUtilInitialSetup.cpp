@@ -1,6 +1,7 @@
 #include "model/CSmfUtilInitialSetup.h"
 
 #include "document/CXmlNode.h"
+#include "document/XmlLines.h"
 #include "model/CSetupData.h"
 #include "model/CSmfUtilChordNames.h"
 #include "model/CSmfUtilXmlValues.h"
@@ -15,35 +16,6 @@ namespace {
 using tLines = CSmfUtilInitialSetup::tLines;
 
 constexpr std::string_view kInsPrefix = "XgIns";
-
-std::string openLine(std::string_view name)
-{
-    return "<" + std::string(name) + ">\n";
-}
-
-std::string closeLine(std::string_view name)
-{
-    return "</" + std::string(name) + ">\n";
-}
-
-std::string leafLine(std::string_view tag, std::string_view value)
-{
-    std::string line = "<";
-    line.append(tag).append(">").append(value).append("</").append(tag).append(">\n");
-    return line;
-}
-
-std::string leafLine(std::string_view tag, long long value)
-{
-    return leafLine(tag, std::to_string(value));
-}
-
-// A parent's lines carry each child line two columns further in.
-void appendNested(tLines& out, const tLines& inner)
-{
-    for (const std::string& line : inner)
-        out.push_back("  " + line);
-}
 
 // Channel block fields that the element stores, in block order; the 14-bit
 // pitch bend stands at the place of its MSB field.
@@ -176,7 +148,7 @@ void readTempo(CSetupData& setup, const std::string& text)
 
 Result CSmfUtilInitialSetup::writeTrkData(const CSetupData& setup, uint8_t ch, tLines& lines)
 {
-    lines.push_back("<trkData no=\"" + std::to_string(ch) + "\">\n");
+    lines.push_back(xmllines::openIndexed("trkData", "no", ch));
     for (uint8_t fld = 0; fld < kSetupFieldCount; ++fld) {
         if (!isStoredField(fld))
             continue;
@@ -184,14 +156,14 @@ Result CSmfUtilInitialSetup::writeTrkData(const CSetupData& setup, uint8_t ch, t
             const uint8_t msb = setup.field(ch, kFldPitchBend);
             const uint8_t lsb = setup.field(ch, kFldPbLsb);
             if (msb < 128 && lsb < 128)
-                lines.push_back("  " + leafLine(kSetupChannelTags[fld], msb * 128 + lsb));
+                lines.push_back(xmllines::leaf(kSetupChannelTags[fld], msb * 128 + lsb));
             continue;
         }
         const uint8_t v = setup.field(ch, fld);
         if (v < 128)
-            lines.push_back("  " + leafLine(kSetupChannelTags[fld], v));
+            lines.push_back(xmllines::leaf(kSetupChannelTags[fld], v));
     }
-    lines.push_back(closeLine("trkData"));
+    lines.push_back(xmllines::close("trkData"));
     return kOk;
 }
 
@@ -203,7 +175,7 @@ void writeEffectBytes(const CSetupData& setup, const Table& table, tLines& lines
     for (const auto& t : table) {
         const uint8_t v = setup.effectByte(t.addr);
         if (v != CSetupData::kUnset)
-            lines.push_back(leafLine(t.tag, v));
+            lines.push_back(xmllines::bareLeaf(t.tag, v));
     }
 }
 
@@ -234,7 +206,7 @@ Result CSmfUtilInitialSetup::writeInsertionData(const CSetupData& setup, tLines&
         for (const auto& t : kSetupInsertionTags) {
             const uint8_t v = setup.insertionByte(block, t.addr);
             if (v != CSetupData::kUnset)
-                lines.push_back(leafLine(prefix + t.tag, v));
+                lines.push_back(xmllines::bareLeaf(prefix + t.tag, v));
         }
     }
     return kOk;
@@ -242,20 +214,20 @@ Result CSmfUtilInitialSetup::writeInsertionData(const CSetupData& setup, tLines&
 
 Result CSmfUtilInitialSetup::writeEffectData(const CSetupData& setup, tLines& lines)
 {
-    lines.push_back(openLine("effectData"));
+    lines.push_back(xmllines::open("effectData"));
     tLines inner;
     writeReverbData(setup, inner);
     writeChorusData(setup, inner);
     writeVariationData(setup, inner);
     writeInsertionData(setup, inner);
-    appendNested(lines, inner);
-    lines.push_back(closeLine("effectData"));
+    xmllines::appendIndented(lines, inner);
+    lines.push_back(xmllines::close("effectData"));
     return kOk;
 }
 
 Result CSmfUtilInitialSetup::writeDrumInstData(const CSetupData& setup, tLines& lines)
 {
-    lines.push_back(openLine("drumInstData"));
+    lines.push_back(xmllines::open("drumInstData"));
     for (uint8_t s = 0; s < CSetupData::kDrumSetups; ++s) {
         for (uint8_t p = 0; p < kDrumParamCount; ++p) {
             for (uint8_t note = 0; note < 128; ++note) {
@@ -264,20 +236,20 @@ Result CSmfUtilInitialSetup::writeDrumInstData(const CSetupData& setup, tLines& 
                     continue;
                 const std::string tag = "XgDrumInst" + std::to_string(s) + "-" + std::to_string(note)
                     + "-" + kSetupDrumParams[p].tag;
-                lines.push_back("  " + leafLine(tag, v));
+                lines.push_back(xmllines::leaf(tag, v));
             }
         }
     }
-    lines.push_back(closeLine("drumInstData"));
+    lines.push_back(xmllines::close("drumInstData"));
     return kOk;
 }
 
 Result CSmfUtilInitialSetup::writeEffectPart(const CSetupData& setup, tLines& lines)
 {
     const tEffectPart& part = setup.effectPart();
-    lines.push_back(openLine("effectPart"));
+    lines.push_back(xmllines::open("effectPart"));
     if (part.varPart != CSetupData::kUnset)
-        lines.push_back("  " + leafLine("varPart", part.varPart));
+        lines.push_back(xmllines::leaf("varPart", part.varPart));
     for (uint16_t entry : part.ins) {
         lines.push_back("  <ins no=\"" + std::to_string(entry & 0xFF) + "\">" + std::to_string(entry >> 8)
                         + "</ins>\n");
@@ -285,17 +257,17 @@ Result CSmfUtilInitialSetup::writeEffectPart(const CSetupData& setup, tLines& li
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch)
         if (part.multi[ch])
             lines.push_back("  <multi ch=\"" + std::to_string(ch) + "\">on</multi>\n");
-    lines.push_back(closeLine("effectPart"));
+    lines.push_back(xmllines::close("effectPart"));
     return kOk;
 }
 
 Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& lines)
 {
-    lines.push_back(openLine("InitialSetup"));
+    lines.push_back(xmllines::open("InitialSetup"));
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
         tLines inner;
         const Result r = writeTrkData(setup, ch, inner);
-        appendNested(lines, inner);
+        xmllines::appendIndented(lines, inner);
         if (failed(r))
             return nest(r, 1);
     }
@@ -307,36 +279,36 @@ Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& 
     for (const Sub& sub : kBlocks) {
         tLines inner;
         const Result r = sub.write(setup, inner);
-        appendNested(lines, inner);
+        xmllines::appendIndented(lines, inner);
         if (failed(r))
             return nest(r, sub.step);
     }
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
         const uint8_t mode = setup.partMode(ch);
         if (ch == 9 || mode != 0)
-            lines.push_back("  " + leafLine("partMode", std::to_string(ch) + "=" + std::to_string(mode)));
+            lines.push_back(xmllines::leaf("partMode", std::to_string(ch) + "=" + std::to_string(mode)));
     }
     {
         tLines inner;
         const Result r = writeEffectPart(setup, inner);
-        appendNested(lines, inner);
+        xmllines::appendIndented(lines, inner);
         if (failed(r))
             return nest(r, 4);
     }
     const tTimeSig& ts = setup.timeSig();
     // A zero denominator or tempo has no meaning the reader could take back.
     if (ts.denominator != 0)
-        lines.push_back("  " + leafLine("TS", std::to_string(ts.numerator) + "/" + std::to_string(ts.denominator)));
+        lines.push_back(xmllines::leaf("TS", std::to_string(ts.numerator) + "/" + std::to_string(ts.denominator)));
     std::string chord;
     CSmfUtilChordNames::formatChordText(setup.chord(), chord);
-    lines.push_back("  " + leafLine("chord", chord));
-    lines.push_back("  " + leafLine("KS", nameAt(kKeyNames, setup.keyMode() * 12u + setup.keyRoot())));
+    lines.push_back(xmllines::leaf("chord", chord));
+    lines.push_back(xmllines::leaf("KS", nameAt(kKeyNames, setup.keyMode() * 12u + setup.keyRoot())));
     if (setup.tempo() != 0) {
-        const auto bpm = static_cast<long long>(60000000.0 / setup.tempo() + 0.5);
+        const auto bpm = static_cast<int32_t>(60000000.0 / setup.tempo() + 0.5);
         if (bpm > 0)
-            lines.push_back("  " + leafLine("tempo", bpm));
+            lines.push_back(xmllines::leaf("tempo", bpm));
     }
-    lines.push_back(closeLine("InitialSetup"));
+    lines.push_back(xmllines::close("InitialSetup"));
     return kOk;
 }
 
