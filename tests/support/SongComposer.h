@@ -1,0 +1,136 @@
+#pragma once
+// Composes whole songs for analysis tests: a band (melody, bass, chords,
+// arpeggio, drums) plays a chord chart section by section, so that the
+// sections, parts, chords and keys a test expects are known by construction.
+//
+//   auto bytes = SongComposer()
+//       .tempo(120).keySignature(0, false)
+//       .section("Intro A", {"C", "G"}, Groove::Sparse)
+//       .section("Main A", {"C", "Am", "F", "G7"})
+//       .section("Main A", {"C", "Am", "F", "G7"})
+//       .section("Fill In AA", {"G7"}, Groove::Fill)
+//       .smf();
+//
+// Everything is deterministic: the melody comes from the chord tones and a
+// fixed seed, so the same calls always give the same bytes.
+#include "support/SmfBuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tess::test {
+
+// How busy a section plays: the drums and the accompaniment figure change.
+enum class Groove : uint8_t {
+    Normal, // kick 1+3, snare 2+4, closed hi-hat eighths; bass on beats 1 and 3
+    Busy,   // sixteenth hi-hats, bass eighths, arpeggio in sixteenths
+    Sparse, // ride on the beats, bass whole notes, no arpeggio
+    Fill,   // tom and snare sixteenths; the accompaniment holds the chord
+};
+
+// A chord of the chart: root pitch class (0 = C) and its tones as intervals.
+struct ComposedChord {
+    uint8_t root = 0;
+    std::vector<uint8_t> intervals{0, 4, 7};
+    std::string name;
+};
+
+// "C", "Am", "G7", "Fmaj7", "Dm7", "Bdim", "Eaug", "Csus4", "F#m", "Bb".
+ComposedChord parseChord(std::string_view name);
+
+// One note as the composer wrote it (absolute ticks).
+struct ComposedNote {
+    uint32_t tick = 0;
+    uint32_t length = 0;
+    uint8_t channel = 0;
+    uint8_t note = 60;
+    uint8_t velocity = 100;
+};
+
+// What the composer knows of a section it wrote.
+struct ComposedSection {
+    std::string name;
+    uint32_t firstBar = 0;
+    uint32_t bars = 0;
+    uint32_t startTick = 0;
+    uint32_t endTick = 0;
+    std::vector<ComposedChord> chords; // one per bar
+};
+
+class SongComposer {
+public:
+    // The band's channels; 255 leaves an instrument out of the song.
+    struct Band {
+        uint8_t melody = 0;
+        uint8_t bass = 1;
+        uint8_t chords = 2;
+        uint8_t arpeggio = 3;
+        uint8_t drums = 9;
+    };
+
+    explicit SongComposer(uint16_t division = 480);
+
+    SongComposer& band(const Band& band);
+    SongComposer& tempo(double bpm);
+    SongComposer& timeSignature(uint8_t numerator, uint8_t denominator);
+    SongComposer& keySignature(int8_t sharpsOrFlats, bool minor);
+    // Writes a marker meta event with the section's name at its start.
+    SongComposer& markers(bool on);
+    // Ends notes with note-on velocity 0 under running status (as most real
+    // songs do) instead of note-off messages.
+    SongComposer& zeroVelocityNoteOffs(bool on);
+    // The melody moves up or down by this many semitones from now on.
+    SongComposer& melodyTranspose(int semitones);
+
+    // One bar per chord, in the chart order. An empty name writes no marker.
+    SongComposer& section(std::string_view name, const std::vector<std::string>& chart,
+                          Groove groove = Groove::Normal);
+    // The same chart repeated `times` times as one section.
+    SongComposer& repeat(std::string_view name, const std::vector<std::string>& chart, int times,
+                         Groove groove = Groove::Normal);
+    // A tempo change at the start of the next section.
+    SongComposer& tempoChange(double bpm);
+    // Any extra note, for cases the band does not play.
+    SongComposer& note(const ComposedNote& note);
+
+    // Format 1: a conductor track, then one track per channel in use.
+    Bytes smf() const;
+    // Format 0: everything on one track.
+    Bytes smf0() const;
+
+    uint16_t division() const { return m_division; }
+    uint32_t barTicks() const;
+    uint32_t bars() const { return m_bar; }
+    uint32_t endTick() const { return m_bar * barTicks(); }
+    const std::vector<ComposedSection>& sections() const { return m_sections; }
+    const std::vector<ComposedNote>& notes() const { return m_notes; }
+
+private:
+    struct Meta {
+        uint32_t tick;
+        uint8_t type;
+        Bytes data;
+    };
+
+    void playBar(uint32_t start, const ComposedChord& chord, Groove groove, uint32_t barInSection);
+    void add(uint8_t channel, uint32_t tick, uint32_t length, int note, uint8_t velocity);
+    TrackBuilder channelTrack(const std::vector<const ComposedNote*>& notes, bool withMeta) const;
+    std::vector<const ComposedNote*> notesOf(int channel) const;
+
+    uint16_t m_division;
+    Band m_band;
+    uint8_t m_numerator = 4;
+    uint8_t m_denominator = 4;
+    bool m_markers = true;
+    bool m_zeroVelocityOffs = true;
+    int m_melodyShift = 0;
+    uint32_t m_bar = 0;
+    uint32_t m_seed = 12345;
+    std::vector<Meta> m_meta;
+    std::vector<ComposedNote> m_notes;
+    std::vector<ComposedSection> m_sections;
+};
+
+} // namespace tess::test
