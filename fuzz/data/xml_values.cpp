@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(any == !ranges.empty());
         check(!any || sections.hasAllowedSection(v));
         for (const auto& r : ranges)
-            check(r.start < r.end);
+            check(r.timeS < r.timeE);
     }
     for (int32_t ch = 0; ch < 16; ++ch) {
         const int32_t part = parts.getPartSlotOfChannel(ch);

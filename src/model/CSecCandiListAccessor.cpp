@@ -11,12 +11,12 @@ uint8_t kindOf(const tSecCandidate& c)
 
 bool containsStart(const tSecCandidate& c, uint32_t a)
 {
-    return c.start <= a && a < c.end;
+    return c.timeS <= a && a < c.timeE;
 }
 
 bool containsEnd(const tSecCandidate& c, uint32_t b)
 {
-    return c.start < b && b <= c.end;
+    return c.timeS < b && b <= c.timeE;
 }
 
 } // namespace
@@ -44,12 +44,12 @@ bool CSecCandiListAccessor::touchesKindBelow3(uint32_t a, uint32_t b) const noex
 
 bool CSecCandiListAccessor::hasRangeBelowKind3(uint32_t a, uint32_t b) const noexcept
 {
-    return any([&](const tSecCandidate& c) { return c.start == a && c.end == b && kindOf(c) < 3; });
+    return any([&](const tSecCandidate& c) { return c.timeS == a && c.timeE == b && kindOf(c) < 3; });
 }
 
 bool CSecCandiListAccessor::hasRangeOfKind(uint32_t a, uint32_t b, uint8_t kind) const noexcept
 {
-    return any([&](const tSecCandidate& c) { return c.start == a && c.end == b && kindOf(c) == kind; });
+    return any([&](const tSecCandidate& c) { return c.timeS == a && c.timeE == b && kindOf(c) == kind; });
 }
 
 bool CSecCandiListAccessor::containsInKind036(uint32_t a, uint32_t b) const noexcept

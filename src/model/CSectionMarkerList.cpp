@@ -39,8 +39,8 @@ bool CSectionMarkerList::buildSectionRanges(int32_t variCount,
     tSecCandidate current{0, 0, std::string(kNull), kMarkerKind, 0};
     for (const auto& m : m_markers) {
         // Every marker closes the open range, whatever it names.
-        if (current.name != kNull && current.start < m.time) {
-            current.end = m.time;
+        if (current.name != kNull && current.timeS < m.time) {
+            current.timeE = m.time;
             const bool seen = std::any_of(ranges.begin(), ranges.end(),
                                           [&](const tSecCandidate& r) { return r.name == current.name; });
             if (!seen)
@@ -48,7 +48,7 @@ bool CSectionMarkerList::buildSectionRanges(int32_t variCount,
         }
         const auto slot = static_cast<std::size_t>(m.getSectionSlot().second);
         current.name = std::string(isAllowed(m, mask) ? kSecKindNames[slot] : kNull);
-        current.start = m.time;
+        current.timeS = m.time;
     }
     return !ranges.empty();
 }

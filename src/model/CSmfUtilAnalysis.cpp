@@ -120,7 +120,7 @@ bool CSmfUtilAnalysis::isBarPatternInIds(int32_t a, const std::vector<tSecCandid
     std::vector<int32_t> ids;
     for (size_t i = 0; i < bars; ++i) {
         const uint32_t s = barStarts[i];
-        if (own.start <= s && s < own.end)
+        if (own.timeS <= s && s < own.timeE)
             ids.push_back(barIds[i]);
     }
     if (ids.empty())
@@ -131,7 +131,7 @@ bool CSmfUtilAnalysis::isBarPatternInIds(int32_t a, const std::vector<tSecCandid
             continue;
         for (const tSecCandidate& c : candidates) {
             const uint8_t kind = uint8_t(c.kind & 0xFF);
-            if (kind < 32 && (kindMask >> kind & 1u) && c.start <= s && s < c.end)
+            if (kind < 32 && (kindMask >> kind & 1u) && c.timeS <= s && s < c.timeE)
                 return true;
         }
     }

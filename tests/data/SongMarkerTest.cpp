@@ -195,9 +195,9 @@ TEST(SongMarker, SectionMarkersBecomeNamedRanges)
         EXPECT_EQ(c.list.buildSectionRanges(c.variCount, out), !c.want.empty());
         std::vector<Range> got;
         for (const auto& r : out) {
-            got.push_back({r.start, r.end, r.name});
+            got.push_back({r.timeS, r.timeE, r.name});
             EXPECT_EQ(r.kind, 11u);
-            EXPECT_EQ(r.extra, 0u);
+            EXPECT_EQ(r.rule, 0);
         }
         EXPECT_EQ(got, c.want) << "variation count " << c.variCount;
     }
