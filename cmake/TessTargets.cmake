@@ -2,7 +2,8 @@
 # folder so that adding a class is adding its .h/.cpp pair.
 
 function(tess_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # A dropped Result (see src/model/ResultCode.h) never builds, -Werror or not.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Werror=unused-result)
   if(TESS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

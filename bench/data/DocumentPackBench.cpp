@@ -117,7 +117,7 @@ void BM_InflateAndParse(benchmark::State& state)
 void BM_CopyTree(benchmark::State& state)
 {
     tess::CXmlTree tree;
-    tree.parse(document());
+    discard(tree.parse(document()), "bench");
     for (auto _ : state) {
         tess::CXmlTree copy;
         copy = tree;

@@ -20,11 +20,11 @@ using tess::test::newEvent;
 std::vector<uint8_t> makeSong(uint32_t steps)
 {
     CSmf smf;
-    smf.setHead(tess::CHead(1, 16, 480));
+    discard(smf.setHead(tess::CHead(1, 16, 480)), "bench");
     std::vector<CTrk*> tracks;
     for (int i = 0; i < 16; ++i) {
         tracks.push_back(new CTrk);
-        smf.push(tracks.back());
+        discard(smf.push(tracks.back()), "bench");
     }
     const uint8_t xg[] = {0x43, 0x10, 0x4C, 0x08, 0x00, 0x07, 0x01, 0xF7};
     for (uint32_t step = 0; step < steps; ++step) {
@@ -32,31 +32,31 @@ std::vector<uint8_t> makeSong(uint32_t steps)
             CTrk* trk = tracks[ch];
             const uint32_t t = step * 120;
             const uint8_t note = uint8_t(36 + (step * 7 + ch) % 60);
-            trk->insertEvent(newEvent(t, 0x90, ch, note, 100));
-            trk->insertEvent(newEvent(t + 60, 0x90, ch, note, 0));
+            discard(trk->insertEvent(newEvent(t, 0x90, ch, note, 100)), "bench");
+            discard(trk->insertEvent(newEvent(t + 60, 0x90, ch, note, 0)), "bench");
             if (step % 8 == 0)
-                trk->insertEvent(newEvent(t + 10, 0xB0, ch, 11, uint8_t(step % 128)));
+                discard(trk->insertEvent(newEvent(t + 10, 0xB0, ch, 11, uint8_t(step % 128))), "bench");
             if (step % 16 == 0)
-                trk->insertEvent(newEvent(t + 20, 0xE0, ch, 0, uint8_t(64 + step % 32)));
+                discard(trk->insertEvent(newEvent(t + 20, 0xE0, ch, 0, uint8_t(64 + step % 32))), "bench");
             if (step % 64 == 0) {
                 auto* sysEx = new CEvnt;
-                sysEx->setStatus(0xF0);
-                sysEx->setTime(t + 30);
-                sysEx->setData(xg, sizeof xg);
-                trk->insertEvent(sysEx);
+                discard(sysEx->setStatus(0xF0), "bench");
+                discard(sysEx->setTime(t + 30), "bench");
+                discard(sysEx->setData(xg, sizeof xg), "bench");
+                discard(trk->insertEvent(sysEx), "bench");
                 auto* marker = new CEvnt;
-                marker->setStatus(0xFF);
-                marker->setMetaType(0x06);
-                marker->setTime(t + 30);
-                marker->setData(reinterpret_cast<const uint8_t*>("Main A"), 6);
-                trk->insertEvent(marker);
+                discard(marker->setStatus(0xFF), "bench");
+                discard(marker->setMetaType(0x06), "bench");
+                discard(marker->setTime(t + 30), "bench");
+                discard(marker->setData(reinterpret_cast<const uint8_t*>("Main A"), 6), "bench");
+                discard(trk->insertEvent(marker), "bench");
             }
         }
     }
     for (CTrk* trk : tracks)
-        trk->setEndOfTrack();
+        discard(trk->setEndOfTrack(), "bench");
     std::vector<uint8_t> bytes;
-    smf.writeToBytes(bytes);
+    discard(smf.writeToBytes(bytes), "bench");
     return bytes;
 }
 
@@ -101,10 +101,10 @@ BENCHMARK(BM_ReadSmf)->Unit(benchmark::kMillisecond);
 void BM_WriteSmf(benchmark::State& state)
 {
     CSmf smf;
-    smf.readFromBytes(song());
+    discard(smf.readFromBytes(song()), "bench");
     std::vector<uint8_t> out;
     for (auto _ : state) {
-        smf.writeToBytes(out);
+        discard(smf.writeToBytes(out), "bench");
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
@@ -117,7 +117,7 @@ void BM_ReadAndDestroySmf(benchmark::State& state)
     const auto& bytes = song();
     for (auto _ : state) {
         CSmf smf;
-        smf.readFromBytes(bytes);
+        discard(smf.readFromBytes(bytes), "bench");
         benchmark::DoNotOptimize(smf.getTracks().data());
     }
 }

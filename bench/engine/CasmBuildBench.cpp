@@ -51,26 +51,26 @@ CFabricateSec sectionList()
 std::vector<uint8_t> styleTrackBytes()
 {
     CSmf smf;
-    smf.setHead(CHead(0, 1, 480));
+    discard(smf.setHead(CHead(0, 1, 480)), "bench");
     auto* trk = new CTrk;
-    smf.push(trk);
-    trk->insertEvent(newTextMeta(0, 0x06, "SFF2"));
-    trk->insertEvent(newTextMeta(0, 0x06, "SInt"));
+    discard(smf.push(trk), "bench");
+    discard(trk->insertEvent(newTextMeta(0, 0x06, "SFF2")), "bench");
+    discard(trk->insertEvent(newTextMeta(0, 0x06, "SInt")), "bench");
     uint32_t t = kBar;
     for (const auto name : kSecKindNames) {
-        trk->insertEvent(newTextMeta(t, 0x06, name));
+        discard(trk->insertEvent(newTextMeta(t, 0x06, name)), "bench");
         for (uint32_t step = 0; step < kBarsPerSection * 16; ++step) {
             for (uint8_t ch = 8; ch < 16; ++ch) {
                 const uint8_t note = static_cast<uint8_t>(36 + (step + ch) % 48);
-                trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100));
-                trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0));
+                discard(trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100)), "bench");
+                discard(trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0)), "bench");
             }
         }
         t += kBarsPerSection * kBar;
     }
-    trk->insertEvent(newTextMeta(t, 0x2F, ""));
+    discard(trk->insertEvent(newTextMeta(t, 0x2F, "")), "bench");
     std::vector<uint8_t> bytes;
-    smf.writeToBytes(bytes);
+    discard(smf.writeToBytes(bytes), "bench");
     return bytes;
 }
 
@@ -98,9 +98,9 @@ void BM_CreateCasmSections(benchmark::State& state)
     CasmCombinerV2_0ForV2_0 builder;
     for (auto _ : state) {
         std::vector<CSection*> list;
-        builder.createSections(sections, list);
+        discard(builder.createSections(sections, list), "bench");
         benchmark::DoNotOptimize(list.data());
-        CSection::deleteEntries(list);
+        discard(CSection::deleteEntries(list), "bench");
     }
 }
 BENCHMARK(BM_CreateCasmSections)->Unit(benchmark::kMicrosecond);

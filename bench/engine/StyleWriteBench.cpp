@@ -22,27 +22,27 @@ std::vector<std::unique_ptr<CSection>> buildSections()
     std::vector<std::unique_ptr<CSection>> out;
     for (const auto name : kSecKindNames) {
         auto s = std::make_unique<CSection>();
-        s->setNames({std::string(name)});
+        discard(s->setNames({std::string(name)}), "bench");
         for (uint8_t ch = 0; ch < 16; ++ch) {
             auto* t = new CCtabData;
-            t->setChunkId(reinterpret_cast<const uint8_t*>(ch % 2 ? "Ctb2" : "Ctab"), 4);
-            t->setSrcCh(ch);
-            t->setDstCh(uint8_t(8 + ch % 8));
-            t->setName(reinterpret_cast<const uint8_t*>("Chord1"), 6);
+            discard(t->setChunkId(reinterpret_cast<const uint8_t*>(ch % 2 ? "Ctb2" : "Ctab"), 4), "bench");
+            discard(t->setSrcCh(ch), "bench");
+            discard(t->setDstCh(uint8_t(8 + ch % 8)), "bench");
+            discard(t->setName(reinterpret_cast<const uint8_t*>("Chord1"), 6), "bench");
             for (uint32_t r = 0; r < 3; ++r) {
-                t->setTransRule(r, uint8_t(r));
-                t->setHiLim(r, 0x7F);
+                discard(t->setTransRule(r, uint8_t(r)), "bench");
+                discard(t->setHiLim(r, 0x7F), "bench");
             }
             if (ch == 9) {
-                t->setSpecialFlag(1);
-                t->setSpecialFirst(0, 0x24);
-                t->setSpecialSecond(0, 0x30);
+                discard(t->setSpecialFlag(1), "bench");
+                discard(t->setSpecialFirst(0, 0x24), "bench");
+                discard(t->setSpecialSecond(0, 0x30), "bench");
             }
-            s->addCtab(t);
+            discard(s->addCtab(t), "bench");
         }
         auto* c = new CCnttData;
-        c->setCnttSrcCh(9);
-        s->addCntt(c);
+        discard(c->setCnttSrcCh(9), "bench");
+        discard(s->addCntt(c), "bench");
         out.push_back(std::move(s));
     }
     return out;
@@ -50,28 +50,28 @@ std::vector<std::unique_ptr<CSection>> buildSections()
 
 void buildStyle(CSmfStyle& style, const std::vector<CSection*>& sections)
 {
-    style.clear();
-    style.setHead(CHead(0, 1, 480));
+    discard(style.clear(), "bench");
+    discard(style.setHead(CHead(0, 1, 480)), "bench");
     auto* trk = new CTrk;
-    style.push(trk);
-    trk->insertEvent(newTextMeta(0, 0x06, "SFF2"));
+    discard(style.push(trk), "bench");
+    discard(trk->insertEvent(newTextMeta(0, 0x06, "SFF2")), "bench");
     uint32_t t = 1920;
     for (const auto name : kSecKindNames) {
-        trk->insertEvent(newTextMeta(t, 0x06, name));
+        discard(trk->insertEvent(newTextMeta(t, 0x06, name)), "bench");
         for (uint32_t step = 0; step < 20 * 16; ++step) {
             const uint8_t ch = uint8_t(8 + step % 8);
             const uint8_t note = uint8_t(36 + step % 48);
-            trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100));
-            trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0));
+            discard(trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100)), "bench");
+            discard(trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0)), "bench");
         }
         t += 20 * 1920;
     }
     auto* eot = new CEvnt;
-    eot->setStatus(0xFF);
-    eot->setMetaType(0x2F);
-    eot->setTime(t);
-    trk->insertEvent(eot);
-    style.setSections(sections);
+    discard(eot->setStatus(0xFF), "bench");
+    discard(eot->setMetaType(0x2F), "bench");
+    discard(eot->setTime(t), "bench");
+    discard(trk->insertEvent(eot), "bench");
+    discard(style.setSections(sections), "bench");
 }
 
 void BM_BuildAndWriteStyle(benchmark::State& state)
@@ -101,7 +101,7 @@ void BM_WriteCasm(benchmark::State& state)
         sections.push_back(s.get());
     std::vector<uint8_t> out;
     for (auto _ : state) {
-        CSmfStyle::writeCasmChunk(out, sections);
+        discard(CSmfStyle::writeCasmChunk(out, sections), "bench");
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
@@ -118,7 +118,7 @@ void BM_ReadStyle(benchmark::State& state)
     CSmfStyle style;
     buildStyle(style, sections);
     std::vector<uint8_t> bytes;
-    style.writeToBytes(bytes);
+    discard(style.writeToBytes(bytes), "bench");
     for (auto _ : state) {
         CSmfStyle back;
         if (back.readFromBytes(bytes) != kOk)

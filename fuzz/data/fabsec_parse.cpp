@@ -60,7 +60,7 @@ void roundTripSection(const tess::CXmlNode& node)
     if (first.readXml(node, index) != tess::kOk || index < 0)
         return;
     tess::tXmlLines lines;
-    first.writeXml(index, lines);
+    discard(first.writeXml(index, lines), "fuzz");
     const std::string once = text(lines);
     tess::CXmlTree tree;
     tess::CSecInfo second;
@@ -68,7 +68,7 @@ void roundTripSection(const tess::CXmlNode& node)
     if (second.readXml(parsedOne(tree, once), index2) != tess::kOk || index2 != index)
         std::abort();
     lines.clear();
-    second.writeXml(index2, lines);
+    discard(second.writeXml(index2, lines), "fuzz");
     if (text(lines) != once)
         std::abort();
 }
@@ -79,7 +79,7 @@ void roundTripPairs(const tess::CXmlNode& node)
     if (tess::readVariConvertInfo(pairs, node) != tess::kOk)
         return;
     tess::tXmlLines lines;
-    tess::writeVariConvertInfo(pairs, lines);
+    discard(tess::writeVariConvertInfo(pairs, lines), "fuzz");
     tess::CXmlTree tree;
     std::vector<tess::tVariPair> back;
     if (tess::readVariConvertInfo(back, parsedOne(tree, text(lines))) != tess::kOk || back != pairs)
@@ -96,7 +96,7 @@ void roundTripPairs(const tess::CXmlNode& node)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tess::CXmlTree tree;
-    tree.parse(std::string(reinterpret_cast<const char*>(data), size));
+    discard(tree.parse(std::string(reinterpret_cast<const char*>(data), size)), "fuzz");
     for (const tess::CXmlNode& node : tree.nodes) {
         if (node.name == "fabSec")
             roundTrip<tess::CFabricateSec>(node);

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A smaller cap than the program's keeps each run quick; the code path is the same.
     tess::CSmfUtil::inflateString(std::span<const uint8_t>(data, size), text, size_t{16} << 20);
     tess::CXmlTree tree;
-    tree.parse(std::move(text));
+    discard(tree.parse(std::move(text)), "fuzz");
     return 0;
 }

@@ -11,12 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tess::CXmlTree tree;
-    tree.parse(std::string(reinterpret_cast<const char*>(data), size));
+    discard(tree.parse(std::string(reinterpret_cast<const char*>(data), size)), "fuzz");
     for (const tess::CXmlNode& node : tree.nodes) {
         tess::CSetupData setup(false);
-        setup.readXml(node.children);
+        discard(setup.readXml(node.children), "fuzz");
         std::vector<std::string> lines;
-        setup.writeXml(lines);
+        discard(setup.writeXml(lines), "fuzz");
         std::string text;
         for (const std::string& line : lines)
             text += line;

@@ -30,7 +30,7 @@ void exercise(tess::mixerMngr& m)
     m.buildSmfSetup(out);
     m.buildSectionSetup(out, m.getSetup(), 1);
     for (uint32_t ch = 0; ch < 17; ++ch) {
-        for (uint8_t cc : {0, 7, 10, 91, 94}) {
+        for (uint8_t cc : std::initializer_list<uint8_t>{0, 7, 10, 91, 94}) {
             uint8_t kind = 0;
             uint32_t value = 0;
             if (m.getSmfOverride(ch, 0xB0, cc, true, kind, value) && value > 127 && kind >= 2)
@@ -59,11 +59,11 @@ void exercise(tess::mixerMngr& m)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tess::CXmlTree tree;
-    tree.parse(std::string(reinterpret_cast<const char*>(data), size));
+    discard(tree.parse(std::string(reinterpret_cast<const char*>(data), size)), "fuzz");
     for (const tess::CXmlNode& node : tree.nodes) {
         tess::CFabricateSec secs;
         tess::mixerMngr m(&secs);
-        m.reset();
+        discard(m.reset(), "fuzz");
         if (m.readXml(node.children) != tess::kOk)
             continue;
         const std::string first = writeText(m);
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         tess::CFabricateSec secs2;
         tess::mixerMngr back(&secs2);
-        back.reset();
+        discard(back.reset(), "fuzz");
         if (back.readXml(again.nodes.front().children) != tess::kOk)
             std::abort();
         if (writeText(back) != first)

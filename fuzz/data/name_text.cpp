@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const uint8_t code = tess::CSmfUtil::parseNoteName(view);
     std::string name;
-    tess::CSmfUtil::getNoteName(code, name);
+    discard(tess::CSmfUtil::getNoteName(code, name), "fuzz");
     int32_t number = 0;
     tess::CSmfUtil::parseNoteNumber(view, number);
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const tess::tChordInfo b{0, data[3], data[2], data[1], data[0]};
         uint8_t flags = 0;
         tess::CSmfUtil::compareChordTones(a, b, flags);
-        tess::CSmfUtil::getChordName(a, name);
+        discard(tess::CSmfUtil::getChordName(a, name), "fuzz");
         tess::CSmfUtil::formatChordText(b, name);
     }
     return 0;

@@ -22,17 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pos += 6;
         const uint32_t length = h[5] < size - pos ? h[5] : static_cast<uint32_t>(size - pos);
         tess::CEvnt event;
-        event.setStatus(h[0] < 0xF0 ? kStatus[h[0] % 10] : h[0]);
-        event.setChannel(h[1]);
-        event.setDataBytes(h[2], h[3], 0, 0);
-        event.setMetaType(h[4]);
-        event.setData(data + pos, length);
+        discard(event.setStatus(h[0] < 0xF0 ? kStatus[h[0] % 10] : h[0]), "fuzz");
+        discard(event.setChannel(h[1]), "fuzz");
+        discard(event.setDataBytes(h[2], h[3], 0, 0), "fuzz");
+        discard(event.setMetaType(h[4]), "fuzz");
+        discard(event.setData(data + pos, length), "fuzz");
         pos += length;
-        tess::CSmfUtil::applyEventToSetup(&event, edit);
-        tess::CSmfUtil::applyPlayEventToSetup(&event, play);
-        tess::CSmfUtil::applyPlayEventToAllShortSetup(&event, playAll);
+        discard(tess::CSmfUtil::applyEventToSetup(&event, edit), "fuzz");
+        discard(tess::CSmfUtil::applyPlayEventToSetup(&event, play), "fuzz");
+        discard(tess::CSmfUtil::applyPlayEventToAllShortSetup(&event, playAll), "fuzz");
     }
     std::vector<std::string> lines;
-    edit.writeXml(lines);
+    discard(edit.writeXml(lines), "fuzz");
     return 0;
 }

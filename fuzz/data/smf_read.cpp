@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace tess;
     std::vector<uint8_t> bytes(data, data + size);
     CSmf song;
-    song.readFromBytes(bytes);
+    discard(song.readFromBytes(bytes), "fuzz");
 
     std::vector<uint8_t> written;
     if (song.writeToBytes(written) != kOk)
@@ -20,30 +20,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (written.size() < 14 || !CChunkBase::isChunkId(written.data(), uint32_t(written.size()), 1))
         std::abort();
     CSmf again;
-    again.readFromBytes(written);
+    discard(again.readFromBytes(written), "fuzz");
     std::vector<uint8_t> rewritten;
-    again.writeToBytes(rewritten);
+    discard(again.writeToBytes(rewritten), "fuzz");
 
     CSmf copy;
     CSmfWrapper wrapper(&copy);
-    wrapper.copyFrom(song);
-    wrapper.clampDivision();
+    discard(wrapper.copyFrom(song), "fuzz");
+    discard(wrapper.clampDivision(), "fuzz");
     for (CTrk* track : copy.getTracks())
-        track->removeZeroLengthNotes();
+        discard(track->removeZeroLengthNotes(), "fuzz");
     // Flattening adds one filler per 240 ticks: keep long songs out so that
     // a run spends its time on parsing, not on allocating fillers.
     uint32_t last = 0;
     for (const CTrk* track : copy.getTracks()) {
         uint32_t t = 0;
-        track->getLastTime(&t);
+        discard(track->getLastTime(&t), "fuzz");
         last = t > last ? t : last;
     }
     if (last < CSmfWrapper::kFillerStep * 4096) {
         CSmf flat;
-        wrapper.toSingleTrack(flat);
+        discard(wrapper.toSingleTrack(flat), "fuzz");
     }
-    copy.mergeTracks();
-    copy.splitByChannel();
-    copy.writeToBytes(written);
+    discard(copy.mergeTracks(), "fuzz");
+    discard(copy.splitByChannel(), "fuzz");
+    discard(copy.writeToBytes(written), "fuzz");
     return 0;
 }

@@ -13,7 +13,7 @@ namespace {
 std::string writeText(const tess::CTrkInfo& t, int32_t index)
 {
     tess::tXmlLines lines;
-    t.writeXml(index, lines);
+    discard(t.writeXml(index, lines), "fuzz");
     std::string s;
     for (const auto& l : lines)
         s += l;
@@ -25,7 +25,7 @@ std::string writeText(const tess::CTrkInfo& t, int32_t index)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tess::CXmlTree tree;
-    tree.parse(std::string(reinterpret_cast<const char*>(data), size));
+    discard(tree.parse(std::string(reinterpret_cast<const char*>(data), size)), "fuzz");
     for (const tess::CXmlNode& node : tree.nodes) {
         tess::CTrkInfo t;
         int32_t index = -1;

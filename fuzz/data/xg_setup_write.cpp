@@ -95,15 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         msg.insert(msg.end(), data + pos, data + pos + length);
         msg.push_back(0xF7);
         pos += length;
-        tess::CSmfUtil::addSysExEvent(msg.data(), uint32_t(msg.size()), 0, &songTrack, &mixer.setup);
+        discard(tess::CSmfUtil::addSysExEvent(msg.data(), uint32_t(msg.size()), 0, &songTrack, &mixer.setup), "fuzz");
     }
     // The song's own bytes may be anything; a rewritten part or block never is.
     for (tess::CEvnt* e : songTrack.getEvents()) {
         uint8_t changed = 0;
         uint8_t keep = 0;
-        tess::CSmfUtil::remapXgPartSysEx(mixer.conv, e, changed);
+        discard(tess::CSmfUtil::remapXgPartSysEx(mixer.conv, e, changed), "fuzz");
         if (!changed)
-            tess::CSmfUtil::convertXgEffectSysEx(mixer.conv, e, keep);
+            discard(tess::CSmfUtil::convertXgEffectSysEx(mixer.conv, e, keep), "fuzz");
         if ((changed || keep) && e->dataPtr()[4] > 0x7F)
             std::abort();
     }
@@ -112,23 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tess::CSetupData out(true);
     const tess::CSetupData defaults(true);
     uint32_t cursor = 0xFFFFFF00u; // near the top: the cursor must not wrap
-    tess::CSmfUtil::addXgSystemOn(cursor, &track, out);
+    discard(tess::CSmfUtil::addXgSystemOn(cursor, &track, out), "fuzz");
     for (uint8_t ch = 0; ch < 17; ++ch)
-        tess::CSmfUtil::addVoiceSelectEvents(true, 20, defaults, mixer.setup, ch, 1, uint8_t(ch % 17), mixer,
-                                             &track, out, cursor);
-    tess::CSmfUtil::addXgVariationParams(1, mixer, &track, out, cursor);
-    tess::CSmfUtil::addXgInsertionParams(1, mixer, &track, out, cursor);
-    tess::CSmfUtil::addXgReverbParams(mixer.setup, 1, &track, out, cursor);
-    tess::CSmfUtil::addXgChorusParams(mixer.setup, 1, &track, out, cursor);
-    tess::CSmfUtil::addXgMultiPartParams(1, mixer, &track, out, cursor);
-    tess::CSmfUtil::addXgDrumSetupParams(mixer.setup, 1, &track, out, cursor);
+        discard(tess::CSmfUtil::addVoiceSelectEvents(true, 20, defaults, mixer.setup, ch, 1, uint8_t(ch % 17), mixer,
+                                             &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addXgVariationParams(1, mixer, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addXgInsertionParams(1, mixer, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addXgReverbParams(mixer.setup, 1, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addXgChorusParams(mixer.setup, 1, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addXgMultiPartParams(1, mixer, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addXgDrumSetupParams(mixer.setup, 1, &track, out, cursor), "fuzz");
     for (uint8_t ch = 0; ch < 17; ++ch)
-        tess::CSmfUtil::addChannelSetupEvents(true, ch % 2 ? 20 : 3, defaults, mixer.setup, ch, 1,
-                                              uint8_t(ch % 17), ch % 3 ? 20 : 5, mixer, &track, out, cursor);
+        discard(tess::CSmfUtil::addChannelSetupEvents(true, ch % 2 ? 20 : 3, defaults, mixer.setup, ch, 1,
+                                              uint8_t(ch % 17), ch % 3 ? 20 : 5, mixer, &track, out, cursor), "fuzz");
     const tess::CSetupData reference(true);
-    tess::CSmfUtil::addChangedXgVariationParams(reference, mixer.setup, 0, &track, out, cursor);
-    tess::CSmfUtil::addChangedXgInsertionParams(reference, mixer.setup, 0, &track, out, cursor);
-    tess::CSmfUtil::addChangedXgMultiPartParams(reference, mixer.setup, 0, mixer.conv, &track, out, cursor);
+    discard(tess::CSmfUtil::addChangedXgVariationParams(reference, mixer.setup, 0, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addChangedXgInsertionParams(reference, mixer.setup, 0, &track, out, cursor), "fuzz");
+    discard(tess::CSmfUtil::addChangedXgMultiPartParams(reference, mixer.setup, 0, mixer.conv, &track, out, cursor), "fuzz");
     checkTrack(track);
     if (cursor < 0xFFFFFF00u)
         std::abort();

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tess::CXmlTree tree;
-    tree.parse(std::string(reinterpret_cast<const char*>(data), size));
+    discard(tree.parse(std::string(reinterpret_cast<const char*>(data), size)), "fuzz");
     tess::CXmlTree copy;
     copy = tree;
     copy.clear();

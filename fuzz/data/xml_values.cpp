@@ -46,10 +46,10 @@ void timeSigs(const std::vector<tess::tTimeSig>& sigs, uint16_t division, uint32
         check(s.numerator > 0 && s.denominator > 0);
     int32_t bar = 0;
     uint16_t beat = 0, inBeat = 0;
-    CSmfUtil::tickToBarBeatTick(tick, sigs, division, bar, beat, inBeat);
+    discard(CSmfUtil::tickToBarBeatTick(tick, sigs, division, bar, beat, inBeat), "fuzz");
     check(bar >= 1 && beat >= 1);
     uint32_t back = 0;
-    CSmfUtil::barBeatTickToTick(static_cast<uint32_t>(bar), beat, inBeat, sigs, division, back);
+    discard(CSmfUtil::barBeatTickToTick(static_cast<uint32_t>(bar), beat, inBeat, sigs, division, back), "fuzz");
     CSmfUtil::roundToBar(division, sigs, tick, 0);
     CSmfUtil::roundToBar(division, sigs, tick, 1);
     CSmfUtil::nearestBar(division, sigs, tick);

@@ -35,16 +35,16 @@ void buildAll(const tess::CFabricateSec& sections)
         std::vector<tess::CSection*> list;
         if (builder->createSections(sections, list) != tess::kOk)
             std::abort();
-        tess::CSection::deleteEntries(list);
+        discard(tess::CSection::deleteEntries(list), "fuzz");
     }
     std::vector<tess::CSection*> list;
     if (tess::createCasmSections(sections, list) != tess::kOk)
         std::abort();
     std::vector<tess::CSection*> byReference;
     // Without a reference only "StyOriginated" channels may fail.
-    tess::createCasmSectionsByReference(list, sections, byReference);
-    tess::CSection::deleteEntries(byReference);
-    tess::CSection::deleteEntries(list);
+    discard(tess::createCasmSectionsByReference(list, sections, byReference), "fuzz");
+    discard(tess::CSection::deleteEntries(byReference), "fuzz");
+    discard(tess::CSection::deleteEntries(list), "fuzz");
 }
 
 } // namespace
@@ -52,7 +52,7 @@ void buildAll(const tess::CFabricateSec& sections)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     tess::CXmlTree tree;
-    tree.parse(std::string(reinterpret_cast<const char*>(data), size));
+    discard(tree.parse(std::string(reinterpret_cast<const char*>(data), size)), "fuzz");
     for (const tess::CXmlNode& node : tree.nodes) {
         if (node.name != "anadInfo")
             continue;

@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace tess;
     std::vector<uint8_t> bytes(data, data + size);
     CSmfStyle style;
-    style.readFromBytes(bytes);
+    discard(style.readFromBytes(bytes), "fuzz");
 
     std::vector<uint8_t> written;
-    style.writeToBytes(written);
+    discard(style.writeToBytes(written), "fuzz");
     CSmfStyle again;
     if (!written.empty())
-        again.readFromBytes(written);
+        discard(again.readFromBytes(written), "fuzz");
 
     std::vector<uint8_t> casm;
     if (CSmfStyle::writeCasmChunk(casm, style.getSections()) != kOk)
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (CSmfStyle::readCasmChunk(casm.data(), uint32_t(casm.size()), &pos, &sections) != kOk)
         std::abort();
     std::vector<uint8_t> casm2;
-    CSmfStyle::writeCasmChunk(casm2, sections);
-    CSection::deleteEntries(sections);
+    discard(CSmfStyle::writeCasmChunk(casm2, sections), "fuzz");
+    discard(CSection::deleteEntries(sections), "fuzz");
     if (casm2 != casm)
         std::abort();
     return 0;

@@ -20,12 +20,12 @@ Result CCtabData::loadPreset(const uint8_t* rec, uint32_t index)
 {
     using namespace ctabpreset;
     // The record's length and its own srcCh are not copied.
-    setChunkId(rec + kId, 4);
-    setName(rec + kName, 8);
+    discard(setChunkId(rec + kId, 4), "infallible");
+    discard(setName(rec + kName, 8), "infallible");
     m_dstCh = rec[kDstCh];
     m_editable = rec[kEditable];
-    setNoteMute(rec + kNoteMute, 2);
-    setChordMute(rec + kChordMute, 5);
+    discard(setNoteMute(rec + kNoteMute, 2), "infallible");
+    discard(setChordMute(rec + kChordMute, 5), "infallible");
     m_srcRoot = rec[kSrcRoot];
     m_srcType = rec[kSrcType];
     m_midLow = rec[kMidLow];
@@ -41,11 +41,11 @@ Result CCtabData::loadPreset(const uint8_t* rec, uint32_t index)
     }
     m_ext0 = rec[kExt0];
     m_ext1 = rec[kExt1];
-    setExt2(rec + kExt2, 2);
+    discard(setExt2(rec + kExt2, 2), "infallible");
     m_ext3 = rec[kExt3];
     m_ext4 = rec[kExt4];
     m_specialFlag = rec[kSpecialFlag];
-    setSpecialWord(rec + kSpecialWord, 2);
+    discard(setSpecialWord(rec + kSpecialWord, 2), "infallible");
     for (uint32_t i = 0; i < kSpecialPairs; ++i) {
         m_specialFirst[i] = rec[ctabpreset::kSpecialPairs + 2 * i];
         m_specialSecond[i] = rec[ctabpreset::kSpecialPairs + 2 * i + 1];

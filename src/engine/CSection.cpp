@@ -6,22 +6,22 @@ namespace tess {
 
 CSection::~CSection()
 {
-    deleteEntries(m_tables);
-    deleteEntries(m_cntts);
+    discard(deleteEntries(m_tables), "cleanup");
+    discard(deleteEntries(m_cntts), "cleanup");
 }
 
 CSection& CSection::copyFrom(const CSection& other)
 {
     if (&other == this)
         return *this; // deleting our own tables first would lose them
-    deleteEntries(m_tables);
+    discard(deleteEntries(m_tables), "cleanup");
     for (const CCtabData* t : other.m_tables) {
         if (!t)
             continue;
         if (CCtabData* copy = new (std::nothrow) CCtabData(*t))
             m_tables.push_back(copy);
     }
-    deleteEntries(m_cntts);
+    discard(deleteEntries(m_cntts), "cleanup");
     for (const CCnttData* c : other.m_cntts) {
         if (!c)
             continue;

@@ -14,7 +14,7 @@ constexpr uint8_t kChunkCasm = 4;
 
 CSmfStyle::~CSmfStyle()
 {
-    deleteTracks(m_sections);
+    discard(deleteTracks(m_sections), "cleanup");
 }
 
 Result CSmfStyle::clearSections()
@@ -104,7 +104,7 @@ Result CSmfStyle::setSections(const std::vector<CSection*>& sections)
         }
         copies.push_back(&copy->copyFrom(*s));
     }
-    deleteTracks(m_sections);
+    discard(deleteTracks(m_sections), "cleanup");
     m_sections = std::move(copies);
     return r;
 }

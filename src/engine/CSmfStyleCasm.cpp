@@ -59,7 +59,7 @@ Result appendChunk(std::vector<uint8_t>& out, uint8_t code, const std::vector<ui
         return fail(3);
     if (const Result e = CChunkBase::appendChunkId(out, code))
         return nest(e, 1);
-    CChunkBase::appendU32(out, static_cast<uint32_t>(body.size()));
+    discard(CChunkBase::appendU32(out, static_cast<uint32_t>(body.size())), "infallible");
     out.insert(out.end(), body.begin(), body.end());
     return kOk;
 }
@@ -185,7 +185,7 @@ Result CSmfStyle::readTableChunk(const uint8_t* data, uint32_t length, uint32_t*
         return fail(5);
     const uint8_t* id = code == kChunkCtab ? reinterpret_cast<const uint8_t*>("Ctab")
                                            : reinterpret_cast<const uint8_t*>("Ctb2");
-    table->setChunkId(id, 4);
+    discard(table->setChunkId(id, 4), "infallible");
 
     // Fixed fields are read up to the chunk's own end: a chunk shorter than
     // its record fails with the field's short-data code.
@@ -200,23 +200,23 @@ Result CSmfStyle::readTableChunk(const uint8_t* data, uint32_t length, uint32_t*
         uint8_t v = 0;
         if (!takeByte(data, end, pos, &v))
             return fail(0x29);
-        table->setMidLow(v);
+        discard(table->setMidLow(v), "infallible");
         if (!takeByte(data, end, pos, &v))
             return fail(0x2a);
-        table->setMidHigh(v);
+        discard(table->setMidHigh(v), "infallible");
         for (uint32_t range = 0; range < CCtabData::kRanges; ++range)
             if (const Result e = readCtb2Range(data, end, pos, range, table.get()))
                 return nest(e, 0xb);
         if (!takeByte(data, end, pos, &v))
             return fail(0x2c);
-        table->setExt0(v);
+        discard(table->setExt0(v), "infallible");
         if (const Result e = readCtb2Ext(data, end, pos, table.get()))
             return nest(e, 0xd);
         if (const Result e = readCtabSpecial(data, end, pos, table.get()))
             return nest(e, 0xe);
     }
     *pos = end;
-    section->addCtab(table.release());
+    discard(section->addCtab(table.release()), "infallible");
     return kOk;
 }
 
@@ -227,28 +227,28 @@ Result CSmfStyle::readCtabCommon(const uint8_t* data, uint32_t length, uint32_t*
     uint8_t b[8] = {};
     if (!takeByte(data, length, pos, b))
         return fail(0x22);
-    table->setSrcCh(b[0]);
+    discard(table->setSrcCh(b[0]), "infallible");
     if (!takeBytes(data, length, pos, b, 8))
         return fail(0x23);
-    table->setName(b, 8);
+    discard(table->setName(b, 8), "infallible");
     if (!takeByte(data, length, pos, b))
         return fail(0x24);
-    table->setDstCh(b[0]);
+    discard(table->setDstCh(b[0]), "infallible");
     if (!takeByte(data, length, pos, b))
         return fail(0x25);
-    table->setEditable(b[0]);
+    discard(table->setEditable(b[0]), "infallible");
     if (!takeBytes(data, length, pos, b, 2))
         return fail(0x26);
-    table->setNoteMute(b, 2);
+    discard(table->setNoteMute(b, 2), "infallible");
     if (!takeBytes(data, length, pos, b, 5))
         return fail(0x27);
-    table->setChordMute(b, 5);
+    discard(table->setChordMute(b, 5), "infallible");
     if (!takeByte(data, length, pos, b))
         return fail(0x28);
-    table->setSrcRoot(b[0]);
+    discard(table->setSrcRoot(b[0]), "infallible");
     if (!takeByte(data, length, pos, b))
         return fail(0x29);
-    table->setSrcType(b[0]);
+    discard(table->setSrcType(b[0]), "infallible");
     return kOk;
 }
 
@@ -262,12 +262,12 @@ Result CSmfStyle::readCtabRange(const uint8_t* data, uint32_t length, uint32_t* 
             return fail(0x22 + i);
     // One range in the file: the same values in all three.
     for (uint32_t r = 0; r < CCtabData::kRanges; ++r) {
-        table->setTransRule(r, v[0]);
-        table->setTransTable(r, v[1]);
-        table->setHiKey(r, v[2]);
-        table->setLoLim(r, v[3]);
-        table->setHiLim(r, v[4]);
-        table->setRetrigRule(r, v[5]);
+        discard(table->setTransRule(r, v[0]), "infallible");
+        discard(table->setTransTable(r, v[1]), "infallible");
+        discard(table->setHiKey(r, v[2]), "infallible");
+        discard(table->setLoLim(r, v[3]), "infallible");
+        discard(table->setHiLim(r, v[4]), "infallible");
+        discard(table->setRetrigRule(r, v[5]), "infallible");
     }
     return kOk;
 }
@@ -283,12 +283,12 @@ Result CSmfStyle::readCtb2Range(const uint8_t* data, uint32_t length, uint32_t* 
     for (uint32_t i = 0; i < 6; ++i)
         if (!takeByte(data, length, pos, &v[i]))
             return fail(0x33 + i);
-    table->setTransRule(range, v[0]);
-    table->setTransTable(range, v[1]);
-    table->setHiKey(range, v[2]);
-    table->setLoLim(range, v[3]);
-    table->setHiLim(range, v[4]);
-    table->setRetrigRule(range, v[5]);
+    discard(table->setTransRule(range, v[0]), "infallible");
+    discard(table->setTransTable(range, v[1]), "infallible");
+    discard(table->setHiKey(range, v[2]), "infallible");
+    discard(table->setLoLim(range, v[3]), "infallible");
+    discard(table->setHiLim(range, v[4]), "infallible");
+    discard(table->setRetrigRule(range, v[5]), "infallible");
     return kOk;
 }
 
@@ -299,16 +299,16 @@ Result CSmfStyle::readCtb2Ext(const uint8_t* data, uint32_t length, uint32_t* po
     uint8_t b[2] = {};
     if (!takeByte(data, length, pos, b))
         return fail(0x22);
-    table->setExt1(b[0]);
+    discard(table->setExt1(b[0]), "infallible");
     if (!takeBytes(data, length, pos, b, 2))
         return fail(0x23);
-    table->setExt2(b, 2);
+    discard(table->setExt2(b, 2), "infallible");
     if (!takeByte(data, length, pos, b))
         return fail(0x24);
-    table->setExt3(b[0]);
+    discard(table->setExt3(b[0]), "infallible");
     if (!takeByte(data, length, pos, b))
         return fail(0x25);
-    table->setExt4(b[0]);
+    discard(table->setExt4(b[0]), "infallible");
     return kOk;
 }
 
@@ -319,20 +319,20 @@ Result CSmfStyle::readCtabSpecial(const uint8_t* data, uint32_t length, uint32_t
     uint8_t b[2] = {};
     if (!takeByte(data, length, pos, b))
         return fail(0x2f);
-    table->setSpecialFlag(b[0]);
+    discard(table->setSpecialFlag(b[0]), "infallible");
     if (*pos >= length)
         return kOk;
     if (!takeBytes(data, length, pos, b, 2))
         return fail(0x2f);
-    table->setSpecialWord(b, 2);
+    discard(table->setSpecialWord(b, 2), "infallible");
     // Pairs beyond the fourth are skipped by the caller moving to the end.
     for (uint32_t i = 0; *pos < length && i < CCtabData::kSpecialPairs; ++i) {
         if (!takeByte(data, length, pos, b))
             break;
-        table->setSpecialFirst(i, b[0]);
+        discard(table->setSpecialFirst(i, b[0]), "infallible");
         if (!takeByte(data, length, pos, b))
             break;
-        table->setSpecialSecond(i, b[0]);
+        discard(table->setSpecialSecond(i, b[0]), "infallible");
     }
     return kOk;
 }
@@ -352,10 +352,10 @@ Result CSmfStyle::readCnttChunk(const uint8_t* data, uint32_t length, uint32_t* 
     CCnttData* entry = new (std::nothrow) CCnttData;
     if (!entry)
         return fail(5);
-    entry->setCnttSrcCh(b[0]);
-    entry->setCnttBits(b[1]);
+    discard(entry->setCnttSrcCh(b[0]), "infallible");
+    discard(entry->setCnttBits(b[1]), "infallible");
     *pos = end;
-    section->addCntt(entry);
+    discard(section->addCntt(entry), "infallible");
     return kOk;
 }
 
@@ -407,7 +407,7 @@ Result CSmfStyle::writeCsegChunk(std::vector<uint8_t>& out, const CSection& sect
             continue;
         uint8_t id[4] = {};
         uint32_t n = sizeof id;
-        table->getChunkId(id, &n);
+        discard(table->getChunkId(id, &n), "infallible");
         if (CChunkBase::isChunkId(id, 4, kChunkCtab)) {
             if (const Result e = writeCtabChunk(tables, *table))
                 return nest(e, 6);
@@ -431,8 +431,8 @@ Result CSmfStyle::writeCsegChunk(std::vector<uint8_t>& out, const CSection& sect
     if (segLength > kU32Max)
         return fail(0xa);
     out.reserve(out.size() + 8 + segLength);
-    appendChunkId(out, kChunkCseg);
-    appendU32(out, static_cast<uint32_t>(segLength));
+    discard(appendChunkId(out, kChunkCseg), "infallible");
+    discard(appendU32(out, static_cast<uint32_t>(segLength)), "infallible");
     out.insert(out.end(), sdec.begin(), sdec.end());
     out.insert(out.end(), tables.begin(), tables.end());
     out.insert(out.end(), cntt.begin(), cntt.end());
@@ -459,14 +459,14 @@ Result CSmfStyle::writeCtb2Chunk(std::vector<uint8_t>& out, const CCtabData& tab
     if (const Result e = writeCtabCommon(body, table))
         return nest(e, 3);
     uint8_t v = 0;
-    table.getMidLow(&v);
+    discard(table.getMidLow(&v), "infallible");
     appendField(body, v);
-    table.getMidHigh(&v);
+    discard(table.getMidHigh(&v), "infallible");
     appendField(body, v);
     for (uint32_t range = 0; range < CCtabData::kRanges; ++range)
         if (const Result e = writeCtabRange(body, table, range))
             return nest(e, 4);
-    table.getExt0(&v);
+    discard(table.getExt0(&v), "infallible");
     appendField(body, v);
     if (const Result e = writeCtb2Ext(body, table))
         return nest(e, 5);
@@ -480,8 +480,8 @@ Result CSmfStyle::writeCtb2Chunk(std::vector<uint8_t>& out, const CCtabData& tab
 Result CSmfStyle::writeCnttChunk(std::vector<uint8_t>& out, const CCnttData& entry)
 {
     uint8_t body[2] = {};
-    entry.getCnttSrcCh(&body[0]);
-    entry.getCnttBits(&body[1]);
+    discard(entry.getCnttSrcCh(&body[0]), "infallible");
+    discard(entry.getCnttBits(&body[1]), "infallible");
     if (const Result e = appendChunk(out, kChunkCntt, std::vector<uint8_t>(body, body + 2)))
         return nest(e, 1);
     return kOk;
@@ -491,24 +491,24 @@ Result CSmfStyle::writeCtabCommon(std::vector<uint8_t>& out, const CCtabData& ta
 {
     uint8_t b[8] = {};
     uint32_t n = 0;
-    table.getSrcCh(b);
+    discard(table.getSrcCh(b), "infallible");
     appendField(out, b[0]);
     n = 8;
-    table.getName(b, &n);
+    discard(table.getName(b, &n), "infallible");
     out.insert(out.end(), b, b + 8);
-    table.getDstCh(b);
+    discard(table.getDstCh(b), "infallible");
     appendField(out, b[0]);
-    table.getEditable(b);
+    discard(table.getEditable(b), "infallible");
     appendField(out, b[0]);
     n = 2;
-    table.getNoteMute(b, &n);
+    discard(table.getNoteMute(b, &n), "infallible");
     out.insert(out.end(), b, b + 2);
     n = 5;
-    table.getChordMute(b, &n);
+    discard(table.getChordMute(b, &n), "infallible");
     out.insert(out.end(), b, b + 5);
-    table.getSrcRoot(b);
+    discard(table.getSrcRoot(b), "infallible");
     appendField(out, b[0]);
-    table.getSrcType(b);
+    discard(table.getSrcType(b), "infallible");
     appendField(out, b[0]);
     return kOk;
 }
@@ -526,14 +526,14 @@ Result CSmfStyle::writeCtabRange(std::vector<uint8_t>& out, const CCtabData& tab
 Result CSmfStyle::writeCtb2Ext(std::vector<uint8_t>& out, const CCtabData& table)
 {
     uint8_t b[2] = {};
-    table.getExt1(b);
+    discard(table.getExt1(b), "infallible");
     appendField(out, b[0]);
     uint32_t n = 2;
-    table.getExt2(b, &n);
+    discard(table.getExt2(b, &n), "infallible");
     out.insert(out.end(), b, b + 2);
-    table.getExt3(b);
+    discard(table.getExt3(b), "infallible");
     appendField(out, b[0]);
-    table.getExt4(b);
+    discard(table.getExt4(b), "infallible");
     appendField(out, b[0]);
     return kOk;
 }
@@ -541,14 +541,14 @@ Result CSmfStyle::writeCtb2Ext(std::vector<uint8_t>& out, const CCtabData& table
 Result CSmfStyle::writeCtabSpecial(std::vector<uint8_t>& out, const CCtabData& table)
 {
     uint8_t flag = 0, count = 0;
-    table.getSpecialFlag(&flag);
-    table.getSpecialCount(&count);
+    discard(table.getSpecialFlag(&flag), "infallible");
+    discard(table.getSpecialCount(&count), "infallible");
     appendField(out, flag);
     if (flag == 0 || count == 0)
         return kOk;
     uint8_t word[2] = {};
     uint32_t n = 2;
-    table.getSpecialWord(word, &n);
+    discard(table.getSpecialWord(word, &n), "infallible");
     out.insert(out.end(), word, word + 2);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t first = 0, second = 0;

@@ -6,7 +6,7 @@ namespace tess {
 
 void CasmCombinerV1_0ForExportV1_0::initTableKind(CCtabData& table, const tTrkAssign& asgn)
 {
-    table.loadCtabPreset(asgn.prmMain.ctab);
+    discard(table.loadCtabPreset(asgn.prmMain.ctab), "infallible");
 }
 
 void CasmCombinerV1_0ForExportV1_0::resetSplitRanges(tTrkAssign& asgn)

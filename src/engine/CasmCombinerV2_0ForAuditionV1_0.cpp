@@ -8,21 +8,21 @@ namespace tess {
 
 void CasmCombinerV2_0ForAuditionV1_0::initTableKind(CCtabData& table, const tTrkAssign& asgn)
 {
-    table.loadAuditionPreset(asgn.prmMain.ctab);
+    discard(table.loadAuditionPreset(asgn.prmMain.ctab), "infallible");
 }
 
 void CasmCombinerV2_0ForAuditionV1_0::applyConvToSrcType(CCtabData& table, uint8_t conv, bool lowNote)
 {
     uint8_t type = 0;
-    table.getSrcType(&type);
-    table.setSrcType(casmrules::srcTypeByConv(type, conv, lowNote));
+    discard(table.getSrcType(&type), "infallible");
+    discard(table.setSrcType(casmrules::srcTypeByConv(type, conv, lowNote)), "infallible");
 }
 
 void CasmCombinerV2_0ForAuditionV1_0::applyCtabToSrcType(CCtabData& table, uint8_t ctab, uint8_t conv, uint8_t key)
 {
     uint8_t type = 0;
-    table.getSrcType(&type);
-    table.setSrcType(casmrules::srcTypeByCtab(type, ctab, conv, key));
+    discard(table.getSrcType(&type), "infallible");
+    discard(table.setSrcType(casmrules::srcTypeByCtab(type, ctab, conv, key)), "infallible");
 }
 
 Result CasmCombinerV2_0ForAuditionV1_0::addPresetTable(CSection& section, const tTrkAssign& asgn, uint8_t channel,
@@ -32,14 +32,14 @@ Result CasmCombinerV2_0ForAuditionV1_0::addPresetTable(CSection& section, const 
     if (!table)
         return fail(3);
     initTableKind(*table, asgn);
-    table->setDstCh(asgn.part);
-    table->setSrcCh(channel);
+    discard(table->setDstCh(asgn.part), "infallible");
+    discard(table->setSrcCh(channel), "infallible");
     applyConvToSrcType(*table, asgn.prmMain.conv, lowNote);
     applyCtabToSrcType(*table, asgn.prmMain.ctab, asgn.prmMain.conv, key);
     // The older format has one range: only the middle one is taken over.
-    table->setHiKey(1, asgn.prmMain.HiKey);
-    table->setLoLim(1, asgn.prmMain.LoLim);
-    table->setHiLim(1, asgn.prmMain.HiLim);
+    discard(table->setHiKey(1, asgn.prmMain.HiKey), "infallible");
+    discard(table->setLoLim(1, asgn.prmMain.LoLim), "infallible");
+    discard(table->setHiLim(1, asgn.prmMain.HiLim), "infallible");
     return addTable(section, table);
 }
 

@@ -13,7 +13,7 @@ namespace {
 // Deletes a build's sections however it ends.
 struct tSectionListGuard {
     std::vector<CSection*> list;
-    ~tSectionListGuard() { CSection::deleteEntries(list); }
+    ~tSectionListGuard() { discard(CSection::deleteEntries(list), "cleanup"); }
 };
 
 bool isConvRule(uint8_t conv)
@@ -41,11 +41,11 @@ bool CasmCombinerV2_0ForV2_0::combine(const CFabricateSec& sections, std::vector
 
 void CasmCombinerV2_0ForV2_0::initTableKind(CCtabData& table, const tTrkAssign& asgn)
 {
-    table.loadCtb2Preset(asgn.prmMain.ctab);
+    discard(table.loadCtb2Preset(asgn.prmMain.ctab), "infallible");
     if (asgn.prmLo.ctab == 0)
-        table.setLowBassRange(0, asgn.split);
+        discard(table.setLowBassRange(0, asgn.split), "infallible");
     if (asgn.prmHi.ctab == 1)
-        table.setHighRange(1, 95);
+        discard(table.setHighRange(1, 95), "infallible");
 }
 
 Result CasmCombinerV2_0ForV2_0::createSections(const CFabricateSec& sections, std::vector<CSection*>& out)
@@ -56,7 +56,7 @@ Result CasmCombinerV2_0ForV2_0::createSections(const CFabricateSec& sections, st
         if (const Result e = newNamedSection(sections.getSecName(i), section); failed(e))
             return e;
         // A section that lacks some tables is still written.
-        fillSection(sections, *section, i, casmrules::sectionKey(sections, i));
+        discard(fillSection(sections, *section, i, casmrules::sectionKey(sections, i)), "partial");
         out.push_back(section.release());
     }
     return kOk;
@@ -81,11 +81,11 @@ Result CasmCombinerV2_0ForV2_0::addDummyIfRhythm(const CFabricateSec& sections, 
         if (!table)
             return fail(4);
         if (olderForm)
-            table->loadCtabPreset(15);
+            discard(table->loadCtabPreset(15), "infallible");
         else
-            table->loadCtb2Preset(15);
-        table->setDstCh(part);
-        table->setSrcCh(channel);
+            discard(table->loadCtb2Preset(15), "infallible");
+        discard(table->setDstCh(part), "infallible");
+        discard(table->setSrcCh(channel), "infallible");
         return addTable(section, table);
     }
     return kOk;
@@ -109,27 +109,27 @@ Result CasmCombinerV2_0ForV2_0::fillSection(const CFabricateSec& sections, CSect
         if (!table)
             return fail(3);
         initTableKind(*table, *asgn);
-        table->setDstCh(asgn->part);
-        table->setSrcCh(ch);
+        discard(table->setDstCh(asgn->part), "infallible");
+        discard(table->setSrcCh(ch), "infallible");
 
         uint8_t type = 0;
-        table->getSrcType(&type);
+        discard(table->getSrcType(&type), "infallible");
         type = casmrules::srcTypeByConv(type, asgn->prmMain.conv, sections.hasTrkLowNote(index, ch));
         type = casmrules::srcTypeByCtab(type, asgn->prmMain.ctab, asgn->prmMain.conv, key);
-        table->setSrcType(type);
+        discard(table->setSrcType(type), "infallible");
 
-        table->setHiKey(1, asgn->prmMain.HiKey);
-        table->setLoLim(1, asgn->prmMain.LoLim);
-        table->setHiLim(1, asgn->prmMain.HiLim);
+        discard(table->setHiKey(1, asgn->prmMain.HiKey), "infallible");
+        discard(table->setLoLim(1, asgn->prmMain.LoLim), "infallible");
+        discard(table->setHiLim(1, asgn->prmMain.HiLim), "infallible");
         if (asgn->split != 0 && isConvRule(asgn->prmLo.conv)) {
-            table->setHiKey(0, asgn->prmLo.HiKey);
-            table->setLoLim(0, asgn->prmLo.LoLim);
-            table->setHiLim(0, asgn->prmLo.HiLim);
+            discard(table->setHiKey(0, asgn->prmLo.HiKey), "infallible");
+            discard(table->setLoLim(0, asgn->prmLo.LoLim), "infallible");
+            discard(table->setHiLim(0, asgn->prmLo.HiLim), "infallible");
         }
         if (asgn->prmHi.ctab == 1) {
-            table->setHiKey(2, asgn->prmHi.HiKey);
-            table->setLoLim(2, asgn->prmHi.LoLim);
-            table->setHiLim(2, asgn->prmHi.HiLim);
+            discard(table->setHiKey(2, asgn->prmHi.HiKey), "infallible");
+            discard(table->setLoLim(2, asgn->prmHi.LoLim), "infallible");
+            discard(table->setHiLim(2, asgn->prmHi.HiLim), "infallible");
         }
         if (const Result e = addTable(section, table); failed(e))
             return e;

@@ -20,24 +20,24 @@ Result addReferencePreset(CSection& section, const tTrkAssign& asgn, uint8_t ch,
     std::unique_ptr<CCtabData> table(new (std::nothrow) CCtabData);
     if (!table)
         return fail(3);
-    table->loadCtb2Preset(asgn.prmMain.ctab);
+    discard(table->loadCtb2Preset(asgn.prmMain.ctab), "infallible");
     if (asgn.prmLo.ctab == 0)
-        table->setLowBassRange(0, asgn.split);
-    table->setDstCh(asgn.part);
-    table->setSrcCh(ch);
+        discard(table->setLowBassRange(0, asgn.split), "infallible");
+    discard(table->setDstCh(asgn.part), "infallible");
+    discard(table->setSrcCh(ch), "infallible");
 
     const uint8_t conv = asgn.prmMain.conv;
     uint8_t type = 0;
-    table->getSrcType(&type);
+    discard(table->getSrcType(&type), "infallible");
     // This build does not consult the low-note flag: "Low cut" always min11.
     type = casmrules::srcTypeByConv(type, conv, true);
     if (asgn.prmMain.ctab == 1 || asgn.prmMain.ctab == 4)
         type = (conv == 12 || key < 12) ? casmrules::kTypeMaj : casmrules::kTypeMin;
-    table->setSrcType(type);
+    discard(table->setSrcType(type), "infallible");
 
     if (asgn.split != 0 && asgn.prmLo.conv >= 1 && asgn.prmLo.conv <= 15) {
-        table->setHiLim(0, static_cast<uint8_t>(asgn.split - 1));
-        table->setLoLim(1, asgn.split);
+        discard(table->setHiLim(0, static_cast<uint8_t>(asgn.split - 1)), "infallible");
+        discard(table->setLoLim(1, asgn.split), "infallible");
     }
     if (const Result e = section.addCtab(table.get()); failed(e))
         return nest(e, 7);

@@ -37,14 +37,16 @@ Result parseSMF::writeSetupMeasure(bool styleFlag, bool formatFlag, const tStyle
     const uint16_t division = static_cast<uint16_t>(info.division);
     CSetupData written(true);  // what the measure has set so far
     CSetupData smfSetup(true); // the song's setup with the song-mixer edits
-    mixer.buildSmfSetup(smfSetup);
+    if (const Result e = mixer.buildSmfSetup(smfSetup))
+        return nest(e, 1);
 
-    out->clear();
-    out->setHead(CHead(0, 1, division));
+    if (const Result e = out->clear())
+        return nest(e, 2);
+    discard(out->setHead(CHead(0, 1, division)), "infallible");
     CTrk* track = new (std::nothrow) CTrk;
     if (!track)
         return fail(1);
-    out->push(track);
+    discard(out->push(track), "infallible");
 
     const uint32_t step = styleFlag ? 0 : 2;
     uint32_t cursor = 0;

@@ -50,17 +50,19 @@ inline uint32_t remaining(uint32_t size, uint32_t pos)
 // only when that time wrapped.
 Result appendEndOfTrack(CTrk* track, uint32_t time, Result r, bool ordered)
 {
-    const Result wrapped = r | static_cast<Result>(r << 4);
+    // A failure here keeps the reading's own code beside the nested one.
     CEvnt* eot = new (std::nothrow) CEvnt;
     if (!eot)
-        return wrapped | fail(0xe);
-    eot->setStatus(0xFF);
-    eot->setMetaType(0x2F);
-    eot->setTime(time);
-    if (failed(track->appendEvent(eot)))
-        return wrapped | fail(0xd);
+        return merge(r, nest(r, 0xe));
+    discard(eot->setStatus(0xFF), "infallible");
+    discard(eot->setMetaType(0x2F), "infallible");
+    discard(eot->setTime(time), "infallible");
+    if (failed(track->appendEvent(eot))) {
+        delete eot;
+        return merge(r, nest(r, 0xd));
+    }
     if (!ordered)
-        track->sortByTime();
+        discard(track->sortByTime(), "infallible");
     return r;
 }
 
@@ -209,11 +211,11 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
                 std::unique_ptr<CEvnt> ev(new (std::nothrow) CEvnt);
                 if (!ev) {
                     f = fail(6);
-                } else if (const Result e = ev->setData(data + *pos, len)) {
-                    f = nest(e, 4);
+                } else if (const Result es = ev->setData(data + *pos, len)) {
+                    f = nest(es, 4);
                 } else {
-                    ev->setStatus(byte);
-                    ev->setTime(time);
+                    discard(ev->setStatus(byte), "infallible");
+                    discard(ev->setTime(time), "infallible");
                     if (const Result e2 = track->appendEvent(ev.release()))
                         f = nest(e2, 5);
                 }
@@ -255,20 +257,28 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
             break;
         }
         const uint8_t* p = data + *pos;
-        ev->setStatus(type);
-        ev->setChannel(running & 0x0F);
-        ev->setTime(time);
-        ev->setDataBytes(p[0], need == 2 ? p[1] : 0, 0, 0);
+        discard(ev->setStatus(type), "infallible");
+        discard(ev->setChannel(running & 0x0F), "infallible");
+        discard(ev->setTime(time), "infallible");
         *pos += need;
-        track->appendEvent(ev);
+        if (const Result e = ev->setDataBytes(p[0], need == 2 ? p[1] : 0, 0, 0)) {
+            delete ev;
+            r = nest(nest(e, 3), step);
+            break;
+        }
+        if (const Result e = track->appendEvent(ev)) {
+            delete ev;
+            r = nest(nest(e, 4), step);
+            break;
+        }
     }
     if (*pos > bodyEnd) {
-        r |= fail(0xb);
+        r = merge(r, fail(0xb));
         *pos = static_cast<uint32_t>(bodyEnd);
     }
     if (r == kOk && eotKept) {
         if (!ordered)
-            track->sortByTime();
+            discard(track->sortByTime(), "infallible");
         return kOk;
     }
     return appendEndOfTrack(track, time, r, ordered);
@@ -304,9 +314,9 @@ Result CChunkBase::readMetaEvent(const uint8_t* data, uint32_t size, uint32_t* p
     }
     if (const Result e = ev->setData(data + *pos, len))
         return nest(e, 5);
-    ev->setStatus(0xFF);
-    ev->setMetaType(type);
-    ev->setTime(time);
+    discard(ev->setStatus(0xFF), "infallible");
+    discard(ev->setMetaType(type), "infallible");
+    discard(ev->setTime(time), "infallible");
     *pos += len;
     if (const Result e = track->appendEvent(ev.release()))
         return nest(e, 6);
@@ -400,7 +410,7 @@ Result CChunkBase::writeTrackChunks(std::vector<uint8_t>& out, const std::vector
             return nest(f, 2);
         }
         const size_t body = out.size() - start - 8;
-        writeU32At(out.data() + start, 8, 4, static_cast<uint32_t>(body));
+        discard(writeU32At(out.data() + start, 8, 4, static_cast<uint32_t>(body)), "unchecked");
     }
     return kOk;
 }
@@ -456,7 +466,7 @@ Result CChunkBase::writeEvent(std::vector<uint8_t>& out, uint8_t* lastStatus, ui
     if (event->channel() > 15)
         return nest(fail(3), step);
     const uint8_t statusByte = status | event->channel();
-    appendVarLen(out, delta);
+    discard(appendVarLen(out, delta), "infallible");
     if (!(runningStatus && statusByte == *lastStatus))
         out.push_back(statusByte);
     out.push_back(event->data1());
@@ -470,11 +480,11 @@ Result CChunkBase::writeMetaEvent(std::vector<uint8_t>& out, uint32_t delta, con
 {
     if (!event)
         return fail(1);
-    appendVarLen(out, delta);
+    discard(appendVarLen(out, delta), "infallible");
     out.push_back(event->status());
     out.push_back(event->metaType());
     const uint32_t len = event->dataLength();
-    appendVarLen(out, len);
+    discard(appendVarLen(out, len), "infallible");
     if (len)
         out.insert(out.end(), event->dataPtr(), event->dataPtr() + len);
     return kOk;
@@ -484,10 +494,10 @@ Result CChunkBase::writeSysExEvent(std::vector<uint8_t>& out, uint32_t delta, co
 {
     if (!event)
         return fail(1);
-    appendVarLen(out, delta);
+    discard(appendVarLen(out, delta), "infallible");
     out.push_back(event->status());
     const uint32_t len = event->dataLength();
-    appendVarLen(out, len);
+    discard(appendVarLen(out, len), "infallible");
     if (len)
         out.insert(out.end(), event->dataPtr(), event->dataPtr() + len);
     return kOk;

@@ -7,10 +7,10 @@ namespace tess {
 
 Result CEvnt::getDataBytes(uint8_t* d1, uint8_t* d2, uint8_t* d3, uint8_t* d4) const noexcept
 {
-    put(d1, m_bytes[0]);
-    put(d2, m_bytes[1]);
-    put(d3, m_bytes[2]);
-    put(d4, m_bytes[3]);
+    discard(put(d1, m_bytes[0]), "infallible");
+    discard(put(d2, m_bytes[1]), "infallible");
+    discard(put(d3, m_bytes[2]), "infallible");
+    discard(put(d4, m_bytes[3]), "infallible");
     return kOk;
 }
 
@@ -20,7 +20,7 @@ Result CEvnt::getData(uint8_t* buffer, uint32_t* length) const noexcept
         return fail(1);
     if (m_dataLength)
         std::memcpy(buffer, m_data.get(), m_dataLength);
-    put(length, m_dataLength);
+    discard(put(length, m_dataLength), "infallible");
     return kOk;
 }
 

@@ -125,10 +125,10 @@ bool CEvntAccessor::getChannelMessage(uint32_t* time, uint8_t* channel, uint8_t*
 {
     if (!m_event)
         return false;
-    m_event->getTime(time);
-    m_event->getChannel(channel);
-    m_event->getStatus(status);
-    m_event->getDataBytes(data1, data2, nullptr, nullptr);
+    discard(m_event->getTime(time), "infallible");
+    discard(m_event->getChannel(channel), "infallible");
+    discard(m_event->getStatus(status), "infallible");
+    discard(m_event->getDataBytes(data1, data2, nullptr, nullptr), "infallible");
     return m_event->channel() < 16 && m_event->data1() < 128 && m_event->data2() < 128;
 }
 
@@ -137,9 +137,9 @@ bool CEvntAccessor::getMetaMessage(uint32_t* time, uint8_t* status, uint8_t* met
 {
     if (!m_event)
         return false;
-    m_event->getTime(time);
-    m_event->getStatus(status);
-    m_event->getMetaType(metaType);
+    discard(m_event->getTime(time), "infallible");
+    discard(m_event->getStatus(status), "infallible");
+    discard(m_event->getMetaType(metaType), "infallible");
     return !failed(m_event->getData(buffer, length));
 }
 
@@ -158,14 +158,14 @@ bool CEvntAccessor::setChannelMessage(uint32_t time, uint8_t channel, uint8_t st
 {
     if (!m_event)
         return false;
-    m_event->setTime(time);
+    discard(m_event->setTime(time), "infallible");
     if (channel > 15)
         return false;
-    m_event->setChannel(channel);
-    m_event->setStatus(status);
+    discard(m_event->setChannel(channel), "infallible");
+    discard(m_event->setStatus(status), "infallible");
     if (data1 >= 128 || data2 >= 128)
         return false;
-    m_event->setDataBytes(data1, data2, 0, 0);
+    discard(m_event->setDataBytes(data1, data2, 0, 0), "infallible");
     return true;
 }
 
@@ -174,9 +174,9 @@ bool CEvntAccessor::setMetaMessage(uint32_t time, uint8_t status, uint8_t metaTy
 {
     if (!m_event)
         return false;
-    m_event->setTime(time);
-    m_event->setStatus(status);
-    m_event->setMetaType(metaType);
+    discard(m_event->setTime(time), "infallible");
+    discard(m_event->setStatus(status), "infallible");
+    discard(m_event->setMetaType(metaType), "infallible");
     return !failed(m_event->setData(data, length));
 }
 

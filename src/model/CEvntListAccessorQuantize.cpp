@@ -325,7 +325,7 @@ Result CEvntListAccessor::removeRepeatedGroups(const CEvntList& source,
         if (e == nullptr || !isNoteEvent(e))
             continue;
         auto* copy = new CEvnt;
-        copy->copyFrom(*e);
+        discard(copy->copyFrom(*e), "infallible");
         m_list->push_back(copy);
     }
     size_t a = 0;

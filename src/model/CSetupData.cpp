@@ -241,7 +241,7 @@ void CSetupData::applyDataEntry(uint8_t ch, uint8_t value)
 void CSetupData::commitPartMode(uint8_t ch, bool isDrumBank)
 {
     m_partMode[ch] = isDrumBank ? (ch == 9 ? 2 : 3) : 0;
-    clearDrumSetupOfChannel(ch); // a new drum voice starts from its own drum setup
+    discard(clearDrumSetupOfChannel(ch), "infallible"); // a new drum voice starts from its own drum setup
 }
 
 void CSetupData::applyProgramChange(uint8_t ch, uint8_t prog)
@@ -757,8 +757,8 @@ bool CSetupData::isBankChanged(uint8_t ch, uint8_t prog) const
 
 void CSetupData::setTimeSig(uint32_t num, uint32_t den)
 {
-    m_timeSig.numerator = num;
-    m_timeSig.denominator = den;
+    m_timeSig.numerator = static_cast<uint8_t>(num); // stored as one byte each, as in the meta event
+    m_timeSig.denominator = static_cast<uint8_t>(den);
 }
 
 void CSetupData::setKeySig(uint8_t root, uint8_t mode)

@@ -11,7 +11,7 @@ namespace tess {
 
 CSmf::~CSmf()
 {
-    deleteTracks(m_tracks);
+    discard(deleteTracks(m_tracks), "cleanup");
 }
 
 Result CSmf::readFromBytes(const std::vector<uint8_t>& bytes)
@@ -23,13 +23,14 @@ Result CSmf::readFromBytes(const std::vector<uint8_t>& bytes)
     if (!data)
         return nest(fail(1), 2);
     const uint32_t size = static_cast<uint32_t>(bytes.size());
-    deleteTracks(m_tracks);
+    if (const Result e = deleteTracks(m_tracks))
+        return nest(nest(e, 4), 2);
     SmallBlockPool::tidy(); // the new events then lie together in memory
 
     uint32_t pos = 0;
     while (pos < size) {
         uint8_t code = kNoChunk;
-        readChunkId(data, size, &pos, &code);
+        discard(readChunkId(data, size, &pos, &code), "unchecked");
         Result step = kOk;
         if (code == kChunkMThd) {
             if (const Result e = readHeadChunk(data, size, &pos, &m_head))
@@ -84,7 +85,7 @@ Result CSmf::push(CTrk* track)
 
 Result CSmf::clear()
 {
-    deleteTracks(m_tracks);
+    discard(deleteTracks(m_tracks), "cleanup");
     m_head = CHead();
     m_head.setDivision(480);
     m_rawChunks.clear();
@@ -123,7 +124,7 @@ Result CSmf::mergeTracks()
     if (!merged)
         return fail(2);
     merged->mergeTracks(m_tracks);
-    deleteTracks(m_tracks);
+    discard(deleteTracks(m_tracks), "cleanup");
     if (const Result e = merged->setEndOfTrack())
         return nest(e, 4);
     m_tracks.push_back(merged.release());
@@ -150,18 +151,18 @@ Result CSmf::splitByChannel()
             delete copy;
             return false;
         }
-        into.insertEvent(copy);
+        discard(into.insertEvent(copy), "infallible");
         return true;
     };
     auto insertNoteOff = [](CTrk& into, uint32_t time, uint8_t channel, uint8_t note) {
         CEvnt* off = new (std::nothrow) CEvnt;
         if (!off)
             return false;
-        off->setStatus(0x80);
-        off->setChannel(channel);
-        off->setTime(time);
-        off->setDataBytes(note, 0, 0, 0);
-        into.insertEvent(off);
+        discard(off->setStatus(0x80), "infallible");
+        discard(off->setChannel(channel), "infallible");
+        discard(off->setTime(time), "infallible");
+        discard(off->setDataBytes(note, 0, 0, 0), "infallible");
+        discard(into.insertEvent(off), "infallible");
         return true;
     };
 
@@ -206,12 +207,12 @@ Result CSmf::splitByChannel()
         CEvnt* eot = new (std::nothrow) CEvnt;
         if (!eot)
             return fail(5);
-        eot->setStatus(0xFF);
-        eot->setMetaType(0x2F);
+        discard(eot->setStatus(0xFF), "infallible");
+        discard(eot->setMetaType(0x2F), "infallible");
         if (const Result e = t->insertEvent(eot))
             return nest(e, 5);
     }
-    deleteTracks(m_tracks);
+    discard(deleteTracks(m_tracks), "cleanup");
     for (auto& t : split)
         m_tracks.push_back(t.release());
     return kOk;

@@ -25,7 +25,7 @@ struct TrackSet {
     TrackSet() = default;
     TrackSet(const TrackSet&) = delete;
     TrackSet& operator=(const TrackSet&) = delete;
-    ~TrackSet() { CSmf::deleteTracks(tracks); }
+    ~TrackSet() { discard(CSmf::deleteTracks(tracks), "cleanup"); }
 };
 
 } // namespace
@@ -78,8 +78,8 @@ Result CSmfUtilChordJudge::copyNoteEventsByMask(const CTrk& source, uint16_t mas
         CEvnt* copy = new (std::nothrow) CEvnt;
         if (!copy)
             return fail(1);
-        copy->copyFrom(*e);
-        target.appendEvent(copy);
+        discard(copy->copyFrom(*e), "infallible");
+        discard(target.appendEvent(copy), "infallible");
     }
     auto& list = target.getEvents();
     list.sort(lessByTime); // std::list::sort is stable
@@ -118,7 +118,7 @@ Result CSmfUtilChordJudge::collectChordJudgeTimes(const CSmf& song, uint16_t mas
     }
     if (Result r = CEvntListAccessor(&merged->getEvents()).collectImportantTimes(step / 4, division, sigs, times))
         return nest(r, 7);
-    out.push(merged.release());
+    discard(out.push(merged.release()), "infallible");
     return kOk;
 }
 

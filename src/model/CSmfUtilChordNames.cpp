@@ -138,11 +138,11 @@ Result CSmfUtilChordNames::getChordTypeName(uint32_t chordType, std::string& tex
 
 Result CSmfUtilChordNames::getChordName(const tChordInfo& chord, std::string& text)
 {
-    getNoteName(chord.root, text);
-    getChordTypeName(chord.type, text);
+    discard(getNoteName(chord.root, text), "best-effort");
+    discard(getChordTypeName(chord.type, text), "best-effort");
     if (chord.bassRoot != 127 && chord.bassRoot != chord.root) {
         std::string bass;
-        getNoteName(chord.bassRoot, bass);
+        discard(getNoteName(chord.bassRoot, bass), "best-effort");
         text += '/';
         text += bass;
     }
@@ -153,8 +153,8 @@ void CSmfUtilChordNames::formatChordText(const tChordInfo& chord, std::string& t
 {
     std::string root;
     std::string bass;
-    getNoteName(chord.root, root);
-    getNoteName(chord.bassRoot, bass);
+    discard(getNoteName(chord.root, root), "best-effort");
+    discard(getNoteName(chord.bassRoot, bass), "best-effort");
     text = root;
     text += ',';
     text += chordKeyword(chord.type);

@@ -216,10 +216,10 @@ Result CSmfUtilInitialSetup::writeEffectData(const CSetupData& setup, tLines& li
 {
     lines.push_back(xmllines::open("effectData"));
     tLines inner;
-    writeReverbData(setup, inner);
-    writeChorusData(setup, inner);
-    writeVariationData(setup, inner);
-    writeInsertionData(setup, inner);
+    discard(writeReverbData(setup, inner), "infallible");
+    discard(writeChorusData(setup, inner), "infallible");
+    discard(writeVariationData(setup, inner), "infallible");
+    discard(writeInsertionData(setup, inner), "infallible");
     xmllines::appendIndented(lines, inner);
     lines.push_back(xmllines::close("effectData"));
     return kOk;

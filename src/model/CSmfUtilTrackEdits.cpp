@@ -39,7 +39,7 @@ Result CSmfUtilTrackEdits::addChordMetas(const std::vector<tChordInfo>& chords, 
         // the end moves behind it.
         const CEvnt* last = track->getEvents().back();
         if (last->status() != 0xFF || last->metaType() != 0x2F)
-            moveEndOfTrack(0, track);
+            discard(moveEndOfTrack(0, track), "infallible");
     }
     return kOk;
 }
@@ -65,7 +65,7 @@ Result CSmfUtilTrackEdits::moveEndOfTrack(uint32_t tick, CTrk* track)
     uint32_t latest = 0;
     for (const CEvnt* e : list)
         latest = std::max(latest, e->time());
-    eot->setTime(std::max(tick, latest));
+    discard(eot->setTime(std::max(tick, latest)), "infallible");
     list.push_back(eot);
     return kOk;
 }

@@ -15,7 +15,7 @@ Result CSmfWrapper::copyFrom(const CSmf& source)
 {
     if (!m_image || m_image == &source)
         return m_image ? kOk : fail(1);
-    m_image->clear();
+    discard(m_image->clear(), "unchecked");
     std::vector<uint8_t> bytes;
     if (const Result e = source.writeToBytes(bytes))
         return nest(e, 1);
@@ -31,11 +31,11 @@ Result CSmfWrapper::toSingleTrack(CSmf& destination) const
     std::unique_ptr<CTrk> track;
     const Result r = buildSingleTrack(track);
     const uint16_t division = m_image ? m_image->getHead().getDivision() : 0;
-    destination.clear();
+    discard(destination.clear(), "unchecked");
     if (r)
         return r;
-    destination.push(track.release());
-    destination.setHead(CHead(0, 1, division));
+    discard(destination.push(track.release()), "infallible");
+    discard(destination.setHead(CHead(0, 1, division)), "infallible");
     return kOk;
 }
 
@@ -49,7 +49,7 @@ Result CSmfWrapper::buildSingleTrack(std::unique_ptr<CTrk>& out) const
     track->mergeTracks(m_image->getTracks());
     if (const Result e = track->setEndOfTrack())
         return nest(e, 4);
-    track->sortByTime();
+    discard(track->sortByTime(), "infallible");
     uint32_t end = 0;
     if (const Result c = track->getLastTime(&end))
         return nest8(c, 0x15);
@@ -65,8 +65,8 @@ Result CSmfWrapper::buildSingleTrack(std::unique_ptr<CTrk>& out) const
         CEvnt* filler = new (std::nothrow) CEvnt;
         if (!filler)
             return fail(0x35);
-        filler->setStatus(0xFF);
-        filler->setTime(static_cast<uint32_t>(t));
+        discard(filler->setStatus(0xFF), "infallible");
+        discard(filler->setTime(static_cast<uint32_t>(t)), "infallible");
         while (at != events.end() && (*at)->time() <= t)
             ++at;
         events.insert(at, filler);
@@ -92,7 +92,7 @@ Result CSmfWrapper::clampDivision()
         for (CEvnt* ev : track->getEvents()) {
             // Saturate: a stretched time beyond 32 bits cannot be stored.
             const double scaled = double(ev->time()) * factor;
-            ev->setTime(scaled >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled));
+            discard(ev->setTime(scaled >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled)), "infallible");
         }
     }
     m_image->getHead().setDivision(now);

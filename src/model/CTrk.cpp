@@ -33,7 +33,7 @@ std::unique_ptr<CEvnt> copyOf(const CEvnt* src)
 
 CTrk::~CTrk()
 {
-    clear();
+    discard(clear(), "cleanup");
 }
 
 Result CTrk::insertEvent(CEvnt* event)
@@ -136,9 +136,9 @@ Result CTrk::setEndOfTrack()
     CEvnt* eot = new (std::nothrow) CEvnt;
     if (!eot)
         return kOk;
-    eot->setStatus(0xFF);
-    eot->setMetaType(0x2F);
-    eot->setTime(endTime);
+    discard(eot->setStatus(0xFF), "infallible");
+    discard(eot->setMetaType(0x2F), "infallible");
+    discard(eot->setTime(endTime), "infallible");
     return insertEvent(eot);
 }
 
@@ -156,8 +156,8 @@ CTrk* CTrk::mergeTrack(const CTrk* other)
             m_events.insert(mergePoint, copy.release());
         }
     }
-    setEndOfTrack();
-    sortByTime();
+    discard(setEndOfTrack(), "infallible");
+    discard(sortByTime(), "infallible");
     return this;
 }
 
@@ -176,8 +176,8 @@ CTrk* CTrk::mergeTracks(const std::vector<CTrk*>& others)
             m_events.push_back(copy.release());
         }
     }
-    sortByTime();
-    setEndOfTrack();
+    discard(sortByTime(), "infallible");
+    discard(setEndOfTrack(), "infallible");
     return this;
 }
 

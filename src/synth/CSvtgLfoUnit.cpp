@@ -35,17 +35,17 @@ double CSvtgLfoUnit::quantisedFactor(std::uint32_t rate, float outputRate, bool 
     if (r < 535)
         return static_cast<double>(std::clamp<std::int64_t>(d(0x80000), 1, 63)) / 128.0;
     if (r <= 1072)
-        return 0.5 + clampL(d(0x80000) - 64, 63) / 128.0;
+        return 0.5 + static_cast<double>(clampL(d(0x80000) - 64, 63)) / 128.0;
     if (r <= 2145)
-        return 1.0 + clampL(d(0x40000) - 64, 63) / 64.0;
+        return 1.0 + static_cast<double>(clampL(d(0x40000) - 64, 63)) / 64.0;
     if (r <= 4290)
-        return 2.0 + clampL(d(0x20000) - 64, 63) / 32.0;
+        return 2.0 + static_cast<double>(clampL(d(0x20000) - 64, 63)) / 32.0;
     if (r <= 8546)
-        return 4.0 + clampL(d(0x8000) - 32, 31) / 8.0;
+        return 4.0 + static_cast<double>(clampL(d(0x8000) - 32, 31)) / 8.0;
     if (r <= 17092)
-        return 8.0 + clampL(d(0x4000) - 32, 31) / 4.0;
+        return 8.0 + static_cast<double>(clampL(d(0x4000) - 32, 31)) / 4.0;
     if (r <= 34184)
-        return 16.0 + clampL(d(0x2000) - 32, 31) / 2.0;
+        return 16.0 + static_cast<double>(clampL(d(0x2000) - 32, 31)) / 2.0;
     if (r <= 68368)
         return 32.0 + static_cast<double>(clampL(d(0x1000) - 32, 31));
     if (r <= 136736)

@@ -41,9 +41,9 @@ TEST(ChordTable, EveryOtherMaskIsNoChord)
 
 TEST(ChordTable, PartialTypes)
 {
-    for (uint8_t code : {30, 31, 43, 44, 45, 46, 49, 50})
+    for (uint8_t code : std::initializer_list<uint8_t>{30, 31, 43, 44, 45, 46, 49, 50})
         EXPECT_TRUE(pryne_IsPartialType(code)) << int(code);
-    for (uint8_t code : {0, 8, 19, 47, 48, 51, 88, 128})
+    for (uint8_t code : std::initializer_list<uint8_t>{0, 8, 19, 47, 48, 51, 88, 128})
         EXPECT_FALSE(pryne_IsPartialType(code)) << int(code);
 }
 

@@ -84,7 +84,7 @@ TEST(ChannelConversion, PartAssignmentOverSections)
     secs.addSecInfo(section(1, {{2, 10}, {5, 12}}));
     secs.addSecInfo(section(4, {{5, 12}, {6, 12}}));
     chConv c;
-    c.updatePartAssgn(secs);
+    EXPECT_EQ(c.updatePartAssgn(secs), tess::kOk);
     std::vector<uint8_t> list{99};
     c.getPartAssgn(2, list);
     EXPECT_EQ(list, (std::vector<uint8_t>{10, 11}));
@@ -101,7 +101,7 @@ TEST(ChannelConversion, PartAssignmentOverSections)
     EXPECT_FALSE(c.getUniquePartAssgn(16, part));
 
     secs.sections[1].trkInfo[2].asgn.part = 11;
-    c.updatePartAssgn(secs);
+    EXPECT_EQ(c.updatePartAssgn(secs), tess::kOk);
     EXPECT_TRUE(c.getUniquePartAssgn(2, part));
     EXPECT_EQ(part, 11);
 }
@@ -117,7 +117,7 @@ TEST(ChannelConversion, InsertionBlocksRenumberedInChannelOrder)
     secs.addSecInfo(section(1, {{2, 11}}));
 
     chConv c;
-    c.initFromSetup(setup);
+    EXPECT_EQ(c.initFromSetup(setup), tess::kOk);
     EXPECT_EQ(c.getVarPart(), 7);
     EXPECT_EQ(c.isMulti(3), 1);
     EXPECT_TRUE(c.isInsertionPart(7));
@@ -125,7 +125,7 @@ TEST(ChannelConversion, InsertionBlocksRenumberedInChannelOrder)
     EXPECT_FALSE(c.isInsertionPart(5));
     EXPECT_FALSE(c.isInsertionPart(255));
 
-    c.buildEnableAndIns(setup, secs);
+    EXPECT_EQ(c.buildEnableAndIns(setup, secs), tess::kOk);
     EXPECT_EQ(c.ins, (std::vector<tInsPair>{{1, 0}, {0, 1}}));
     EXPECT_EQ(c.isEnable(2), 1);
     EXPECT_EQ(c.isEnable(4), 1);
@@ -143,7 +143,7 @@ TEST(ChannelConversion, InsertionBlocksRenumberedInChannelOrder)
     EXPECT_TRUE(blocks.empty());
 
     // Block 0 (target 1) belongs to channel 4 which has Bass alone.
-    c.updatePartAssgn(secs);
+    EXPECT_EQ(c.updatePartAssgn(secs), tess::kOk);
     EXPECT_TRUE(c.isInsPartUniquelyAssigned(1));
     EXPECT_TRUE(c.isInsPartUniquelyAssigned(0));
     EXPECT_FALSE(c.isInsPartUniquelyAssigned(2));
@@ -193,7 +193,7 @@ TEST(ChannelConversion, ElementWritesItsLines)
     chConv back;
     EXPECT_EQ(back.readXml(parseOne(joined(lines)).children), kOk);
     tXmlLines again;
-    back.writeXml(again);
+    EXPECT_EQ(back.writeXml(again), tess::kOk);
     EXPECT_EQ(again, lines);
 }
 

@@ -14,7 +14,7 @@ struct Track {
     explicit Track(const std::vector<Ev>& events)
     {
         for (const Ev& e : events)
-            trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2));
+            EXPECT_EQ(trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2)), tess::kOk);
     }
     CEvntList& list() { return trk.getEvents(); }
 };
@@ -92,7 +92,7 @@ TEST(ChordJudgePasses, RepeatedGroupsAreRemoved)
         note(1840, 0x80, 0, 62, 0),   note(1840, 0x80, 0, 65, 0),   note(1840, 0x80, 0, 69, 0),
     };
     EXPECT_EQ(dump(out), expected);
-    acc.deleteAllEvents();
+    EXPECT_EQ(acc.deleteAllEvents(), tess::kOk);
 }
 
 TEST(ChordJudgePasses, RemoveNoteOffFor)

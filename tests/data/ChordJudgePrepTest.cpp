@@ -11,7 +11,7 @@ namespace {
 void fill(CTrk& trk, const std::vector<Ev>& events)
 {
     for (const Ev& e : events)
-        trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2));
+        EXPECT_EQ(trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2)), tess::kOk);
 }
 
 // Each group as its note numbers.
@@ -54,7 +54,7 @@ TEST(ChordJudgePrep, GroupNoteOns)
     CTrk trk;
     fill(trk, {note(0, 0x90, 0, 60, 90), note(0, 0x90, 0, 64, 90)});
     std::vector<std::vector<CEvnt*>> groups;
-    CSmfUtil::groupNoteOns(trk, 0, groups);
+    EXPECT_EQ(CSmfUtil::groupNoteOns(trk, 0, groups), tess::kOk);
     EXPECT_EQ(notesOf(groups), (Groups{{60}, {64}}));
 }
 
@@ -76,7 +76,7 @@ TEST(ChordJudgePrep, CollectChordJudgeTimes)
 {
     CSmf song;
     for (int i = 0; i < 3; ++i)
-        song.push(new CTrk);
+        EXPECT_EQ(song.push(new CTrk), tess::kOk);
     // Channel 0 repeats one chord at 0 and 480; channel 1 has a bass note at 960.
     fill(*song.getTrack(0), {note(0, 0x90, 0, 60, 90), note(0, 0x90, 0, 64, 90), note(0, 0x90, 0, 67, 90),
                              note(240, 0x80, 0, 60, 0), note(240, 0x80, 0, 64, 0), note(240, 0x80, 0, 67, 0),

@@ -35,7 +35,7 @@ TEST(ChordNames, NoteNames)
         for (uint8_t letter = 1; letter <= 7; ++letter) {
             const auto code = static_cast<uint8_t>(acc << 4 | letter);
             std::string text;
-            CSmfUtil::getNoteName(code, text);
+            EXPECT_EQ(CSmfUtil::getNoteName(code, text), tess::kOk);
             EXPECT_EQ(CSmfUtil::parseNoteName(text), code) << text;
         }
     }
@@ -91,7 +91,7 @@ TEST(ChordNames, ChordTypeTable)
 
     for (uint32_t type : {59u, 200u, 0xFFFFFFFFu}) {
         std::string text = "C";
-        CSmfUtil::getChordTypeName(type, text);
+        EXPECT_EQ(CSmfUtil::getChordTypeName(type, text), tess::kOk);
         EXPECT_EQ(text, "C-");
     }
 }

@@ -48,7 +48,7 @@ TEST(ChunkPrimitives, VarLenReadsAndWritesByTable)
         EXPECT_EQ(out, bytes) << std::hex << value;
         EXPECT_EQ(vlq(value), bytes) << "test builder agrees, " << std::hex << value;
         uint32_t pos = 0, back = 0;
-        CChunkBase::readVarLen(out.data(), uint32_t(out.size()), &pos, &back);
+        EXPECT_EQ(CChunkBase::readVarLen(out.data(), uint32_t(out.size()), &pos, &back), tess::kOk);
         EXPECT_EQ(back, value);
     }
 }

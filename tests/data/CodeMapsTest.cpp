@@ -190,7 +190,7 @@ TEST(CodeMaps, SectionMaps)
         EXPECT_EQ(secOrderToGrid(place), orderToGrid[place]);
         EXPECT_EQ(kSecKindNames[secGridToKind(secOrderToGrid(place))], sequence[place]);
     }
-    for (uint8_t grid : {5, 11, 17, 23, 24, 255})
+    for (uint8_t grid : std::initializer_list<uint8_t>{5, 11, 17, 23, 24, 255})
         EXPECT_EQ(secGridToKind(grid), -1) << int(grid);
     EXPECT_EQ(secKindToGrid(20), 255);
     EXPECT_EQ(secKindToGrid(0xFFFFFFFFu), 255);

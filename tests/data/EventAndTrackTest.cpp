@@ -13,15 +13,15 @@ TEST(Event, LongDataIsCopiedComparedAndCleared)
     const uint8_t bytes[] = {0x43, 0x10, 0x4C, 0xF7};
     CEvnt a;
     ASSERT_EQ(a.setData(bytes, 4), kOk);
-    a.setTime(480);
-    a.setDuration(120);
+    EXPECT_EQ(a.setTime(480), tess::kOk);
+    EXPECT_EQ(a.setDuration(120), tess::kOk);
     CEvnt b;
     ASSERT_EQ(b.copyFrom(a), kOk);
     EXPECT_TRUE(b.isEqual(a));
     EXPECT_NE(b.dataPtr(), a.dataPtr()); // a buffer of its own
 
     const uint8_t other[] = {0x43, 0x10, 0x4C, 0xF0};
-    b.setData(other, 4);
+    EXPECT_EQ(b.setData(other, 4), tess::kOk);
     EXPECT_FALSE(b.isEqual(a)) << "differs only in the last byte";
 
     uint8_t out[4] = {};
@@ -36,7 +36,7 @@ TEST(Event, LongDataIsCopiedComparedAndCleared)
     EXPECT_EQ(a.setData(nullptr, 3), 0x80000001u);
 
     // Replacing the data with a slice of itself must not read freed memory.
-    b.setData(b.dataPtr() + 1, 3);
+    EXPECT_EQ(b.setData(b.dataPtr() + 1, 3), tess::kOk);
     EXPECT_EQ(toEv(b).data, (std::vector<uint8_t>{0x10, 0x4C, 0xF0}));
 }
 
@@ -45,10 +45,10 @@ TEST(Track, InsertKeepsTimeOrderAndArrivalOrderWithinATime)
     CTrk trk;
     CEvnt* first10 = newEvent(10, 0x90, 0, 1, 1);
     CEvnt* second10 = newEvent(10, 0x90, 0, 2, 1);
-    trk.insertEvent(first10);
-    trk.insertEvent(newEvent(5, 0x90));
-    trk.insertEvent(second10);
-    trk.insertEvent(newEvent(0, 0x90));
+    EXPECT_EQ(trk.insertEvent(first10), tess::kOk);
+    EXPECT_EQ(trk.insertEvent(newEvent(5, 0x90)), tess::kOk);
+    EXPECT_EQ(trk.insertEvent(second10), tess::kOk);
+    EXPECT_EQ(trk.insertEvent(newEvent(0, 0x90)), tess::kOk);
     std::vector<uint32_t> times;
     for (auto* e : trk.getEvents())
         times.push_back(e->time());
@@ -62,12 +62,12 @@ TEST(Track, RemoveFindsTheEventByIdentityAtItsTime)
 {
     CTrk trk;
     CEvnt* a = newEvent(100, 0x90);
-    trk.insertEvent(a);
-    trk.insertEvent(newEvent(200, 0x90));
+    EXPECT_EQ(trk.insertEvent(a), tess::kOk);
+    EXPECT_EQ(trk.insertEvent(newEvent(200, 0x90)), tess::kOk);
     CEvnt stranger;
-    stranger.setTime(300);
+    EXPECT_EQ(stranger.setTime(300), tess::kOk);
     EXPECT_EQ(trk.removeEvent(&stranger), kOk) << "beyond every entry";
-    stranger.setTime(150);
+    EXPECT_EQ(stranger.setTime(150), tess::kOk);
     EXPECT_EQ(trk.removeEvent(&stranger), 0x80000004u) << "a later entry met first";
     EXPECT_EQ(trk.removeEvent(a), kOk);
     EXPECT_EQ(trk.getCount(), 1u);
@@ -88,44 +88,44 @@ TEST(Track, EndOfTrackIsSingleAndLast)
     for (const auto& c : cases) {
         CTrk trk;
         for (const Ev& e : c.in)
-            trk.insertEvent(e.status == 0xFF ? newMeta(e.time, e.data1) : newEvent(e.time, e.status, 0, e.data1, e.data2));
+            EXPECT_EQ(trk.insertEvent(e.status == 0xFF ? newMeta(e.time, e.data1) : newEvent(e.time, e.status, 0, e.data1, e.data2)), tess::kOk);
         EXPECT_EQ(trk.setEndOfTrack(), kOk) << c.name;
         EXPECT_EQ(dump(trk), c.out) << c.name;
     }
 
     CTrk withDuration;
     CEvnt* on = newEvent(100, 0x90, 0, 60, 100);
-    on->setDuration(50);
-    withDuration.insertEvent(on);
-    withDuration.setEndOfTrack();
+    EXPECT_EQ(on->setDuration(50), tess::kOk);
+    EXPECT_EQ(withDuration.insertEvent(on), tess::kOk);
+    EXPECT_EQ(withDuration.setEndOfTrack(), tess::kOk);
     EXPECT_EQ(dump(withDuration).back(), eot(150));
 
     // A duration reaching past 2^32 ends the track at the last tick, not early.
     CTrk huge;
     CEvnt* late = newEvent(0xFFFFFF00u, 0x90, 0, 60, 100);
-    late->setDuration(0x1000);
-    huge.insertEvent(late);
-    huge.setEndOfTrack();
+    EXPECT_EQ(late->setDuration(0x1000), tess::kOk);
+    EXPECT_EQ(huge.insertEvent(late), tess::kOk);
+    EXPECT_EQ(huge.setEndOfTrack(), tess::kOk);
     EXPECT_EQ(dump(huge).back(), eot(0xFFFFFFFFu));
 
     // An end-of-track behind a later entry cannot be found by time: the list
     // is out of order and the operation says so.
     CTrk unordered;
-    unordered.appendEvent(newEvent(50, 0x90));
-    unordered.appendEvent(newMeta(10, 0x2F));
+    EXPECT_EQ(unordered.appendEvent(newEvent(50, 0x90)), tess::kOk);
+    EXPECT_EQ(unordered.appendEvent(newMeta(10, 0x2F)), tess::kOk);
     EXPECT_EQ(unordered.setEndOfTrack(), 0x80000045u);
 }
 
 TEST(Track, MergeInterleavesCopiesAfterEqualTimes)
 {
     CTrk a;
-    a.insertEvent(newEvent(0, 0x90, 0, 1, 1));
-    a.insertEvent(newEvent(100, 0x90, 0, 2, 1));
-    a.insertEvent(newMeta(960, 0x2F));
+    EXPECT_EQ(a.insertEvent(newEvent(0, 0x90, 0, 1, 1)), tess::kOk);
+    EXPECT_EQ(a.insertEvent(newEvent(100, 0x90, 0, 2, 1)), tess::kOk);
+    EXPECT_EQ(a.insertEvent(newMeta(960, 0x2F)), tess::kOk);
     CTrk b;
-    b.insertEvent(newEvent(100, 0x90, 1, 3, 1));
-    b.insertEvent(newEvent(50, 0x90, 1, 4, 1));
-    b.insertEvent(newMeta(1920, 0x2F));
+    EXPECT_EQ(b.insertEvent(newEvent(100, 0x90, 1, 3, 1)), tess::kOk);
+    EXPECT_EQ(b.insertEvent(newEvent(50, 0x90, 1, 4, 1)), tess::kOk);
+    EXPECT_EQ(b.insertEvent(newMeta(1920, 0x2F)), tess::kOk);
     EXPECT_EQ(a.mergeTrack(&b), &a);
     EXPECT_EQ(dump(a), (std::vector<Ev>{note(0, 0x90, 0, 1, 1), note(50, 0x90, 1, 4, 1), note(100, 0x90, 0, 2, 1),
                                        note(100, 0x90, 1, 3, 1), eot(1920)}));
@@ -154,23 +154,23 @@ TEST(Track, ZeroLengthNotesAreRemovedWhateverTheChannel)
     for (const auto& c : cases) {
         CTrk trk;
         for (const Ev& e : c.in)
-            trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2));
+            EXPECT_EQ(trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2)), tess::kOk);
         EXPECT_EQ(trk.removeZeroLengthNotes(), kOk) << c.name;
         EXPECT_EQ(dump(trk), c.out) << c.name;
     }
     CTrk bad;
-    bad.insertEvent(newEvent(0, 0x90, 16, 60, 1));
+    EXPECT_EQ(bad.insertEvent(newEvent(0, 0x90, 16, 60, 1)), tess::kOk);
     EXPECT_EQ(bad.removeZeroLengthNotes(), 0x80000001u);
 }
 
 TEST(Track, SortIsStable)
 {
     CTrk trk;
-    trk.appendEvent(newEvent(20, 0x90, 0, 1, 1));
-    trk.appendEvent(newEvent(10, 0x90, 0, 2, 1));
-    trk.appendEvent(newEvent(20, 0x90, 0, 3, 1));
-    trk.appendEvent(newEvent(10, 0x90, 0, 4, 1));
-    trk.sortByTime();
+    EXPECT_EQ(trk.appendEvent(newEvent(20, 0x90, 0, 1, 1)), tess::kOk);
+    EXPECT_EQ(trk.appendEvent(newEvent(10, 0x90, 0, 2, 1)), tess::kOk);
+    EXPECT_EQ(trk.appendEvent(newEvent(20, 0x90, 0, 3, 1)), tess::kOk);
+    EXPECT_EQ(trk.appendEvent(newEvent(10, 0x90, 0, 4, 1)), tess::kOk);
+    EXPECT_EQ(trk.sortByTime(), tess::kOk);
     std::vector<uint8_t> order;
     for (auto* e : trk.getEvents())
         order.push_back(e->data1());
@@ -180,7 +180,7 @@ TEST(Track, SortIsStable)
     EXPECT_EQ(last, 20u);
     CTrk empty;
     last = 7;
-    empty.getLastTime(&last);
+    EXPECT_EQ(empty.getLastTime(&last), tess::kOk);
     EXPECT_EQ(last, 7u);
 }
 
@@ -209,16 +209,17 @@ TEST(Track, MergeOfManyTracksEqualsMergingOneByOne)
             for (uint32_t i = 0; i < n; ++i) {
                 CEvnt* e = next(8) == 0 ? newMeta(next(50) * 10, 0x2F)
                                         : newEvent(next(50) * 10, 0x90, uint8_t(t), uint8_t(i), uint8_t(next(2)));
-                if (e->status() == 0x90)
-                    e->setDuration(next(4) * 100);
-                ordered ? trk->insertEvent(e) : trk->appendEvent(e);
+                if (e->status() == 0x90) {
+                    EXPECT_EQ(e->setDuration(next(4) * 100), tess::kOk);
+                }
+                EXPECT_EQ(ordered ? trk->insertEvent(e) : trk->appendEvent(e), tess::kOk);
             }
             sources.push_back(trk);
         }
         CTrk oneByOne;
         for (const CTrk* s : sources)
             oneByOne.mergeTrack(s);
-        oneByOne.setEndOfTrack();
+        EXPECT_EQ(oneByOne.setEndOfTrack(), tess::kOk);
         CTrk atOnce;
         atOnce.mergeTracks(sources);
         EXPECT_EQ(dump(atOnce), dump(oneByOne)) << "round " << round;
@@ -275,8 +276,8 @@ TEST(Track, ZeroLengthScanMatchesTheRescanningOne)
         const uint32_t n = next(30);
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t status = next(2) ? 0x90 : 0x80;
-            trk.insertEvent(newEvent(next(4) * 10, status, uint8_t(next(3)), uint8_t(60 + next(3)),
-                                     uint8_t(next(3) ? 100 : 0)));
+            EXPECT_EQ(trk.insertEvent(newEvent(next(4) * 10, status, uint8_t(next(3)), uint8_t(60 + next(3)),
+                                     uint8_t(next(3) ? 100 : 0))), tess::kOk);
         }
         const auto expected = removeZeroLengthByRescan(dump(trk));
         EXPECT_EQ(trk.removeZeroLengthNotes(), kOk);

@@ -42,7 +42,7 @@ std::vector<Seen> dump(const CTrk& trk)
     for (const CEvnt* e : trk.getEvents()) {
         Bytes data(e->dataLength() + 1);
         uint32_t len = 0;
-        e->getData(data.data(), &len);
+        EXPECT_EQ(e->getData(data.data(), &len), tess::kOk);
         data.resize(len);
         out.push_back({e->status(), e->channel(), e->metaType(), e->time(), e->data1(), e->data2(), data});
     }

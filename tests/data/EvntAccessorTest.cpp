@@ -18,7 +18,7 @@ std::unique_ptr<CEvnt> chan(uint8_t status, uint8_t d1, uint8_t d2 = 0)
 std::unique_ptr<CEvnt> sysEx(std::vector<uint8_t> data)
 {
     auto e = chan(0xF0, 0);
-    e->setData(data.data(), uint32_t(data.size()));
+    EXPECT_EQ(e->setData(data.data(), uint32_t(data.size())), tess::kOk);
     return e;
 }
 
@@ -95,7 +95,7 @@ TEST(EvntAccessor, PredicatesByTable)
         {"XG param as F7 event", std::unique_ptr<CEvnt>([] {
              auto* e = newEvent(0, 0xF7);
              const uint8_t d[] = {0x43, 0x10, 0x4C, 0x08, 0x01, 0x07, 0x00, 0xF7};
-             e->setData(d, 8);
+             EXPECT_EQ(e->setData(d, 8), tess::kOk);
              return e;
          }()),
          xgParam, false},
@@ -117,7 +117,7 @@ TEST(EvntAccessor, GettersAndSetters)
 {
     CEvnt e;
     CEvntAccessor acc(&e);
-    e.setTime(0xFFFFFFF0u);
+    EXPECT_EQ(e.setTime(0xFFFFFFF0u), tess::kOk);
     EXPECT_EQ(acc.getTime(), 0xFFFFFFF0ll);
     EXPECT_EQ(CEvntAccessor(nullptr).getTime(), -1);
     EXPECT_EQ(CEvntAccessor(nullptr).getDataLength(), -1);
@@ -137,7 +137,7 @@ TEST(EvntAccessor, GettersAndSetters)
     EXPECT_EQ(toEv(e), note(20, 0x90, 2, 60, 100));
     EXPECT_FALSE(acc.setChannelMessage(30, 3, 0xB0, 128, 0));
     EXPECT_EQ(toEv(e), note(30, 0xB0, 3, 60, 100));
-    e.setChannel(16);
+    EXPECT_EQ(e.setChannel(16), tess::kOk);
     EXPECT_FALSE(acc.getChannelMessage(&time, &ch, &st, &d1, &d2));
 
     const uint8_t text[] = {'I', 'n', 't', 'r', 'o'};

@@ -13,8 +13,8 @@ struct Fixture {
     explicit Fixture(const std::vector<Ev>& events)
     {
         for (const Ev& e : events)
-            trk.insertEvent(e.status == 0xFF ? newMeta(e.time, e.data1, e.data)
-                                             : newEvent(e.time, e.status, e.channel, e.data1, e.data2));
+            EXPECT_EQ(trk.insertEvent(e.status == 0xFF ? newMeta(e.time, e.data1, e.data)
+                                             : newEvent(e.time, e.status, e.channel, e.data1, e.data2)), tess::kOk);
     }
     CEvntList& list() { return trk.getEvents(); }
     CEvntList::iterator at(size_t i) { return std::next(list().begin(), long(i)); }
@@ -93,8 +93,8 @@ TEST(EvntListAccessor, CountsCollectsAndPairsNotes)
 
     // Only a list out of time order can put the partner after its note-off.
     CTrk unordered;
-    unordered.appendEvent(newEvent(50, 0x90, 0, 60, 100));
-    unordered.appendEvent(newEvent(10, 0x80, 0, 60, 0));
+    EXPECT_EQ(unordered.appendEvent(newEvent(50, 0x90, 0, 60, 100)), tess::kOk);
+    EXPECT_EQ(unordered.appendEvent(newEvent(10, 0x80, 0, 60, 0)), tess::kOk);
     length = 7;
     EXPECT_EQ(CEvntListAccessor(&unordered.getEvents())
                   .getNoteLengthFromOff(std::next(unordered.getEvents().begin()), &length),
@@ -163,30 +163,30 @@ TEST(EvntListAccessor, RemovalsDeleteEachEventOnce)
     using SV = std::vector<std::pair<uint8_t, uint8_t>>;
 
     CEvntList a = makeList();
-    CEvntListAccessor(&a).keepMarkerOnly(mainA);
+    EXPECT_EQ(CEvntListAccessor(&a).keepMarkerOnly(mainA), tess::kOk);
     EXPECT_EQ(statuses(a), (SV{{0xFF, 0x06}, {0xFF, 0x2F}}));
-    CEvntListAccessor(&a).deleteAllEvents();
+    EXPECT_EQ(CEvntListAccessor(&a).deleteAllEvents(), tess::kOk);
 
     CEvntList b = makeList();
-    CEvntListAccessor(&b).removeSystemEventsExceptMarker(mainA);
+    EXPECT_EQ(CEvntListAccessor(&b).removeSystemEventsExceptMarker(mainA), tess::kOk);
     EXPECT_EQ(statuses(b), (SV{{0xFF, 0x06}, {0x90, 0}, {0xFF, 0x2F}}));
-    CEvntListAccessor(&b).deleteAllEvents();
+    EXPECT_EQ(CEvntListAccessor(&b).deleteAllEvents(), tess::kOk);
 
     CEvntList c = makeList();
     CEvnt* channelEvent = *std::next(c.begin(), 2);
-    CEvntListAccessor(&c).removeChannelEvents();
+    EXPECT_EQ(CEvntListAccessor(&c).removeChannelEvents(), tess::kOk);
     EXPECT_EQ(c.size(), 6u);
     delete channelEvent; // unlinked, not deleted: it is ours
-    CEvntListAccessor(&c).deleteAllEvents();
+    EXPECT_EQ(CEvntListAccessor(&c).deleteAllEvents(), tess::kOk);
 
     CEvntList d = makeList();
     CEvnt probe;
-    probe.copyFrom(**std::next(d.begin(), 1)); // the text meta listed twice
-    CEvntListAccessor(&d).removeEqualEvent(&probe);
+    EXPECT_EQ(probe.copyFrom(**std::next(d.begin(), 1)), tess::kOk); // the text meta listed twice
+    EXPECT_EQ(CEvntListAccessor(&d).removeEqualEvent(&probe), tess::kOk);
     EXPECT_EQ(d.size(), 5u) << "both entries of the equal event go";
-    CEvntListAccessor(&d).removeEqualEvent(&probe);
+    EXPECT_EQ(CEvntListAccessor(&d).removeEqualEvent(&probe), tess::kOk);
     EXPECT_EQ(d.size(), 5u);
-    CEvntListAccessor(&d).deleteAllEvents();
+    EXPECT_EQ(CEvntListAccessor(&d).deleteAllEvents(), tess::kOk);
 }
 
 } // namespace

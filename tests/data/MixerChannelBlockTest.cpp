@@ -84,11 +84,11 @@ TEST(MixerChannelBlock, FedFromChannelEvents)
     CTrk trk;
     for (const Row& r : rows) {
         auto* e = new CEvnt;
-        e->setTime(r.time);
-        e->setStatus(r.status);
-        e->setChannel(r.channel);
-        e->setDataBytes(r.d1, r.d2, 0, 0);
-        trk.insertEvent(e);
+        EXPECT_EQ(e->setTime(r.time), tess::kOk);
+        EXPECT_EQ(e->setStatus(r.status), tess::kOk);
+        EXPECT_EQ(e->setChannel(r.channel), tess::kOk);
+        EXPECT_EQ(e->setDataBytes(r.d1, r.d2, 0, 0), tess::kOk);
+        EXPECT_EQ(trk.insertEvent(e), tess::kOk);
     }
     mixerChMngr m;
     m.clear();
@@ -145,7 +145,7 @@ TEST(MixerChannelBlock, WritesRecordElements)
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.front(), "<ch no=\"3\">\n");
     out.clear();
-    writeMixChXml(mixerChSetting{}, "ch", -1, out);
+    EXPECT_EQ(writeMixChXml(mixerChSetting{}, "ch", -1, out), tess::kOk);
     EXPECT_EQ(joined(out), "<ch>\n  <msb>0</msb>\n  <lsb>0</lsb>\n  <pro>0</pro>\n"
                            "  <volume>100</volume>\n</ch>\n");
 
@@ -193,7 +193,7 @@ TEST(MixerChannelBlock, RoundTrip)
     m.addControlChange(false, 7, 90);
     m.addControlChange(false, 7, 30);
     tXmlLines out;
-    m.writeXml(out);
+    EXPECT_EQ(m.writeXml(out), tess::kOk);
     mixerChMngr back;
     back.clear();
     EXPECT_EQ(back.readXml(parseOne(joined(out))), kOk);

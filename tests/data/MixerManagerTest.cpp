@@ -60,7 +60,7 @@ struct BassSong : ::testing::Test {
     {
         secs.addSecInfo(section(0, {{3, kBass, 100}, {9, 8, 110}}));
         secs.addSecInfo(section(1, {{3, kBass, 80}}));
-        mixer.reset();
+        EXPECT_EQ(mixer.reset(), tess::kOk);
         mixer.resetStyleMixer();
     }
 };
@@ -161,7 +161,7 @@ TEST(MixerManager, UnsetSongEditsNeverReachTheSetup)
 {
     CFabricateSec secs;
     mixerMngr mixer(&secs);
-    mixer.reset(); // song mixer values all 255
+    EXPECT_EQ(mixer.reset(), tess::kOk); // song mixer values all 255
     mixer.getSmfMixer().editedPan[2] = 1;
     mixer.getSmfMixer().editedPro[2] = 1;
     mixer.getSmfMixer().editedVolume[2] = 1;
@@ -181,7 +181,7 @@ TEST(MixerManager, WholeStyleBaseIsTheLoudestSection)
     secs.addSecInfo(section(1, {{3, kBass, 90}}));
     secs.addSecInfo(section(2, {{4, kBass, 110}}));
     mixerMngr mixer(&secs);
-    mixer.reset();
+    EXPECT_EQ(mixer.reset(), tess::kOk);
     mixer.resetStyleMixer();
     EXPECT_EQ(mixer.getStyleVolume(kBass), 110);
     EXPECT_EQ(mixer.getStyleMixer().mixOrg[2][2].volume, 110);
@@ -194,9 +194,9 @@ TEST(MixerManager, SongEditsBecomeStyleBaseValues)
     secs.addSecInfo(section(0, {{5, kC1, 100}, {6, kP1, 100, 0, 0, 1}}));
     secs.addSecInfo(section(3, {{5, kC1, 110}, {6, kP1, 100, 0, 0, 1}}));
     mixerMngr mixer(&secs);
-    mixer.reset();
+    EXPECT_EQ(mixer.reset(), tess::kOk);
     for (uint32_t c = 0; c < 16; ++c) {
-        for (uint8_t cc : {0, 32, 7, 10, 91, 93, 94})
+        for (uint8_t cc : std::initializer_list<uint8_t>{0, 32, 7, 10, 91, 93, 94})
             mixer.getSmfMixer().setOrgValue(c, cc, cc == 7 ? 100 : 0);
         mixer.getSmfMixer().setOrgProgram(c, 0);
     }
@@ -233,7 +233,7 @@ TEST(MixerManager, RecalcKeepsTheEditRatio)
         CFabricateSec secs;
         secs.addSecInfo(section(0, {{3, kBass, c.oldBase}}));
         mixerMngr mixer(&secs);
-        mixer.reset();
+        EXPECT_EQ(mixer.reset(), tess::kOk);
         mixer.resetStyleMixer();
         mixer.setStyleVolume(kBass, c.edit);
         mixer.getStyleMixer().setPartPan(0, 1);
@@ -250,7 +250,7 @@ TEST(MixerManager, CopiesAndAssignment)
     CFabricateSec secsA, secsB;
     secsA.addSecInfo(section(0, {{3, kBass, 100}}));
     mixerMngr a(&secsA);
-    a.reset();
+    EXPECT_EQ(a.reset(), tess::kOk);
     a.resetStyleMixer();
     a.setStyleVolume(kBass, 60);
     a.getChConv().setRecommendPart(3, kBass, true);
@@ -262,13 +262,13 @@ TEST(MixerManager, CopiesAndAssignment)
     EXPECT_EQ(other.getStyleVolume(kBass), 60);
 
     mixerMngr b(&secsB);
-    b.reset();
+    EXPECT_EQ(b.reset(), tess::kOk);
     b = a;
     EXPECT_EQ(secsB.sections.size(), 1u);
     EXPECT_EQ(b.getChConv().getRecommendPart(3, true), kBass);
 
     mixerMngr c(&secsB);
-    c.reset();
+    EXPECT_EQ(c.reset(), tess::kOk);
     c.copyMixers(a);
     EXPECT_EQ(c.getStyleVolume(kBass), 60);
     EXPECT_EQ(c.getChConv().getRecommendPart(3, true), 16);
@@ -287,15 +287,15 @@ TEST(MixerManager, ElementRoundTripsToIdenticalText)
     secs.addSecInfo(section(0, {{3, kBass, 100}}));
     secs.addSecInfo(section(1, {{3, kBass, 80}, {4, kC1, 90}}));
     mixerMngr m(&secs);
-    m.reset();
+    EXPECT_EQ(m.reset(), tess::kOk);
     m.getSetup().setControlChange(2, 7, 77);
     m.getSetup().effectPart().varPart = 4;
     m.getSetup().effectPart().ins = {uint16_t(1 | 4 << 8)};
-    m.initChConv();
+    EXPECT_EQ(m.initChConv(), tess::kOk);
     m.getChConv().setRecommendPart(3, kBass, true);
     m.getChConv().setRecommendPart(4, kC1, false);
-    m.getChConv().buildEnableAndIns(m.getSetup(), secs);
-    m.updateChConvPartAssgn();
+    EXPECT_EQ(m.getChConv().buildEnableAndIns(m.getSetup(), secs), tess::kOk);
+    EXPECT_EQ(m.updateChConvPartAssgn(), tess::kOk);
     m.resetStyleMixer();
     m.setStyleVolume(kC1, 64);
     tMixTable t = m.getSmfMixer().mixEdit;
@@ -313,7 +313,7 @@ TEST(MixerManager, ElementRoundTripsToIdenticalText)
 
     CFabricateSec secs2;
     mixerMngr back(&secs2);
-    back.reset();
+    EXPECT_EQ(back.reset(), tess::kOk);
     EXPECT_EQ(back.readXml(root.children), kOk);
     EXPECT_EQ(mixerText(back), first);
     EXPECT_EQ(back.getSetup().getControlValue(2, 7), 77);
@@ -328,7 +328,7 @@ TEST(MixerManager, ReaderSkipsEmptyChildrenAndNestsCodes)
 {
     CFabricateSec secs;
     mixerMngr m(&secs);
-    m.reset();
+    EXPECT_EQ(m.reset(), tess::kOk);
     m.getChConv().setRecommendPart(1, kBass, true);
     EXPECT_EQ(m.readXml(parseOne("<Mixer>\n<chConv>\n</chConv>\n<Other>\n<x>1</x>\n</Other>\n</Mixer>\n").children),
               kOk);

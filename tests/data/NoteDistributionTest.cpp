@@ -111,10 +111,10 @@ TEST(NoteDistribution, ZeroLengthBarAndZeroStepAreIgnored)
 TEST(NoteDistribution, FillHeldCellsMarksHeldSteps)
 {
     Dist x;
-    x.on(240);  // step 2
-    x.off(840); // 840 = 7 * 120: belongs to step 6
-    x.on(1800, 48);
-    x.off(2400, 48); // held across the bar line into bar 1, step 3
+    EXPECT_EQ(x.on(240), tess::kOk);  // step 2
+    EXPECT_EQ(x.off(840), tess::kOk); // 840 = 7 * 120: belongs to step 6
+    EXPECT_EQ(x.on(1800, 48), tess::kOk);
+    EXPECT_EQ(x.off(2400, 48), tess::kOk); // held across the bar line into bar 1, step 3
     int32_t attacks = 0;
     EXPECT_EQ(x.d.fillHeldCells(120, kTwoBars, attacks), kOk);
     EXPECT_EQ(attacks, 2);
@@ -131,10 +131,10 @@ TEST(NoteDistribution, FillVisitsOnlyWholeSteps)
 {
     Dist x;
     const std::vector<uint32_t> shortBar = {0, 1900};
-    x.on(1850, 60, shortBar); // step 15 of a 16-row bar (ceiling)
+    EXPECT_EQ(x.on(1850, 60, shortBar), tess::kOk); // step 15 of a 16-row bar (ceiling)
     EXPECT_EQ(x.d.getStepCount(0), 16);
     int32_t attacks = 0;
-    x.d.fillHeldCells(120, shortBar, attacks);
+    EXPECT_EQ(x.d.fillHeldCells(120, shortBar, attacks), tess::kOk);
     EXPECT_EQ(attacks, 0); // 1900 / 120 = 15 steps visited
 }
 
@@ -227,7 +227,7 @@ TEST(NoteDistribution, RepeatedNoteBarsAndEarlyNotes)
     EXPECT_EQ(carried, (std::vector<tNoteBar>{{49, 1}, {49, 2}, {57, 0}}));
 
     d.bars[1][0][57] = 2;
-    d.shiftEarlyNotesBack({57}, 1);
+    EXPECT_EQ(d.shiftEarlyNotesBack({57}, 1), tess::kOk);
     EXPECT_EQ(d.getCell(0, 15, 57), 2);
     EXPECT_EQ(d.getCell(1, 0, 57), 0);
 
@@ -236,7 +236,7 @@ TEST(NoteDistribution, RepeatedNoteBarsAndEarlyNotes)
     EXPECT_EQ(copy.getBarCount(), 4);
     EXPECT_EQ(copy.getStepCount(1), 0);
     EXPECT_EQ(copy.bars[3], d.bars[3]);
-    d.copyBars(0, 1, d); // into itself: keeps the copied range
+    EXPECT_EQ(d.copyBars(0, 1, d), tess::kOk); // into itself: keeps the copied range
     EXPECT_EQ(d.getBarCount(), 2);
     EXPECT_EQ(d.getCell(0, 15, 57), 2);
 }
@@ -270,7 +270,7 @@ TEST(DistributeElement, RoundTripKeepsCodedCells)
     d.bars[1][15][60] = 2;
     d.bars[0][7][64] = 11; // no such code: not written
     tXmlLines out;
-    d.writeXml(out);
+    EXPECT_EQ(d.writeXml(out), tess::kOk);
     CDistributeInfo back;
     EXPECT_EQ(back.readXml(parseOne(joined(out))), kOk);
     EXPECT_EQ(back.getBarCount(), 2); // trailing empty bar is gone
@@ -316,7 +316,7 @@ TEST(DistributeElement, ReaderRefusesBadIndexes)
         EXPECT_EQ(d.getBarCount(), c.bars) << c.text;
     }
     CDistributeInfo d;
-    d.readXml(parseOne(cases[6].text));
+    EXPECT_EQ(d.readXml(parseOne(cases[6].text)), tess::kOk);
     EXPECT_EQ(d.getCell(1, 1, 3), CDistributeInfo::kOff_On);
     EXPECT_EQ(d.getCell(1, 1, 2), 0);
 }

@@ -15,7 +15,7 @@ struct Track {
     explicit Track(const std::vector<Ev>& events)
     {
         for (const Ev& e : events)
-            trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2));
+            EXPECT_EQ(trk.insertEvent(newEvent(e.time, e.status, e.channel, e.data1, e.data2)), tess::kOk);
     }
     CEvntList& list() { return trk.getEvents(); }
     CEvntList::iterator at(size_t i) { return std::next(list().begin(), long(i)); }

@@ -30,4 +30,13 @@ TEST(ResultCode, NestsStepsFromOutsideIn)
     EXPECT_TRUE(tess::failed(tess::fail(1)));
 }
 
+TEST(ResultCode, MergeKeepsBothFailures)
+{
+    using tess::fail, tess::merge, tess::nest;
+    EXPECT_EQ(merge(tess::kOk, fail(0xb)), fail(0xb));
+    EXPECT_EQ(merge(fail(3), fail(0xb)), 0x8000000Bu);
+    // The form an end-of-track failure takes after an earlier reading failure.
+    EXPECT_EQ(merge(nest(fail(2), 3), nest(nest(fail(2), 3), 0xe)), 0x8000023Fu);
+}
+
 } // namespace

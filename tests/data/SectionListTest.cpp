@@ -147,7 +147,7 @@ TEST(SectionList, AccessByKindUsesTheFirstSection)
     int32_t pos = 5;
     EXPECT_EQ(f.findSecIndexByName("Fill In BB", pos), kOk);
     EXPECT_EQ(pos, 1);
-    f.findSecIndexByName("Fill In AA", pos);
+    EXPECT_EQ(f.findSecIndexByName("Fill In AA", pos), tess::kOk);
     EXPECT_EQ(pos, -1);
 }
 

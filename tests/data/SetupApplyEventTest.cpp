@@ -23,26 +23,26 @@ using Ev = std::shared_ptr<CEvnt>;
 Ev channel(uint8_t status, uint8_t ch, uint8_t d1, uint8_t d2 = 0)
 {
     auto e = std::make_shared<CEvnt>();
-    e->setStatus(status);
-    e->setChannel(ch);
-    e->setDataBytes(d1, d2, 0, 0);
+    EXPECT_EQ(e->setStatus(status), tess::kOk);
+    EXPECT_EQ(e->setChannel(ch), tess::kOk);
+    EXPECT_EQ(e->setDataBytes(d1, d2, 0, 0), tess::kOk);
     return e;
 }
 
 Ev meta(uint8_t type, const Bytes& data)
 {
     auto e = std::make_shared<CEvnt>();
-    e->setStatus(0xFF);
-    e->setMetaType(type);
-    e->setData(data.data(), static_cast<uint32_t>(data.size()));
+    EXPECT_EQ(e->setStatus(0xFF), tess::kOk);
+    EXPECT_EQ(e->setMetaType(type), tess::kOk);
+    EXPECT_EQ(e->setData(data.data(), static_cast<uint32_t>(data.size())), tess::kOk);
     return e;
 }
 
 Ev sysex(const Bytes& data)
 {
     auto e = std::make_shared<CEvnt>();
-    e->setStatus(0xF0);
-    e->setData(data.data(), static_cast<uint32_t>(data.size()));
+    EXPECT_EQ(e->setStatus(0xF0), tess::kOk);
+    EXPECT_EQ(e->setData(data.data(), static_cast<uint32_t>(data.size())), tess::kOk);
     return e;
 }
 

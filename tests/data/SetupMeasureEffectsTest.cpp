@@ -94,7 +94,7 @@ TEST(SetupMeasureEffects, InsertionBlocksThroughConversion)
     m.conv.partAssgn[2] = {10};
     m.conv.ins = {{0, 1}, {1, 3}};  // block 2 has no destination
     m.conv.uniqueTargets = {1};     // block 1 (-> 3) is not unique
-    for (uint8_t b : {0, 1, 2}) {
+    for (uint8_t b : std::initializer_list<uint8_t>{0, 1, 2}) {
         apply2(m.setup, 0x03, b, 0x00, 0x20, 0x01);
         apply(m.setup, 0x03, b, 0x0C, 0x02);
         apply(m.setup, 0x03, b, 0x02, 0x33);

@@ -48,8 +48,8 @@ TEST_F(RealMixer, MultiPartAndRewriteFollowTheConversion)
 
     CEvnt e;
     const uint8_t data[] = {kXg, 0x10, 0x4C, 0x08, 0x02, 0x11, 0x50, 0xF7};
-    e.setStatus(0xF0);
-    e.setData(data, sizeof data);
+    EXPECT_EQ(e.setStatus(0xF0), tess::kOk);
+    EXPECT_EQ(e.setData(data, sizeof data), tess::kOk);
     uint8_t changed = 0;
     EXPECT_EQ(CSmfUtil::remapXgPartSysEx(mixer.getChConv(), &e, changed), kOk);
     EXPECT_EQ(changed, 1);

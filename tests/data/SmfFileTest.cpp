@@ -65,7 +65,7 @@ TEST(SmfFile, UnknownChunksAreKeptRawAndNotWritten)
     // Reading again adds to what is held; clear() starts afresh.
     ASSERT_EQ(smf.readFromBytes(in), kOk);
     EXPECT_EQ(smf.getRawChunks().size(), 42u);
-    smf.clear();
+    EXPECT_EQ(smf.clear(), tess::kOk);
     EXPECT_TRUE(smf.getRawChunks().empty());
     EXPECT_EQ(smf.getHead().getDivision(), 480);
     EXPECT_EQ(smf.getTrackCount(), 0u);
@@ -80,8 +80,8 @@ public:
 TEST(SmfFile, ClearReportsFailingSectionsAfterResetting)
 {
     FailingSections smf;
-    smf.setHead(CHead(1, 2, 96));
-    smf.push(new CTrk);
+    EXPECT_EQ(smf.setHead(CHead(1, 2, 96)), tess::kOk);
+    EXPECT_EQ(smf.push(new CTrk), tess::kOk);
     EXPECT_EQ(smf.clear(), 0x80000075u);
     EXPECT_EQ(smf.getTrackCount(), 0u);
     EXPECT_EQ(smf.getHead().getFormat(), 0);
@@ -118,11 +118,11 @@ TEST(SmfFile, StoreRawChunkCodes)
 TEST(SmfFile, HeaderIsWrittenAsStored)
 {
     CSmf smf;
-    smf.setHead(CHead(1, 2, 96));
+    EXPECT_EQ(smf.setHead(CHead(1, 2, 96)), tess::kOk);
     for (int i = 0; i < 3; ++i) {
         auto* trk = new CTrk;
-        trk->setEndOfTrack();
-        smf.push(trk);
+        EXPECT_EQ(trk->setEndOfTrack(), tess::kOk);
+        EXPECT_EQ(smf.push(trk), tess::kOk);
     }
     Bytes out;
     ASSERT_EQ(smf.writeToBytes(out), kOk);
@@ -144,19 +144,19 @@ TEST(SmfFile, WritingFailsWholeOrNotAtAll)
 
     CSmf unordered;
     auto* good = new CTrk;
-    good->setEndOfTrack();
-    unordered.push(good);
+    EXPECT_EQ(good->setEndOfTrack(), tess::kOk);
+    EXPECT_EQ(unordered.push(good), tess::kOk);
     auto* bad = new CTrk;
-    bad->appendEvent(newEvent(10, 0x90, 0, 60, 1));
-    bad->appendEvent(newEvent(5, 0x80, 0, 60, 0));
-    unordered.push(bad);
+    EXPECT_EQ(bad->appendEvent(newEvent(10, 0x90, 0, 60, 1)), tess::kOk);
+    EXPECT_EQ(bad->appendEvent(newEvent(5, 0x80, 0, 60, 0)), tess::kOk);
+    EXPECT_EQ(unordered.push(bad), tess::kOk);
     EXPECT_EQ(unordered.writeToBytes(out), 0x80003424u);
     EXPECT_TRUE(out.empty());
 
     CSmf badChannel;
     auto* trk = new CTrk;
-    trk->appendEvent(newEvent(0, 0x80, 0x20, 60, 0)); // 0x80 | 0x20 would write A0
-    badChannel.push(trk);
+    EXPECT_EQ(trk->appendEvent(newEvent(0, 0x80, 0x20, 60, 0)), tess::kOk); // 0x80 | 0x20 would write A0
+    EXPECT_EQ(badChannel.push(trk), tess::kOk);
     EXPECT_NE(badChannel.writeToBytes(out), kOk);
     EXPECT_TRUE(out.empty());
 }
@@ -172,7 +172,7 @@ TEST(SmfFile, EventWriterRunningStatus)
     const uint8_t empty[] = {0};
     auto sysEx = [&](uint32_t t) {
         auto* e = newEvent(t, 0xF0);
-        e->setData(empty, 0);
+        EXPECT_EQ(e->setData(empty, 0), tess::kOk);
         return e;
     };
     std::vector<Case> cases;
@@ -195,7 +195,7 @@ TEST(SmfFile, EventWriterRunningStatus)
     for (auto& c : cases) {
         CTrk trk;
         for (CEvnt* e : c.events)
-            trk.appendEvent(e);
+            EXPECT_EQ(trk.appendEvent(e), tess::kOk);
         Bytes out;
         EXPECT_EQ(CChunkBase::writeTrackEvents(out, &trk, c.running), kOk) << c.name;
         EXPECT_EQ(out, c.bytes) << c.name;
@@ -203,7 +203,7 @@ TEST(SmfFile, EventWriterRunningStatus)
     Bytes out;
     uint8_t last = 0;
     CEvnt odd;
-    odd.setStatus(0xF1);
+    EXPECT_EQ(odd.setStatus(0xF1), tess::kOk);
     EXPECT_EQ(CChunkBase::writeEvent(out, &last, 0, &odd, true), 0x80000009u);
 }
 

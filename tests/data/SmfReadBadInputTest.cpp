@@ -71,7 +71,7 @@ TEST(SmfReadBadInput, HeaderNeedNotComeFirstAndLaterOneWins)
     const TrackBuilder t = TrackBuilder().endOfTrack();
     const Bytes file = SmfBuilder().track(t).header(1, 9, 96).track(t).header(2, 3, 24).bytes();
     CSmf smf;
-    smf.setHead(CHead(0, 0, 1000));
+    EXPECT_EQ(smf.setHead(CHead(0, 0, 1000)), tess::kOk);
     ASSERT_EQ(smf.readFromBytes(file), kOk);
     EXPECT_EQ(smf.getTrackCount(), 2u);
     EXPECT_EQ(smf.getHead().getFormat(), 2);

@@ -14,15 +14,15 @@ CTrk* trackOf(std::vector<CEvnt*> events)
 {
     auto* trk = new CTrk;
     for (CEvnt* e : events)
-        trk->insertEvent(e);
+        EXPECT_EQ(trk->insertEvent(e), tess::kOk);
     return trk;
 }
 
 TEST(SmfTransform, MergeKeepsOneEndOfTrackAndTrackOrder)
 {
     CSmf smf;
-    smf.push(trackOf({newEvent(0, 0x90, 0, 60, 1), newMeta(960, 0x2F)}));
-    smf.push(trackOf({newEvent(0, 0x90, 1, 62, 1), newMeta(1920, 0x2F)}));
+    EXPECT_EQ(smf.push(trackOf({newEvent(0, 0x90, 0, 60, 1), newMeta(960, 0x2F)})), tess::kOk);
+    EXPECT_EQ(smf.push(trackOf({newEvent(0, 0x90, 1, 62, 1), newMeta(1920, 0x2F)})), tess::kOk);
     ASSERT_EQ(smf.mergeTracks(), kOk);
     ASSERT_EQ(smf.getTrackCount(), 1u);
     EXPECT_EQ(dump(*smf.getTrack(0)),
@@ -59,9 +59,9 @@ TEST(SmfTransform, SplitByChannelByTable)
         CSmf smf;
         auto* trk = new CTrk;
         for (const Ev& e : c.in)
-            trk->insertEvent(e.status == 0xFF ? newMeta(e.time, e.data1, e.data)
-                                              : newEvent(e.time, e.status & 0xF0, e.channel, e.data1, e.data2));
-        smf.push(trk);
+            EXPECT_EQ(trk->insertEvent(e.status == 0xFF ? newMeta(e.time, e.data1, e.data)
+                                              : newEvent(e.time, e.status & 0xF0, e.channel, e.data1, e.data2)), tess::kOk);
+        EXPECT_EQ(smf.push(trk), tess::kOk);
         ASSERT_EQ(smf.splitByChannel(), kOk) << c.name;
         ASSERT_EQ(smf.getTrackCount(), 16u) << c.name;
         EXPECT_EQ(dump(*smf.getTrack(c.channel)), c.out) << c.name;
@@ -72,7 +72,7 @@ TEST(SmfTransform, SplitByChannelByTable)
     }
 
     CSmf bad;
-    bad.push(trackOf({newEvent(0, 0x90, 0, 200, 1)}));
+    EXPECT_EQ(bad.push(trackOf({newEvent(0, 0x90, 0, 200, 1)})), tess::kOk);
     EXPECT_EQ(bad.splitByChannel(), 0x80000003u);
     EXPECT_EQ(bad.getTrackCount(), 1u) << "old tracks kept";
 }
@@ -80,9 +80,9 @@ TEST(SmfTransform, SplitByChannelByTable)
 TEST(SmfTransform, ToSingleTrackAddsFillersEvery240Ticks)
 {
     CSmf song;
-    song.setHead(CHead(1, 2, 96));
-    song.push(trackOf({newEvent(480, 0x90, 0, 60, 1), newMeta(1000, 0x2F)}));
-    song.push(trackOf({newEvent(0, 0xC0, 1, 5)}));
+    EXPECT_EQ(song.setHead(CHead(1, 2, 96)), tess::kOk);
+    EXPECT_EQ(song.push(trackOf({newEvent(480, 0x90, 0, 60, 1), newMeta(1000, 0x2F)})), tess::kOk);
+    EXPECT_EQ(song.push(trackOf({newEvent(0, 0xC0, 1, 5)})), tess::kOk);
     CSmfWrapper wrapper(&song);
     CSmf flat;
     ASSERT_EQ(wrapper.toSingleTrack(flat), kOk);
@@ -103,7 +103,7 @@ TEST(SmfTransform, ToSingleTrackAddsFillersEvery240Ticks)
     EXPECT_EQ(song.getHead().getDivision(), 96);
 
     CSmf atZero;
-    atZero.push(trackOf({newEvent(0, 0xC0, 1, 5)}));
+    EXPECT_EQ(atZero.push(trackOf({newEvent(0, 0xC0, 1, 5)})), tess::kOk);
     ASSERT_EQ(CSmfWrapper(&atZero).toSingleTrack(flat), kOk);
     EXPECT_EQ(dump(*flat.getTrack(0)), (std::vector<Ev>{note(0, 0xC0, 1, 5, 0), eot(0)}));
 
@@ -114,7 +114,7 @@ TEST(SmfTransform, ToSingleTrackAddsFillersEvery240Ticks)
     // A stray event near the end of the tick range would need 18 million
     // fillers; such a song is refused instead.
     CSmf stray;
-    stray.push(trackOf({newEvent(0xFFFFFF00u, 0x90, 0, 60, 1)}));
+    EXPECT_EQ(stray.push(trackOf({newEvent(0xFFFFFF00u, 0x90, 0, 60, 1)})), tess::kOk);
     EXPECT_EQ(CSmfWrapper(&stray).toSingleTrack(flat), 0x80000045u);
     EXPECT_EQ(flat.getTrackCount(), 0u);
 }
@@ -140,8 +140,8 @@ TEST(SmfTransform, ClampDivisionRescalesTimes)
     };
     for (const auto& c : cases) {
         CSmf smf;
-        smf.setHead(CHead(0, 1, c.division));
-        smf.push(trackOf({newEvent(c.time, 0x90, 0, 60, 1)}));
+        EXPECT_EQ(smf.setHead(CHead(0, 1, c.division)), tess::kOk);
+        EXPECT_EQ(smf.push(trackOf({newEvent(c.time, 0x90, 0, 60, 1)})), tess::kOk);
         CSmfWrapper wrapper(&smf);
         EXPECT_EQ(wrapper.clampDivision(), c.code) << c.division;
         EXPECT_EQ(wrapper.getDivision(), c.newDivision);
@@ -159,7 +159,7 @@ TEST(SmfTransform, CopyThroughBytesDropsRawChunks)
     CSmf source;
     ASSERT_EQ(source.readFromBytes(file), kOk);
     CSmf target;
-    target.push(new CTrk);
+    EXPECT_EQ(target.push(new CTrk), tess::kOk);
     CSmfWrapper wrapper(&target);
     ASSERT_EQ(wrapper.copyFrom(source), kOk);
     EXPECT_EQ(target.getHead().getDivision(), 192);

@@ -47,13 +47,13 @@ TEST(SongMixer, ResetAnswersNoOverride)
 {
     mixerEditorForSmf m;
     m.reset();
-    for (uint8_t cc : {0, 32, 7, 10, 91, 93, 94}) {
+    for (uint8_t cc : std::initializer_list<uint8_t>{0, 32, 7, 10, 91, 93, 94}) {
         const Query q = ask(m, 3, 0xB0, cc, true);
         EXPECT_FALSE(q.result);
         EXPECT_EQ(q.kind, 0);
     }
     tXmlLines lines;
-    m.writeXml(lines);
+    EXPECT_EQ(m.writeXml(lines), tess::kOk);
     const std::string text = joined(lines);
     EXPECT_EQ(text.find("<msb>0<"), std::string::npos);
     EXPECT_NE(text.find("      <msb>255</msb>\n"), std::string::npos);
@@ -186,7 +186,7 @@ TEST(SongMixer, ElementRoundTripKeepsPanAndSends)
     EXPECT_EQ(ask(back, 0, 0xB0, 10, true).value, 10u);
     EXPECT_EQ(ask(back, 3, 0xB0, 94, true).value, 13u);
     tXmlLines again;
-    back.writeXml(again);
+    EXPECT_EQ(back.writeXml(again), tess::kOk);
     EXPECT_EQ(again, lines);
 }
 

@@ -150,7 +150,7 @@ TEST(StyleMixer, ElementHas22RowsAndRoundTrips)
     EXPECT_EQ(back.mixEdit[20], m.mixEdit[20]);
     EXPECT_EQ(back.editedPan, m.editedPan);
     tXmlLines again;
-    back.writeXml(again);
+    EXPECT_EQ(back.writeXml(again), tess::kOk);
     EXPECT_EQ(again, lines);
 }
 

@@ -222,7 +222,7 @@ TEST(TimePosition, ZeroLengthsGiveSafeValues)
     const tTimeSig bad[] = {{0, 0, 4}, {0, 4, 0}, {0, 0, 0}};
     for (const auto& s : bad) {
         EXPECT_EQ(CSmfUtil::getTicksToWholeBars(480, s.numerator, s.denominator, 0, 100), 0u);
-        for (uint8_t flag : {0, 1})
+        for (uint8_t flag : std::initializer_list<uint8_t>{0, 1})
             for (uint32_t n : {0u, 2u})
                 EXPECT_EQ(CSmfUtil::stepBars(480, s, 1234, 0, flag, n), 1234u);
         EXPECT_EQ(CSmfUtil::snapToBar(480, s, 1234, 0, 0), 1234u);
@@ -249,12 +249,12 @@ TEST(TimePosition, BeatsPerBarOfEveryBarStart)
     EXPECT_EQ(out, (std::vector<int32_t>{7, 4, 4, 3, 3})); // appended, not cleared
 
     out.clear();
-    CSmfUtil::getBeatsPerBarList({0, 1920, 3840}, {}, out);
+    EXPECT_EQ(CSmfUtil::getBeatsPerBarList({0, 1920, 3840}, {}, out), tess::kOk);
     EXPECT_EQ(out, (std::vector<int32_t>{4, 4, 4}));
 
     // Before the first entry 4 applies; an unusable entry is passed over.
     out.clear();
-    CSmfUtil::getBeatsPerBarList({0, 1920, 3360, 4800}, {{1920, 3, 4}, {3360, 0, 4}}, out);
+    EXPECT_EQ(CSmfUtil::getBeatsPerBarList({0, 1920, 3360, 4800}, {{1920, 3, 4}, {3360, 0, 4}}, out), tess::kOk);
     EXPECT_EQ(out, (std::vector<int32_t>{4, 3, 3, 3}));
 
     // From the song information's own bar-line and time-signature lists.
@@ -328,7 +328,7 @@ TEST(TimePosition, QuantizeStepFollowsTheLengthOnly)
     for (uint8_t len = 0; len < 14; ++len) {
         tess::tQntData q;
         q.qntLen = len;
-        for (uint16_t division : {96, 480, 960}) {
+        for (uint16_t division : std::initializer_list<uint16_t>{96, 480, 960}) {
             const uint32_t want = tess::quantizeStepTicks(division, len);
             EXPECT_EQ(CSmfUtil::getQuantizeStep(tracks, 0xFFFF, division, q), want);
             EXPECT_EQ(CSmfUtil::getQuantizeStep({}, 0, division, q), want);

@@ -15,9 +15,9 @@ TEST(TrackEdits, ChordMetas)
 {
     CSmf song;
     EXPECT_EQ(CSmfUtil::addChordMetas({{0, 0x31, 0, 0x31, 127}}, song), 0x80000001u);
-    song.push(new CTrk);
-    song.getTrack(0)->insertEvent(newEvent(480, 0x90, 0, 60, 90));
-    song.getTrack(0)->insertEvent(newMeta(1920, 0x2F));
+    EXPECT_EQ(song.push(new CTrk), tess::kOk);
+    EXPECT_EQ(song.getTrack(0)->insertEvent(newEvent(480, 0x90, 0, 60, 90)), tess::kOk);
+    EXPECT_EQ(song.getTrack(0)->insertEvent(newMeta(1920, 0x2F)), tess::kOk);
     EXPECT_EQ(CSmfUtil::addChordMetas({{960, 0x31, 0, 0x31, 127},   // bass = root, no bass type: 127
                                        {0, 0x35, 8, 0x35, 0},       // bass type set: the root code
                                        {480, 0x32, 1, 0x34, 127}},  // another bass: as given
@@ -33,9 +33,9 @@ TEST(TrackEdits, ChordMetas)
 TEST(TrackEdits, ChordAfterTheEndMovesTheEnd)
 {
     CSmf song;
-    song.push(new CTrk);
-    song.getTrack(0)->insertEvent(newEvent(0, 0x90, 0, 60, 90));
-    song.getTrack(0)->insertEvent(newMeta(960, 0x2F));
+    EXPECT_EQ(song.push(new CTrk), tess::kOk);
+    EXPECT_EQ(song.getTrack(0)->insertEvent(newEvent(0, 0x90, 0, 60, 90)), tess::kOk);
+    EXPECT_EQ(song.getTrack(0)->insertEvent(newMeta(960, 0x2F)), tess::kOk);
     EXPECT_EQ(CSmfUtil::addChordMetas({{1920, 0x31, 0, 127, 127}}, song), kOk);
     EXPECT_EQ(dump(*song.getTrack(0)),
               (std::vector<Ev>{note(0, 0x90, 0, 60, 90), metaEv(1920, 0x7F, {kId, 0x7B, 0x01, 0x31, 0, 127, 127}),
@@ -61,7 +61,7 @@ TEST(TrackEdits, MoveEndOfTrack)
     for (const Case& c : cases) {
         CTrk trk;
         for (const Ev& e : c.events)
-            trk.appendEvent(e.status == 0xFF ? newMeta(e.time, e.data1) : newEvent(e.time, e.status, e.channel, e.data1, e.data2));
+            EXPECT_EQ(trk.appendEvent(e.status == 0xFF ? newMeta(e.time, e.data1) : newEvent(e.time, e.status, e.channel, e.data1, e.data2)), tess::kOk);
         EXPECT_EQ(CSmfUtil::moveEndOfTrack(c.tick, &trk), kOk) << c.what;
         EXPECT_EQ(dump(trk), c.after) << c.what;
     }
@@ -71,10 +71,10 @@ TEST(TrackEdits, MovedTrackIsWritable)
 {
     CSmf song;
     auto* trk = new CTrk;
-    song.push(trk);
-    trk->appendEvent(newEvent(0, 0x90, 0, 60, 90));
-    trk->appendEvent(newMeta(10, 0x2F));
-    trk->appendEvent(newEvent(480, 0x80, 0, 60, 0));
+    EXPECT_EQ(song.push(trk), tess::kOk);
+    EXPECT_EQ(trk->appendEvent(newEvent(0, 0x90, 0, 60, 90)), tess::kOk);
+    EXPECT_EQ(trk->appendEvent(newMeta(10, 0x2F)), tess::kOk);
+    EXPECT_EQ(trk->appendEvent(newEvent(480, 0x80, 0, 60, 0)), tess::kOk);
     ASSERT_EQ(CSmfUtil::moveEndOfTrack(5, trk), kOk);
     std::vector<uint8_t> bytes;
     EXPECT_EQ(song.writeToBytes(bytes), kOk);

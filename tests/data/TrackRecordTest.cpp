@@ -54,7 +54,7 @@ TEST(TrackRecord, DefaultsAndReset)
 TEST(TrackRecord, CopiesAreDeepAndKeepRecordClasses)
 {
     CTrkInfo a;
-    a.distribute.setCell(1, 0, true, 60, 4);
+    EXPECT_EQ(a.distribute.setCell(1, 0, true, 60, 4), tess::kOk);
     a.labels.resize(1);
     a.labels[0].members.push_back({1, 60, 2, 0});
     CTrkInfo b = a;
@@ -181,7 +181,7 @@ TEST(TrackRecord, AddNoteToDistributeFillsStatistics)
 
     // A held note carries through the bars that no event reaches.
     sounding.noteOn(40, 2000);
-    t.addNoteToDistribute(2000, bars, true, 40, sounding, 120); // bar 1
+    EXPECT_EQ(t.addNoteToDistribute(2000, bars, true, 40, sounding, 120), tess::kOk); // bar 1
     CTrkInfo fresh;
     EXPECT_EQ(fresh.addNoteToDistribute(5 * 1920 + 240, bars, true, 64, sounding, 120), kOk);
     ASSERT_EQ(fresh.agregate.CountNote.size(), 6u);
@@ -196,7 +196,7 @@ TEST(TrackRecord, AddNoteToDistributeFillsStatistics)
 
     CTrkInfo silent;
     CNoteOnsetGroups none;
-    silent.addNoteToDistribute(2 * 1920, bars, true, 64, none, 120);
+    EXPECT_EQ(silent.addNoteToDistribute(2 * 1920, bars, true, 64, none, 120), tess::kOk);
     EXPECT_EQ(silent.agregate.CountNote[0].area, 0);
     EXPECT_EQ(silent.agregate.CountNote[1].numNote, 0);
 
@@ -231,7 +231,7 @@ TEST(TrackRecord, NoteOffOpeningABarCountsWhatSounds)
         EXPECT_EQ(last.area, 1) << c.time; // each lies in its bar's first half
     }
     CTrkInfo t;
-    t.addNoteToDistribute(2000, bars, false, 60, sounding, 120);
+    EXPECT_EQ(t.addNoteToDistribute(2000, bars, false, 60, sounding, 120), tess::kOk);
     EXPECT_EQ(t.getDistributeStepCount(1), 16);
     EXPECT_EQ(t.getDistributeStepCount(2), 0);
     EXPECT_EQ(t.getDistributeStepCount(-1), 0);

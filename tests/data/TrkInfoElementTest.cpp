@@ -116,8 +116,8 @@ CTrkInfo busyRecord()
     a.DBC = {{49, 0}, {57, 2}, {49, 0}};
     t.enable = 0;
     t.melo = 1;
-    t.distribute.setCell(1, 3, true, 60, 16);
-    t.distribute.setCell(2, 0, false, 0, 16);
+    EXPECT_EQ(t.distribute.setCell(1, 3, true, 60, 16), tess::kOk);
+    EXPECT_EQ(t.distribute.setCell(2, 0, false, 0, 16), tess::kOk);
     t.mixerChMngr.addVoice(true, 127, 0, 25);
     t.mixerChMngr.addControlChange(true, 7, 90);
     t.mixerChMngr.addControlChange(false, 7, 20);
@@ -199,12 +199,12 @@ TEST(TrkInfoElement, NewerRulesOfTheMainTable)
               std::string::npos);
     CTrkInfo back;
     int32_t index = 0;
-    readBack(text, back, index);
+    EXPECT_EQ(readBack(text, back, index), tess::kOk);
     EXPECT_EQ(back.asgn.prmMain.conv, 14);
 
     text.erase(text.find("      <conv_V1_2>"), std::string("      <conv_V1_2>Stable Low Root</conv_V1_2>\n").size());
     CTrkInfo older;
-    readBack(text, older, index);
+    EXPECT_EQ(readBack(text, older, index), tess::kOk);
     EXPECT_EQ(older.asgn.prmMain.conv, 1);
 
     t.asgn.prmMain.conv = 14;
@@ -250,7 +250,7 @@ TEST(TrkInfoElement, ReaderFailures)
     // DBC entries before the bad one stay.
     CTrkInfo t;
     int32_t index = 0;
-    readBack(open + "<DBC>49,3</DBC>\n<DBC>300,1</DBC>\n<DBC>57,3</DBC>\n" + close, t, index);
+    EXPECT_TRUE(tess::failed(readBack(open + "<DBC>49,3</DBC>\n<DBC>300,1</DBC>\n<DBC>57,3</DBC>\n" + close, t, index)));
     EXPECT_EQ(t.agregate.DBC, (std::vector<tNoteBar>{{49, 3}}));
 }
 

@@ -132,7 +132,7 @@ TEST(VariationConvertElement, WriteAndReadBack)
     ASSERT_EQ(readVariConvertInfo(back, parseOne(text)), kOk);
     EXPECT_EQ(back, pairs);
     tXmlLines again;
-    writeVariConvertInfo(back, again);
+    EXPECT_EQ(writeVariConvertInfo(back, again), tess::kOk);
     EXPECT_EQ(again, out);
     ASSERT_EQ(readVariConvertInfo(back, parseOne(joined(out))), kOk);
     EXPECT_EQ(back, pairs);

@@ -16,8 +16,8 @@ constexpr uint8_t kXg = CEvntAccessor::kXgManufacturerId;
 std::unique_ptr<CEvnt> sysEx(std::vector<uint8_t> data, uint8_t status = 0xF0)
 {
     auto e = std::make_unique<CEvnt>();
-    e->setStatus(status);
-    e->setData(data.data(), uint32_t(data.size()));
+    EXPECT_EQ(e->setStatus(status), tess::kOk);
+    EXPECT_EQ(e->setData(data.data(), uint32_t(data.size())), tess::kOk);
     return e;
 }
 

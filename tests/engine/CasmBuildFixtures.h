@@ -3,6 +3,8 @@
 #include "document/CFabricateSec.h"
 #include "engine/CSection.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,25 +42,25 @@ struct SectionList {
     SectionList() = default;
     SectionList(const SectionList&) = delete;
     SectionList& operator=(const SectionList&) = delete;
-    ~SectionList() { CSection::deleteEntries(list); }
+    ~SectionList() { discard(CSection::deleteEntries(list), "cleanup"); }
 };
 
 inline uint8_t byteOf(Result (CCtabData::*get)(uint8_t*) const, const CCtabData& t)
 {
     uint8_t v = 0xEE;
-    (t.*get)(&v);
+    EXPECT_EQ((t.*get)(&v), tess::kOk);
     return v;
 }
 
 inline std::vector<uint8_t> rangeOf(const CCtabData& t, uint32_t r)
 {
     std::vector<uint8_t> v(6, 0xEE);
-    t.getTransRule(r, &v[0]);
-    t.getTransTable(r, &v[1]);
-    t.getHiKey(r, &v[2]);
-    t.getLoLim(r, &v[3]);
-    t.getHiLim(r, &v[4]);
-    t.getRetrigRule(r, &v[5]);
+    EXPECT_EQ(t.getTransRule(r, &v[0]), tess::kOk);
+    EXPECT_EQ(t.getTransTable(r, &v[1]), tess::kOk);
+    EXPECT_EQ(t.getHiKey(r, &v[2]), tess::kOk);
+    EXPECT_EQ(t.getLoLim(r, &v[3]), tess::kOk);
+    EXPECT_EQ(t.getHiLim(r, &v[4]), tess::kOk);
+    EXPECT_EQ(t.getRetrigRule(r, &v[5]), tess::kOk);
     return v;
 }
 
@@ -66,7 +68,7 @@ inline std::string idOf(const CCtabData& t)
 {
     uint8_t b[4] = {};
     uint32_t n = 4;
-    t.getChunkId(b, &n);
+    EXPECT_EQ(t.getChunkId(b, &n), tess::kOk);
     return std::string(b, b + 4);
 }
 
@@ -74,7 +76,7 @@ inline std::string nameOf(const CCtabData& t)
 {
     uint8_t b[8] = {};
     uint32_t n = 8;
-    t.getName(b, &n);
+    EXPECT_EQ(t.getName(b, &n), tess::kOk);
     return std::string(b, b + 8);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 struct Sections {
     std::vector<CSection*> list;
-    ~Sections() { CSection::deleteEntries(list); }
+    ~Sections() { discard(CSection::deleteEntries(list), "cleanup"); }
 };
 
 Result readCasm(const Bytes& casmBody, Sections& out, uint32_t* endPos = nullptr)
@@ -62,15 +62,15 @@ TEST(CasmCodec, CtabFillsAllThreeRangesAndKeepsDefaults)
     ASSERT_NE(t, nullptr);
     for (uint32_t r = 0; r < 3; ++r) {
         uint8_t rule = 0, hiLim = 0;
-        t->getTransRule(r, &rule);
-        t->getHiLim(r, &hiLim);
+        EXPECT_EQ(t->getTransRule(r, &rule), tess::kOk);
+        EXPECT_EQ(t->getHiLim(r, &hiLim), tess::kOk);
         EXPECT_EQ(rule, 0x02);
         EXPECT_EQ(hiLim, 0x5A);
     }
     uint8_t lo = 1, hi = 0, ext0 = 1;
-    t->getMidLow(&lo);
-    t->getMidHigh(&hi);
-    t->getExt0(&ext0);
+    EXPECT_EQ(t->getMidLow(&lo), tess::kOk);
+    EXPECT_EQ(t->getMidHigh(&hi), tess::kOk);
+    EXPECT_EQ(t->getExt0(&ext0), tess::kOk);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 127);
     EXPECT_EQ(ext0, 0);
@@ -88,14 +88,14 @@ TEST(CasmCodec, Ctb2KeepsRangesInFileOrder)
     const uint8_t hiLims[3] = {0x2F, 0x5F, 0x7F};
     for (uint32_t r = 0; r < 3; ++r) {
         uint8_t rule = 0, hiLim = 0;
-        t->getTransRule(r, &rule);
-        t->getHiLim(r, &hiLim);
+        EXPECT_EQ(t->getTransRule(r, &rule), tess::kOk);
+        EXPECT_EQ(t->getHiLim(r, &hiLim), tess::kOk);
         EXPECT_EQ(rule, rules[r]);
         EXPECT_EQ(hiLim, hiLims[r]);
     }
     uint8_t ext2[2] = {};
     uint32_t n = 2;
-    t->getExt2(ext2, &n);
+    EXPECT_EQ(t->getExt2(ext2, &n), tess::kOk);
     EXPECT_EQ(ext2[0], 0x33);
     EXPECT_EQ(ext2[1], 0x44);
 }
@@ -122,7 +122,7 @@ TEST(CasmCodec, SpecialTailForms)
         const Bytes sdec = chunk("Sdec", textBytes("Main A"));
         ASSERT_EQ(readCasm(chunk("CSEG", cat(sdec, chunk("Ctab", ctabBody(8, c.tail)))), s), kOk);
         uint8_t count = 99;
-        s.list.at(0)->getCtabList().at(0)->getSpecialCount(&count);
+        EXPECT_EQ(s.list.at(0)->getCtabList().at(0)->getSpecialCount(&count), tess::kOk);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(writeCasm(s.list), chunk("CASM", chunk("CSEG", cat(sdec, chunk("Ctab", ctabBody(8, c.written))))));
     }
@@ -136,9 +136,9 @@ TEST(CasmCodec, SdecTextDropsEmptyNamesAndJoinsWithOneComma)
     EXPECT_EQ(writeCasm(s.list), chunk("CASM", chunk("CSEG", chunk("Sdec", textBytes("A,B")))));
 
     CSection section;
-    section.setNames({"", " Main A", "", "Main B"});
+    EXPECT_EQ(section.setNames({"", " Main A", "", "Main B"}), tess::kOk);
     Bytes text;
-    section.getSdecText(&text);
+    EXPECT_EQ(section.getSdecText(&text), tess::kOk);
     EXPECT_EQ(text, textBytes(" Main A,,Main B")); // leading empties leave no trace
     EXPECT_EQ(section.parseSdecText(nullptr, 3), 0x80000001u);
     EXPECT_EQ(section.parseSdecText(text.data(), 0), 0x80000001u);
@@ -151,29 +151,29 @@ TEST(CasmCodec, WriterSkipsNamelessSectionsAndRefusesBlankIds)
     EXPECT_TRUE(out.empty()) << "no sections, no CASM";
 
     CSection nameless, blankNames;
-    blankNames.setNames({"", ""});
+    EXPECT_EQ(blankNames.setNames({"", ""}), tess::kOk);
     EXPECT_EQ(writeCasm({&nameless, &blankNames}), chunk("CASM", {})) << "a CASM of length 0";
 
     CSection named;
-    named.setNames({"Main A"});
-    named.addCtab(new CCtabData); // chunk ID still four blanks
+    EXPECT_EQ(named.setNames({"Main A"}), tess::kOk);
+    EXPECT_EQ(named.addCtab(new CCtabData), tess::kOk); // chunk ID still four blanks
     EXPECT_EQ(CSmfStyle::writeCasmChunk(out, {&named}), nest(fail(8), 5));
     EXPECT_TRUE(out.empty());
 
     auto* tooMany = new CCtabData;
-    tooMany->setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4);
-    tooMany->setSpecialFlag(1);
-    tooMany->setSpecialCount(5);
+    EXPECT_EQ(tooMany->setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4), tess::kOk);
+    EXPECT_EQ(tooMany->setSpecialFlag(1), tess::kOk);
+    EXPECT_EQ(tooMany->setSpecialCount(5), tess::kOk);
     CSection fivePairs;
-    fivePairs.setNames({"Main A"});
-    fivePairs.addCtab(tooMany);
+    EXPECT_EQ(fivePairs.setNames({"Main A"}), tess::kOk);
+    EXPECT_EQ(fivePairs.addCtab(tooMany), tess::kOk);
     EXPECT_EQ(CSmfStyle::writeCasmChunk(out, {&fivePairs}), nest(nest(nest(0x80000025, 6), 7), 5));
 }
 
 TEST(CasmCodec, WrittenLayoutOfANewTable)
 {
     CCtabData t;
-    t.setChunkId(reinterpret_cast<const uint8_t*>("Ctab"), 4);
+    EXPECT_EQ(t.setChunkId(reinterpret_cast<const uint8_t*>("Ctab"), 4), tess::kOk);
     Bytes ctab;
     ASSERT_EQ(CSmfStyle::writeCtabChunk(ctab, t), kOk);
     Bytes expected = textBytes("Ctab");
@@ -182,7 +182,7 @@ TEST(CasmCodec, WrittenLayoutOfANewTable)
     expected.resize(expected.size() + 18, 0);
     EXPECT_EQ(ctab, expected);
 
-    t.setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4);
+    EXPECT_EQ(t.setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4), tess::kOk);
     Bytes ctb2;
     ASSERT_EQ(CSmfStyle::writeCtb2Chunk(ctb2, t), kOk);
     ASSERT_EQ(ctb2.size(), 8u + 47u);

@@ -360,17 +360,17 @@ TEST(CasmReference, StyOriginatedCopiesTheReferenceTable)
     // Reference: "Main A" with a table of channel 3 and one of channel 4.
     SectionList ref;
     ref.list.push_back(new CSection);
-    ref.list[0]->setNames({"Intro A", "Main A"});
+    EXPECT_EQ(ref.list[0]->setNames({"Intro A", "Main A"}), tess::kOk);
     auto* t3 = new CCtabData;
-    t3->loadCtabPreset(2);
-    t3->setSrcCh(3);
-    t3->setDstCh(12);
-    t3->setSrcType(9);
-    ref.list[0]->addCtab(t3);
+    EXPECT_EQ(t3->loadCtabPreset(2), tess::kOk);
+    EXPECT_EQ(t3->setSrcCh(3), tess::kOk);
+    EXPECT_EQ(t3->setDstCh(12), tess::kOk);
+    EXPECT_EQ(t3->setSrcType(9), tess::kOk);
+    EXPECT_EQ(ref.list[0]->addCtab(t3), tess::kOk);
     auto* t4 = new CCtabData;
-    t4->loadCtb2Preset(0);
-    t4->setSrcCh(4);
-    ref.list[0]->addCtab(t4);
+    EXPECT_EQ(t4->loadCtb2Preset(0), tess::kOk);
+    EXPECT_EQ(t4->setSrcCh(4), tess::kOk);
+    EXPECT_EQ(ref.list[0]->addCtab(t4), tess::kOk);
 
     const struct {
         const char* section;

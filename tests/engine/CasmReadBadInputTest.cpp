@@ -83,7 +83,7 @@ TEST(CasmReadBadInput, EachFaultGivesItsCode)
         uint32_t pos = 4;
         EXPECT_EQ(CSmfStyle::readCasmChunk(c.casm.data(), uint32_t(c.casm.size()), &pos, &sections), c.code);
         EXPECT_LE(pos, c.casm.size());
-        CSection::deleteEntries(sections);
+        EXPECT_EQ(CSection::deleteEntries(sections), tess::kOk);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(CasmReadBadInput, AFailingSectionStaysInTheList)
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(sections[1]->names().at(0), "Main A");
     EXPECT_TRUE(sections[1]->getCnttList().empty());
-    CSection::deleteEntries(sections);
+    EXPECT_EQ(CSection::deleteEntries(sections), tess::kOk);
 }
 
 } // namespace

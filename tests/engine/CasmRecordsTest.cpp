@@ -18,10 +18,10 @@ TEST(CasmRecords, NewTableHoldsTheDocumentedDefaults)
     EXPECT_EQ(n, 8u);
     EXPECT_EQ(std::memcmp(buf, "        ", 8), 0);
     n = 4;
-    t.getChunkId(buf, &n);
+    EXPECT_EQ(t.getChunkId(buf, &n), tess::kOk);
     EXPECT_EQ(std::memcmp(buf, "    ", 4), 0);
     uint8_t hi = 0;
-    t.getMidHigh(&hi);
+    EXPECT_EQ(t.getMidHigh(&hi), tess::kOk);
     EXPECT_EQ(hi, 127);
 }
 
@@ -32,17 +32,17 @@ TEST(CasmRecords, MultiByteFieldsCopyTheirWidthAtMost)
     EXPECT_EQ(t.setName(name, sizeof name - 1), kOk);
     uint8_t buf[16] = {};
     uint32_t n = 16;
-    t.getName(buf, &n);
+    EXPECT_EQ(t.getName(buf, &n), tess::kOk);
     EXPECT_EQ(n, 8u);
     EXPECT_EQ(std::memcmp(buf, "Chord1 w", 8), 0);
 
-    t.setName(reinterpret_cast<const uint8_t*>("Pad"), 3); // the rest turns blank again
+    EXPECT_EQ(t.setName(reinterpret_cast<const uint8_t*>("Pad"), 3), tess::kOk); // the rest turns blank again
     n = 8;
-    t.getName(buf, &n);
+    EXPECT_EQ(t.getName(buf, &n), tess::kOk);
     EXPECT_EQ(std::memcmp(buf, "Pad     ", 8), 0);
     n = 2;
     std::memset(buf, 0, sizeof buf);
-    t.getName(buf, &n);
+    EXPECT_EQ(t.getName(buf, &n), tess::kOk);
     EXPECT_EQ(n, 2u);
     EXPECT_EQ(buf[2], 0);
 
@@ -65,23 +65,23 @@ TEST(CasmRecords, IndexedFieldsRejectIndexesPastTheirSize)
     EXPECT_EQ(t.setSpecialSecond(4, 1), 0x80000001u);
 
     EXPECT_EQ(t.setSpecialSecond(2, 7), kOk);
-    t.getSpecialCount(&v);
+    EXPECT_EQ(t.getSpecialCount(&v), tess::kOk);
     EXPECT_EQ(v, 3) << "a pair setter raises the count";
-    t.setSpecialFirst(0, 1);
-    t.getSpecialCount(&v);
+    EXPECT_EQ(t.setSpecialFirst(0, 1), tess::kOk);
+    EXPECT_EQ(t.getSpecialCount(&v), tess::kOk);
     EXPECT_EQ(v, 3) << "and never lowers it";
 }
 
 TEST(CasmRecords, CopiesAreDeepAndIndependent)
 {
     CSection a;
-    a.setNames({"Main A", "Fill In AA"});
+    EXPECT_EQ(a.setNames({"Main A", "Fill In AA"}), tess::kOk);
     auto* t = new CCtabData;
-    t->setSrcCh(9);
+    EXPECT_EQ(t->setSrcCh(9), tess::kOk);
     EXPECT_EQ(a.addCtab(t), kOk);
     EXPECT_EQ(a.addCtab(nullptr), 0x80000001u);
     auto* c = new CCnttData;
-    c->setCnttBits(3);
+    EXPECT_EQ(c->setCnttBits(3), tess::kOk);
     EXPECT_EQ(a.addCntt(c), kOk);
     EXPECT_EQ(a.addCntt(nullptr), 0x80000001u);
 
@@ -91,7 +91,7 @@ TEST(CasmRecords, CopiesAreDeepAndIndependent)
     EXPECT_NE(b.getCtabList()[0], t);
     EXPECT_EQ(*b.getCtabList()[0], *t);
     EXPECT_EQ(*b.getCnttList().at(0), *c);
-    t->setSrcCh(1);
+    EXPECT_EQ(t->setSrcCh(1), tess::kOk);
     EXPECT_NE(b.findCtabBySrcCh(9), nullptr);
 
     b.copyFrom(b); // copying onto itself keeps everything
@@ -107,7 +107,7 @@ TEST(CasmRecords, CopiesAreDeepAndIndependent)
 TEST(CasmRecords, StyleImageOwnsCopiesOfItsSections)
 {
     CSection a;
-    a.setNames({"Main A"});
+    EXPECT_EQ(a.setNames({"Main A"}), tess::kOk);
     CSmfStyle style;
     EXPECT_EQ(style.setSections({&a, nullptr, &a}), kOk);
     ASSERT_EQ(style.getSections().size(), 2u);

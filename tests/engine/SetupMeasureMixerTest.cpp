@@ -146,7 +146,7 @@ std::vector<Ev> multiPart(const CSetupData& song, uint32_t& t, uint32_t step)
         uint8_t ch, part;
     } mapped[] = {{0, 10}, {1, 11}, {9, 8}};
     std::vector<Ev> out;
-    for (const uint8_t ll : {0x07, 0x11, 0x72, 0x73, 0x76, 0x77})
+    for (const uint8_t ll : std::initializer_list<uint8_t>{0x07, 0x11, 0x72, 0x73, 0x76, 0x77})
         for (const auto& m : mapped) {
             out.push_back(xg(t, 0x08, m.part, ll, song.getXgParam(0x08, m.ch, ll)));
             t += step;
@@ -349,7 +349,7 @@ TEST_F(MixerSetupMeasure, StyleFileWithTheSetupMeasureReadsBack)
             EXPECT_EQ(idOf(*tables[k]), f.tableId);
             EXPECT_EQ(serialised(*tables[k]), serialised(*expected.list[0]->getCtabList()[k])) << k;
         }
-        for (const uint8_t ch : {0, 1, 9})
+        for (const uint8_t ch : std::initializer_list<uint8_t>{0, 1, 9})
             EXPECT_NE(read.findCtabBySrcCh(ch), nullptr) << int(ch);
 
         Bytes again;

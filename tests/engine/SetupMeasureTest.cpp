@@ -40,8 +40,8 @@ public:
         if (voiceFailure)
             return voiceFailure;
         if (ch == voiceChannel)
-            for (const uint8_t cc : {0, 32, 33}) {
-                CSmfUtil::addChannelEvent(0xB0, ch, cc, 1, *cursor, track);
+            for (const uint8_t cc : std::initializer_list<uint8_t>{0, 32, 33}) {
+                EXPECT_EQ(CSmfUtil::addChannelEvent(0xB0, ch, cc, 1, *cursor, track), tess::kOk);
                 *cursor += step;
             }
         (void)written;
@@ -53,7 +53,7 @@ public:
         blocks.push_back(block);
         if (block == Block::Reverb) {
             const uint8_t reverb[] = {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x10, 0xF7};
-            CSmfUtil::addSysExEvent(reverb, sizeof reverb, *cursor, track, written);
+            EXPECT_EQ(CSmfUtil::addSysExEvent(reverb, sizeof reverb, *cursor, track, written), tess::kOk);
             *cursor += step;
         }
         return kOk;
@@ -64,7 +64,7 @@ public:
     {
         setupCalls.push_back({ch, part, kind, mixerKind == 20, true});
         if (ch == 0) {
-            CSmfUtil::addChannelEvent(0xB0, 0, 7, 90, *cursor, track);
+            EXPECT_EQ(CSmfUtil::addChannelEvent(0xB0, 0, 7, 90, *cursor, track), tess::kOk);
             *cursor += step;
         }
         return kOk;

@@ -30,20 +30,20 @@ std::vector<std::string> chunkIds(const Bytes& file)
 CEvnt* marker(uint32_t time, const std::string& text)
 {
     auto* e = new CEvnt;
-    e->setStatus(0xFF);
-    e->setMetaType(0x06);
-    e->setTime(time);
-    e->setData(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
+    EXPECT_EQ(e->setStatus(0xFF), tess::kOk);
+    EXPECT_EQ(e->setMetaType(0x06), tess::kOk);
+    EXPECT_EQ(e->setTime(time), tess::kOk);
+    EXPECT_EQ(e->setData(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size())), tess::kOk);
     return e;
 }
 
 CEvnt* note(uint32_t time, uint8_t ch, uint8_t key, uint8_t vel)
 {
     auto* e = new CEvnt;
-    e->setStatus(0x90);
-    e->setChannel(ch);
-    e->setTime(time);
-    e->setDataBytes(key, vel, 0, 0);
+    EXPECT_EQ(e->setStatus(0x90), tess::kOk);
+    EXPECT_EQ(e->setChannel(ch), tess::kOk);
+    EXPECT_EQ(e->setTime(time), tess::kOk);
+    EXPECT_EQ(e->setDataBytes(key, vel, 0, 0), tess::kOk);
     return e;
 }
 
@@ -60,21 +60,21 @@ std::vector<std::string> markers(const CSmf& smf)
 // A one-track style: format marker, then Main A and Fill In AA with notes.
 void buildTrack(CSmfStyle& style, const std::string& format)
 {
-    style.setHead(CHead(0, 1, 480));
+    EXPECT_EQ(style.setHead(CHead(0, 1, 480)), tess::kOk);
     auto* t = new CTrk;
-    t->insertEvent(marker(0, format));
-    t->insertEvent(marker(1920, "Main A"));
-    t->insertEvent(note(1920, 8, 36, 100));
-    t->insertEvent(note(2400, 8, 36, 0));
-    t->insertEvent(marker(3840, "Fill In AA"));
-    t->insertEvent(note(3840, 10, 48, 90));
-    t->insertEvent(note(4320, 10, 48, 0));
+    EXPECT_EQ(t->insertEvent(marker(0, format)), tess::kOk);
+    EXPECT_EQ(t->insertEvent(marker(1920, "Main A")), tess::kOk);
+    EXPECT_EQ(t->insertEvent(note(1920, 8, 36, 100)), tess::kOk);
+    EXPECT_EQ(t->insertEvent(note(2400, 8, 36, 0)), tess::kOk);
+    EXPECT_EQ(t->insertEvent(marker(3840, "Fill In AA")), tess::kOk);
+    EXPECT_EQ(t->insertEvent(note(3840, 10, 48, 90)), tess::kOk);
+    EXPECT_EQ(t->insertEvent(note(4320, 10, 48, 0)), tess::kOk);
     auto* eot = new CEvnt;
-    eot->setStatus(0xFF);
-    eot->setMetaType(0x2F);
-    eot->setTime(5760);
-    t->insertEvent(eot);
-    style.push(t);
+    EXPECT_EQ(eot->setStatus(0xFF), tess::kOk);
+    EXPECT_EQ(eot->setMetaType(0x2F), tess::kOk);
+    EXPECT_EQ(eot->setTime(5760), tess::kOk);
+    EXPECT_EQ(t->insertEvent(eot), tess::kOk);
+    EXPECT_EQ(style.push(t), tess::kOk);
 }
 
 // Main A and Fill In AA, each with tables for channels 8, 9 and 10 in one form.
@@ -84,39 +84,39 @@ std::vector<std::unique_ptr<CSection>> buildSections(const char* form)
     std::vector<std::unique_ptr<CSection>> out;
     for (const char* name : {"Main A", "Fill In AA"}) {
         auto s = std::make_unique<CSection>();
-        s->setNames({name});
+        EXPECT_EQ(s->setNames({name}), tess::kOk);
         for (uint8_t ch = 8; ch <= 10; ++ch) {
             auto* t = new CCtabData;
-            t->setChunkId(reinterpret_cast<const uint8_t*>(form), 4);
-            t->setSrcCh(ch);
-            t->setDstCh(ch);
-            t->setName(reinterpret_cast<const uint8_t*>(ch == 8 ? "Rhythm1" : ch == 9 ? "Rhythm2" : "Bass"),
-                       ch == 10 ? 4 : 7);
+            EXPECT_EQ(t->setChunkId(reinterpret_cast<const uint8_t*>(form), 4), tess::kOk);
+            EXPECT_EQ(t->setSrcCh(ch), tess::kOk);
+            EXPECT_EQ(t->setDstCh(ch), tess::kOk);
+            EXPECT_EQ(t->setName(reinterpret_cast<const uint8_t*>(ch == 8 ? "Rhythm1" : ch == 9 ? "Rhythm2" : "Bass"),
+                       ch == 10 ? 4 : 7), tess::kOk);
             const uint8_t mute[5] = {0x1F, 0xFF, 0xFF, 0xFF, 0xFF};
-            t->setChordMute(mute, 5);
+            EXPECT_EQ(t->setChordMute(mute, 5), tess::kOk);
             for (uint32_t r = 0; r < 3; ++r) {
                 // The older form stores one range: give it the same in all three.
                 const uint8_t rv = ctb2 ? uint8_t(r) : 1;
-                t->setTransRule(r, rv);
-                t->setHiKey(r, 7);
-                t->setHiLim(r, uint8_t(0x5F + rv));
+                EXPECT_EQ(t->setTransRule(r, rv), tess::kOk);
+                EXPECT_EQ(t->setHiKey(r, 7), tess::kOk);
+                EXPECT_EQ(t->setHiLim(r, uint8_t(0x5F + rv)), tess::kOk);
             }
             if (ctb2) {
-                t->setMidLow(0x30);
-                t->setMidHigh(0x5F);
-                t->setExt0(1);
+                EXPECT_EQ(t->setMidLow(0x30), tess::kOk);
+                EXPECT_EQ(t->setMidHigh(0x5F), tess::kOk);
+                EXPECT_EQ(t->setExt0(1), tess::kOk);
             }
             if (ch == 10) {
-                t->setSpecialFlag(1);
-                t->setSpecialFirst(0, 0x24);
-                t->setSpecialSecond(0, 0x30);
+                EXPECT_EQ(t->setSpecialFlag(1), tess::kOk);
+                EXPECT_EQ(t->setSpecialFirst(0, 0x24), tess::kOk);
+                EXPECT_EQ(t->setSpecialSecond(0, 0x30), tess::kOk);
             }
-            s->addCtab(t);
+            EXPECT_EQ(s->addCtab(t), tess::kOk);
         }
         auto* c = new CCnttData;
-        c->setCnttSrcCh(10);
-        c->setCnttBits(2);
-        s->addCntt(c);
+        EXPECT_EQ(c->setCnttSrcCh(10), tess::kOk);
+        EXPECT_EQ(c->setCnttBits(2), tess::kOk);
+        EXPECT_EQ(s->addCntt(c), tess::kOk);
         out.push_back(std::move(s));
     }
     return out;
@@ -211,7 +211,7 @@ TEST(StyleFile, ReadingReplacesTracksAndSections)
     CSmfStyle style;
     buildTrack(style, "SFF2");
     auto owned = buildSections("Ctb2");
-    style.setSections({owned[0].get(), owned[1].get()});
+    EXPECT_EQ(style.setSections({owned[0].get(), owned[1].get()}), tess::kOk);
     const Bytes song = SmfBuilder().header(0, 1, 96).track(TrackBuilder().endOfTrack()).bytes();
     ASSERT_EQ(style.readFromBytes(song), kOk);
     EXPECT_EQ(style.getTrackCount(), 1u);
@@ -254,8 +254,8 @@ TEST(StyleFile, FailedSpliceLeavesTheBytesOrEmptiesThem)
     EXPECT_EQ(garbage, before);
 
     CSection blankId;
-    blankId.setNames({"Main A"});
-    blankId.addCtab(new CCtabData);
+    EXPECT_EQ(blankId.setNames({"Main A"}), tess::kOk);
+    EXPECT_EQ(blankId.addCtab(new CCtabData), tess::kOk);
     Bytes bytes = SmfBuilder().header(0, 1, 480).track(TrackBuilder().endOfTrack()).bytes();
     EXPECT_EQ(spliceCasmIntoStyle(bytes, {&blankId}), nest(nest(nest(fail(8), 5), 6), 7));
     EXPECT_TRUE(bytes.empty());

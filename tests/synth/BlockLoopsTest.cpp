@@ -92,8 +92,8 @@ TEST(BlockGainTest, CountsAndRamps)
 
     rampPair(in1, 1.0f, 0.5f, in2, 0.0f, -1.0f, o1, o2, 5); // one group of four plus one frame
     for (int i = 0; i < 5; ++i) {
-        EXPECT_FLOAT_EQ(o1[i], 1.0f + 0.5f * i);
-        EXPECT_FLOAT_EQ(o2[i], -2.0f * i);
+        EXPECT_FLOAT_EQ(o1[i], 1.0f + 0.5f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(o2[i], -2.0f * static_cast<float>(i));
     }
     EXPECT_EQ(o1[5], 9.0f);
 
