@@ -152,6 +152,11 @@ void SongComposer::add(uint8_t channel, uint32_t tick, uint32_t length, int note
 {
     if (channel > 15)
         return; // instrument left out of the band
+    const uint32_t beat = m_division * 4u / std::max<uint8_t>(m_denominator, 1);
+    if (m_swing && beat >= 6 && tick % beat == beat / 2) {
+        tick += beat * 2 / 3 - beat / 2;
+        length = std::min(length, beat / 3 - beat / 16);
+    }
     m_notes.push_back({tick, std::max<uint32_t>(length, 1), channel, clampNote(note), velocity});
 }
 
@@ -172,7 +177,7 @@ void SongComposer::playBar(uint32_t start, const ComposedChord& chord, Groove gr
         case Groove::Busy: {
             if (b == 0 || (beats >= 4 && b == beats / 2)) add(dr, t, beat / 4, kKick, 110);
             if (b % 2 == 1) add(dr, t, beat / 4, kSnare, 100);
-            const uint32_t hats = groove == Groove::Busy ? 4 : 2;
+            const uint32_t hats = groove == Groove::Busy ? 4 : m_swing ? 3 : 2;
             for (uint32_t h = 0; h < hats; ++h)
                 add(dr, t + h * beat / hats, beat / 8, kClosedHat, uint8_t(h == 0 ? 90 : 64));
             break;
@@ -224,7 +229,7 @@ void SongComposer::playBar(uint32_t start, const ComposedChord& chord, Groove gr
 
     // Arpeggio over the chord tones an octave up.
     if (groove == Groove::Normal || groove == Groove::Busy) {
-        const uint32_t per = groove == Groove::Busy ? 4 : 2;
+        const uint32_t per = groove == Groove::Busy ? 4 : m_swing ? 3 : 2;
         for (uint32_t i = 0; i < beats * per; ++i) {
             const int n = tones[i % tones.size()] + 12;
             add(m_band.arpeggio, start + i * beat / per, beat / per - beat / 16, n, 76);
@@ -345,6 +350,12 @@ Bytes SongComposer::smf0() const
     b.header(0, 1, m_division);
     b.track(channelTrack(notesOf(-1), true));
     return b.bytes();
+}
+
+SongComposer& SongComposer::swing(bool on)
+{
+    m_swing = on;
+    return *this;
 }
 
 } // namespace tess::test

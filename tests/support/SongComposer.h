@@ -131,6 +131,15 @@ private:
     std::vector<Meta> m_meta;
     std::vector<ComposedNote> m_notes;
     std::vector<ComposedSection> m_sections;
+
+public:
+    // Triplet feel: hi-hats and arpeggio play eighth triplets, and every other
+    // note that starts on the second eighth of a beat starts on its last
+    // triplet instead (ending before the next beat).
+    SongComposer& swing(bool on);
+
+private:
+    bool m_swing = false;
 };
 
 } // namespace tess::test

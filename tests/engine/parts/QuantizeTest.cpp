@@ -1,0 +1,219 @@
+#include "engine/parts/quantize.h"
+
+#include "engine/parts/PartsFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace tess {
+namespace {
+
+using test::addNote;
+using test::masterOf;
+using test::onTimes;
+using test::readSong;
+using test::SongComposer;
+
+tQntWindow windowOf(uint16_t division, uint8_t len, uint8_t strength, uint8_t offset, uint8_t enable = 1)
+{
+    tQntWindow w;
+    calcQuantizeWindow(division, tQntData{enable, len, strength, offset}, w);
+    return w;
+}
+
+// One track of hand-placed notes inside a song image with 4/4 bars.
+struct OneTrack {
+    CSmf smf;
+    CTrk* trk = new CTrk;
+    CInfoSmf master;
+
+    explicit OneTrack(uint16_t division, uint32_t bars = 4)
+    {
+        smf.getHead().setDivision(division);
+        (void)smf.push(trk);
+        master.division = division;
+        for (uint32_t b = 0; b < bars; ++b)
+            master.BarLine.push_back(b * division * 4u);
+    }
+};
+
+TEST(Quantize, WindowOfTheEighthGridHardBackward)
+{
+    const tQntWindow w = windowOf(480, 4, 1, 1);
+    EXPECT_EQ(w.step, 240);
+    EXPECT_EQ(w.early, 182);
+    EXPECT_EQ(w.late, 9);
+}
+
+TEST(Quantize, GridSearchOverComposedSongs)
+{
+    struct Case {
+        const char* what;
+        uint16_t division;
+        bool swing;
+        uint8_t length;
+    };
+    // Straight eighths want the eighth grid; a triplet feel the eighth
+    // triplet grid, also where the division is not a multiple of 3.
+    const Case cases[] = {
+        {"straight at 480", 480, false, 4},
+        {"swung at 480", 480, true, 3},
+        {"swung at 256", 256, true, 3},
+        {"straight at 256", 256, false, 4},
+    };
+    for (const Case& c : cases) {
+        SongComposer song(c.division);
+        song.swing(c.swing).repeat("Main A", {"C", "Am", "F", "G7"}, 4);
+        auto smf = readSong(song.smf());
+        const CInfoSmf master = masterOf(*smf, song.barTicks());
+        uint8_t offset = 9;
+        Result failure = 1;
+        int reports = 0;
+        const uint8_t len = quantize([&] { ++reports; }).chooseGrid(*smf, master, tQntData{}, offset, &failure);
+        EXPECT_EQ(failure, kOk) << c.what;
+        EXPECT_EQ(len, c.length) << c.what;
+        EXPECT_LE(offset, 2) << c.what;
+        EXPECT_EQ(reports, 36) << c.what;
+    }
+}
+
+TEST(Quantize, GridSearchEdges)
+{
+    // A song without notes: every product is 0, the tie goes to the last.
+    OneTrack empty(480);
+    (void)empty.trk->setEndOfTrack();
+    uint8_t offset = 0;
+    EXPECT_EQ(quantize().chooseGrid(empty.smf, empty.master, tQntData{}, offset), 11);
+    EXPECT_EQ(offset, 2);
+
+    // An image that cannot be evaluated at all answers the default grid and
+    // says why, instead of an index that is no grid.
+    CSmf none;
+    Result failure = kOk;
+    EXPECT_EQ(quantize().chooseGrid(none, empty.master, tQntData{}, offset, &failure), quantize::kDefaultLength);
+    EXPECT_EQ(offset, quantize::kDefaultOffset);
+    EXPECT_NE(failure, kOk);
+}
+
+TEST(Quantize, CoverageAllowsTheLastOnsetToRoundUp)
+{
+    // The last onset lies in the upper half of its cell, within the early
+    // width of the next point: the search must not fail on it.
+    const tQntWindow w = windowOf(480, 4, 1, 1);
+    const tQntGrid grid = tQntGrid::fromWindow(480, w);
+    CInfoSmf master;
+    master.FirstNoteOnTime = 0;
+    master.LastNoteOnTime = 470;
+    double v = 0;
+    EXPECT_EQ(quantize::scoreCoverage({0, 240, 470}, w, grid, master, v), kOk);
+    EXPECT_DOUBLE_EQ(v, 1.0);
+    master.LastNoteOnTime = 0;
+    EXPECT_EQ(quantize::scoreCoverage({0}, w, grid, master, v), kOk);
+    EXPECT_DOUBLE_EQ(v, 1.0);
+    // An onset before the first note-on the master knows is bad input.
+    master.FirstNoteOnTime = 960;
+    master.LastNoteOnTime = 1920;
+    EXPECT_EQ(quantize::scoreCoverage({0, 1920}, w, grid, master, v), fail(8));
+}
+
+TEST(Quantize, TripletGridKeepsItsPhase)
+{
+    // At division 256 the eighth-triplet step is 85.33 ticks: point k lies at
+    // floor(k * 256 / 3), never drifting from the beat.
+    const tQntGrid grid = tQntGrid::fromWindow(256, windowOf(256, 3, 1, 0));
+    EXPECT_EQ(grid.point(3), 256u);
+    EXPECT_EQ(grid.point(12 * 3 * 4), 12u * 1024u);
+    EXPECT_EQ(grid.point(1), 85u);
+    EXPECT_EQ(grid.cellOf(255), 2u);
+    EXPECT_EQ(grid.cellOf(256), 3u);
+    // A whole-tick step is unchanged.
+    const tQntGrid eighth = tQntGrid::fromWindow(480, windowOf(480, 4, 1, 0));
+    EXPECT_EQ(eighth.point(5), 1200u);
+}
+
+TEST(Quantize, TrackPass)
+{
+    struct Note {
+        uint32_t on, off;
+        uint8_t pitch;
+    };
+    struct Case {
+        const char* what;
+        uint16_t division;
+        tQntWindow window;
+        std::vector<Note> notes;
+        std::vector<uint32_t> expected; // note-on times after, list order
+    };
+    const Case cases[] = {
+        // Forward, hard at 384: step 192, late 145. The stretch from 192 may
+        // not pull a note past the middle of the cell.
+        {"stretch stops at mid-cell", 384, windowOf(384, 4, 1, 2),
+         {{200, 400, 60}, {293, 500, 62}}, {192, 293}},
+        // Every note of the last bar is quantised, not only its first.
+        {"last bar", 480, windowOf(480, 4, 1, 0),
+         {{3 * 1920 + 10, 3 * 1920 + 200, 60}, {3 * 1920 + 250, 3 * 1920 + 700, 62},
+          {3 * 1920 + 730, 3 * 1920 + 1000, 64}},
+         {3 * 1920, 3 * 1920 + 240, 3 * 1920 + 720}},
+        // A note that ends before its grid point above keeps its place.
+        {"ended inside the stretch", 480, windowOf(480, 4, 1, 1),
+         {{100, 150, 60}}, {100}},
+        // After that skip the next note-on is still looked at.
+        {"after a skip", 480, windowOf(480, 4, 1, 1),
+         {{100, 150, 60}, {470, 500, 62}}, {100, 480}},
+        {"on the grid", 480, windowOf(480, 4, 1, 0), {{480, 700, 60}}, {480}},
+    };
+    for (const Case& c : cases) {
+        OneTrack t(c.division);
+        for (const Note& n : c.notes)
+            addNote(*t.trk, n.on, n.off, n.pitch);
+        EXPECT_EQ(quantize::quantizeTrack(*t.trk, t.master, c.window), kOk) << c.what;
+        EXPECT_EQ(onTimes(*t.trk), c.expected) << c.what;
+    }
+}
+
+TEST(Quantize, SongAndSectionCopies)
+{
+    SongComposer song(480);
+    song.repeat("Main A", {"C", "G"}, 2);
+    auto smf = readSong(song.smf());
+    const CInfoSmf master = masterOf(*smf, song.barTicks());
+
+    // Quantising off: the 16-track split, every time unchanged.
+    CSmf out;
+    ASSERT_EQ(quantize().quantizeSong(*smf, out, master, tQntData{0, 4, 1, 1}), kOk);
+    ASSERT_EQ(out.getTrackCount(), 16u);
+    for (uint8_t ch = 0; ch < 16; ++ch) {
+        std::vector<uint32_t> expected;
+        for (const auto& n : song.notes())
+            if (n.channel == ch)
+                expected.push_back(n.tick);
+        std::sort(expected.begin(), expected.end());
+        std::vector<uint32_t> got = onTimes(*out.getTrack(ch));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << int(ch);
+    }
+
+    // A section image: channels with a clear window stay, others move.
+    CSmf section;
+    section.getHead().setDivision(480);
+    for (int i = 0; i < 16; ++i) {
+        auto* trk = new CTrk;
+        addNote(*trk, 250, 400, 60, uint8_t(i));
+        (void)section.push(trk);
+    }
+    std::array<tQntWindow, 16> windows{};
+    windows.fill(windowOf(480, 4, 1, 0, 0));
+    windows[3] = windowOf(480, 4, 1, 0, 1);
+    CSmf qs;
+    ASSERT_EQ(quantize().quantizeSection(section, master, windows, qs), kOk);
+    EXPECT_EQ(onTimes(*qs.getTrack(3)), std::vector<uint32_t>{240});
+    EXPECT_EQ(onTimes(*qs.getTrack(4)), std::vector<uint32_t>{250});
+
+    // Not sixteen tracks.
+    CSmf two;
+    two.getHead().setDivision(480);
+    (void)two.push(new CTrk);
+    EXPECT_EQ(quantize().quantizeSection(two, master, windows, qs), fail(0x16));
+}
+
+} // namespace
+} // namespace tess
