@@ -18,6 +18,8 @@ constexpr uint8_t kNoPart = 16;
 
 parseSMF::parseSMF(const StyleEnvPrm* env) : m_env(env) {}
 
+parseSMF::parseSMF(OrvathConfig* config, const StyleEnvPrm* env) : m_config(config), m_env(env) {}
+
 uint32_t parseSMF::tempoMicros(uint16_t bpm)
 {
     if (bpm == 0)

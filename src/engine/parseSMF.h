@@ -2,6 +2,7 @@
 // The style sequence builder. So far it holds the setup measure that opens
 // every style track and every exported sequence.
 #include "engine/CSetupMeasureMixerIF.h"
+#include "engine/OrvathConfig.h"
 #include "engine/StyleEnvPrm.h"
 #include "engine/tStyleBuildPrm.h"
 #include "document/CInfoSmf.h"
@@ -16,8 +17,10 @@ namespace tess {
 
 class parseSMF {
 public:
-    // `env` is the engine's, not owned; it must outlive the builder.
+    // `config` and `env` are the engine's, not owned; they must outlive the
+    // builder. Without a configuration only the setup measure can be built.
     explicit parseSMF(const StyleEnvPrm* env);
+    parseSMF(OrvathConfig* config, const StyleEnvPrm* env);
     parseSMF(const parseSMF&) = delete;
     parseSMF& operator=(const parseSMF&) = delete;
     virtual ~parseSMF() = default;
@@ -46,7 +49,8 @@ public:
     static uint32_t tempoMicros(uint16_t bpm);
 
 private:
-    const StyleEnvPrm* m_env; // not owned
+    OrvathConfig* m_config = nullptr; // not owned
+    const StyleEnvPrm* m_env;         // not owned
     std::string m_message;     // English text of the builder's last failure
 };
 

@@ -1,0 +1,71 @@
+#include "engine/orvath.h"
+
+namespace tess {
+
+orvath::orvath() : parser(&config, &StyleEnvPrm), mixer(&anadInfo.fabriSec) {}
+
+orvath::~orvath() = default;
+
+void orvath::clear()
+{
+    FileName.clear();
+    SmfBuf.clear();
+    smfInfo.clear();
+    anadInfo.clear();
+    anadInfo.fabriSec.clear();
+    prjBlock.clear();
+    // A fresh mixer cannot fail to reset; nothing is left to undo if it did.
+    (void)mixer.reset();
+    fixTempo = false;
+    editTempo = kDefaultTempo;
+    tempoMainA = kDefaultTempo;
+    // Clearing an image only frees; the style image also drops its sections.
+    (void)srcImage.clear();
+    (void)smf.clear();
+    (void)smfQnt.clear();
+    (void)SmfForPlay.clear();
+    secCandidates.clear();
+    variConvertInfo.clear();
+}
+
+Result orvath::clearSection(uint32_t slot)
+{
+    anadInfo.fabriSec.removeSecByKind(slot);
+    mixer.resetStyleMixer();
+    // The assignment table follows the sections left; an empty list is valid.
+    (void)mixer.updateChConvPartAssgn();
+    rebuildVariConvertInfo();
+    return kOk;
+}
+
+void orvath::rebuildVariConvertInfo()
+{
+    CVariConvert convert;
+    convert.collectFromSections(anadInfo.fabriSec);
+    variConvertInfo.clear();
+    convert.toPairs(variConvertInfo);
+}
+
+bool orvath::findSectionRange(const CFabricateSec& list, uint32_t slot, uint32_t& start, uint32_t& end)
+{
+    const CSecInfo* sec = list.findSecInfo(slot);
+    if (!sec)
+        return false;
+    start = static_cast<uint32_t>(sec->timeS);
+    end = static_cast<uint32_t>(sec->timeE);
+    return start < end;
+}
+
+void orvath::setStyleEnvPrm(const tess::StyleEnvPrm& env)
+{
+    const tess::StyleEnvPrm old = StyleEnvPrm;
+    StyleEnvPrm = env;
+    // Four variations folded into two: the pairs say which section fills which slot.
+    if (old.VariCount == 1 && env.VariCount == 0) {
+        applyVariConvertInfo(variConvertInfo, anadInfo.fabriSec);
+        rebuildVariConvertInfo();
+    }
+    mixer.recalcStyleMixerKeepRatio();
+}
+
+} // namespace tess
