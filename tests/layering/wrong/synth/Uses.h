@@ -1,0 +1,3 @@
+#pragma once
+// The synthesizer builds without Qt.
+#include <QObject>
