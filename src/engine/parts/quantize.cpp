@@ -258,20 +258,24 @@ Result quantize::moveEvents(tEvents& events, size_t first, size_t end, uint32_t 
                 return fail(3);
             if (events[q]->time() >= g)
                 break;
-            events[q]->setTime(g);
+            if (const Result e = events[q]->setTime(g))
+                return nest(e, 4);
         }
     } else if (g >= tf) {
         for (size_t q = first; q < end; ++q) {
             if (!events[q])
                 return fail(3);
-            events[q]->setTime(g);
+            if (const Result e = events[q]->setTime(g))
+                return nest(e, 4);
         }
     } else {
         for (size_t q = first; q < end; ++q) {
             if (!events[q])
                 return fail(3);
-            if (events[q]->time() >= g)
-                events[q]->setTime(g);
+            if (events[q]->time() < g)
+                continue;
+            if (const Result e = events[q]->setTime(g))
+                return nest(e, 4);
         }
         // The list's first event is never moved.
         for (size_t q = first; q > 1; --q) {
@@ -280,7 +284,8 @@ Result quantize::moveEvents(tEvents& events, size_t first, size_t end, uint32_t 
                 return fail(5);
             if (e->time() < g)
                 break;
-            e->setTime(g);
+            if (const Result r = e->setTime(g))
+                return nest(r, 6);
         }
     }
     return kOk;
