@@ -358,4 +358,15 @@ SongComposer& SongComposer::swing(bool on)
     return *this;
 }
 
+SongComposer& SongComposer::restMelody(uint32_t firstBar, uint32_t endBar)
+{
+    const uint32_t from = firstBar * barTicks(), to = endBar * barTicks();
+    m_notes.erase(std::remove_if(m_notes.begin(), m_notes.end(),
+                                 [&](const ComposedNote& n) {
+                                     return n.channel == m_band.melody && n.tick >= from && n.tick < to;
+                                 }),
+                  m_notes.end());
+    return *this;
+}
+
 } // namespace tess::test

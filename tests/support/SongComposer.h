@@ -140,6 +140,15 @@ public:
 
 private:
     bool m_swing = false;
+
+public:
+    // The channels the band plays on, and the song's meter.
+    const Band& bandChannels() const { return m_band; }
+    uint8_t numerator() const { return m_numerator; }
+    uint8_t denominator() const { return m_denominator; }
+    // Removes the melody's notes that start in bars [firstBar, endBar): an
+    // instrumental passage inside a section.
+    SongComposer& restMelody(uint32_t firstBar, uint32_t endBar);
 };
 
 } // namespace tess::test
