@@ -1,0 +1,40 @@
+#include "engine/analysis/analyzeSMFbyDrumAllianceSupper.h"
+
+#include "document/CDistributeInfo.h"
+
+#include <array>
+
+namespace tess {
+
+void analyzeSMFbyDrumAllianceSupper::collectNoteCells(std::vector<tDrumNoteCells>& cells) const
+{
+    const CInfoSmf& info = *smfInfo;
+    const int32_t channels = info.getTrkInfoCount();
+    for (int32_t t = 0; t < channels && t < 256; ++t) {
+        if (!info.isTrkDrumOrSfxVoice(t))
+            continue;
+        const int32_t bars = info.getTrkDistributeBarCount(t);
+        std::array<int32_t, 128> slot;
+        slot.fill(-1);
+        for (int32_t b = 0; b < bars; ++b) {
+            const int32_t steps = info.getTrkDistributeStepCount(t, b);
+            for (int32_t s = 0; s < steps; ++s) {
+                for (int32_t n = 0; n < 128; ++n) {
+                    if (!CDistributeInfo::isSounding(info.getTrkDistributeCell(t, b, s, n)))
+                        continue;
+                    int32_t& k = slot[static_cast<std::size_t>(n)];
+                    if (k < 0) {
+                        k = static_cast<int32_t>(cells.size());
+                        cells.push_back({static_cast<uint8_t>(t), static_cast<uint8_t>(n), {}});
+                    }
+                    auto& masks = cells[static_cast<std::size_t>(k)].masks;
+                    if (masks.size() <= static_cast<std::size_t>(b))
+                        masks.resize(static_cast<std::size_t>(b) + 1, 0u);
+                    masks[static_cast<std::size_t>(b)] |= 1u << (s % 32);
+                }
+            }
+        }
+    }
+}
+
+} // namespace tess
