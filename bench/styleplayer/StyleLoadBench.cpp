@@ -1,0 +1,103 @@
+// Loading a large style (20 sections of 20 bars, notes on 16 channels, 16
+// channel tables per section) into the engine's image, against reading the
+// same bytes with the engine core's style reader.
+#include "engine/CSmfStyle.h"
+#include "model/NameTables.h"
+#include "styleplayer/StyleStreamLoader.h"
+#include "support/EventBuilders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tess;
+using test::newEvent;
+using test::newTextMeta;
+
+std::vector<uint8_t> largeStyle()
+{
+    std::vector<std::unique_ptr<CSection>> owned;
+    std::vector<CSection*> sections;
+    for (const auto name : kSecKindNames) {
+        auto s = std::make_unique<CSection>();
+        s->setNames({std::string(name)});
+        for (uint8_t ch = 0; ch < 16; ++ch) {
+            auto* t = new CCtabData;
+            t->setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4);
+            t->setSrcCh(ch);
+            t->setDstCh(uint8_t(8 + ch % 8));
+            t->setName(reinterpret_cast<const uint8_t*>("Chord1"), 6);
+            for (uint32_t r = 0; r < 3; ++r)
+                t->setHiLim(r, 0x7F);
+            s->addCtab(t);
+        }
+        sections.push_back(s.get());
+        owned.push_back(std::move(s));
+    }
+    CSmfStyle style;
+    style.setHead(CHead(0, 1, 480));
+    auto* trk = new CTrk;
+    style.push(trk);
+    trk->insertEvent(newTextMeta(0, 0x06, "SFF2"));
+    uint32_t t = 1920;
+    for (const auto name : kSecKindNames) {
+        trk->insertEvent(newTextMeta(t, 0x06, name));
+        // Sixteenths on every channel for 20 bars.
+        for (uint32_t step = 0; step < 20 * 16; ++step)
+            for (uint8_t ch = 0; ch < 16; ++ch) {
+                const uint8_t note = uint8_t(36 + (step + ch) % 48);
+                trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100));
+                trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0));
+            }
+        t += 20 * 1920;
+    }
+    auto* eot = new CEvnt;
+    eot->setStatus(0xFF);
+    eot->setMetaType(0x2F);
+    eot->setTime(t);
+    trk->insertEvent(eot);
+    style.setSections(sections);
+    std::vector<uint8_t> bytes;
+    style.writeToBytes(bytes);
+    return bytes;
+}
+
+const std::vector<uint8_t>& styleBytes()
+{
+    static const std::vector<uint8_t> bytes = largeStyle();
+    return bytes;
+}
+
+void BM_StreamLoadStyle(benchmark::State& state)
+{
+    const auto& bytes = styleBytes();
+    for (auto _ : state) {
+        acc_StreamInit(false, true);
+        if (acc_StreamRun(bytes.data(), uint32_t(bytes.size()), false) != 0)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(acc_StreamHeader()->dwTotalSize);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["stored"] = double(acc_StreamHeader()->dwTotalSize);
+}
+BENCHMARK(BM_StreamLoadStyle)->Unit(benchmark::kMillisecond);
+
+void BM_StyleReaderSameBytes(benchmark::State& state)
+{
+    const auto& bytes = styleBytes();
+    for (auto _ : state) {
+        CSmfStyle style;
+        if (style.readFromBytes(bytes) != kOk)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(style.getSections().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_StyleReaderSameBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
