@@ -25,45 +25,45 @@ std::vector<uint8_t> largeStyle()
     std::vector<CSection*> sections;
     for (const auto name : kSecKindNames) {
         auto s = std::make_unique<CSection>();
-        s->setNames({std::string(name)});
+        discard(s->setNames({std::string(name)}), "bench");
         for (uint8_t ch = 0; ch < 16; ++ch) {
             auto* t = new CCtabData;
-            t->setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4);
-            t->setSrcCh(ch);
-            t->setDstCh(uint8_t(8 + ch % 8));
-            t->setName(reinterpret_cast<const uint8_t*>("Chord1"), 6);
+            discard(t->setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4), "bench");
+            discard(t->setSrcCh(ch), "bench");
+            discard(t->setDstCh(uint8_t(8 + ch % 8)), "bench");
+            discard(t->setName(reinterpret_cast<const uint8_t*>("Chord1"), 6), "bench");
             for (uint32_t r = 0; r < 3; ++r)
-                t->setHiLim(r, 0x7F);
-            s->addCtab(t);
+                discard(t->setHiLim(r, 0x7F), "bench");
+            discard(s->addCtab(t), "bench");
         }
         sections.push_back(s.get());
         owned.push_back(std::move(s));
     }
     CSmfStyle style;
-    style.setHead(CHead(0, 1, 480));
+    discard(style.setHead(CHead(0, 1, 480)), "bench");
     auto* trk = new CTrk;
-    style.push(trk);
-    trk->insertEvent(newTextMeta(0, 0x06, "SFF2"));
+    discard(style.push(trk), "bench");
+    discard(trk->insertEvent(newTextMeta(0, 0x06, "SFF2")), "bench");
     uint32_t t = 1920;
     for (const auto name : kSecKindNames) {
-        trk->insertEvent(newTextMeta(t, 0x06, name));
+        discard(trk->insertEvent(newTextMeta(t, 0x06, name)), "bench");
         // Sixteenths on every channel for 20 bars.
         for (uint32_t step = 0; step < 20 * 16; ++step)
             for (uint8_t ch = 0; ch < 16; ++ch) {
                 const uint8_t note = uint8_t(36 + (step + ch) % 48);
-                trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100));
-                trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0));
+                discard(trk->insertEvent(newEvent(t + step * 120, 0x90, ch, note, 100)), "bench");
+                discard(trk->insertEvent(newEvent(t + step * 120 + 60, 0x90, ch, note, 0)), "bench");
             }
         t += 20 * 1920;
     }
     auto* eot = new CEvnt;
-    eot->setStatus(0xFF);
-    eot->setMetaType(0x2F);
-    eot->setTime(t);
-    trk->insertEvent(eot);
-    style.setSections(sections);
+    discard(eot->setStatus(0xFF), "bench");
+    discard(eot->setMetaType(0x2F), "bench");
+    discard(eot->setTime(t), "bench");
+    discard(trk->insertEvent(eot), "bench");
+    discard(style.setSections(sections), "bench");
     std::vector<uint8_t> bytes;
-    style.writeToBytes(bytes);
+    discard(style.writeToBytes(bytes), "bench");
     return bytes;
 }
 

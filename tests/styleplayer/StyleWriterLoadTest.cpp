@@ -73,7 +73,7 @@ Bytes tableChunk(const CCtabData& t)
     Bytes out;
     uint8_t id[4] = {};
     uint32_t n = 4;
-    t.getChunkId(id, &n);
+    EXPECT_EQ(t.getChunkId(id, &n), kOk);
     if (std::string(id, id + 4) == "Ctab")
         EXPECT_EQ(CSmfStyle::writeCtabChunk(out, t), kOk);
     else
@@ -98,8 +98,8 @@ std::map<std::string, std::vector<std::string>> writtenNotes(const CSmfStyle& st
         if (current.empty() || !a.isNoteOn())
             continue;
         uint8_t st = 0, d1 = 0, d2 = 0, d3 = 0, d4 = 0;
-        e->getStatus(&st);
-        e->getDataBytes(&d1, &d2, &d3, &d4);
+        EXPECT_EQ(e->getStatus(&st), kOk);
+        EXPECT_EQ(e->getDataBytes(&d1, &d2, &d3, &d4), kOk);
         char buf[48];
         std::snprintf(buf, sizeof buf, "%u %02X %u %u", (e->time() - start) * 4, st | e->channel(), d1, d2);
         out[current].emplace_back(buf);
