@@ -1,5 +1,6 @@
 #include "engine/parts/quantize.h"
 
+#include "engine/VelbrookCore.h"
 #include "model/CEvntAccessor.h"
 
 #include <algorithm>
@@ -63,7 +64,11 @@ tQntGrid tQntGrid::fromWindow(int32_t division, const tQntWindow& window)
     return {std::max<uint64_t>(window.step, 1), 1};
 }
 
-quantize::quantize(std::function<void()> progress) : m_progress(std::move(progress)) {}
+quantize::quantize(std::function<void()> progress) : m_progress(std::move(progress))
+{
+    if (!m_progress)
+        m_progress = [] { VelbrookCore::reportProgress(); };
+}
 
 quantize::~quantize() = default;
 

@@ -40,8 +40,8 @@ public:
     static constexpr uint8_t kDefaultLength = 4;
     static constexpr uint8_t kDefaultOffset = 1;
 
-    // `progress` (may be empty) is called once before each candidate of the
-    // grid search, as the engine's progress report.
+    // `progress` is called once before each candidate of the grid search;
+    // without one the engine's progress report is.
     explicit quantize(std::function<void()> progress = {});
     virtual ~quantize();
 

@@ -49,8 +49,8 @@ inline CInfoSmf masterOf(const CSmf& smf, uint32_t barTicks)
 // A note-on / note-off pair (note-off as note-on velocity 0) on a track.
 inline void addNote(CTrk& trk, uint32_t on, uint32_t off, uint8_t note, uint8_t ch = 0, uint8_t vel = 100)
 {
-    (void)trk.insertEvent(newEvent(on, 0x90, ch, note, vel));
-    (void)trk.insertEvent(newEvent(off, 0x90, ch, note, 0));
+    EXPECT_EQ(trk.insertEvent(newEvent(on, 0x90, ch, note, vel)), kOk);
+    EXPECT_EQ(trk.insertEvent(newEvent(off, 0x90, ch, note, 0)), kOk);
 }
 
 // The note-on times of a track, in list order.

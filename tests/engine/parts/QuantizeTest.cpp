@@ -29,7 +29,7 @@ struct OneTrack {
     explicit OneTrack(uint16_t division, uint32_t bars = 4)
     {
         smf.getHead().setDivision(division);
-        (void)smf.push(trk);
+        EXPECT_EQ(smf.push(trk), kOk);
         master.division = division;
         for (uint32_t b = 0; b < bars; ++b)
             master.BarLine.push_back(b * division * 4u);
@@ -80,7 +80,7 @@ TEST(Quantize, GridSearchEdges)
 {
     // A song without notes: every product is 0, the tie goes to the last.
     OneTrack empty(480);
-    (void)empty.trk->setEndOfTrack();
+    EXPECT_EQ(empty.trk->setEndOfTrack(), kOk);
     uint8_t offset = 0;
     EXPECT_EQ(quantize().chooseGrid(empty.smf, empty.master, tQntData{}, offset), 11);
     EXPECT_EQ(offset, 2);
@@ -198,7 +198,7 @@ TEST(Quantize, SongAndSectionCopies)
     for (int i = 0; i < 16; ++i) {
         auto* trk = new CTrk;
         addNote(*trk, 250, 400, 60, uint8_t(i));
-        (void)section.push(trk);
+        EXPECT_EQ(section.push(trk), kOk);
     }
     std::array<tQntWindow, 16> windows{};
     windows.fill(windowOf(480, 4, 1, 0, 0));
@@ -211,7 +211,7 @@ TEST(Quantize, SongAndSectionCopies)
     // Not sixteen tracks.
     CSmf two;
     two.getHead().setDivision(480);
-    (void)two.push(new CTrk);
+    EXPECT_EQ(two.push(new CTrk), kOk);
     EXPECT_EQ(quantize().quantizeSection(two, master, windows, qs), fail(0x16));
 }
 

@@ -1,0 +1,199 @@
+// Attribute estimation of the melody estimation: from the note counts of the
+// analysed image and the note distribution of the song.
+#include "engine/parts/estimateMelodyPart.h"
+
+#include "document/CDistributeInfo.h"
+
+#include <algorithm>
+#include <bitset>
+
+namespace tess {
+
+namespace {
+
+constexpr uint8_t kTopNote = 94;     // the distribution tests look at notes up to here
+constexpr int32_t kBarSteps = 32;    // steps are numbered bar * 32 + step
+constexpr double kChordBarRatio = 0.6;
+constexpr double kPolyStepRatio = 0.3;
+constexpr uint8_t kProgSfxAbove = 94;
+constexpr uint8_t kProgSynthDrum = 117;
+
+using tNoteSet = std::bitset<128>;
+
+bool isDrumKitVoice(uint8_t msb, uint8_t lsb, uint8_t program)
+{
+    return (msb == 54 || msb == 62 || msb == 120 || msb == 127) && lsb < 128 && program < 128;
+}
+
+// Attack and sounding sets of one distribution step over [from, 94].
+void stepSets(const CDistributeInfo::tStepRow& row, uint8_t from, tNoteSet& attack, tNoteSet& sounding)
+{
+    attack.reset();
+    sounding.reset();
+    for (unsigned n = from; n <= kTopNote; ++n) {
+        const uint8_t c = row[n];
+        if (CDistributeInfo::isAttack(c))
+            attack.set(n);
+        if (c >= 1 && c <= 9)
+            sounding.set(n);
+    }
+}
+
+struct tSequenceCounts {
+    int32_t attacks = 0;  // A: steps with an attack
+    int32_t changes = 0;  // C: attack sets that differ from the previous one
+    std::array<int32_t, kBarSteps> gaps{};
+    int32_t gapSum = 0;
+    int32_t gapLargest = 0;
+    int32_t sounding = 0; // S
+    int32_t poly = 0;     // P: steps with three or more sounding notes
+};
+
+tSequenceCounts countSequence(const CTrkInfo& song, uint8_t from)
+{
+    tSequenceCounts k;
+    tNoteSet previous;
+    int64_t previousStep = -1;
+    tNoteSet attack, sounding;
+    const auto& bars = song.distribute.bars;
+    for (size_t b = 0; b < bars.size(); ++b) {
+        const int32_t steps = song.getDistributeStepCount(static_cast<int32_t>(b));
+        for (int32_t s = 0; s < steps && static_cast<size_t>(s) < bars[b].size(); ++s) {
+            stepSets(bars[b][static_cast<size_t>(s)], from, attack, sounding);
+            if (sounding.any()) {
+                ++k.sounding;
+                if (sounding.count() >= 3)
+                    ++k.poly;
+            }
+            if (attack.none())
+                continue;
+            ++k.attacks;
+            const int64_t at = static_cast<int64_t>(b) * kBarSteps + s;
+            if (previousStep >= 0) {
+                if (attack != previous)
+                    ++k.changes;
+                const int64_t gap = at - previousStep;
+                if (gap < kBarSteps) {
+                    ++k.gaps[static_cast<size_t>(gap)];
+                    ++k.gapSum;
+                }
+            } else {
+                ++k.changes;
+            }
+            previous = attack;
+            previousStep = at;
+        }
+    }
+    for (int32_t g : k.gaps)
+        k.gapLargest = std::max(k.gapLargest, g);
+    return k;
+}
+
+} // namespace
+
+bool estimateMelodyPart::isArpeggioLike(const CTrkInfo& song, uint8_t fromNote) const
+{
+    if (fromNote > kTopNote)
+        return false;
+    const tSequenceCounts k = countSequence(song, fromNote);
+    // Zero denominators make the test false, never a division by zero.
+    if (k.attacks <= 2 || k.gapSum == 0)
+        return false;
+    return static_cast<double>(k.changes) / k.attacks > m_config->meloRatio6 &&
+           static_cast<double>(k.gapLargest) / k.gapSum > m_config->meloRatio7;
+}
+
+bool estimateMelodyPart::isChordLike(const CTrkInfo& song, uint8_t fromNote) const
+{
+    if (fromNote > kTopNote)
+        return false;
+    int32_t counted = 0;
+    int32_t chordBars = 0;
+    tNoteSet attack, sounding;
+    const auto& bars = song.distribute.bars;
+    for (size_t b = 0; b < bars.size(); ++b) {
+        const int32_t steps = song.getDistributeStepCount(static_cast<int32_t>(b));
+        for (int32_t s = 0; s < steps && static_cast<size_t>(s) < bars[b].size(); ++s) {
+            stepSets(bars[b][static_cast<size_t>(s)], fromNote, attack, sounding);
+            if (sounding.none())
+                continue;
+            ++counted;
+            if (sounding.count() >= 3)
+                ++chordBars;
+            break;
+        }
+    }
+    return counted > 0 && static_cast<double>(chordBars) / counted > kChordBarRatio;
+}
+
+bool estimateMelodyPart::isMelodyLike(const CTrkInfo& song, uint8_t fromNote, bool monoMelo) const
+{
+    if (fromNote > kTopNote)
+        return false;
+    const tSequenceCounts k = countSequence(song, fromNote);
+    if (k.sounding > 0 && monoMelo)
+        return true;
+    const bool changing = k.attacks > 2 && static_cast<double>(k.changes) / k.attacks > m_config->meloRatio6;
+    const bool irregular = k.gapSum > 0 && static_cast<double>(k.gapLargest) / k.gapSum < m_config->meloRatio7;
+    return (changing || irregular) && k.sounding > 0 &&
+           static_cast<double>(k.poly) / k.sounding < kPolyStepRatio;
+}
+
+uint8_t estimateMelodyPart::estimateAttribute(const CTrkInfo& rec, const CTrkInfo& song, bool vocalHarmony,
+                                              bool score) const
+{
+    if (vocalHarmony)
+        return kAtriVocalHarmony;
+    if (score)
+        return kAtriScore;
+    if (!rec.existNote())
+        return kAtriNone;
+    if (!rec.hasMixVolume())
+        return rec.asgn.atri;
+    uint8_t atri = rec.asgn.atri;
+    const auto& pro = rec.asgn.pro;
+    if (isDrumKitVoice(pro[0], pro[1], pro[2]))
+        atri = kAtriDrum;
+    else if (pro[0] == 126 && pro[1] < 128 && pro[2] < 128)
+        atri = kAtriSfx;
+    if (m_config->progSfx && pro[2] > kProgSfxAbove)
+        atri = kAtriSfx;
+    if (m_config->progSynthDrum && pro[2] == kProgSynthDrum)
+        atri = kAtriDrum;
+    if (atri == kAtriDrum || atri == kAtriSfx)
+        return atri;
+
+    const CTrkAgregate& a = rec.agregate;
+    const double total = a.sumUpperBass + a.sumLowerBass;
+    const uint8_t split = rec.asgn.split;
+    const bool monoMelo = a.monoMelo != 0;
+    if (a.sumLowerBass > total * m_config->meloRatio1)
+        return kAtriBass;
+    if (a.sumLongNote > (a.sumLongNote + a.sumShortNote) * m_config->meloRatio5)
+        return kAtriPad;
+    if (a.sumChord > total * m_config->meloRatio3)
+        return kAtriChord;
+    if (isArpeggioLike(song, split) || isArpeggioLike(song, 0))
+        return kAtriArpeggio;
+    if (isChordLike(song, split) || isChordLike(song, 0))
+        return kAtriChord;
+    if (isMelodyLike(song, split, monoMelo) || isMelodyLike(song, 0, monoMelo))
+        return kAtriMelody;
+    if (a.sumChord > total * m_config->meloRatio2)
+        return kAtriMeloChord;
+    return kAtriOther;
+}
+
+void estimateMelodyPart::estimateAttributes(const CSetupData& setup, const std::vector<CTrkInfo>& songList,
+                                            std::vector<CTrkInfo>& list, uint8_t flags,
+                                            const std::array<bool, 16>& marked) const
+{
+    for (size_t i = 0; i < list.size() && i < songList.size() && i < marked.size(); ++i) {
+        if ((flags & kOnlyUnset) && !marked[i])
+            continue;
+        const auto ch = static_cast<uint8_t>(i);
+        list[i].asgn.atri = estimateAttribute(list[i], songList[i], setup.isVocalHarmonyPart(ch), setup.isScorePart(ch));
+    }
+}
+
+} // namespace tess
