@@ -14,16 +14,15 @@ void orvath::clear()
     anadInfo.clear();
     anadInfo.fabriSec.clear();
     prjBlock.clear();
-    // A fresh mixer cannot fail to reset; nothing is left to undo if it did.
-    (void)mixer.reset();
+    discard(mixer.reset(), "best-effort");
     fixTempo = false;
     editTempo = kDefaultTempo;
     tempoMainA = kDefaultTempo;
-    // Clearing an image only frees; the style image also drops its sections.
-    (void)srcImage.clear();
-    (void)smf.clear();
-    (void)smfQnt.clear();
-    (void)SmfForPlay.clear();
+    // Clearing an image only frees memory; there is nothing to undo.
+    discard(srcImage.clear(), "best-effort");
+    discard(smf.clear(), "best-effort");
+    discard(smfQnt.clear(), "best-effort");
+    discard(SmfForPlay.clear(), "best-effort");
     secCandidates.clear();
     variConvertInfo.clear();
 }
@@ -32,8 +31,8 @@ Result orvath::clearSection(uint32_t slot)
 {
     anadInfo.fabriSec.removeSecByKind(slot);
     mixer.resetStyleMixer();
-    // The assignment table follows the sections left; an empty list is valid.
-    (void)mixer.updateChConvPartAssgn();
+    // The assignment table follows the sections left; the slot is gone either way.
+    discard(mixer.updateChConvPartAssgn(), "best-effort");
     rebuildVariConvertInfo();
     return kOk;
 }
