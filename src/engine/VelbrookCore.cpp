@@ -20,6 +20,18 @@ VelbrookCore& VelbrookCore::instance()
     return core;
 }
 
+Result VelbrookCore::loadSmf(std::u16string path)
+{
+    resetProgress();
+    return engine.openSmf(path);
+}
+
+Result VelbrookCore::loadSmfBytes(std::vector<uint8_t> bytes, std::u16string name)
+{
+    resetProgress();
+    return engine.loadSmfBytes(std::move(bytes), name);
+}
+
 Result VelbrookCore::clearSection(uint32_t slot)
 {
     styleDirty = true;

@@ -28,6 +28,10 @@ public:
     static VelbrookCore& instance();
 
     // Engine operations.
+    Result loadSmf(std::u16string path);
+    // Song bytes already in memory (sequence import, projects, tests) take
+    // the same checks as a file.
+    Result loadSmfBytes(std::vector<uint8_t> bytes, std::u16string name);
     void clear() { engine.clear(); }
     Result clearSection(uint32_t slot);
     void setStyleEnvPrm(const StyleEnvPrm& env);

@@ -80,6 +80,19 @@ public:
     // Takes a new style environment and brings the section list along.
     void setStyleEnvPrm(const tess::StyleEnvPrm& env);
 
+    // Reads the song file at `path` and loads it (see loadSmfBytes). On any
+    // failure the engine is left empty.
+    Result openSmf(const std::u16string& path);
+    // Loads a song from bytes: the size limit, the "MThd" check, the parse
+    // with its division clamp, the header check, the initial tempo and the
+    // song mixer. Every path that sets the song bytes comes through here.
+    // `name` becomes FileName. Failure leaves the engine empty.
+    Result loadSmfBytes(std::vector<uint8_t> bytes, const std::u16string& name);
+    // Division, tempo and time-signature bounds of a parsed song.
+    Result checkSmfHeader(const CInfoSmf& info);
+    // The song mixer's unedited values from the per-channel records.
+    void rebuildSmfMixer();
+
     // Clears the engine when a failing operation leaves it still armed.
     class errProc {
     public:
@@ -94,6 +107,10 @@ public:
         bool m_armed = true;
     };
 
+
+private:
+    // Parse and checks of SmfBuf, under the caller's guard.
+    Result loadChecked();
 };
 
 } // namespace tess

@@ -1,17 +1,21 @@
 #pragma once
-// The style sequence builder. So far it holds the setup measure that opens
-// every style track and every exported sequence.
+// The style sequence builder: reads a song into the engine's song images and
+// song information, and builds the setup measure that opens every style track
+// and every exported sequence. Keeps nothing between calls but its message.
 #include "engine/CSetupMeasureMixerIF.h"
+#include "engine/CSmfStyle.h"
 #include "engine/OrvathConfig.h"
 #include "engine/StyleEnvPrm.h"
 #include "engine/tStyleBuildPrm.h"
 #include "document/CInfoSmf.h"
+#include "document/mixerMngr.h"
 #include "model/CSetupData.h"
 #include "model/CSmf.h"
 #include "model/ResultCode.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tess {
 
@@ -24,6 +28,41 @@ public:
     parseSMF(const parseSMF&) = delete;
     parseSMF& operator=(const parseSMF&) = delete;
     virtual ~parseSMF() = default;
+
+    // Parses the song bytes into `srcImage` (division kept within 48..1920),
+    // prepares and scans it into the master block of `info` and the mixer's
+    // channel setup, quantises it into `smf` and `smfQnt` and estimates the
+    // channels' melody roles. Failure codes name the failing step; what was
+    // written before stays, the caller decides what happens then.
+    virtual Result readSmf(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt,
+                           CInfoSmf& info, mixerMngr& mixer);
+    // The same for a binary project: the master block is not rescanned and
+    // the melody estimation starts from a default setup.
+    virtual Result remakeFromProject(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, CSmf& smf,
+                                     CSmf& smfQnt, CInfoSmf& info, mixerMngr& mixer);
+    // The images only, for an XML project: the stored song information and
+    // setup stay untouched (the scan runs on copies).
+    virtual Result remakeFromXmlProject(const std::vector<uint8_t>& songBytes, const CInfoSmf& info,
+                                        const CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt);
+    // Chooses the song's quantise grid into the configuration, then fills
+    // `smf` with the configured setting and `smfQnt` with quantising forced on.
+    Result quantizeImages(const CInfoSmf& info, const CSmf& srcImage, CSmf& smf, CSmf& smfQnt);
+
+    // Song preparation: one format-1 image of 16 channel tracks, GM-mode bank
+    // selects removed; with `scan` the master block and the setup are filled.
+    Result prepareSongImage(bool scan, CSmf& image, CInfoSmf& master, CSetupData& setup);
+    // The master facts of a one-track image, and the setup at its first note.
+    Result scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup);
+    static Result collectTrackPartMarkers(const CTrk& track, CInfoSmf& master);
+    static Result addMarkerToInfo(const CEvnt& event, uint32_t time, CInfoSmf& master);
+    static Result addSectionMarkerToInfo(const CEvnt& event, uint32_t time, CInfoSmf& master);
+    static Result addPartMarkerToInfo(const CEvnt& event, uint8_t channel, CInfoSmf& master);
+    // Which signature the setup carries as the song's.
+    static void chooseSongTimeSignature(const std::vector<tTimeSig>& tsList, const std::vector<uint32_t>& barLines,
+                                        int32_t firstNoteTime, CSetupData& setup);
+
+    // The most bar lines a song may have: the bound of the per-bar records.
+    static constexpr std::size_t kMaxBarLines = 1u << 16;
 
     // Builds the setup measure into `out` (cleared first): head events at
     // tick 0, then XG System On, voices, effect blocks and channel setups,
@@ -49,6 +88,15 @@ public:
     static uint32_t tempoMicros(uint16_t bpm);
 
 private:
+    // The melody roles of the song's channels into the track records of `info`.
+    Result estimateMelody(const CSmf& image, const CSetupData& setup, CInfoSmf& info) const;
+    // Parse (step 1) and division clamp (`clampStep`), codes already wrapped.
+    static Result parseSongBytes(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, uint32_t clampStep);
+    Result readSong(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt,
+                    CInfoSmf& info, mixerMngr& mixer, bool freshSetupForMelody);
+    // Bar lines from *barPos every `barTicks` while below `end`, within the bounds.
+    static Result appendBarLines(uint64_t end, uint64_t barTicks, uint64_t& barPos, std::vector<uint32_t>& barLines);
+
     OrvathConfig* m_config = nullptr; // not owned
     const StyleEnvPrm* m_env;         // not owned
     std::string m_message;     // English text of the builder's last failure

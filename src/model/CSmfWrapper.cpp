@@ -80,7 +80,9 @@ Result CSmfWrapper::clampDivision()
     if (!m_image)
         return fail(1);
     const uint16_t old = m_image->getHead().getDivision();
-    if (old == 0)
+    // Zero, or a time-code division (top bit set): no ticks per quarter to
+    // rescale from.
+    if (old == 0 || (old & kTimeCodeDivisionBit) != 0)
         return fail(2);
     if (old >= kMinDivision && old <= kMaxDivision)
         return kOk;

@@ -21,11 +21,14 @@ public:
     Result copyFrom(const CSmf& source);
     // Format 0, one track, with a filler meta event every 240 ticks.
     Result toSingleTrack(CSmf& destination) const;
-    // Keeps the division within 48..1920, rescaling event times.
+    // Keeps the division within 48..1920, rescaling event times; a division of
+    // 0 or in time-code form fails with 0x80000002.
     Result clampDivision();
 
     static constexpr uint16_t kMinDivision = 48;
     static constexpr uint16_t kMaxDivision = 1920;
+    // Set in a header division given as frames per second and ticks per frame.
+    static constexpr uint16_t kTimeCodeDivisionBit = 0x8000;
     static constexpr uint32_t kFillerStep = 240;
     // About 18 hours at division 1920 and 120 beats per minute.
     static constexpr uint32_t kMaxFillers = 1u << 20;

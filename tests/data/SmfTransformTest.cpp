@@ -136,6 +136,7 @@ TEST(SmfTransform, ClampDivisionRescalesTimes)
         {48, 5, kOk, 48, 5},
         {1920, 5, kOk, 1920, 5},
         {0, 5, 0x80000002, 0, 5},
+        {0xE728, 5, 0x80000002, 0xE728, 5}, // -25 frames x 40 ticks: time code, not ticks per quarter
         {1, 0xF0000000u, kOk, 48, 0xFFFFFFFFu}, // saturates instead of wrapping
     };
     for (const auto& c : cases) {
