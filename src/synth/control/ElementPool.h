@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tess::kvsyn::pelmar {
+
+class ElementDriverSet;
+class PART_C;
+
+// Hands out the 32 elements and picks the one to steal when none is free.
+// Nodes stay in activation order, so among equal scores the oldest loses.
+class ElementPool {
+public:
+    static constexpr int kCapacity = 32;
+
+    void init(ElementDriverSet* elements);
+    void resize(int n);
+    int takeFree(ElementDriverSet** out, int n);
+    void activate(ElementDriverSet* element, PART_C* part);
+    void release(ElementDriverSet* element, PART_C* part);
+    ElementDriverSet* chooseVictim(int attempt);
+    void updateScores(std::int32_t partCountForCap);
+    int activeCount() const { return m_activeCount; }
+    int activePartCount() const { return m_activePartCount; }
+    std::uint32_t peak() const { return m_peak; }
+    void updatePeak()
+    {
+        if (static_cast<std::uint32_t>(m_activeCount) > m_peak)
+            m_peak = static_cast<std::uint32_t>(m_activeCount);
+    }
+    void clearPeak() { m_peak = 0; }
+    std::uint16_t score(int index) const { return m_nodes[index].score; }
+    void setScore(int index, std::uint16_t s) { m_nodes[index].score = s; }
+    bool isActive(int index) const { return m_nodes[index].active; }
+
+private:
+    struct Node {
+        int prev = -1, next = -1;
+        bool active = false;
+        std::uint16_t score = 1;
+    };
+    void unlink(int i);
+    void append(int i, bool active);
+
+    ElementDriverSet* m_elements = nullptr;
+    Node m_nodes[kCapacity];
+    int m_usable = kCapacity;
+    int m_freeHead = -1, m_freeTail = -1, m_activeHead = -1, m_activeTail = -1;
+    int m_activeCount = 0;
+    int m_activePartCount = 0;
+    std::uint32_t m_peak = 0;
+    std::uint16_t m_strategy = 0;
+};
+
+} // namespace tess::kvsyn::pelmar

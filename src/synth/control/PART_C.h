@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+#include "synth/control/ParameterTables.h"
+#include "synth/control/PartModulation.h"
+#include "synth/control/PartParameterNumber.h"
+#include "synth/control/PartVoiceSelect.h"
+#include "synth/control/VKEY_C.h"
+
+namespace tess::kvsyn::pelmar {
+
+class ToneGeneratorControl;
+class ElementDriverSet;
+
+// One of the 17 parts: its parameter memory, the meaning of each part event,
+// and the voice-key manager that suits its current voice.
+class PART_C {
+public:
+    // Part rows named by their meaning.
+    enum Row : int {
+        BankMsb = 11, BankLsb = 12, Program = 13, ReceiveChannel = 14, MonoPoly = 15, SameNote = 16, PartMode = 17,
+        NoteShift = 18, DetuneHigh = 19, DetuneLow = 20, Volume = 21, VelDepth = 22, VelOffset = 23, Pan = 24,
+        NoteLimitLow = 25, NoteLimitHigh = 26, DryLevel = 27, ChorusSend = 28, ReverbSend = 29, VariationSend = 30,
+        Cutoff = 34, Resonance = 35, Attack = 36, Decay = 37, Release = 38,
+        RecvBend = 51, RecvChannelPressure = 52, RecvProgram = 53, RecvControl = 54, RecvPolyPressure = 55,
+        RecvNote = 56, RecvRpn = 57, RecvNrpn = 58, RecvModulation = 59, RecvSostenuto = 65, RecvBank = 67,
+        ScaleTuning = 68, Ac1Number = 92, Ac2Number = 99, Portamento = 106, PortamentoTime = 107,
+        VelLimitLow = 112, VelLimitHigh = 113, MonoPriority = 119, Expression = 131, Sustain = 136,
+        BendRange = 167, FineMsb = 168, FineLsb = 169, Coarse = 170, ModRangeMsb = 171, ModRangeLsb = 172,
+    };
+
+    void init(ToneGeneratorControl* control, int number, int group, int index, int variant);
+    void event(int row, int column, int value, int extra);
+    void writeParameter(int mapRow, int column, int value);
+    int readParameter(int mapRow, int column) const;
+    // The byte of part row n (0..189).
+    int get(int row) const;
+    // Direct set (set handler only, no check or notify).
+    void setDirect(int row, int value);
+    void resetRow(int row, int variant);
+
+    void allSoundOff();
+    void onVoiceSelected(const std::uint8_t* voice);
+    const std::uint8_t* drumNoteData(int note) const;
+    void drumNoteUpdate(int code, int note);
+    void updateElements(int code, int key = 255);
+
+    int number() const { return m_number; }
+    int group() const { return m_group; }
+    int index() const { return m_index; }
+    ToneGeneratorControl* control() const { return m_control; }
+    PartModulation& modulation() { return m_modulation; }
+    const PartModulation& modulation() const { return m_modulation; }
+    PartVoiceSelect& voiceSelect() { return m_voiceSelect; }
+    VKEY_C* activeManager() { return m_active; }
+    VKEY_C& manager(int kind) { return kind == 1 ? m_drumKeys : m_normalKeys; }
+    bool storeActive() const { return m_storeLength != 255; }
+    std::uint8_t* memory() { return m_memory; }
+
+    std::uint16_t poolCount = 0; // elements of this part in the pool
+
+private:
+    void noteOn(int note, int velocity, int port);
+    void keyOff(int note, int velocity, int port);
+    void controlChange(int controller, int value);
+    void internalControl(int column, int value, int extra);
+    void notify(int row);
+
+    ToneGeneratorControl* m_control = nullptr;
+    int m_number = 0, m_group = 0, m_index = 0, m_variant = 0;
+    std::uint8_t m_memory[kPartMemory] = {};
+    VKEY_C m_normalKeys;
+    VKEY_C m_drumKeys;
+    VKEY_C* m_active = nullptr;
+    struct Held {
+        std::uint8_t note, velocity;
+        std::int8_t port;
+    };
+    Held m_store[128] = {};
+    int m_storeLength = 255;
+    std::uint8_t m_sostenutoMemory = 0;
+    PartModulation m_modulation;
+    PartParameterNumber m_rpn;
+    PartVoiceSelect m_voiceSelect;
+};
+
+} // namespace tess::kvsyn::pelmar

@@ -1,0 +1,220 @@
+#include "synth/control/PVD_C.h"
+
+#include "synth/control/WaveImageLayout.h"
+
+namespace tess::kvsyn::pelmar {
+
+using namespace layout;
+
+bool PVD_C::init(const std::uint8_t* bank, std::uint32_t bankLength, const std::uint8_t* samples,
+                 std::uint32_t sampleLength)
+{
+    m_bank = bank;
+    m_length = bankLength;
+    m_samples = samples;
+    m_sampleLength = sampleLength;
+    if (!validate()) {
+        m_bank = nullptr;
+        m_length = 0;
+        m_voiceCount = 0;
+        m_slotCount = 0;
+        return false;
+    }
+    return true;
+}
+
+bool PVD_C::validate()
+{
+    if (!m_bank || m_length < kHeaderSize || u32(m_bank + kHMagic) != kBankMagic)
+        return false;
+    if (u32(m_bank + kHSize) > m_length)
+        return false;
+    m_bankIndex = u32(m_bank + kHBankIndex);
+    m_programTable = u32(m_bank + kHProgramTable);
+    m_slotCount = u32(m_bank + kHSlotCount);
+    m_voiceTable = u32(m_bank + kHVoiceTable);
+    m_waveData = u32(m_bank + kHWaveData);
+    m_waveCount = u32(m_bank + kHWaveCount);
+    m_voiceCount = u32(m_bank + kHVoiceCount);
+    m_drumTable = u32(m_bank + kHDrumTable);
+    m_drumCount = u32(m_bank + kHDrumCount);
+    m_groupTable = u32(m_bank + kHGroupTable);
+    m_groupCount = u32(m_bank + kHGroupCount);
+    m_curveArea = u32(m_bank + kHCurveArea);
+    m_curveCount = u32(m_bank + kHCurveCount);
+    if (m_slotCount > 255 || m_voiceCount > 0xFFFF || m_waveCount > 0xFFFF || m_groupCount > 0xFFFF ||
+        m_drumCount > 0xFFFF || m_curveCount > 0xFFFF)
+        return false;
+    if (!inside(m_bankIndex, 128 * 128) || !inside(m_programTable, std::uint64_t{m_slotCount} * 256) ||
+        !inside(m_voiceTable, std::uint64_t{m_voiceCount} * 4) ||
+        !inside(m_waveData, std::uint64_t{m_waveCount} * kWaveRecordSize) ||
+        !inside(m_drumTable, std::uint64_t{m_drumCount} * 4) || !inside(m_groupTable, std::uint64_t{m_groupCount} * 4) ||
+        !inside(m_curveArea, std::uint64_t{m_curveCount} * 128))
+        return false;
+    for (int i = 0; i < 128 * 128; ++i) {
+        const std::uint8_t slot = m_bank[m_bankIndex + static_cast<std::uint32_t>(i)];
+        if (slot != 255 && slot >= m_slotCount)
+            return false;
+    }
+    for (std::uint32_t i = 0; i < m_slotCount * 128; ++i) {
+        const std::uint16_t v = u16(m_bank + m_programTable + 2 * i);
+        if (v != 0xFFFF && v >= m_voiceCount)
+            return false;
+    }
+    for (std::uint32_t w = 0; w < m_waveCount; ++w) {
+        const std::uint8_t* r = m_bank + m_waveData + w * kWaveRecordSize;
+        const std::uint64_t start = u32(r + kRStart);
+        const std::uint64_t length = u32(r + kRLength);
+        const std::uint32_t loopStart = u32(r + kRLoopStart);
+        const std::uint32_t loopEnd = u32(r + kRLoopEnd);
+        if (r[kRFormat] != kFormat16 || length < 2 || start + 2 * length > m_sampleLength || start % 2 != 0)
+            return false;
+        // The guard sample after the loop end must exist.
+        if (loopStart > loopEnd || loopEnd >= length || r[kRRootKey] > 127 || u32(r + kRRate) == 0 ||
+            u32(r + kRRate) > 192000)
+            return false;
+    }
+    for (std::uint32_t g = 0; g < m_groupCount; ++g) {
+        const std::uint32_t off = u32(m_bank + m_groupTable + 4 * g);
+        if (!inside(off, kGroupHeader))
+            return false;
+        const std::uint8_t* gp = m_bank + off;
+        const std::uint32_t stride = static_cast<std::uint32_t>(gp[kGFlags] >> 4) * 8;
+        if (stride < kWaveEntrySize || !inside(std::uint64_t{off} + kGroupHeader, std::uint64_t{gp[kGCount]} * stride))
+            return false;
+        for (int k = 0; k < gp[kGCount]; ++k)
+            if (u16(gp + kGroupHeader + k * stride + kWWave) >= m_waveCount)
+                return false;
+    }
+    for (std::uint32_t v = 0; v < m_voiceCount; ++v) {
+        const std::uint32_t off = u32(m_bank + m_voiceTable + 4 * v);
+        if (!inside(off, kVoiceHeader))
+            return false;
+        const std::uint8_t* vp = m_bank + off;
+        if (!inside(std::uint64_t{off} + kVoiceHeader, std::uint64_t{vp[kVElementCount]} * kElementSize))
+            return false;
+        const std::uint16_t kit = u16(vp + kVDrumKit);
+        if (kit != 0xFFFF && kit >= m_drumCount)
+            return false;
+        if (vp[kVVelocityCurve] > m_curveCount)
+            return false;
+        for (int e = 0; e < vp[kVElementCount]; ++e)
+            if (u16(vp + kVoiceHeader + e * kElementSize + kEGroup) >= m_groupCount)
+                return false;
+    }
+    for (std::uint32_t k = 0; k < m_drumCount; ++k)
+        if (!inside(u32(m_bank + m_drumTable + 4 * k), kDrumNotes * kDrumRecord))
+            return false;
+    return true;
+}
+
+bool PVD_C::contains(const void* p) const
+{
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    return m_bank && b >= m_bank && b < m_bank + m_length;
+}
+
+const std::uint8_t* PVD_C::voice(int msb, int lsb, int program) const
+{
+    if (!m_bank || msb < 0 || msb > 127 || lsb < 0 || lsb > 127 || program < 0 || program > 127)
+        return nullptr;
+    const std::uint8_t slot = m_bank[m_bankIndex + static_cast<std::uint32_t>(msb * 128 + lsb)];
+    if (slot == 255)
+        return nullptr;
+    const std::uint16_t v = u16(m_bank + m_programTable + slot * 256u + static_cast<std::uint32_t>(program) * 2);
+    if (v == 0xFFFF)
+        return nullptr;
+    return m_bank + u32(m_bank + m_voiceTable + 4u * v);
+}
+
+bool PVD_C::exists(int msb, int lsb, int program) const
+{
+    if (program == 255) {
+        if (!m_bank || msb < 0 || msb > 127 || lsb < 0 || lsb > 127)
+            return false;
+        return m_bank[m_bankIndex + static_cast<std::uint32_t>(msb * 128 + lsb)] != 255;
+    }
+    return voice(msb, lsb, program) != nullptr;
+}
+
+const std::uint8_t* PVD_C::group(int index) const { return m_bank + u32(m_bank + m_groupTable + 4u * static_cast<std::uint32_t>(index)); }
+
+const std::uint8_t* PVD_C::waveRecord(int index) const
+{
+    if (index < 0 || static_cast<std::uint32_t>(index) >= m_waveCount)
+        return nullptr;
+    return m_bank + m_waveData + static_cast<std::uint32_t>(index) * kWaveRecordSize;
+}
+
+std::uint16_t PVD_C::voiceFlags(const std::uint8_t* v) const
+{
+    if (!v)
+        return 0;
+    std::uint16_t flags = v[kVFlags] & 1;
+    for (int e = 0; e < v[kVElementCount]; ++e) {
+        const std::uint8_t* g = group(u16(v + kVoiceHeader + e * kElementSize + kEGroup));
+        const int stride = (g[kGFlags] >> 4) * 8;
+        for (int k = 0; k < g[kGCount]; ++k)
+            if (g[kGroupHeader + k * stride + kWFlags] & 1)
+                flags |= 2;
+    }
+    return static_cast<std::uint16_t>(flags | v[kVKind] << 8);
+}
+
+int PVD_C::selectElements(const std::uint8_t* v, int note, int velocity, std::uint16_t selMask, std::uint8_t selValue,
+                          ElementChoice* out) const
+{
+    if (!v)
+        return 0;
+    int count = 0;
+    for (int e = 0; e < v[kVElementCount] && count < kMaxChoices; ++e) {
+        const std::uint8_t* el = v + kVoiceHeader + e * kElementSize;
+        int offset = el[kEVelocityOffset] & 0x7F;
+        if (offset >= 64)
+            offset -= 128;
+        int vel = velocity + offset;
+        vel = vel < 0 ? 0 : (vel > 127 ? 127 : vel);
+        if (note < el[kENoteLow] || note > el[kENoteHigh] || vel < el[kEVelLow] || vel > el[kEVelHigh])
+            continue;
+        const std::uint8_t* g = group(u16(el + kEGroup));
+        const int stride = (g[kGFlags] >> 4) * 8;
+        for (int k = 0; k < g[kGCount]; ++k) {
+            const std::uint8_t* w = g + kGroupHeader + k * stride;
+            if (note < w[kWNoteLow] || note > w[kWNoteHigh] || vel < w[kWVelLow] || vel > w[kWVelHigh])
+                continue;
+            const std::uint16_t mask = static_cast<std::uint16_t>(w[kWMaskHigh] << 8 | w[kWFlags]);
+            const bool match = (mask == 0 && selMask == 0) ||
+                               ((mask & selMask) != 0 && (w[kWSelection] == 0 || w[kWSelection] == selValue));
+            // The extra test refuses a mask with bit 15 set.
+            if (!match || (mask & 0x8000))
+                continue;
+            out[count++] = {el, w, waveRecord(u16(w + kWWave)), static_cast<std::uint8_t>(vel)};
+            break;
+        }
+    }
+    return count;
+}
+
+const std::uint8_t* PVD_C::drumRecordOfVoice(const std::uint8_t* v, int note) const
+{
+    if (!v || !(v[kVFlags] & 1) || note < kDrumFirstNote || note >= kDrumFirstNote + kDrumNotes)
+        return nullptr;
+    const std::uint16_t kit = u16(v + kVDrumKit);
+    if (kit == 0xFFFF)
+        return nullptr;
+    return m_bank + u32(m_bank + m_drumTable + 4u * kit) + static_cast<std::uint32_t>(note - kDrumFirstNote) * kDrumRecord;
+}
+
+const std::uint8_t* PVD_C::drumRecord(int msb, int lsb, int program, int note) const
+{
+    return drumRecordOfVoice(voice(msb, lsb, program), note);
+}
+
+const std::uint8_t* PVD_C::curve(int number) const
+{
+    if (!m_bank || number < 0 || static_cast<std::uint32_t>(number) >= m_curveCount)
+        return nullptr;
+    return m_bank + m_curveArea + static_cast<std::uint32_t>(number) * 128;
+}
+
+} // namespace tess::kvsyn::pelmar

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+
+// The layout of our wave-table image's voice-data bank. The converter under
+// tools/ writes it, PVD_C reads it; all values little-endian. Offsets are
+// bytes from the start of the voice-data area unless a field says otherwise.
+namespace tess::kvsyn::pelmar::layout {
+
+inline constexpr std::uint32_t kBankMagic = 0x31445650; // "PVD1"
+
+// Bank header (64 bytes).
+inline constexpr int kHeaderSize = 64;
+inline constexpr int kHMagic = 0;
+inline constexpr int kHSize = 4;            // bytes of the bank
+inline constexpr int kHBankIndex = 8;       // 128 x 128 bytes: [MSB x 128 + LSB] = slot, 255 none
+inline constexpr int kHProgramTable = 12;   // per slot 128 x u16 voice numbers, FFFF none
+inline constexpr int kHSlotCount = 16;
+inline constexpr int kHVoiceTable = 20;     // u32 offset per voice
+inline constexpr int kHWaveData = 24;       // wave records (kWaveRecordSize each)
+inline constexpr int kHWaveCount = 28;
+inline constexpr int kHVoiceCount = 32;
+inline constexpr int kHDrumTable = 36;      // u32 offset per drum kit block (79 x 24 bytes)
+inline constexpr int kHDrumCount = 40;
+inline constexpr int kHGroupTable = 44;     // u32 offset per wave group
+inline constexpr int kHGroupCount = 48;
+inline constexpr int kHCurveArea = 52;      // 128-byte tables
+inline constexpr int kHCurveCount = 56;
+
+// Voice record: 16 bytes, then the elements.
+inline constexpr int kVoiceHeader = 16;
+inline constexpr int kVKind = 0;
+inline constexpr int kVFlags = 1;           // bit 0 drum voice
+inline constexpr int kVVelocityCurve = 2;   // curve number + 1; 0 none
+inline constexpr int kVDrumKit = 8;         // u16, FFFF none
+inline constexpr int kVElementCount = 15;
+inline constexpr int kElementSize = 12;
+inline constexpr int kEVelocityOffset = 2;  // 7-bit signed
+inline constexpr int kEFlags = 5;
+inline constexpr int kEVelHigh = 6, kEVelLow = 7, kENoteHigh = 8, kENoteLow = 9;
+inline constexpr int kEGroup = 10;          // u16 wave group
+
+// Wave group: 8 bytes, then its wave entries; stride = (byte 5 >> 4) x 8.
+inline constexpr int kGroupHeader = 8;
+inline constexpr int kGCount = 4;
+inline constexpr int kGFlags = 5;
+
+// Wave entry: which wave plays for which keys and velocities, and its articulation.
+inline constexpr int kWaveEntrySize = 32;
+inline constexpr int kWWave = 0;            // u16 wave record
+inline constexpr int kWVelHigh = 2, kWVelLow = 3, kWNoteHigh = 4, kWNoteLow = 5;
+inline constexpr int kWFlags = 6;           // bit 0: element flag
+inline constexpr int kWKeyFollow = 7;       // low 3 bits: pitch key-follow mode
+inline constexpr int kWCentre = 8;          // key-follow centre note
+inline constexpr int kWReleaseTick = 9;
+inline constexpr int kWAttack = 10, kWDecay1 = 11, kWDecay2 = 12, kWRelease = 13; // renderer rates 0..127
+inline constexpr int kWSelection = 14, kWMaskHigh = 15;
+inline constexpr int kWLevel1 = 16, kWLevel2 = 17;   // envelope levels, 1/16-octave steps
+inline constexpr int kWLevel = 18;          // element attenuation, steps
+inline constexpr int kWPan = 19;            // 0..127, 64 centre
+inline constexpr int kWCutoff = 20;         // i16 cents, 0..24000 (24000: open)
+inline constexpr int kWResonance = 22;      // renderer resonance (32 none)
+inline constexpr int kWCoarse = 23;         // i8 semitones
+inline constexpr int kWFine = 24;           // i8 cents
+inline constexpr int kWFilterType = 25;     // 0 low-pass, 8 one-pole
+inline constexpr int kWExclusive = 26;      // exclusive class (0 none)
+inline constexpr int kWVibrato = 27;        // LFO pitch depth, cents
+
+// Wave record: where the samples are and how they play.
+inline constexpr int kWaveRecordSize = 32;
+inline constexpr int kRStart = 0;           // u32 bytes from the sample area's start
+inline constexpr int kRLength = 4;          // u32 samples, guard sample included
+inline constexpr int kRLoopStart = 8;       // u32 samples
+inline constexpr int kRLoopEnd = 12;        // u32 samples
+inline constexpr int kRRate = 16;           // u32 Hz
+inline constexpr int kRFormat = 20;         // 10: 16-bit words
+inline constexpr int kRRootKey = 21;
+inline constexpr int kRFine = 22;           // i8 cents
+inline constexpr int kRLoopMode = 23;       // 0 loop, 1 one-shot
+inline constexpr int kRFlags = 24;          // bit 0 fixed pitch
+
+inline constexpr std::uint8_t kFormat16 = 10;
+inline constexpr int kDrumFirstNote = 13;
+inline constexpr int kDrumNotes = 79;
+inline constexpr int kDrumRecord = 24;
+
+inline std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint32_t u32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+} // namespace tess::kvsyn::pelmar::layout

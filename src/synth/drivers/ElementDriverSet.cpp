@@ -1,0 +1,330 @@
+#include "synth/drivers/ElementDriverSet.h"
+
+#include "synth/control/ControlTables.h"
+#include "synth/control/PART_C.h"
+#include "synth/control/RenderLink.h"
+#include "synth/control/ToneGeneratorControl.h"
+#include "synth/control/WaveImageLayout.h"
+
+namespace tess::kvsyn::pelmar {
+
+using namespace layout;
+
+namespace {
+std::int32_t clampI(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+std::int32_t s8(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+constexpr int kFormat16Code = 3; // the renderer's 16-bit oscillator
+} // namespace
+
+void ElementDriverSet::attach(ToneGeneratorControl* control, RenderLink* link, int index)
+{
+    m_control = control;
+    m_link = link;
+    m_index = index;
+    m_key = nullptr;
+    m_part = nullptr;
+}
+
+int ElementDriverSet::drumParam(int n) const { return m_drumData ? m_drumData[n] : 64; }
+
+std::int32_t ElementDriverSet::computePitch() const
+{
+    const std::uint8_t* w = m_choice.waveEntry;
+    const std::uint8_t* r = m_choice.waveRecord;
+    std::int32_t cents;
+    // Key follow: mode 0 the note, 5 the centre note, others scale the distance.
+    const int mode = w[kWKeyFollow] & 7;
+    const int centre = w[kWCentre];
+    int note100 = m_pitchNote * 100;
+    static constexpr int kScale[8] = {100, 50, 20, 10, 5, 0, 0, 0};
+    if (mode != 0)
+        note100 = centre * 100 + (m_pitchNote - centre) * kScale[mode];
+    if (r[kRFlags] & 1)
+        cents = 0;
+    else
+        cents = note100 - r[kRRootKey] * 100 + s8(r[kRFine]);
+    cents += s8(w[kWCoarse]) * 100 + s8(w[kWFine]);
+    cents += sampleRateCorrection(u32(r + kRRate));
+    if (m_drum) {
+        cents += (drumParam(0) - 64) * 100 + drumParam(1) - 64;
+        cents += m_part->modulation().query(253, m_receivedKey) - (m_part->get(PART_C::NoteShift) - 64) * 100;
+    } else {
+        cents += m_part->get(PART_C::ScaleTuning + m_receivedKey % 12) - 64;
+        cents += m_part->modulation().query(2, m_receivedKey);
+    }
+    return clampI(cents, -9600, 9600);
+}
+
+std::int32_t ElementDriverSet::computeLevel() const
+{
+    std::int32_t level = m_part->modulation().query(255, m_receivedKey);
+    // Velocity: 40 log10 law through the level table.
+    level += levelAttenuation(m_velocity >= 127 ? 255 : 2 * m_velocity);
+    level += m_choice.waveEntry[kWLevel];
+    if (m_drum) {
+        const int d = drumParam(2);
+        level += levelAttenuation(d >= 127 ? 255 : 2 * d) - levelAttenuation(2 * 100);
+    }
+    return clampI(level, 0, 255);
+}
+
+void ElementDriverSet::computePan()
+{
+    const int partPan = m_part->get(PART_C::Pan);
+    m_random = m_drum ? (drumParam(4) == 0 || partPan == 0) : partPan == 0;
+    if (m_random) {
+        m_pan = nextRandomPan(m_control->panSeed());
+        const int g1 = panLaw(m_pan) + 16;
+        const int g2 = panLaw(128 - m_pan) >= 240 ? 255 : panLaw(128 - m_pan) + 16;
+        m_panLeft = g1 > 255 ? 255 : g1;
+        m_panRight = g2 > 255 ? 255 : g2;
+        return;
+    }
+    int pan = m_choice.waveEntry[kWPan];
+    if (m_drum)
+        pan += centred(drumParam(4));
+    m_pan = clampI(pan, 1, 127);
+    const int g1 = panLaw(m_pan) + panLaw(partPan) + 8;
+    const int g2 = panLaw(128 - m_pan) + panLaw(128 - partPan) + 8;
+    m_panLeft = g1 > 255 ? 255 : g1;
+    m_panRight = g2 > 255 ? 255 : g2;
+}
+
+void ElementDriverSet::computeSends(std::int16_t* sends) const
+{
+    // Output mode 1 (variation as insertion, no route): dry fixed, variation off.
+    const auto drumPart = [this](int n) { return m_drum ? sendOf(drumParam(n)) : 0; };
+    const auto cap = [](int v) { return static_cast<std::int16_t>(v > 255 ? 255 : v); };
+    sends[0] = 8;
+    sends[1] = cap(drumPart(5) + sendOf(m_part->get(PART_C::ReverbSend)));
+    sends[2] = cap(drumPart(6) + sendOf(m_part->get(PART_C::ChorusSend)));
+    sends[3] = 255;
+}
+
+std::int32_t ElementDriverSet::computeCutoff() const
+{
+    std::int32_t cutoff = static_cast<std::int16_t>(u16(m_choice.waveEntry + kWCutoff));
+    if (m_drum)
+        cutoff += (drumParam(11) - 64) * 60;
+    cutoff += m_part->modulation().query(1, m_receivedKey);
+    return clampI(cutoff, 0, 24000);
+}
+
+std::int32_t ElementDriverSet::lfoPitchDepth() const
+{
+    std::int32_t depth = m_choice.waveEntry[kWVibrato] + m_part->modulation().query(3, m_receivedKey);
+    depth += centred(m_part->get(32)) * 2;
+    return clampI(depth, 0, 2400);
+}
+
+bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice)
+{
+    if (!choice.waveRecord || !choice.waveEntry)
+        return false;
+    m_key = key;
+    m_part = part;
+    m_choice = choice;
+    m_drumData = request.drumData;
+    m_receivedKey = request.note;
+    m_pitchNote = request.pitchNote;
+    m_velocity = choice.velocity == 0 ? 1 : choice.velocity;
+    m_released = false;
+    poolState = 0;
+    const std::uint16_t flags = m_control->bank().voiceFlags(request.voice);
+    m_drum = (flags & 1) != 0;
+    m_voiceKind = flags >> 8;
+    m_drivers = driversForVoiceKind(m_voiceKind);
+
+    _VTG_CHNL& r = m_link->shadow(m_index);
+    const std::uint8_t* w = choice.waveEntry;
+    const std::uint8_t* rec = choice.waveRecord;
+    const std::uint32_t length = u32(rec + kRLength);
+    const std::uint32_t loopStart = u32(rec + kRLoopStart);
+    const std::uint32_t loopEnd = u32(rec + kRLoopEnd);
+    const bool oneShot = rec[kRLoopMode] != 0 || loopEnd <= loopStart;
+    r.startDelay = 0;
+    r.osc.formatCode = kFormat16Code;
+    r.osc.oscDisabled = 0;
+    r.osc.waveInvalid = 0;
+    r.osc.waveBase = m_control->bank().samples() + u32(rec + kRStart);
+    r.osc.waveBytes = length * 2;
+    if (oneShot) {
+        r.osc.loopMode = 1;
+        r.osc.waveOffset = 0;
+        r.osc.attackLength = 0;
+        r.osc.loopLength = length - 1;
+    } else {
+        r.osc.loopMode = 0;
+        r.osc.waveOffset = loopStart * 2;
+        r.osc.attackLength = loopStart;
+        r.osc.loopLength = loopEnd - loopStart;
+    }
+    r.osc.loopTune = 0;
+
+    m_basePitch = computePitch();
+    m_pitch = m_basePitch;
+    r.pitchOffset = static_cast<std::int16_t>(m_pitch);
+    r.peg = {};
+    // Portamento: from the glide note toward this note.
+    r.glideEnabled = request.glideType != 0 ? 1 : 0;
+    r.glideStart = static_cast<std::int16_t>(
+        request.glideType != 0 ? clampI((request.glideFrom - request.pitchNote) * 100, -12700, 12700) : 0);
+    r.glideTarget = 0;
+    r.glideRate = static_cast<std::int16_t>(clampI(127 - part->get(PART_C::PortamentoTime), 0, 127));
+
+    const std::int32_t cutoff = computeCutoff();
+    r.filterWideRange = 0;
+    r.filter[0] = {};
+    r.filter[1] = {};
+    r.filter[0].type = cutoff >= 24000 ? 8 : w[kWFilterType];
+    r.filter[0].cutoff = static_cast<std::int16_t>(cutoff);
+    r.filter[0].resonance = static_cast<std::int16_t>(clampI(s8(w[kWResonance]) - centred(part->get(PART_C::Resonance)), -223, 32));
+    r.feg = {};
+
+    r.lfoDelay = static_cast<std::int16_t>(part->get(33) * 2);
+    r.lfoFade = 0;
+    r.lfo[0] = {};
+    r.lfo[1] = {};
+    r.lfo[0].waveform = 1;
+    r.lfo[0].rate = static_cast<std::uint32_t>(clampI(550 + centred(part->get(31)) * 8, 10, 200000));
+    r.lfo[0].pitchDepth = static_cast<std::int16_t>(lfoPitchDepth());
+    r.lfo[0].pitchDepthMax = 2400;
+    r.lfo[0].ampDepthMax = 255;
+    r.lfo[0].filterDepthMax = 19200;
+
+    const int attack = clampI(w[kWAttack] - centred(part->get(PART_C::Attack)) / 2, 0, 127);
+    const int decay = clampI(w[kWDecay1] - centred(part->get(PART_C::Decay)) / 2, 1, 127);
+    const int release = clampI(w[kWRelease] - centred(part->get(PART_C::Release)) / 2, 1, 127);
+    r.aegSustainFlag = 0;
+    r.aegMode = 0;
+    r.aegAttackRate = static_cast<std::int16_t>(attack);
+    r.aegDecay1Rate = static_cast<std::int16_t>(decay);
+    r.aegDecay2Rate = static_cast<std::int16_t>(clampI(w[kWDecay2], 1, 127));
+    r.aegSustainRate = 0;
+    r.aegReleaseRate = static_cast<std::int16_t>(release);
+    r.aegInitialLevel = static_cast<std::int16_t>(attack >= 127 ? 0 : 255);
+    r.aegAttackLevel = 0;
+    r.aegLevel1 = w[kWLevel1];
+    r.aegLevel2 = w[kWLevel2];
+
+    m_level = computeLevel();
+    r.level = static_cast<std::int16_t>(m_level);
+    r.levelRampRate = 127;
+    computePan();
+    r.panLeft = static_cast<std::int16_t>(m_panLeft);
+    r.panRight = static_cast<std::int16_t>(m_panRight);
+    std::int16_t sends[4];
+    computeSends(sends);
+    r.send0 = sends[0];
+    r.send1 = sends[1];
+    r.send2 = sends[2];
+    r.send3 = sends[3];
+    r.spare0 = 255;
+    r.spare1 = 255;
+    r.routingMode = 1;
+    r.routingFlag = 0;
+    m_link->start(m_index);
+    m_serial = m_link->startSerial(m_index);
+    return true;
+}
+
+void ElementDriverSet::release()
+{
+    if (m_released || !m_key)
+        return;
+    m_released = true;
+    poolState |= 0x80;
+    m_link->command(RenderOp::KeyOff, m_index, 0);
+}
+
+void ElementDriverSet::damp()
+{
+    m_released = true;
+    poolState |= 0x80;
+    m_link->command(RenderOp::AegReleaseRate, m_index, 120);
+    m_link->command(RenderOp::KeyOff, m_index, 0);
+}
+
+void ElementDriverSet::stop()
+{
+    if (m_key)
+        m_link->command(RenderOp::Retrigger, m_index, 112);
+    m_key = nullptr;
+    m_released = true;
+}
+
+void ElementDriverSet::update(int code)
+{
+    if (!m_key || !m_part)
+        return;
+    switch (code) {
+    case 0: {
+        const std::int32_t level = computeLevel();
+        if (level != m_level) {
+            m_level = level;
+            m_link->command(RenderOp::Level, m_index, level);
+        }
+        break;
+    }
+    case 1: {
+        const bool random = m_drum ? (drumParam(4) == 0 || m_part->get(PART_C::Pan) == 0) : m_part->get(PART_C::Pan) == 0;
+        if (random != m_random || random)
+            break;
+        computePan();
+        m_link->command(RenderOp::PanLeft, m_index, m_panLeft);
+        m_link->command(RenderOp::PanRight, m_index, m_panRight);
+        break;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+        std::int16_t sends[4];
+        computeSends(sends);
+        m_link->command(RenderOp::Send, m_index, sends[code - 2], code - 2);
+        break;
+    }
+    case 6:
+        update(1);
+        update(0);
+        break;
+    case 7: {
+        const std::int32_t pitch = computePitch();
+        if (pitch != m_pitch) {
+            m_pitch = pitch;
+            m_link->command(RenderOp::PitchOffset, m_index, static_cast<std::uint16_t>(pitch));
+        }
+        break;
+    }
+    case 8: m_link->command(RenderOp::FilterCutoff, m_index, computeCutoff(), 0); break;
+    case 9:
+        m_link->command(RenderOp::FilterResonance, m_index,
+                        static_cast<std::uint16_t>(clampI(s8(m_choice.waveEntry[kWResonance]) -
+                                                          centred(m_part->get(PART_C::Resonance)), -223, 32)),
+                        0);
+        break;
+    case 10:
+    case 25: m_link->command(RenderOp::LfoPitchDepth, m_index, lfoPitchDepth(), 0); break;
+    case 13:
+        m_link->command(RenderOp::LfoRate, m_index, clampI(550 + centred(m_part->get(31)) * 8, 10, 200000), 0);
+        break;
+    case 15:
+        m_link->command(RenderOp::AegAttackRate, m_index,
+                        clampI(m_choice.waveEntry[kWAttack] - centred(m_part->get(PART_C::Attack)) / 2, 0, 127));
+        break;
+    case 16:
+        m_link->command(RenderOp::AegDecay1Rate, m_index,
+                        clampI(m_choice.waveEntry[kWDecay1] - centred(m_part->get(PART_C::Decay)) / 2, 1, 127));
+        break;
+    case 17:
+        m_link->command(RenderOp::AegReleaseRate, m_index,
+                        clampI(m_choice.waveEntry[kWRelease] - centred(m_part->get(PART_C::Release)) / 2, 1, 127));
+        break;
+    case 23:
+        m_link->command(RenderOp::GlideRate, m_index, clampI(127 - m_part->get(PART_C::PortamentoTime), 0, 127));
+        break;
+    default: break; // 11, 12, 14, 18-22, 24, 26, 27: nothing this model drives
+    }
+}
+
+} // namespace tess::kvsyn::pelmar

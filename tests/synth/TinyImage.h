@@ -1,0 +1,157 @@
+#pragma once
+
+// Builds small wave-table images in memory for the tone-generator tests:
+// one melodic voice (bank 0/0, program 0: a looped sine whose root key plays
+// 441 Hz) and one drum kit (bank 127/0, program 0: a one-shot sine on every
+// note), in the layout the voice bank reads.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "synth/CKvsynIF.h"
+#include "synth/control/WaveImageLayout.h"
+
+namespace tess::synthtest {
+
+namespace lay = kvsyn::pelmar::layout;
+
+inline void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+struct TinyImageOptions {
+    int rootKey = 69;
+    int period = 100; // samples per cycle at 44100 Hz: 441 Hz at the root key
+    int drumPeriod = 50;
+    int release = 100;
+};
+
+inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
+{
+    // Samples: melodic loop (10 cycles + guard), drum one-shot (2000 samples + guard).
+    std::vector<std::int16_t> samples;
+    const int loopLen = 10 * o.period;
+    for (int i = 0; i <= loopLen; ++i)
+        samples.push_back(static_cast<std::int16_t>(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * i / o.period))));
+    const std::size_t drumStart = samples.size();
+    const int drumLen = 2000;
+    for (int i = 0; i <= drumLen; ++i)
+        samples.push_back(static_cast<std::int16_t>(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * i / o.drumPeriod))));
+    const std::uint32_t sampleBytes = static_cast<std::uint32_t>(samples.size() * 2);
+
+    // Voice-data bank.
+    std::vector<std::uint8_t> bank(lay::kHeaderSize, 0);
+    auto reserve = [&bank](std::size_t n) {
+        const std::size_t at = bank.size();
+        bank.resize(at + n, 0);
+        return at;
+    };
+    const std::size_t index = reserve(128 * 128);
+    std::memset(bank.data() + index, 255, 128 * 128);
+    bank[index + 0 * 128 + 0] = 0;   // MSB 0, LSB 0 -> slot 0
+    bank[index + 127 * 128 + 0] = 1; // MSB 127, LSB 0 -> slot 1
+    const std::size_t programs = reserve(2 * 256);
+    std::memset(bank.data() + programs, 0xFF, 2 * 256);
+    put16(bank, programs + 0, 0);         // slot 0 program 0 -> voice 0
+    put16(bank, programs + 256 + 0, 1);   // slot 1 program 0 -> voice 1
+    const std::size_t voiceTable = reserve(2 * 4);
+    const std::size_t waves = reserve(2 * lay::kWaveRecordSize);
+    const std::size_t drumTable = reserve(4);
+    const std::size_t groupTable = reserve(2 * 4);
+    // Wave records.
+    auto wave = [&](std::size_t at, std::uint32_t start, std::uint32_t length, std::uint32_t ls, std::uint32_t le,
+                    int root, int loopMode) {
+        put32(bank, at + lay::kRStart, start);
+        put32(bank, at + lay::kRLength, length);
+        put32(bank, at + lay::kRLoopStart, ls);
+        put32(bank, at + lay::kRLoopEnd, le);
+        put32(bank, at + lay::kRRate, 44100);
+        bank[at + lay::kRFormat] = lay::kFormat16;
+        bank[at + lay::kRRootKey] = static_cast<std::uint8_t>(root);
+        bank[at + lay::kRLoopMode] = static_cast<std::uint8_t>(loopMode);
+    };
+    wave(waves, 0, static_cast<std::uint32_t>(loopLen + 1), 0, static_cast<std::uint32_t>(loopLen), o.rootKey, 0);
+    wave(waves + lay::kWaveRecordSize, static_cast<std::uint32_t>(drumStart * 2), drumLen + 1, 0, 0, 60, 1);
+    // Groups: one wave each.
+    auto group = [&](std::uint16_t waveIndex, int low, int high, int release) {
+        const std::size_t at = reserve(lay::kGroupHeader + lay::kWaveEntrySize);
+        bank[at + lay::kGCount] = 1;
+        bank[at + lay::kGFlags] = 4 << 4; // stride 32
+        const std::size_t w = at + lay::kGroupHeader;
+        put16(bank, w + lay::kWWave, waveIndex);
+        bank[w + lay::kWVelHigh] = 127;
+        bank[w + lay::kWVelLow] = 0;
+        bank[w + lay::kWNoteHigh] = static_cast<std::uint8_t>(high);
+        bank[w + lay::kWNoteLow] = static_cast<std::uint8_t>(low);
+        bank[w + lay::kWAttack] = 127;
+        bank[w + lay::kWDecay1] = 127;
+        bank[w + lay::kWDecay2] = 127;
+        bank[w + lay::kWRelease] = static_cast<std::uint8_t>(release);
+        bank[w + lay::kWPan] = 64;
+        put16(bank, w + lay::kWCutoff, 24000);
+        bank[w + lay::kWResonance] = 32;
+        bank[w + lay::kWFilterType] = 8;
+        return at;
+    };
+    put32(bank, groupTable, static_cast<std::uint32_t>(group(0, 0, 127, o.release)));
+    put32(bank, groupTable + 4, static_cast<std::uint32_t>(group(1, 13, 91, o.release)));
+    // Voices.
+    auto voice = [&](int kind, bool drum, std::uint16_t groupIndex, std::uint16_t kit) {
+        const std::size_t at = reserve(lay::kVoiceHeader + lay::kElementSize);
+        bank[at + lay::kVKind] = static_cast<std::uint8_t>(kind);
+        bank[at + lay::kVFlags] = drum ? 1 : 0;
+        put16(bank, at + lay::kVDrumKit, kit);
+        bank[at + lay::kVElementCount] = 1;
+        const std::size_t e = at + lay::kVoiceHeader;
+        bank[e + lay::kEVelHigh] = 127;
+        bank[e + lay::kENoteHigh] = 127;
+        put16(bank, e + lay::kEGroup, groupIndex);
+        return at;
+    };
+    put32(bank, voiceTable, static_cast<std::uint32_t>(voice(0, false, 0, 0xFFFF)));
+    put32(bank, voiceTable + 4, static_cast<std::uint32_t>(voice(0, true, 1, 0)));
+    // Drum kit block: the built-in defaults on every note.
+    const std::size_t kit = reserve(lay::kDrumNotes * lay::kDrumRecord);
+    static constexpr std::uint8_t kNote[24] = {64, 64, 100, 0, 64, 40, 0, 127, 0, 1, 1, 64,
+                                               64, 64, 64, 64, 64, 64, 12, 54, 0, 64, 64, 64};
+    for (int n = 0; n < lay::kDrumNotes; ++n)
+        std::memcpy(bank.data() + kit + static_cast<std::size_t>(n) * 24, kNote, 24);
+    put32(bank, drumTable, static_cast<std::uint32_t>(kit));
+
+    put32(bank, lay::kHMagic, lay::kBankMagic);
+    put32(bank, lay::kHSize, static_cast<std::uint32_t>(bank.size()));
+    put32(bank, lay::kHBankIndex, static_cast<std::uint32_t>(index));
+    put32(bank, lay::kHProgramTable, static_cast<std::uint32_t>(programs));
+    put32(bank, lay::kHSlotCount, 2);
+    put32(bank, lay::kHVoiceTable, static_cast<std::uint32_t>(voiceTable));
+    put32(bank, lay::kHWaveData, static_cast<std::uint32_t>(waves));
+    put32(bank, lay::kHWaveCount, 2);
+    put32(bank, lay::kHVoiceCount, 2);
+    put32(bank, lay::kHDrumTable, static_cast<std::uint32_t>(drumTable));
+    put32(bank, lay::kHDrumCount, 1);
+    put32(bank, lay::kHGroupTable, static_cast<std::uint32_t>(groupTable));
+    put32(bank, lay::kHGroupCount, 2);
+
+    std::vector<std::uint8_t> image(kvsyn::kWaveTableHeaderLength, 0);
+    std::memcpy(image.data(), kvsyn::kWaveTableMagic, 8);
+    put32(image, 8, kvsyn::kWaveTableVersion);
+    put32(image, kvsyn::kWaveTableLengthField, sampleBytes);
+    put32(image, kvsyn::kWaveTableCountField, 2);
+    const std::size_t s0 = image.size();
+    image.resize(s0 + sampleBytes);
+    std::memcpy(image.data() + s0, samples.data(), sampleBytes);
+    image.insert(image.end(), bank.begin(), bank.end());
+    return image;
+}
+
+} // namespace tess::synthtest
