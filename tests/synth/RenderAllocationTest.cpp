@@ -82,3 +82,39 @@ TEST(RenderAllocationTest, RenderingAndSettersAllocateNothing)
 
 } // namespace
 } // namespace tess::synthtest
+
+#include "ToneGeneratorTestSupport.h"
+
+namespace tess::synthtest {
+namespace {
+
+TEST(RenderAllocationTest, MidiAndControlPathIntoRenderAllocateNothing)
+{
+    ToneGenerator g; // construction may allocate
+    ASSERT_TRUE(g.tg);
+    std::vector<float> l(256), r(256);
+    float* out[2] = {l.data(), r.data()};
+    g_allocations = 0;
+    g_armed = true;
+    for (int block = 0; block < 400; ++block) {
+        const int ch = block % 16;
+        const std::uint8_t on[3] = {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(40 + block % 40), 100};
+        const std::uint8_t bend[3] = {static_cast<std::uint8_t>(0xE0 | ch), 0, static_cast<std::uint8_t>(block % 128)};
+        const std::uint8_t cc[3] = {static_cast<std::uint8_t>(0xB0 | ch), 1, static_cast<std::uint8_t>(block % 128)};
+        const std::uint8_t off[3] = {static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(40 + (block + 20) % 40), 0};
+        (void)g.tg->sendMidi(on, 3);   // always 0
+        (void)g.tg->sendMidi(bend, 3); // always 0
+        (void)g.tg->sendMidi(cc, 3);   // always 0
+        (void)g.tg->sendMidi(off, 3);  // always 0
+        (void)g.tg->render(out, 64 + block % 3); // always 0
+    }
+    const std::uint8_t gsReset[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    (void)g.tg->sendMidi(gsReset, 11); // always 0
+    (void)g.tg->reset();               // always 0
+    (void)g.tg->render(out, 256);      // always 0
+    g_armed = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+}
+
+} // namespace
+} // namespace tess::synthtest

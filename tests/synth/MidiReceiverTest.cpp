@@ -1,0 +1,117 @@
+// The receiver's cuts, modes, running status, split exclusive messages and
+// the dispatch of internal events.
+
+#include <gtest/gtest.h>
+
+#include "ToneGeneratorTestSupport.h"
+#include "synth/control/MidiReceiver.h"
+
+namespace tess::synthtest {
+namespace {
+
+TEST(MidiReceiverTest, ProgramChangeCutToTwoBytesAndModes)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& rx = *g.tg->receiver();
+    g.send({0xC5, 0x40, 0x7F});
+    EXPECT_EQ(g.control().part(5).get(kvsyn::pelmar::PART_C::Program), 0x40);
+    EXPECT_EQ(rx.mode(), 0);
+    g.send({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+    EXPECT_EQ(rx.mode(), 2);
+    g.send({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0x00, 0xF7}); // stray byte: length 7
+    EXPECT_EQ(rx.mode(), 2);
+    g.send({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7});
+    EXPECT_EQ(rx.mode(), 0);
+    g.send({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    EXPECT_EQ(rx.mode(), 1);
+}
+
+TEST(MidiReceiverTest, RunningStatusAndSplitExclusive)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& part = g.control().part(2);
+    g.send({0xB2, 7, 50});
+    g.send({7, 60}); // running status
+    EXPECT_EQ(part.get(kvsyn::pelmar::PART_C::Volume), 60);
+    // XG volume of part 2 in two pieces.
+    g.send({0xF0, 0x43, 0x10, 0x4C, 0x08});
+    g.send({0x02, 0x0B, 33, 0xF7});
+    EXPECT_EQ(part.get(kvsyn::pelmar::PART_C::Volume), 33);
+    // A data byte with no status before it does nothing.
+    ToneGenerator h;
+    h.send({7, 60});
+    EXPECT_EQ(h.control().part(0).get(kvsyn::pelmar::PART_C::Volume), 100);
+}
+
+TEST(MidiReceiverTest, OversizedAndUnterminatedInputIsHarmless)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    std::vector<std::uint8_t> big(5000, 0x11);
+    big[0] = 0xF0;
+    big.back() = 0xF7;
+    (void)g.tg->sendMidi(big.data(), static_cast<int>(big.size()));
+    big.back() = 0x11;
+    for (int i = 0; i < 3; ++i)
+        (void)g.tg->sendMidi(big.data(), static_cast<int>(big.size()));
+    std::vector<std::uint8_t> many{0xF0, 0x43, 0x10, 0x4C, 0x08, 0x05, 0x00}; // part 5 only
+    many.insert(many.end(), 300, 0x10);
+    many.push_back(0xF7);
+    (void)g.tg->sendMidi(many.data(), static_cast<int>(many.size()));
+    g.send({0x90, 69, 100});
+    EXPECT_GT(rms(g.render(8820), 4410), 0.01);
+}
+
+TEST(MidiReceiverTest, DispatchRules)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& c = g.control();
+    const std::uint8_t all[4] = {0x08, 0x0B, 77, 0xFF}; // XG volume to every part
+    c.eventInput(all, 4);
+    for (int p = 0; p < 17; ++p)
+        EXPECT_EQ(c.part(p).get(kvsyn::pelmar::PART_C::Volume), 77) << p;
+    const std::uint8_t hold[4] = {0x7F, 0, 1, 0};
+    c.eventInput(hold, 4);
+    const std::uint8_t vol[4] = {0xB0, 7, 20, 3};
+    c.eventInput(vol, 4);
+    EXPECT_EQ(c.part(3).get(kvsyn::pelmar::PART_C::Volume), 77);
+    const std::uint8_t release[4] = {0x7F, 0, 0, 0x12};
+    c.eventInput(release, 4);
+    c.eventInput(vol, 4);
+    EXPECT_EQ(c.part(3).get(kvsyn::pelmar::PART_C::Volume), 20);
+    const std::uint8_t dest[4] = {0x72, 0x14, 100, 4};
+    c.eventInput(dest, 4);
+    EXPECT_EQ(c.part(4).get(0x51 + 3), 50);
+    // Drum-setup events for notes outside 13..91 do nothing.
+    for (int note : {12, 92}) {
+        const std::uint8_t ev[4] = {0x30, static_cast<std::uint8_t>(note), 0x02, 5};
+        c.eventInput(ev, 4);
+    }
+    const std::uint8_t q12[4] = {0x30, 12, 0x02, 0};
+    EXPECT_EQ(c.queryParameter(q12), 0);
+    const std::uint8_t ok[4] = {0x30, 40, 0x02, 5};
+    c.eventInput(ok, 4);
+    const std::uint8_t q40[4] = {0x30, 40, 0x02, 0};
+    EXPECT_EQ(c.queryParameter(q40), 5);
+}
+
+TEST(MidiReceiverTest, GsProgramChangeBecomesXgBank)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    g.send({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+    g.send({0xC9, 0x05});
+    EXPECT_EQ(g.control().part(9).get(kvsyn::pelmar::PART_C::BankMsb), 0x76);
+    // No kit 118/5 in the tiny image: the drum setup's own kit is kept.
+    EXPECT_EQ(g.control().part(9).get(kvsyn::pelmar::PART_C::Program), 0);
+    g.send({0xB0, 0, 8});
+    g.send({0xC0, 25});
+    EXPECT_EQ(g.control().part(0).get(kvsyn::pelmar::PART_C::BankMsb), 0x77);
+    EXPECT_EQ(g.control().part(0).get(kvsyn::pelmar::PART_C::Program), 25);
+}
+
+} // namespace
+} // namespace tess::synthtest
