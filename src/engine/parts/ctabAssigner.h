@@ -10,11 +10,10 @@
 namespace tess {
 
 // Channel-table kinds ("ctab") of the main record.
-enum : uint8_t {
-    kCtabBass = 0, kCtabBassIntro, kCtabChord, kCtabPhraseMelodic, kCtabMajMinIntro, kCtabChromatic,
-    kCtabDrumCymbal, kCtabDrumNoCymbal, kCtabSfx, kCtabChordMin11, kCtabPhraseChordal, kCtabGuitarStroke,
-    kCtabGuitarArpeggio, kCtabNone, kCtabStyOriginated,
-};
+inline constexpr uint8_t kCtabBass = 0, kCtabBassIntro = 1, kCtabChord = 2, kCtabPhraseMelodic = 3,
+                         kCtabMajMinIntro = 4, kCtabChromatic = 5, kCtabDrumCymbal = 6, kCtabDrumNoCymbal = 7,
+                         kCtabSfx = 8, kCtabChordMin11 = 9, kCtabPhraseChordal = 10, kCtabGuitarStroke = 11,
+                         kCtabGuitarArpeggio = 12, kCtabNone = 13, kCtabStyOriginated = 14;
 // High-range kind that plays the Flarenote voice's top notes.
 inline constexpr uint8_t kCtabHiFlarenote = 1;
 

@@ -18,10 +18,9 @@
 namespace tess {
 
 // Channel attribute codes.
-enum : uint8_t {
-    kAtriNone = 0, kAtriDrum, kAtriSfx, kAtriPad, kAtriChord, kAtriMeloChord, kAtriBass, kAtriArpeggio,
-    kAtriMelody, kAtriVocalHarmony, kAtriScore, kAtriOther,
-};
+inline constexpr uint8_t kAtriNone = 0, kAtriDrum = 1, kAtriSfx = 2, kAtriPad = 3, kAtriChord = 4,
+                         kAtriMeloChord = 5, kAtriBass = 6, kAtriArpeggio = 7, kAtriMelody = 8,
+                         kAtriVocalHarmony = 9, kAtriScore = 10, kAtriOther = 11;
 
 class estimateMelodyPart {
 public:

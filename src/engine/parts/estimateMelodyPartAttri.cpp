@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 
 namespace tess {
 
@@ -31,6 +32,15 @@ void stepSets(const CDistributeInfo::tStepRow& row, uint8_t from, tNoteSet& atta
     attack.reset();
     sounding.reset();
     for (unsigned n = from; n <= kTopNote; ++n) {
+        // Most cells are empty: skip eight at a time.
+        if ((n & 7) == 0 && n + 8 <= kTopNote + 1u) {
+            uint64_t word = 0;
+            std::memcpy(&word, row.data() + n, sizeof word);
+            if (word == 0) {
+                n += 7;
+                continue;
+            }
+        }
         const uint8_t c = row[n];
         if (CDistributeInfo::isAttack(c))
             attack.set(n);
