@@ -1,0 +1,217 @@
+// Note transposition by channel table, and the shared tables' telling rows.
+#include "AccRecordingHost.h"
+#include "engine/CtabPresetTables.h"
+#include "styleplayer/AccTranspose.h"
+#include "styleplayer/NoteTransposeTables.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace tess {
+namespace {
+
+using namespace tess::test;
+
+uint8_t convert(const AccPartChannel& p, uint8_t note, uint8_t* second = nullptr)
+{
+    uint8_t out = 0, out2 = 0;
+    acc_ConvertNote(p, note, &out, &out2);
+    if (second)
+        *second = out2;
+    return out;
+}
+
+TEST(AccTranspose, TellingRowsOfTheTables)
+{
+    const NoteTransposeTables& t = noteTransposeTables();
+    using Row = std::array<int, 12>;
+    auto classRow = [&](uint32_t ntt, uint32_t type) {
+        Row r{};
+        for (int i = 0; i < 12; ++i)
+            r[size_t(i)] = t.noteClass[ntt][type][i];
+        return r;
+    };
+    auto offsetRow = [&](uint32_t c, uint32_t type) {
+        Row r{};
+        for (int i = 0; i < 12; ++i)
+            r[size_t(i)] = t.offset[c][type][i];
+        return r;
+    };
+    struct ClassCase {
+        uint32_t ntt;
+        Row major, minor;
+    };
+    const ClassCase classes[] = {
+        {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1, {1, 3, 2, 3, 1, 3, 3, 1, 3, 2, 3, 3}, {1, 3, 2, 1, 3, 2, 3, 1, 3, 3, 3, 3}},
+        {2, {4, 3, 2, 3, 5, 3, 3, 6, 3, 2, 3, 3}, {4, 3, 2, 5, 3, 2, 3, 6, 3, 3, 3, 3}},
+        {3, {0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {4, {0, 0, 0, 0, 9, 0, 0, 11, 0, 0, 0, 0}, {0, 0, 0, 9, 0, 0, 0, 11, 0, 0, 0, 0}},
+        {5, {0, 0, 0, 0, 9, 0, 0, 0, 0, 10, 0, 0}, {0, 0, 0, 9, 0, 0, 0, 0, 10, 0, 0, 0}},
+        {6, {0, 0, 0, 0, 9, 0, 0, 11, 0, 10, 0, 0}, {0, 0, 0, 9, 0, 0, 0, 11, 10, 0, 0, 0}},
+        {7, {0, 0, 0, 0, 9, 0, 0, 0, 0, 10, 0, 12}, {0, 0, 0, 9, 0, 0, 0, 0, 10, 0, 12, 0}},
+        {8, {0, 0, 0, 0, 9, 0, 0, 11, 0, 10, 0, 12}, {0, 0, 0, 9, 0, 0, 0, 11, 10, 0, 12, 0}},
+        {9, {0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 12}, {0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 12, 0}},
+        {10, {0, 0, 0, 0, 9, 0, 0, 11, 0, 0, 0, 12}, {0, 0, 0, 9, 0, 0, 0, 11, 0, 0, 12, 0}},
+    };
+    for (const ClassCase& c : classes) {
+        EXPECT_EQ(classRow(c.ntt, 0), c.major) << c.ntt;
+        EXPECT_EQ(classRow(c.ntt, 8), c.minor) << c.ntt;
+        Row none{};
+        if (c.ntt == 1 || c.ntt == 2)
+            none.fill(3);
+        EXPECT_EQ(classRow(c.ntt, 34), none) << c.ntt;
+    }
+    struct OffsetCase {
+        uint32_t cls;
+        Row major, minor;
+    };
+    const OffsetCase offsets[] = {
+        {0, {}, {}},
+        {1, {0, -1, -2, 1, 0, -1, 1, 0, -1, -2, 2, 1}, {0, -1, 1, 0, -1, -2, 1, 0, -1, -2, 2, 1}},
+        {2, {0, -1, 0, -1, 0, -1, 1, 0, -1, 0, -1, 1}, {0, -1, 0, 0, -1, 0, -1, 0, -1, -2, 2, 1}},
+        {3, {-1, 0, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0}, {-1, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, 0}},
+        {4, {0, -1, -2, -3, -4, 7, 6, 5, 4, 3, 2, 1}, {0, -1, -2, -3, -4, 7, 6, 5, 4, 3, 2, 1}},
+        {5, {4, 3, 2, 1, 0, -1, -2, -3, -4, 7, 6, 5}, {3, 2, 1, 0, -1, -2, -3, -4, 7, 6, 5, 4}},
+        {6, {7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4}, {7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4}},
+        {7, {0, -1, -2, -3, -4, -5, -6, 5, 4, 3, 2, 1}, {0, -1, -2, -3, -4, -5, -6, 5, 4, 3, 2, 1}},
+        {8, {-5, -6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4}, {-5, -6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4}},
+        {9, {4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, 5}, {3, 2, 1, 0, -1, -2, -3, -4, -5, -6, 5, 4}},
+        {10, {-3, -4, -5, -6, 5, 4, 3, 2, 1, 0, -1, -2}, {-4, -5, -6, 5, 4, 3, 2, 1, 0, -1, -2, -3}},
+        {11, {-5, -6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4}, {-5, -6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4}},
+        {12, {-1, -2, -3, -4, -5, -6, 5, 4, 3, 2, 1, 0}, {-2, -3, -4, -5, -6, 5, 4, 3, 2, 1, 0, -1}},
+    };
+    for (const OffsetCase& c : offsets) {
+        EXPECT_EQ(offsetRow(c.cls, 0), c.major) << c.cls;
+        EXPECT_EQ(offsetRow(c.cls, 8), c.minor) << c.cls;
+        EXPECT_EQ(offsetRow(c.cls, 34), Row{}) << c.cls;
+    }
+    // Class 4 goes to another chord tone for the chords that leave the root
+    // to the bass.
+    const std::pair<uint32_t, int> rootPlace[] = {{2, 11}, {3, 11}, {4, 2}, {6, 2}, {10, 10}, {11, 10}, {18, 9}};
+    for (auto [type, tone] : rootPlace)
+        EXPECT_EQ(t.offset[4][type][0], tone > 7 ? tone - 12 : tone) << type;
+    const Row rot4{4, 4, 4, 6, 6, 6, 6, 5, 5, 5, 5, 4}, rot8{8, 8, 8, 8, 7, 7, 7, 7, 7, 7, 8, 8};
+    for (int d = 0; d < 12; ++d) {
+        EXPECT_EQ(t.rotation[4][d], rot4[size_t(d)]);
+        EXPECT_EQ(t.rotation[8][d], rot8[size_t(d)]);
+        EXPECT_EQ(t.rotation[11][d], 11);
+    }
+    struct GuitarCase {
+        uint32_t ntt, block, root;
+        Row notes;
+    };
+    const GuitarCase guitar[] = {
+        {0, 0, 0, {48, 43, 255, 255, 48, 52, 255, 55, 255, 60, 255, 64}},
+        {0, 0, 7, {43, 50, 43, 255, 47, 50, 255, 55, 255, 59, 255, 67}},
+        {0, 3, 0, {48, 55, 255, 255, 60, 64, 255, 67, 255, 72, 255, 76}},
+        {2, 0, 0, {48, 43, 255, 255, 255, 52, 255, 55, 255, 60, 255, 64}},
+        {2, 0, 7, {43, 50, 255, 255, 255, 55, 255, 59, 255, 62, 255, 67}},
+    };
+    for (const GuitarCase& g : guitar) {
+        Row r{};
+        for (int i = 0; i < 12; ++i)
+            r[size_t(i)] = t.guitar[g.ntt][g.block * 12 + g.root][0][i];
+        EXPECT_EQ(r, g.notes) << g.ntt << "/" << g.block << "/" << g.root;
+    }
+    EXPECT_EQ(t.interval[3][60], 9);
+    for (uint32_t type = 0; type < 36; ++type)
+        EXPECT_EQ(t.secondNoteType[type] != 0, type == 4 || type == 6 || (type >= 10 && type <= 14) ||
+                                                   (type >= 18 && type <= 27) || type == 29)
+            << type;
+}
+
+TEST(AccTranspose, ConversionCases)
+{
+    resetChannels();
+    struct Case {
+        const char* what;
+        uint8_t ntr, ntt, highKey, lo, hi;
+        uint8_t root, type, note, expected;
+    };
+    const Case cases[] = {
+        {"root transposition over D", 0, 0, 6, 0, 127, 2, 0, 60, 62},
+        {"root transposition over A, above the high key", 0, 0, 6, 0, 127, 9, 0, 60, 57},
+        {"root fixed keeps every note with NTT 0", 1, 0, 7, 0, 127, 5, 8, 61, 61},
+        {"no chord leaves root-fixed notes unchanged", 1, 2, 7, 0, 127, 0, 34, 64, 64},
+        {"root-fixed chord note to the minor third", 1, 2, 7, 0, 127, 0, 8, 64, 63},
+        {"dropped below a low limit with bit 7", 0, 0, 6, 130, 127, 0, 0, 1, 255},
+        {"folded up to a low limit", 0, 0, 6, 2, 127, 0, 0, 1, 13},
+        {"dropped above a high limit with bit 7", 0, 0, 6, 0, 0x80 | 70, 0, 0, 72, 255},
+        {"folded down to a high limit", 0, 0, 6, 0, 70, 0, 0, 84, 60},
+        {"low above high folds up then down", 0, 0, 6, 80, 70, 0, 0, 60, 60},
+        {"NTR 3 gives no note", 3, 0, 6, 0, 127, 0, 0, 60, 255},
+        {"NTT 11 gives no note", 0, 11, 6, 0, 127, 0, 0, 60, 255},
+        {"guitar NTT 3 gives no note", 2, 3, 6, 0, 127, 0, 0, 60, 255},
+        {"guitar below 48 is dropped", 2, 0, 6, 0, 127, 0, 0, 47, 255},
+        {"guitar 96 and above passes", 2, 0, 6, 0, 127, 7, 0, 100, 100},
+        {"guitar C shape on G", 2, 0, 6, 0, 127, 7, 0, 59, 67},
+    };
+    for (const Case& c : cases) {
+        const auto t = table(11, 11, c.ntr, c.ntt, c.highKey, c.lo, c.hi);
+        const AccPartChannel& p = bindPart(t, c.root, c.type);
+        EXPECT_EQ(convert(p, c.note), c.expected) << c.what;
+    }
+}
+
+TEST(AccTranspose, RootWindowAndSecondNote)
+{
+    resetChannels();
+    // During the window after a root change, RTR 2 plays on the target root.
+    auto t = table(11, 11, 1, 2, 7, 0, 127, 2);
+    AccPartChannel& p = bindPart(t, 7, 0);
+    g_acc.state.lChordWindow = -960;
+    EXPECT_EQ(convert(p, 64), 67); // nearest G
+    g_acc.state.lChordWindow = 0;
+    EXPECT_EQ(convert(p, 64), 62); // the source third rotates to the fifth of G
+    // The second note: root fixed, NTT 2, a second-note type, a nonzero
+    // velocity byte: the root tone doubled at the nearest root.
+    t[48] = 128 + 10;
+    AccPartChannel& q = bindPart(t, 0, 4);
+    uint8_t second = 0;
+    convert(q, 60, &second);
+    EXPECT_EQ(second, 60);
+    EXPECT_EQ(acc_SecondVelocity(100, t.data()), 110);
+    EXPECT_EQ(acc_SecondVelocity(125, t.data()), 127);
+}
+
+TEST(AccTranspose, WriterPresetsStayInsideTheirLimitsOverEveryChord)
+{
+    resetChannels();
+    const uint8_t types[] = {0, 1, 2, 7, 8, 10, 11, 12, 15, 17, 18, 19, 20, 22, 25, 29, 30, 31, 32, 34};
+    for (auto form : {tCtabPresetForm::Ctb2, tCtabPresetForm::Audition, tCtabPresetForm::Ctab}) {
+        for (uint32_t index = 0; index <= ctabpreset::kDummyIndex; ++index) {
+            const tCtabPresetRecord* rec = findCtabPreset(form, index);
+            if (!rec)
+                continue;
+            std::vector<uint8_t> t(rec->begin(), rec->end());
+            t[ctb::kSrcCh] = 11;
+            t[ctb::kDstCh] = 11;
+            t[ctb::kEditable] = 0x80;
+            for (uint8_t root = 0; root < 12; ++root)
+                for (uint8_t type : types) {
+                    AccPartChannel& p = bindPart(t, root, type);
+                    for (uint8_t note = 0; note < 128; ++note) {
+                        const uint8_t* range = t.data() + ctb::kRange0 +
+                                               (int8_t(note) < int8_t(t[28]) ? 0 : int8_t(note) > int8_t(t[29]) ? 12 : 6);
+                        uint8_t out = 0, out2 = 0;
+                        acc_ConvertNote(p, note, &out, &out2);
+                        if (out == 255)
+                            continue;
+                        ASSERT_LT(out, 128);
+                        if (range[0] == 2)
+                            continue; // guitar voicings ignore the limits
+                        const uint8_t lo = range[3] & 0x7F, hi = range[4] & 0x7F;
+                        if (lo <= hi) {
+                            EXPECT_GE(out, lo) << index << " " << int(root) << "/" << int(type) << " " << int(note);
+                            EXPECT_LE(out, hi) << index << " " << int(root) << "/" << int(type) << " " << int(note);
+                        }
+                    }
+                }
+        }
+    }
+}
+
+} // namespace
+} // namespace tess
