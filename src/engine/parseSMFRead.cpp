@@ -3,11 +3,18 @@
 #include "engine/parseSMF.h"
 
 #include "engine/VelbrookCore.h"
+#include "engine/parts/estimateMelodyPart.h"
 #include "engine/parts/quantize.h"
 #include "engine/seqBuildUtil.h"
 #include "model/CSmfWrapper.h"
 
 namespace tess {
+
+namespace {
+
+constexpr int kJudgeImageMode = 1; // analyse the image
+
+} // namespace
 
 Result parseSMF::parseSongBytes(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, uint32_t clampStep)
 {
@@ -101,18 +108,12 @@ Result parseSMF::quantizeImages(const CInfoSmf& info, const CSmf& srcImage, CSmf
     return kOk;
 }
 
-// Seam: the melody estimation of the part assigner (estimateMelodyPart::
-// judgeImage) fills the channels' track records here once it exists. Until
-// then every channel gets a fresh record, so the per-channel read-outs and the
-// song mixer work on a loaded song.
 Result parseSMF::estimateMelody(const CSmf& image, const CSetupData& setup, CInfoSmf& info) const
 {
-    static_cast<void>(image);
-    static_cast<void>(setup);
     if (!m_config)
         return fail(2);
-    info.trkInfo.assign(16, CTrkInfo{});
-    return kOk;
+    const estimateMelodyPart estimator(m_config);
+    return estimator.judgeImage(image, kJudgeImageMode, setup, info, 0, estimateMelodyPart::kAnalyze, info.trkInfo);
 }
 
 } // namespace tess

@@ -1,10 +1,12 @@
 #include "engine/VelbrookCore.h"
+#include "engine/parts/estimateMelodyPart.h"
 #include "model/CEvntAccessor.h"
 #include "support/SmfBuilder.h"
 #include "support/SongComposer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,6 +278,26 @@ TEST(SongLoad, CasesThroughTheFacade)
     }
 }
 
+// With TESS_WRITE_FUZZ_SEEDS=<folder> the small cases become the load fuzzer's seeds.
+TEST(SongLoad, WritesFuzzSeedsOnRequest)
+{
+    const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
+    if (!dir)
+        GTEST_SKIP() << "no seed folder asked for";
+    int n = 0;
+    for (const LoadCase& c : loadCases()) {
+        if (c.bytes.size() > 4096)
+            continue;
+        std::ofstream(std::string(dir) + "/seed_load_" + std::to_string(n++), std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    // A format-1 band song with markers and part names.
+    const Bytes band = test::SongComposer().section("Main A", {"C", "G7"}).section("Fill In AA", {"G7"},
+                                                                                    test::Groove::Fill).smf();
+    std::ofstream(std::string(dir) + "/seed_load_band", std::ios::binary)
+        .write(reinterpret_cast<const char*>(band.data()), static_cast<std::streamsize>(band.size()));
+}
+
 // A failed load never leaves a half-loaded song behind, whatever was loaded.
 TEST(SongLoad, FailureAfterASongLeavesTheEngineEmpty)
 {
@@ -388,6 +410,10 @@ TEST(SongLoad, ComposedSongEndToEnd)
     EXPECT_EQ(firstNoteOnTime(*core.getSmf()), 0u);
     // Section markers were found by the scan.
     EXPECT_TRUE(core.engine.smfInfo.hasSectionMarker(1));
+    // The channels were described: the band's drums read as drums.
+    ASSERT_EQ(info.trkInfo.size(), 16u);
+    EXPECT_EQ(info.trkInfo[9].asgn.atri, kAtriDrum);
+    EXPECT_EQ(info.trkInfo[1].asgn.atri, kAtriBass);
     // The drum channel's song mixer answers the drum bank when the song sets none.
     EXPECT_EQ(core.getSmfMixer()->mixOrg[9].msb, 127);
     ASSERT_FALSE(g_progress.empty());

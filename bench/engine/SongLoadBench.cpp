@@ -1,0 +1,128 @@
+// Loading a song into the engine (parse, preparation and scan, quantising,
+// checks, mixer): a typical three-minute song of 16 channels, and the largest
+// song file the engine takes (768000 bytes).
+#include "engine/orvath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void putVlq(Bytes& out, uint32_t v)
+{
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = static_cast<uint8_t>(v & 0x7F);
+        v >>= 7;
+    } while (v != 0);
+    while (n > 1)
+        out.push_back(static_cast<uint8_t>(groups[--n] | 0x80));
+    out.push_back(groups[0]);
+}
+
+void put32(Bytes& out, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void putChunk(Bytes& out, const char* id, const Bytes& body)
+{
+    out.insert(out.end(), id, id + 4);
+    put32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// One channel's track: a program, volume and pan, then notes of `step`
+// ticks (drums on channel 9 vary their note), each ended by a velocity-0
+// note-on under running status, over `bars` bars of 4/4 at division 480.
+Bytes channelTrack(uint8_t ch, uint32_t bars, uint32_t step, bool meta)
+{
+    Bytes t;
+    if (meta) {
+        t.insert(t.end(), {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 120 BPM
+        t.insert(t.end(), {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+        t.insert(t.end(), {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00});
+    }
+    t.insert(t.end(), {0x00, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(ch * 5 % 128)});
+    t.insert(t.end(), {0x00, static_cast<uint8_t>(0xB0 | ch), 7, 100, 0x00, 10, 64});
+    const uint32_t end = bars * 1920;
+    const uint8_t on = static_cast<uint8_t>(0x90 | ch);
+    t.push_back(0x00);
+    t.push_back(on);
+    bool first = true;
+    uint32_t gap = 0;
+    for (uint32_t tick = 0, i = 0; tick < end; tick += step, ++i) {
+        const uint8_t note = ch == 9 ? static_cast<uint8_t>(35 + i % 12) : static_cast<uint8_t>(48 + (i * 7 + ch) % 24);
+        if (!first)
+            putVlq(t, gap);
+        first = false;
+        t.push_back(note);
+        t.push_back(static_cast<uint8_t>(64 + i % 40));
+        putVlq(t, step - step / 8);
+        t.push_back(note);
+        t.push_back(0);
+        gap = step / 8;
+    }
+    t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return t;
+}
+
+Bytes song(uint32_t bars, uint32_t step)
+{
+    Bytes out;
+    putChunk(out, "MThd", {0x00, 0x01, 0x00, 0x10, 0x01, 0xE0});
+    for (uint8_t ch = 0; ch < 16; ++ch)
+        putChunk(out, "MTrk", channelTrack(ch, bars, ch == 9 ? step / 2 : step, ch == 0));
+    return out;
+}
+
+// Three minutes at 120 BPM: 90 bars, eighth notes on every channel and
+// sixteenths on the drums.
+Bytes typicalSong()
+{
+    return song(90, 240);
+}
+
+// The largest song: as many bars of sixteenth notes as fit in 768000 bytes.
+Bytes largestSong()
+{
+    uint32_t bars = 1;
+    while (song(bars + 1, 120).size() <= tess::orvath::kMaxSmfBytes)
+        ++bars;
+    return song(bars, 120);
+}
+
+void loadSong(benchmark::State& state, const Bytes& bytes)
+{
+    tess::orvath engine;
+    for (auto _ : state) {
+        const tess::Result r = engine.loadSmfBytes(bytes, u"bench");
+        if (r != tess::kOk)
+            state.SkipWithError("the song does not load");
+        benchmark::DoNotOptimize(engine.smf.getTrackCount());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_LoadTypicalSong(benchmark::State& state)
+{
+    static const Bytes bytes = typicalSong();
+    loadSong(state, bytes);
+}
+BENCHMARK(BM_LoadTypicalSong)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargestSong(benchmark::State& state)
+{
+    static const Bytes bytes = largestSong();
+    loadSong(state, bytes);
+}
+BENCHMARK(BM_LoadLargestSong)->Unit(benchmark::kMillisecond);
+
+} // namespace
