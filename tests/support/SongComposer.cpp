@@ -167,6 +167,12 @@ void SongComposer::playBar(uint32_t start, const ComposedChord& chord, Groove gr
     const uint32_t beat = m_division * 4u / std::max<uint8_t>(m_denominator, 1);
     const uint32_t beats = m_numerator;
     const int root = chord.root;
+    // Length of a held note that spans `span` ticks.
+    auto held = [&](uint32_t span) {
+        if (!m_hasReleaseGap)
+            return span - beat / 8;
+        return uint32_t(std::max<int64_t>(1, int64_t(span) - m_releaseGap));
+    };
 
     // Drums.
     const uint8_t dr = m_band.drums;
@@ -204,7 +210,7 @@ void SongComposer::playBar(uint32_t start, const ComposedChord& chord, Groove gr
     switch (groove) {
     case Groove::Normal:
         for (uint32_t b = 0; b < beats; b += 2)
-            add(bs, start + b * beat, beat * 2 - beat / 8, b % 4 == 0 ? low : fifth, 96);
+            add(bs, start + b * beat, held(beat * 2), b % 4 == 0 ? low : fifth, 96);
         break;
     case Groove::Busy:
         for (uint32_t e = 0; e < beats * 2; ++e)
@@ -212,7 +218,7 @@ void SongComposer::playBar(uint32_t start, const ComposedChord& chord, Groove gr
         break;
     case Groove::Sparse:
     case Groove::Fill:
-        add(bs, start, bar - beat / 8, low, 90);
+        add(bs, start, held(bar), low, 90);
         break;
     }
 
@@ -225,7 +231,7 @@ void SongComposer::playBar(uint32_t start, const ComposedChord& chord, Groove gr
     }
     std::sort(tones.begin(), tones.end());
     for (int n : tones)
-        add(m_band.chords, start, bar - beat / 8, n, 72);
+        add(m_band.chords, start, held(bar), n, 72);
 
     // Arpeggio over the chord tones an octave up.
     if (groove == Groove::Normal || groove == Groove::Busy) {
@@ -366,6 +372,13 @@ SongComposer& SongComposer::restMelody(uint32_t firstBar, uint32_t endBar)
                                      return n.channel == m_band.melody && n.tick >= from && n.tick < to;
                                  }),
                   m_notes.end());
+    return *this;
+}
+
+SongComposer& SongComposer::releaseGap(int ticks)
+{
+    m_hasReleaseGap = true;
+    m_releaseGap = ticks;
     return *this;
 }
 

@@ -149,6 +149,16 @@ public:
     // Removes the melody's notes that start in bars [firstBar, endBar): an
     // instrumental passage inside a section.
     SongComposer& restMelody(uint32_t firstBar, uint32_t endBar);
+
+public:
+    // The held chords and the bass end this many ticks before their bar (or
+    // half bar) ends, from the next section on; a negative gap makes them
+    // overlap the next notes. Without it they end an eighth of a beat early.
+    SongComposer& releaseGap(int ticks);
+
+private:
+    bool m_hasReleaseGap = false;
+    int m_releaseGap = 0;
 };
 
 } // namespace tess::test
