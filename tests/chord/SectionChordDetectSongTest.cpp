@@ -125,18 +125,4 @@ TEST(SectionChordDetectSong, ShareOfBeatsRight)
     EXPECT_GE(share, 0.9);
 }
 
-TEST(SectionChordDetectSong, DISABLED_Explore)
-{
-    for (Groove g : {Groove::Normal, Groove::Busy, Groove::Sparse, Groove::Fill}) {
-        for (const auto& [name, chart] : charts()) {
-            SongComposer song;
-            song.section("Main A", chart, g);
-            const auto& s = song.sections()[0];
-            const auto list = detectSection(song, s);
-            const auto score = scoreBeats(song, s, list);
-            std::printf("%d %s: %u/%u  %s\n", int(g), name, score.right, score.total, show(list).c_str());
-        }
-    }
-}
-
 } // namespace
