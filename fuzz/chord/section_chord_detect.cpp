@@ -24,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t consolidate = data[1] & 1;
     CSmf image;
     auto* track = new CTrk;
-    (void)image.push(track);
+    tess::discard(image.push(track), "fixture");
     uint32_t time = 0;
     for (size_t i = 2; i + 3 < size; i += 4) {
         // Mostly forward, sometimes backward in time; the span stays bounded.
         time = data[i] & 0x80 ? (time > 64 ? time - 64 : 0) : time + (data[i] & 0x7F) * 8u;
         auto* e = new CEvnt;
-        (void)e->setStatus(data[i + 1] & 1 ? 0x90 : (data[i + 1] & 2 ? 0x80 : data[i + 1]));
-        (void)e->setChannel(data[i + 1] >> 4);
-        (void)e->setTime(time);
-        (void)e->setDataBytes(data[i + 2], data[i + 3], 0, 0);
-        (void)track->appendEvent(e);
+        tess::discard(e->setStatus(data[i + 1] & 1 ? 0x90 : (data[i + 1] & 2 ? 0x80 : data[i + 1])), "fixture");
+        tess::discard(e->setChannel(data[i + 1] >> 4), "fixture");
+        tess::discard(e->setTime(time), "fixture");
+        tess::discard(e->setDataBytes(data[i + 2], data[i + 3], 0, 0), "fixture");
+        tess::discard(track->appendEvent(e), "fixture");
     }
     std::vector<uint32_t> judge;
     for (const CEvnt* e : track->getEvents())

@@ -172,18 +172,18 @@ TEST(KeyScaleEstimate, ProfileCountsOnlyNotesOfAtLeast240Ticks)
     auto* t = new CTrk;
     auto add = [&](uint32_t time, uint8_t status, uint8_t note, uint8_t vel) {
         auto* e = new CEvnt;
-        (void)e->setStatus(status);
-        (void)e->setTime(time);
-        (void)e->setDataBytes(note, vel, 0, 0);
-        (void)t->appendEvent(e);
+        tess::discard(e->setStatus(status), "fixture");
+        tess::discard(e->setTime(time), "fixture");
+        tess::discard(e->setDataBytes(note, vel, 0, 0), "fixture");
+        tess::discard(t->appendEvent(e), "fixture");
     };
     add(0, 0x90, 60, 100);
     add(239, 0x80, 60, 0); // too short, even at a division of 1920
     add(300, 0x90, 62, 100);
     add(600, 0x90, 62, 0); // 300 ticks of D
     add(500, 0x80, 64, 0); // no note-on: counts from 0
-    (void)t->sortByTime();
-    (void)image.push(t);
+    tess::discard(t->sortByTime(), "fixture");
+    tess::discard(image.push(t), "fixture");
     Profile totals{};
     ASSERT_EQ(sumPitchClassDurations(image, std::vector<CTrkInfo>(16), 1000, totals), kOk);
     EXPECT_DOUBLE_EQ(totals[0], 0.0);

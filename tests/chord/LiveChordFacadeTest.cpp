@@ -43,7 +43,7 @@ uint8_t heldCount()
 {
     std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
     uint8_t count = 0;
-    (void)ChordRecognizer_heldNotes(kChordRecognizerLiveList, count);
+    ChordRecognizer_heldNotes(kChordRecognizerLiveList, count);
     return count;
 }
 

@@ -81,7 +81,7 @@ TEST(LiveChordThreads, TwoDevicesFeedOneFacade)
     EXPECT_EQ(facade.queued().size(), size_t(2 * kRounds)) << "no queued entry lost";
     std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
     uint8_t count = 0;
-    (void)ChordRecognizer_heldNotes(kChordRecognizerLiveList, count);
+    ChordRecognizer_heldNotes(kChordRecognizerLiveList, count);
     EXPECT_EQ(count, 0) << "every note released: the held list stayed consistent";
 }
 

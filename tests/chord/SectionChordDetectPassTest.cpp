@@ -125,8 +125,8 @@ TEST(SectionChordDetectPass, BadImagesAndEmptySections)
     EXPECT_EQ(e, 0u);
 
     CSmf twoTracks;
-    (void)twoTracks.push(new CTrk);
-    (void)twoTracks.push(new CTrk);
+    tess::discard(twoTracks.push(new CTrk), "fixture");
+    tess::discard(twoTracks.push(new CTrk), "fixture");
     EXPECT_EQ(ChordDetect::detectChordChanges(rec, twoTracks, 1, 480, {}, chords, e), ChordDetect::kNotOneTrack);
 
     CSmf nullTrack;

@@ -15,11 +15,11 @@ namespace {
 CEvnt* noteEvent(uint32_t time, uint8_t channel, uint8_t note, uint8_t velocity, uint32_t duration)
 {
     auto* e = new CEvnt;
-    (void)e->setStatus(velocity ? 0x90 : 0x80);
-    (void)e->setChannel(channel);
-    (void)e->setTime(time);
-    (void)e->setDataBytes(note, velocity ? velocity : 64, 0, 0);
-    (void)e->setDuration(duration);
+    tess::discard(e->setStatus(velocity ? 0x90 : 0x80), "fixture");
+    tess::discard(e->setChannel(channel), "fixture");
+    tess::discard(e->setTime(time), "fixture");
+    tess::discard(e->setDataBytes(note, velocity ? velocity : 64, 0, 0), "fixture");
+    tess::discard(e->setDuration(duration), "fixture");
     return e;
 }
 
@@ -28,11 +28,11 @@ CEvnt* noteEvent(uint32_t time, uint8_t channel, uint8_t note, uint8_t velocity,
 std::unique_ptr<CSmf> oneTrackImage(const std::vector<NoteSpec>& events, uint16_t division)
 {
     auto smf = std::make_unique<CSmf>();
-    (void)smf->setHead(CHead(0, 1, division));
+    tess::discard(smf->setHead(CHead(0, 1, division)), "fixture");
     auto* track = new CTrk;
     for (const NoteSpec& n : events)
-        (void)track->appendEvent(noteEvent(n.time, n.channel, n.note, n.velocity, 0));
-    (void)smf->push(track);
+        tess::discard(track->appendEvent(noteEvent(n.time, n.channel, n.note, n.velocity, 0)), "fixture");
+    tess::discard(smf->push(track), "fixture");
     return smf;
 }
 
@@ -40,29 +40,29 @@ std::unique_ptr<CSmf> sectionImage(const SongComposer& song, uint32_t start, uin
                                    int8_t sharps, uint8_t mode)
 {
     auto smf = std::make_unique<CSmf>();
-    (void)smf->setHead(CHead(1, 16, song.division()));
+    tess::discard(smf->setHead(CHead(1, 16, song.division())), "fixture");
     std::vector<CTrk*> tracks;
     for (int i = 0; i < 16; ++i) {
         tracks.push_back(new CTrk);
-        (void)smf->push(tracks.back());
+        tess::discard(smf->push(tracks.back()), "fixture");
     }
     if (withKeySig) {
         auto* e = new CEvnt;
-        (void)e->setStatus(0xFF);
-        (void)e->setMetaType(0x59);
+        tess::discard(e->setStatus(0xFF), "fixture");
+        tess::discard(e->setMetaType(0x59), "fixture");
         const uint8_t data[2] = {static_cast<uint8_t>(sharps), mode};
-        (void)e->setData(data, 2);
-        (void)tracks[0]->appendEvent(e);
+        tess::discard(e->setData(data, 2), "fixture");
+        tess::discard(tracks[0]->appendEvent(e), "fixture");
     }
     for (const ComposedNote& n : song.notes()) {
         if (n.tick < start || n.tick >= end || n.channel > 15)
             continue;
         const uint32_t off = std::min(n.tick + n.length, end);
-        (void)tracks[n.channel]->appendEvent(noteEvent(n.tick - start, n.channel, n.note, n.velocity, off - n.tick));
-        (void)tracks[n.channel]->appendEvent(noteEvent(off - start, n.channel, n.note, 0, 0));
+        tess::discard(tracks[n.channel]->appendEvent(noteEvent(n.tick - start, n.channel, n.note, n.velocity, off - n.tick)), "fixture");
+        tess::discard(tracks[n.channel]->appendEvent(noteEvent(off - start, n.channel, n.note, 0, 0)), "fixture");
     }
     for (CTrk* t : tracks)
-        (void)t->sortByTime();
+        tess::discard(t->sortByTime(), "fixture");
     return smf;
 }
 
