@@ -1,0 +1,155 @@
+// Active conversions through the note transposition tables the style player
+// shares with the chord adaptation.
+#include "engine/parts/adaptChord.h"
+
+#include "styleplayer/NoteTransposeTables.h"
+
+namespace tess {
+
+namespace {
+
+// NTR, NTT and high key of the middle range of each channel-table kind's
+// built-in "Ctb2" preset (kinds 0-12).
+struct tPresetRange {
+    uint8_t ntr, ntt, highKey;
+};
+constexpr std::array<tPresetRange, 13> kPresets = {{
+    {0, 0x81, 3}, {0, 7, 3}, {1, 2, 7}, {0, 1, 7}, {0, 7, 7}, {0, 0, 7}, {1, 0, 7},
+    {1, 0, 7},    {1, 0, 7}, {1, 2, 7}, {0, 2, 7}, {2, 1, 7}, {2, 0x82, 7},
+}};
+constexpr uint8_t kFollowBass = 0x80;
+constexpr std::array<uint8_t, 12> kLetterPitch = {0, 0, 2, 4, 5, 7, 9, 11, 0, 0, 0, 0};
+constexpr std::array<uint8_t, 7> kAccidental = {9, 10, 11, 0, 1, 2, 3};
+
+int foldLimits(int result, uint8_t low, uint8_t high)
+{
+    const int l = low & 0x7F;
+    const int h = high & 0x7F;
+    if (low & 0x80) {
+        if (result < l)
+            return -1;
+    } else if (result < low) {
+        result += ((low - result - 1) / 12 + 1) * 12;
+    }
+    if (high & 0x80) {
+        if (result > h)
+            return -1;
+    } else if (result > high) {
+        result -= ((result - high - 1) / 12 + 1) * 12;
+    }
+    return result;
+}
+
+} // namespace
+
+uint8_t adaptChord::nttGuitarNote(uint8_t note, uint8_t ntt, uint8_t type, uint8_t root)
+{
+    if (note < 48)
+        return kNoNote;
+    if (note >= 96)
+        return note;
+    if (root >= 12 || type >= kChordTypes || ntt >= kGuitarTables)
+        return kNoNote;
+    const unsigned block = (note - 48u) / 12u;
+    const unsigned position = (note - 48u) % 12u;
+    return noteTransposeTables().guitar[ntt][block * 12 + root][type][position];
+}
+
+uint8_t adaptChord::nttConvertChordNote(const tNttRecord& r, uint8_t note)
+{
+    uint8_t root = r.targetRoot, type = r.targetType;
+    uint8_t ntt = r.ntt;
+    if (ntt & kFollowBass) {
+        if (r.targetBassRoot != 127)
+            root = r.targetBassRoot;
+        if (r.targetBassType != 127)
+            type = r.targetBassType;
+        ntt &= 0x7F;
+    }
+    if (ntt >= kNttTables || note > 127 || r.chordRoot >= 12 || root >= 12 || r.chordType >= kChordTypes ||
+        type >= kChordTypes)
+        return kNoNote;
+    const NoteTransposeTables& t = noteTransposeTables();
+    const uint8_t i = t.interval[r.chordRoot][note];
+    const uint8_t cls = t.noteClass[ntt][r.chordType][i];
+    const int d = int{root} - r.chordRoot;
+    int result = 0;
+    if (r.ntr == 0) {
+        result = note + d + t.offset[cls][type][i];
+        if (r.highKey < root)
+            result -= 12;
+    } else if (r.ntr == 1) {
+        const int dd = d < 0 ? d + 12 : d;
+        const uint8_t rotated = t.rotation[cls][dd];
+        result = note + t.offset[rotated][type][t.interval[root][note]];
+    } else {
+        return kNoNote;
+    }
+    result = foldLimits(result, r.lowLimit, r.highLimit);
+    return result < 0 || result > 127 ? kNoNote : static_cast<uint8_t>(result);
+}
+
+uint8_t adaptChord::nttConvertNote(const tNttRecord& r, uint8_t note)
+{
+    if (r.ntr == 0 || r.ntr == 1)
+        return nttConvertChordNote(r, note);
+    if (r.ntr != 2)
+        return kNoNote;
+    const auto n = static_cast<uint8_t>(r.ntt & 0x7F);
+    if (n > 2)
+        return kNoNote;
+    if (!(r.ntt & kFollowBass))
+        return nttGuitarNote(note, n, r.targetType, r.targetRoot);
+    const auto p = static_cast<uint8_t>(note % 12);
+    if (p > 1 || (r.targetBassRoot == r.targetRoot && r.targetBassType == r.targetType))
+        return nttGuitarNote(note, n, r.targetType, r.targetRoot);
+    return nttGuitarNote(static_cast<uint8_t>(note - p), n, r.targetBassType, r.targetBassRoot);
+}
+
+Result adaptChord::convertByPreset(uint8_t conv, const tChordInfo& chord, uint8_t org, uint8_t lo, uint8_t hi,
+                                   uint8_t kind, uint8_t /*rangeCode*/, tAdaptNote& note)
+{
+    const uint8_t type = chord.type == 127 ? 0 : chord.type;
+    uint8_t code = chord.root;
+    if (kind < kPresets.size() && (kPresets[kind].ntt & kFollowBass) && chord.bassRoot != 127)
+        code = chord.bassRoot;
+    const unsigned letter = code & 0x0F;
+    if (letter < 1 || letter > 7)
+        return fail(1);
+    const unsigned accidental = code >> 4;
+    if (accidental >= kAccidental.size())
+        return fail(2);
+    const auto rootPc = static_cast<uint8_t>((kLetterPitch[letter] + kAccidental[accidental]) % 12);
+    uint8_t targetType = 0;
+    switch (conv) {
+    case 5: targetType = 2; break;
+    case 6: targetType = 8; break;
+    case 7: targetType = 30; break;
+    case 8: targetType = 31; break;
+    default: break;
+    }
+    if (kind == 14)
+        return fail(6);
+    if (kind >= kPresets.size())
+        return fail(7);
+    tNttRecord r;
+    r.chordRoot = rootPc;
+    r.chordType = type;
+    r.targetRoot = 0;
+    r.targetType = targetType;
+    r.ntr = kPresets[kind].ntr;
+    r.ntt = kPresets[kind].ntt;
+    r.highKey = kPresets[kind].highKey;
+    r.lowLimit = lo & 0x7F;
+    r.highLimit = hi & 0x7F;
+    const uint8_t o = nttConvertNote(r, org);
+    if (o == kNoNote)
+        return kOk;
+    note.offset = 0;
+    const int up = o > org ? o - org : o + 12 - org;
+    const int down = o < org ? o - org : o - 12 - org;
+    setCandidates(org, up, down, o == org, lo, hi, note);
+    return kOk;
+}
+
+} // namespace tess
