@@ -1,0 +1,72 @@
+#pragma once
+// The analysis object that carries the inputs of the per-bar labelling and
+// of the naming of main and fill sections, and the conventions of the section
+// candidate list they both work on. It owns nothing: every list belongs to
+// the engine or to the analysis driver, and outlives the object.
+#include "document/CInfoSmf.h"
+#include "engine/StyleEnvPrm.h"
+#include "engine/analysis/tChSuite.h"
+#include "engine/analysis/tRhythmRun.h"
+#include "model/CBarFlags.h"
+#include "model/SongTypes.h"
+#include "model/tSecCandidate.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+class OrvathConfig;
+
+// What a candidate-list entry is.
+enum tSecCandiKind : uint8_t {
+    kCandiInst = 0,      // intro or ending placed by the added-section passes (named)
+    kCandiMain = 1,      // main section named by the main search
+    kCandiFill = 2,      // fill section named by the naming
+    kCandiInstRange = 3, // instrumental passage without melody
+    kCandiMainA = 4,     // the fallback "Main A"
+    kCandiFill5 = 5,     // not produced by the analysis
+    kCandiInst6 = 6,     // not produced by the analysis
+    kCandiMain7 = 7,     // not produced by the analysis
+    kCandiFillBar = 8,   // fill-bar candidate
+    kCandiMainRule = 9,  // main candidate, with its labelling rule
+    kCandiFillRule = 10, // fill candidate next to a main candidate, with its rule
+    kCandiNone = 11,     // default; named ranges from song markers
+};
+
+class estimateSectionCandidate {
+public:
+    estimateSectionCandidate(const OrvathConfig* config, const CInfoSmf& info,
+                             const std::vector<tBarChSuite>& chSuiteList, const CBarFlags& barFlags,
+                             int32_t stepTicks, const StyleEnvPrm& env, const std::vector<uint8_t>& rhythmFillMarks,
+                             const std::vector<tRhythmRun>& chroma);
+    virtual ~estimateSectionCandidate() = default;
+
+    // The label a kind is shown under; empty for kind 11 and unknown kinds.
+    // Kinds 9 and 10 are shown with their rule number after the label.
+    static std::string_view kindLabel(uint32_t kind);
+    static bool isAssigned(uint32_t kind) { return (kind & 0xFF) <= 2; }
+    static bool isInstrumental(uint32_t kind);
+    static bool isMainLike(uint32_t kind);
+
+    // Bar of a tick over the song's bar lines (0 before the first).
+    int32_t barOf(uint32_t tick) const;
+    // The bars an entry covers: [first, end).
+    void coveredBars(const tSecCandi& c, int32_t& first, int32_t& end) const;
+
+protected:
+    const OrvathConfig* config;
+    const CInfoSmf& info;
+    const std::vector<uint32_t>& barLines;
+    const std::vector<tBarChSuite>& chSuiteList;
+    const std::vector<uint8_t>& rhythmFillMarks;
+    const CBarFlags& barFlags;
+    const std::vector<tTimeSig>& timeSigs; // only to print ticks as bar, beat, tick
+    uint16_t division;
+    int32_t stepTicks;
+    StyleEnvPrm env;
+    const std::vector<tRhythmRun>& chroma; // filled only for VariCount 0
+};
+
+} // namespace tess
