@@ -125,4 +125,26 @@ void BM_LoadLargestSong(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLargestSong)->Unit(benchmark::kMillisecond);
 
+// The engine core's own share of a load: parse, division clamp, preparation
+// and scan (no quantising, no channel description).
+void BM_PrepareTypicalSong(benchmark::State& state)
+{
+    static const Bytes bytes = typicalSong();
+    tess::OrvathConfig config;
+    tess::StyleEnvPrm env;
+    tess::parseSMF parser(&config, &env);
+    for (auto _ : state) {
+        tess::CSmfStyle image;
+        tess::CInfoSmf info;
+        tess::CSetupData setup(true);
+        if (image.CSmf::readFromBytes(bytes) != tess::kOk)
+            state.SkipWithError("the song does not parse");
+        info.division = image.getHead().getDivision();
+        if (parser.prepareSongImage(true, image, info, setup) != tess::kOk)
+            state.SkipWithError("the song does not prepare");
+        benchmark::DoNotOptimize(info.BarLine.size());
+    }
+}
+BENCHMARK(BM_PrepareTypicalSong)->Unit(benchmark::kMillisecond);
+
 } // namespace
