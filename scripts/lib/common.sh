@@ -2,7 +2,7 @@
 TESS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Debian packages every build needs.
-TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev)
+TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fluid-soundfont-gm)
 TESS_FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 # Installs the named Debian packages that are not installed yet (apt only runs

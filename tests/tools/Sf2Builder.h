@@ -1,0 +1,127 @@
+#pragma once
+
+// Builds small SoundFont 2 files in memory: one sample (a sine), one
+// instrument and presets in bank 0 and bank 128.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace tess::tooltest {
+
+struct Sf2Builder {
+    std::vector<std::uint8_t> riffChunk(const char* id, const std::vector<std::uint8_t>& body)
+    {
+        std::vector<std::uint8_t> c(id, id + 4);
+        put32(c, static_cast<std::uint32_t>(body.size()));
+        c.insert(c.end(), body.begin(), body.end());
+        if (body.size() & 1)
+            c.push_back(0);
+        return c;
+    }
+    static void put32(std::vector<std::uint8_t>& b, std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    static void put16(std::vector<std::uint8_t>& b, std::uint32_t v)
+    {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    static void name(std::vector<std::uint8_t>& b, const char* n)
+    {
+        char buf[20] = {};
+        std::strncpy(buf, n, 19);
+        b.insert(b.end(), buf, buf + 20);
+    }
+    std::vector<std::uint8_t> list(const char* form, const std::vector<std::vector<std::uint8_t>>& chunks)
+    {
+        std::vector<std::uint8_t> body(form, form + 4);
+        for (const auto& c : chunks)
+            body.insert(body.end(), c.begin(), c.end());
+        return riffChunk("LIST", body);
+    }
+
+    // period samples per cycle at 44100 Hz, root key 69, looped.
+    std::vector<std::uint8_t> build(int period = 100, std::uint32_t loopEndOverride = 0)
+    {
+        const int cycles = 20;
+        std::vector<std::uint8_t> smpl;
+        for (int i = 0; i < period * cycles + 46; ++i)
+            put16(smpl, static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                            i < period * cycles ? std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * i / period)) : 0)));
+        std::vector<std::uint8_t> phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
+        // Presets: 0 "Sine" bank 0 program 0; 1 "Kit" bank 128 program 0; terminal.
+        for (int p = 0; p < 2; ++p) {
+            name(phdr, p == 0 ? "Sine" : "Kit");
+            put16(phdr, 0);
+            put16(phdr, p == 0 ? 0 : 128);
+            put16(phdr, static_cast<std::uint32_t>(p)); // bag index
+            put32(phdr, 0);
+            put32(phdr, 0);
+            put32(phdr, 0);
+        }
+        name(phdr, "EOP");
+        for (int i = 0; i < 3; ++i)
+            put16(phdr, i == 2 ? 2 : 0);
+        put32(phdr, 0);
+        put32(phdr, 0);
+        put32(phdr, 0);
+        for (int b = 0; b <= 2; ++b) {
+            put16(pbag, static_cast<std::uint32_t>(b));
+            put16(pbag, 0);
+        }
+        for (int z = 0; z < 2; ++z) {
+            put16(pgen, 41);
+            put16(pgen, 0); // instrument 0
+        }
+        put32(pgen, 0);
+        for (int i = 0; i < 10; ++i)
+            pmod.push_back(0);
+        name(inst, "SineInst");
+        put16(inst, 0);
+        name(inst, "EOI");
+        put16(inst, 1);
+        put16(ibag, 0);
+        put16(ibag, 0);
+        put16(ibag, 2);
+        put16(ibag, 0);
+        put16(igen, 54);
+        put16(igen, 1); // loop
+        put16(igen, 53);
+        put16(igen, 0); // sample 0
+        put32(igen, 0);
+        for (int i = 0; i < 10; ++i)
+            imod.push_back(0);
+        name(shdr, "sine");
+        put32(shdr, 0);
+        put32(shdr, static_cast<std::uint32_t>(period * cycles));
+        put32(shdr, 0);
+        put32(shdr, loopEndOverride ? loopEndOverride : static_cast<std::uint32_t>(period * cycles));
+        put32(shdr, 44100);
+        shdr.push_back(69);
+        shdr.push_back(0);
+        put16(shdr, 0);
+        put16(shdr, 1);
+        name(shdr, "EOS");
+        for (int i = 0; i < 26; ++i)
+            shdr.push_back(0);
+
+        std::vector<std::uint8_t> body{'s', 'f', 'b', 'k'};
+        const auto info = list("INFO", {riffChunk("ifil", {2, 0, 1, 0})});
+        const auto sdta = list("sdta", {riffChunk("smpl", smpl)});
+        const auto pdta = list("pdta", {riffChunk("phdr", phdr), riffChunk("pbag", pbag), riffChunk("pmod", pmod),
+                                        riffChunk("pgen", pgen), riffChunk("inst", inst), riffChunk("ibag", ibag),
+                                        riffChunk("imod", imod), riffChunk("igen", igen), riffChunk("shdr", shdr)});
+        body.insert(body.end(), info.begin(), info.end());
+        body.insert(body.end(), sdta.begin(), sdta.end());
+        body.insert(body.end(), pdta.begin(), pdta.end());
+        return riffChunk("RIFF", body);
+    }
+};
+
+} // namespace tess::tooltest

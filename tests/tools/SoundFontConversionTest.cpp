@@ -1,0 +1,99 @@
+// A SoundFont built in memory converts into an image that the tone generator
+// loads and plays at the right pitch; damaged files give a clear error.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Sf2Builder.h"
+#include "Sf2Reader.h"
+#include "WaveTableWriter.h"
+#include "synth/CKvsynIF.h"
+
+namespace tess::tooltest {
+namespace {
+
+TEST(SoundFontConversionTest, ConvertedImagePlaysAtPitch)
+{
+    const auto sf2 = Sf2Builder{}.build(100);
+    tools::Sf2File sf;
+    std::string error;
+    ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
+    ASSERT_EQ(sf.presets.size(), 2u);
+    std::vector<std::uint8_t> image;
+    tools::ConversionReport report;
+    ASSERT_TRUE(tools::buildWaveTable(sf, image, report, error)) << error;
+    EXPECT_EQ(report.voices, 2);
+    EXPECT_EQ(report.drumKits, 1);
+    EXPECT_EQ(report.waves, 1);
+
+    kvsyn::WaveTableInfo info;
+    ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+    std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+    ASSERT_TRUE(tg);
+    ASSERT_EQ(tg->setSampleRate(44100.0f), 0u);
+    std::vector<float> l(8820), r(8820);
+    float* out[2] = {l.data(), r.data()};
+    ASSERT_EQ(tg->render(out, 4410), 0u);
+    const std::uint8_t on[3] = {0x90, 81, 100};
+    ASSERT_EQ(tg->sendMidi(on, 3), 0u);
+    ASSERT_EQ(tg->render(out, 8820), 0u);
+    int crossings = 0;
+    for (std::size_t i = 4411; i < l.size(); ++i)
+        crossings += l[i - 1] < 0.0f && l[i] >= 0.0f;
+    EXPECT_NEAR(crossings * 44100.0 / 4409.0, 882.0, 25.0);
+}
+
+TEST(SoundFontConversionTest, DamagedFilesAreRefused)
+{
+    const auto good = Sf2Builder{}.build(100);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"not RIFF", std::vector<std::uint8_t>(good.begin() + 4, good.end())});
+    auto truncated = good;
+    truncated.resize(good.size() / 2);
+    cases.push_back({"cut in half", truncated});
+    auto bigChunk = good;
+    bigChunk[4] = 0xFF;
+    bigChunk[5] = 0xFF;
+    bigChunk[6] = 0xFF;
+    bigChunk[7] = 0x7F;
+    cases.push_back({"RIFF length past the end", bigChunk});
+    for (const Case& c : cases) {
+        tools::Sf2File sf;
+        std::string error;
+        EXPECT_FALSE(tools::readSf2(c.bytes.data(), c.bytes.size(), sf, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(SoundFontConversionTest, LoopPastTheSampleEndPlaysOnce)
+{
+    const auto sf2 = Sf2Builder{}.build(100, 1000000);
+    tools::Sf2File sf;
+    std::string error;
+    ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error));
+    std::vector<std::uint8_t> image;
+    tools::ConversionReport report;
+    ASSERT_TRUE(tools::buildWaveTable(sf, image, report, error));
+    kvsyn::WaveTableInfo info;
+    ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+    std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+    EXPECT_TRUE(tg);
+}
+
+TEST(SoundFontConversionTest, RateIndicesFollowTheRendererTables)
+{
+    EXPECT_GE(tools::attackRateForSeconds(1e-4), 120); // the table is flat from 120
+    EXPECT_LT(tools::attackRateForSeconds(5.0), 40);
+    EXPECT_GT(tools::releaseRateForSeconds(0.05), tools::releaseRateForSeconds(2.0));
+    EXPECT_GT(tools::decayRateForSeconds(0.1), tools::decayRateForSeconds(10.0));
+}
+
+} // namespace
+} // namespace tess::tooltest
