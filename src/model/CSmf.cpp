@@ -123,7 +123,14 @@ Result CSmf::mergeTracks()
     std::unique_ptr<CTrk> merged(new (std::nothrow) CTrk);
     if (!merged)
         return fail(2);
-    merged->mergeTracks(m_tracks);
+    // The events move instead of being copied, since the old tracks go
+    // anyway: in track order, then one stable sort, as CTrk::mergeTracks
+    // orders its copies.
+    CEvntList& into = merged->getEvents();
+    for (CTrk* track : m_tracks)
+        if (track)
+            into.splice(into.end(), track->getEvents());
+    discard(merged->sortByTime(), "infallible");
     discard(deleteTracks(m_tracks), "cleanup");
     if (const Result e = merged->setEndOfTrack())
         return nest(e, 4);

@@ -157,7 +157,9 @@ Result quantize::scoreCoverage(const std::vector<uint32_t>& onsets, const tQntWi
             return fail(s.above ? 7 : 9);
         covered.push_back(g);
     }
-    std::sort(covered.begin(), covered.end());
+    // Sorted onsets give their grid points in order already; sort only what is not.
+    if (!std::is_sorted(covered.begin(), covered.end()))
+        std::sort(covered.begin(), covered.end());
     const auto count = static_cast<double>(std::unique(covered.begin(), covered.end()) - covered.begin());
     coverage = std::min(1.0, count / static_cast<double>(b - a + 1));
     return kOk;
