@@ -100,7 +100,7 @@ Result adaptChord::adaptChannel(const std::vector<tChordInfo>& chords, uint8_t k
         mainOffset = keyOffset(f, 5);
     Result r = convertRange(chords, timeS, timeE, groups, a.prmMain, lo, upper, mainOffset, 1);
     if (r != kOk)
-        return nest(nest(r, 1), 3);
+        return nest(nest(nest(r, 1), 1), 3);
     if (lo != 0) {
         int32_t lowOffset = mainOffset;
         if (a.prmLo.ctab == 1 || a.prmLo.ctab == 4) {
@@ -113,12 +113,12 @@ Result adaptChord::adaptChannel(const std::vector<tChordInfo>& chords, uint8_t k
         }
         r = convertRange(chords, timeS, timeE, groups, a.prmLo, 0, static_cast<uint8_t>(lo - 1), lowOffset, 0);
         if (r != kOk)
-            return nest(nest(r, 2), 3);
+            return nest(nest(nest(r, 2), 1), 3);
     }
     if (upper < 127) {
         r = convertRange(chords, timeS, timeE, groups, a.prmHi, static_cast<uint8_t>(upper + 1), 127, 0, 2);
         if (r != kOk)
-            return nest(nest(r, 3), 3);
+            return nest(nest(nest(r, 3), 1), 3);
     }
     if (const Result e = resolve(groups, length, track.getEvents(), links))
         return nest(e, 4);

@@ -143,3 +143,151 @@ TEST(ChordAdapt, SectionOfAComposedSong)
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+// One chord channel of a one-bar section over A minor, adapted with `conv`;
+// the resulting note-on pitches in list order.
+std::vector<int> adaptOneBar(uint8_t conv, uint8_t ctab, uint8_t forceMode, const std::vector<uint8_t>& pitches,
+                             uint8_t split = 0, tChordInfo chord = tChordInfo{0, 0x36, 8, 127, 127})
+{
+    CSmf image;
+    image.getHead().setDivision(480);
+    auto* trk = new CTrk;
+    for (uint8_t p : pitches)
+        addNote(*trk, 0, 1800, p);
+    EXPECT_EQ(image.push(trk), kOk);
+    CSecInfo sec;
+    sec.name = "Main A";
+    sec.timeE = 1920;
+    sec.chord = {chord};
+    sec.trkInfo.resize(1);
+    tTrkAssign& a = sec.trkInfo[0].asgn;
+    a.part = 11;
+    a.prmMain.ctab = ctab;
+    a.prmMain.conv = conv;
+    a.split = split;
+    OrvathConfig config;
+    config.forceConvMode = forceMode;
+    CInfoSmf master;
+    master.division = 480;
+    EXPECT_EQ(adaptChord(&config).adapt(master, sec, image), kOk) << int(conv);
+    std::vector<int> out;
+    for (CEvnt* e : trk->getEvents())
+        if (CEvntAccessor(e).isNoteOn())
+            out.push_back(e->data1());
+    return out;
+}
+
+TEST(ChordAdapt, EveryConversionCodeOverOneChord)
+{
+    struct Case {
+        uint8_t conv;
+        uint8_t ctab;
+        std::vector<int> targets; // pitch classes of the source chord's rule
+    };
+    const Case cases[] = {
+        {0, 13, {9, 0, 4}},       {1, 2, {4, 7, 11}},      {2, 2, {0, 3, 7}},    {3, 0, {0}},
+        {4, 3, {0, 7}},           {5, 2, {0, 4, 7, 11}},   {6, 2, {0, 3, 7}},    {7, 2, {0}},
+        {8, 2, {0, 7}},           {9, 9, {3, 5, 10}},      {10, 12, {11, 9, 7, 5, 1, 0}},
+        {11, 11, {11, 9, 7, 5, 4, 2}},                     {12, 2, {0, 3, 7}},   {13, 0, {0, 4, 7}},
+        {14, 2, {4, 7, 11}},      {15, 2, {4, 7, 11}},
+    };
+    const std::vector<uint8_t> amChordTones = {57, 60, 64, 69};
+    for (const Case& c : cases)
+        for (uint8_t mode : {uint8_t(0), uint8_t(2)}) {
+            const std::vector<int> got = adaptOneBar(c.conv, c.ctab, mode, amChordTones);
+            EXPECT_FALSE(got.empty()) << int(c.conv);
+            for (int p : got)
+                EXPECT_NE(std::find(c.targets.begin(), c.targets.end(), p % 12), c.targets.end())
+                    << "conv " << int(c.conv) << " mode " << int(mode) << " gives " << p;
+        }
+    // With a low note, 14 keeps only the root below 49 and 15 root and fifth.
+    for (int p : adaptOneBar(14, 2, 0, {45, 60, 64}))
+        EXPECT_TRUE(p < 49 ? p % 12 == 0 : (p % 12 == 4 || p % 12 == 7 || p % 12 == 11)) << p;
+    for (int p : adaptOneBar(15, 2, 0, {45, 60, 64}))
+        EXPECT_TRUE(p < 49 ? (p % 12 == 0 || p % 12 == 7) : (p % 12 == 3 || p % 12 == 5 || p % 12 == 10)) << p;
+}
+
+TEST(ChordAdapt, ActivePartsPlayBackToTheSong)
+{
+    // Parts of a root-transposing kind ("Phrase melodic", "Phrase chordal"):
+    // the adapted chord tones, played through the same tables for the song's
+    // chord from the preset's source chord (C major seventh for conversion 5,
+    // C minor for 6), are the song's pitch classes again.
+    struct Case {
+        uint8_t conv;
+        uint8_t ctab;
+        tChordInfo chord;
+        uint8_t rootPc, type;
+        std::vector<uint8_t> song;
+    };
+    const Case cases[] = {
+        {6, 3, tChordInfo{0, 0x36, 8, 127, 127}, 9, 8, {57, 60, 64, 69}},   // A minor
+        {6, 10, tChordInfo{0, 0x32, 8, 127, 127}, 2, 8, {62, 65, 69, 74}},  // D minor
+        {5, 3, tChordInfo{0, 0x34, 2, 127, 127}, 5, 2, {53, 57, 60, 64}},   // F major seventh
+        {5, 3, tChordInfo{0, 0x35, 2, 127, 127}, 7, 2, {55, 59, 62, 66}},   // G major seventh
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> adapted = adaptOneBar(c.conv, c.ctab, 0, c.song, 0, c.chord);
+        ASSERT_EQ(adapted.size(), c.song.size()) << int(c.rootPc);
+        adaptChord::tNttRecord back;
+        back.chordRoot = 0;
+        back.chordType = c.conv == 5 ? 2 : 8;
+        back.targetRoot = c.rootPc;
+        back.targetType = c.type;
+        back.ntr = 0;
+        back.ntt = c.ctab == 3 ? 1 : 2;
+        std::vector<int> played, expected;
+        for (int p : adapted)
+            played.push_back(adaptChord::nttConvertNote(back, uint8_t(p)) % 12);
+        for (uint8_t p : c.song)
+            expected.push_back(p % 12);
+        std::sort(played.begin(), played.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(played, expected) << "conv " << int(c.conv) << " root " << int(c.rootPc);
+    }
+}
+
+TEST(ChordAdapt, GuitarArpeggioRows)
+{
+    // Seven distinct notes take the rows 0, 1, 2, 3, 4, 4, 5 from the top:
+    // B, A, G, F, C#, C# and C over C major.
+    std::vector<tAdaptNote> notes(7);
+    std::vector<tAdaptNote*> list;
+    const uint8_t pitches[] = {84, 81, 79, 77, 73, 72, 60};
+    for (size_t i = 0; i < 7; ++i) {
+        notes[i].org = pitches[i];
+        list.push_back(&notes[i]);
+    }
+    ASSERT_EQ(adaptChord::convertGuitarArpeggio(adaptChord::guitarTable(10), 0, 0, 100, 0, 127, 0, list), kOk);
+    const int expected[] = {11, 9, 7, 5, 1, 1, 0};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(pitchOf(notes[i]) % 12, expected[i]) << i;
+    // An adjustment that would leave the note numbers is not written.
+    ASSERT_EQ(adaptChord::convertGuitarArpeggio(adaptChord::guitarTable(10), 0, 0, 100, 0, 127, 9, list), kOk);
+    for (const tAdaptNote& n : notes)
+        EXPECT_TRUE(pitchOf(n) == -1 || (pitchOf(n) >= 0 && pitchOf(n) <= 127));
+    EXPECT_EQ(adaptChord::convertGuitarArpeggio(adaptChord::guitarTable(10), 0, 0, 100, 0, 127, 0, {}), fail(1));
+}
+
+TEST(ChordAdapt, MissingNoteOffIsNotWrittenThrough)
+{
+    CTrk trk;
+    EXPECT_EQ(trk.insertEvent(newEvent(0, 0x90, 0, 60, 100)), kOk); // never ends
+    tAdaptGroups groups(1);
+    auto n = std::make_unique<tAdaptNote>();
+    n->on = trk.getEvents().begin();
+    n->org = 60;
+    n->timeOff = n->timeRef = 1920;
+    n->adapt = kAdaptUp;
+    n->up = 64;
+    groups[0].notes.push_back(std::move(n));
+    tPortamentoLinks links;
+    ASSERT_EQ(adaptChord::resolve(groups, 1920, trk.getEvents(), links), kOk);
+    EXPECT_EQ(trk.getEvents().front()->data1(), 64);
+}
+
+} // namespace
+} // namespace tess

@@ -125,6 +125,31 @@ TEST(PartAssign, UserEditsAndFillConflicts)
     EXPECT_EQ(song.list.getTrkPart(1, 2), kPartBass);
 }
 
+TEST(PartAssign, IndexesFromRecordsAreBounded)
+{
+    // Sections with more than 16 records, part codes and attributes beyond
+    // every table, a part marker naming no style part: nothing indexes past
+    // a table of 16 channels or 20 kinds.
+    Song song(kBand, {"Main A", "No Such Kind", "Fill In AA"});
+    for (CSecInfo& s : song.list.sections) {
+        s.trkInfo.resize(24, recordOf({0, kAtriChord}));
+        s.trkInfo[5].asgn.part = 200;
+        s.trkInfo[6].asgn.atri = 250;
+    }
+    song.info.trkInfo.resize(20, recordOf({0, 77}));
+    mixerMngr mixer(&song.list);
+    OrvathConfig config;
+    const partAssigner pa(&config, false, true);
+    EXPECT_EQ(pa.assignStyleParts(song.info, song.list, mixer), kOk);
+    EXPECT_EQ(pa.assignStylePartsByMarker(song.info, song.list, mixer), kOk);
+    EXPECT_EQ(song.list.getTrkPart(0, 3), kPartC1);
+    EXPECT_EQ(song.list.sections[0].trkInfo[20].asgn.part, kPartNone);
+    uint8_t reason = 0;
+    EXPECT_EQ(pa.assignPart(20, 3, kPartC1, true, song.list, reason), nest(fail(2), 1));
+    EXPECT_EQ(pa.swapParts(250, 3, 4, song.list, reason), kOk);
+    EXPECT_EQ(pa.swapParts(0, 3, 200, song.list, reason), kOk);
+}
+
 TEST(PartAssign, ChannelTableParameters)
 {
     struct Case {

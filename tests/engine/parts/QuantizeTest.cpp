@@ -156,9 +156,10 @@ TEST(Quantize, TrackPass)
         // A note that ends before its grid point above keeps its place.
         {"ended inside the stretch", 480, windowOf(480, 4, 1, 1),
          {{100, 150, 60}}, {100}},
-        // After that skip the next note-on is still looked at.
+        // After that skip the note-on at the handed-back position itself is
+        // still looked at.
         {"after a skip", 480, windowOf(480, 4, 1, 1),
-         {{100, 150, 60}, {470, 500, 62}}, {100, 480}},
+         {{130, 150, 60}, {180, 500, 62}, {245, 400, 64}}, {130, 180, 240}},
         {"on the grid", 480, windowOf(480, 4, 1, 0), {{480, 700, 60}}, {480}},
     };
     for (const Case& c : cases) {
