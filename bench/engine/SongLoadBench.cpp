@@ -127,9 +127,8 @@ BENCHMARK(BM_LoadLargestSong)->Unit(benchmark::kMillisecond);
 
 // The engine core's own share of a load: parse, division clamp, preparation
 // and scan (no quantising, no channel description).
-void BM_PrepareTypicalSong(benchmark::State& state)
+void prepareSong(benchmark::State& state, const Bytes& bytes)
 {
-    static const Bytes bytes = typicalSong();
     tess::OrvathConfig config;
     tess::StyleEnvPrm env;
     tess::parseSMF parser(&config, &env);
@@ -145,6 +144,19 @@ void BM_PrepareTypicalSong(benchmark::State& state)
         benchmark::DoNotOptimize(info.BarLine.size());
     }
 }
+
+void BM_PrepareTypicalSong(benchmark::State& state)
+{
+    static const Bytes bytes = typicalSong();
+    prepareSong(state, bytes);
+}
 BENCHMARK(BM_PrepareTypicalSong)->Unit(benchmark::kMillisecond);
+
+void BM_PrepareLargestSong(benchmark::State& state)
+{
+    static const Bytes bytes = largestSong();
+    prepareSong(state, bytes);
+}
+BENCHMARK(BM_PrepareLargestSong)->Unit(benchmark::kMillisecond);
 
 } // namespace

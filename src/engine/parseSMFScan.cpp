@@ -149,12 +149,12 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
     int64_t firstOn = -1, lastOn = -1, lastOff = -1;
     uint32_t endOfTrack = 0;
 
-    for (const CEvnt* ev : track->getEvents()) {
+    for (CEvnt* ev : track->getEvents()) {
         if (!ev)
             return fail(3);
         const CEvnt& e = *ev;
         const uint32_t time = e.time();
-        CEvntAccessor a(const_cast<CEvnt*>(ev));
+        const CEvntAccessor a(ev);
         const bool noteOn = a.isNoteOn();
         if (noteOn && !noteOnSeen)
             noteOnSeen = true;

@@ -58,19 +58,19 @@ TrackBuilder withNote(TrackBuilder t)
 }
 
 // Every event of every track of an image, in track order.
-std::vector<const CEvnt*> eventsOf(const CSmf& image)
+std::vector<CEvnt*> eventsOf(const CSmf& image)
 {
-    std::vector<const CEvnt*> out;
+    std::vector<CEvnt*> out;
     for (const CTrk* t : image.getTracks())
-        for (const CEvnt* e : t->getEvents())
+        for (CEvnt* e : t->getEvents())
             out.push_back(e);
     return out;
 }
 
 bool hasBankSelect(const CSmf& image, uint8_t channel)
 {
-    for (const CEvnt* e : eventsOf(image))
-        if (CEvntAccessor(const_cast<CEvnt*>(e)).isBankSelect() && e->channel() == channel)
+    for (CEvnt* e : eventsOf(image))
+        if (CEvntAccessor(e).isBankSelect() && e->channel() == channel)
             return true;
     return false;
 }
@@ -78,8 +78,8 @@ bool hasBankSelect(const CSmf& image, uint8_t channel)
 uint32_t firstNoteOnTime(const CSmf& image)
 {
     uint32_t t = UINT32_MAX;
-    for (const CEvnt* e : eventsOf(image))
-        if (CEvntAccessor(const_cast<CEvnt*>(e)).isNoteOn())
+    for (CEvnt* e : eventsOf(image))
+        if (CEvntAccessor(e).isNoteOn())
             t = std::min(t, e->time());
     return t;
 }
@@ -247,6 +247,26 @@ std::vector<LoadCase> loadCases()
     return cases;
 }
 
+// With TESS_WRITE_FUZZ_SEEDS=<folder> the small cases become the load fuzzer's seeds.
+void writeFuzzSeeds()
+{
+    const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
+    if (!dir)
+        return;
+    int n = 0;
+    for (const LoadCase& c : loadCases()) {
+        if (c.bytes.size() > 4096)
+            continue;
+        std::ofstream(std::string(dir) + "/seed_load_" + std::to_string(n++), std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    // A format-1 band song with markers and part names.
+    const Bytes band = test::SongComposer().section("Main A", {"C", "G7"}).section("Fill In AA", {"G7"},
+                                                                                    test::Groove::Fill).smf();
+    std::ofstream(std::string(dir) + "/seed_load_band", std::ios::binary)
+        .write(reinterpret_cast<const char*>(band.data()), static_cast<std::streamsize>(band.size()));
+}
+
 TEST(SongLoad, CasesThroughTheFacade)
 {
     for (const LoadCase& c : loadCases()) {
@@ -276,26 +296,7 @@ TEST(SongLoad, CasesThroughTheFacade)
         if (c.check)
             c.check(e);
     }
-}
-
-// With TESS_WRITE_FUZZ_SEEDS=<folder> the small cases become the load fuzzer's seeds.
-TEST(SongLoad, WritesFuzzSeedsOnRequest)
-{
-    const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
-    if (!dir)
-        GTEST_SKIP() << "no seed folder asked for";
-    int n = 0;
-    for (const LoadCase& c : loadCases()) {
-        if (c.bytes.size() > 4096)
-            continue;
-        std::ofstream(std::string(dir) + "/seed_load_" + std::to_string(n++), std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
-    }
-    // A format-1 band song with markers and part names.
-    const Bytes band = test::SongComposer().section("Main A", {"C", "G7"}).section("Fill In AA", {"G7"},
-                                                                                    test::Groove::Fill).smf();
-    std::ofstream(std::string(dir) + "/seed_load_band", std::ios::binary)
-        .write(reinterpret_cast<const char*>(band.data()), static_cast<std::streamsize>(band.size()));
+    writeFuzzSeeds();
 }
 
 // A failed load never leaves a half-loaded song behind, whatever was loaded.
