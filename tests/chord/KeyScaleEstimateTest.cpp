@@ -166,6 +166,48 @@ TEST(KeyScaleEstimate, AreasMergeAndRefuseMismatchedBoundaries)
     EXPECT_EQ(cands[0][1].key, 5u);
 }
 
+TEST(KeyScaleEstimate, ChordVotes)
+{
+    // One area, C major and F major candidates; C (two bars) then F (one).
+    const std::vector<tChordInfo> chords = {chord(0, 0, 0), chord(3840, 5, 0)};
+    std::vector<std::vector<tKeyCandidate>> cands = {{{0, 0, 0}, {5, 0, 0}}};
+    ASSERT_EQ(scoreKeyCandidates({}, 5760, chords, cands), kOk);
+    // (s + 1) x duration: C in C 5.0 and 0.5, F in C 2.0 and 0.5.
+    EXPECT_DOUBLE_EQ(cands[0][0].scoreMaj, 6.0 * 3840 + 3.0 * 1920);
+    EXPECT_DOUBLE_EQ(cands[0][0].scoreMin, 1.5 * 3840 + 1.5 * 1920);
+    EXPECT_DOUBLE_EQ(cands[0][1].scoreMaj, 4.0 * 3840 + 6.0 * 1920) << "C is the dominant of F";
+
+    // No area has a candidate: all twelve keys, without the + 1.
+    std::vector<std::vector<tKeyCandidate>> none(2);
+    ASSERT_EQ(scoreKeyCandidates({3840}, 5760, chords, none), kOk);
+    ASSERT_EQ(none[0].size(), 12u);
+    EXPECT_DOUBLE_EQ(none[0][0].scoreMaj, 5.0 * 3840);
+    EXPECT_DOUBLE_EQ(none[1][0].scoreMaj, 2.0 * 1920) << "the second area holds only F";
+    EXPECT_DOUBLE_EQ(none[0][1].scoreMaj, 0.0);
+
+    // Candidates but no chords: nothing scores, so the fallback decides.
+    std::vector<std::vector<tKeyCandidate>> silent = {{{0, 0, 0}}};
+    ASSERT_EQ(scoreKeyCandidates({}, 5760, {}, silent), kOk);
+    uint8_t key = 99;
+    EXPECT_FALSE(decideKeyFromCandidates(silent, key));
+}
+
+TEST(KeyScaleEstimate, AFirstOnsetAfterTickZeroOpensAnEmptyArea)
+{
+    const std::vector<tKeyNote> notes = {{60, 480, 400}, {64, 480, 400}, {67, 480, 400}};
+    std::vector<uint32_t> attacks;
+    findAttackTimes(notes, attacks);
+    EXPECT_EQ(attacks, std::vector<uint32_t>{480});
+    std::vector<uint32_t> bounds;
+    std::vector<AreaSet> areas;
+    ASSERT_EQ(buildKeySigAreas(notes, attacks, {}, 480, bounds, areas), kOk);
+    EXPECT_EQ(areas, std::vector<AreaSet>{0x091}) << "the empty area 0 takes area 1 in";
+    // A root change near the boundary keeps them apart.
+    ASSERT_EQ(buildKeySigAreas(notes, attacks, {chord(470, 2, 8)}, 480, bounds, areas), kOk);
+    EXPECT_EQ(areas, (std::vector<AreaSet>{0, 0x091}));
+    EXPECT_EQ(bounds, std::vector<uint32_t>{480});
+}
+
 TEST(KeyScaleEstimate, ProfileCountsOnlyNotesOfAtLeast240Ticks)
 {
     CSmf image;
