@@ -66,13 +66,14 @@ tBarMatrix ChromaSimilarity::barDistanceMatrix(const tBeatChroma& t, const std::
     const auto div = static_cast<uint32_t>(std::max(division, 1));
     const std::size_t B = t.beats();
 
-    // Beats in beat-major order, with a flag for beats where nothing sounds.
-    std::vector<std::array<int32_t, 12>> beats(B);
+    // Beats in beat-major order, each twice over so that a rotation is a
+    // plain offset, with a flag for beats where nothing sounds.
+    std::vector<std::array<int64_t, 24>> beats(B);
     std::vector<uint8_t> silent(B, 1);
     for (std::size_t b = 0; b < B; ++b)
         for (std::size_t p = 0; p < 12; ++p) {
-            beats[b][p] = t.pc[p][b];
-            if (beats[b][p] > 0)
+            beats[b][p] = beats[b][p + 12] = t.pc[p][b];
+            if (t.pc[p][b] > 0)
                 silent[b] = 0;
         }
     auto beatDist = [&](std::size_t i, std::size_t j) -> int64_t {
@@ -83,8 +84,10 @@ tBarMatrix ChromaSimilarity::barDistanceMatrix(const tBeatChroma& t, const std::
         int64_t best = -1;
         for (std::size_t k = 0; k < 12; ++k) {
             int64_t sum = 0;
-            for (std::size_t p = 0; p < 12; ++p)
-                sum += std::llabs(static_cast<int64_t>(a[p]) - c[(p + k) % 12]);
+            for (std::size_t p = 0; p < 12; ++p) {
+                const int64_t d = a[p] - c[p + k];
+                sum += d < 0 ? -d : d;
+            }
             if (best < 0 || sum < best)
                 best = sum;
         }

@@ -1,5 +1,7 @@
 #include "engine/analysis/analyzeChSuite.h"
 
+#include "engine/analysis/DistributeScan.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -51,8 +53,9 @@ void analyzeChSuite::measureBars()
             a.secondHalf[ci] = info.isTrkNoteInSecondHalf(c, bar);
             a.firstHalf[ci] = info.isTrkNoteInFirstHalf(c, bar);
             a.afterFirstStep[ci] = info.hasTrkNoteAfterFirstStep(c, bar);
-            a.firstQuarter[ci] = info.countTrkCellsInFirstSteps(c, bar, q) > 0;
-            a.afterFirstQuarter[ci] = info.countTrkCellsFromStep(c, bar, q) > 0;
+            const CDistributeInfo& d = info.trkInfo[ci].distribute;
+            a.firstQuarter[ci] = distscan::hasAttackIn(d, bar, 0, q);
+            a.afterFirstQuarter[ci] = distscan::hasAttackIn(d, bar, q, INT32_MAX);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The bar-flag stage of the section analysis: tempo, IrrMeter, Count, DBC.
 #include "engine/analysis/analyzeSMF.h"
+#include "engine/analysis/DistributeScan.h"
 #include "engine/analysis/analyzeTempoDistribute.h"
 #include "model/CSmfUtilTimePos.h"
 
@@ -51,12 +52,8 @@ void analyzeSMF::markCountBars()
     constexpr int32_t kNone = -1;
 
     auto barHasCell = [&](int32_t t, int32_t b) {
-        const int32_t steps = info.getTrkDistributeStepCount(t, b);
-        for (int32_t s = 0; s < steps; ++s)
-            for (int32_t n = 0; n < 128; ++n)
-                if (info.getTrkDistributeCell(t, b, s, n) != 0)
-                    return true;
-        return false;
+        const CDistributeInfo& d = info.trkInfo[static_cast<std::size_t>(t)].distribute;
+        return distscan::hasCellIn(d, b, d.getStepCount(b));
     };
 
     int32_t firstDrumBar = kNone, firstOtherBar = kNone;
@@ -86,10 +83,14 @@ void analyzeSMF::markCountBars()
             continue;
         const int32_t bars = info.getTrkDistributeBarCount(t);
         for (int32_t b = firstDrumBar; b < bars && b < firstOtherBar; ++b) {
-            const int32_t steps = info.getTrkDistributeStepCount(t, b);
+            const CDistributeInfo& d = info.trkInfo[static_cast<std::size_t>(t)].distribute;
+            const int32_t steps = d.getStepCount(b);
             for (int32_t s = 0; s < steps; ++s) {
+                const CDistributeInfo::tStepRow& row = d.bars[static_cast<std::size_t>(b)][static_cast<std::size_t>(s)];
+                if (distscan::rowEmpty(row))
+                    continue;
                 for (int32_t n = 0; n < 128; ++n) {
-                    if (info.getTrkDistributeCell(t, b, s, n) == 0)
+                    if (row[static_cast<std::size_t>(n)] == 0)
                         continue;
                     if (refTrk == kNone) {
                         refTrk = t;

@@ -1,5 +1,6 @@
 // The melody-range stage of the section analysis: where notes and the melody
 // begin and end, intro and ending bars, and passages without melody.
+#include "engine/analysis/DistributeScan.h"
 #include "engine/analysis/analyzeSMF.h"
 
 #include <algorithm>
@@ -53,13 +54,9 @@ void analyzeSMF::estimateMelodyRange(const std::vector<tBarChSuite>& chSuiteList
     for (const auto& [c, b] : starts) {
         if (c < 0 || c >= channels)
             continue;
-        const int32_t steps = std::min(info.getTrkDistributeStepCount(c, b), 5);
-        for (int32_t s = 0; s < steps && late; ++s)
-            for (int32_t n = 0; n < 128; ++n)
-                if (info.getTrkDistributeCell(c, b, s, n) != 0) {
-                    late = false;
-                    break;
-                }
+        const CDistributeInfo& d = info.trkInfo[static_cast<std::size_t>(c)].distribute;
+        if (distscan::hasCellIn(d, b, std::min(d.getStepCount(b), 5)))
+            late = false;
     }
     if (meloFirst >= 0 && meloFirst < lines)
         melodyStartTime = late && meloFirst != lines - 1 ? barLine(meloFirst + 1) : barLine(meloFirst);
@@ -113,11 +110,9 @@ void analyzeSMF::markInstrumentalBars(const std::vector<tBarChSuite>& chSuiteLis
         for (int32_t t = 0; t < channels; ++t) {
             if (!info.isTrkMelo(t) || info.getTrkAreaCount(t) <= bar)
                 continue;
-            const int32_t steps = info.getTrkDistributeStepCount(t, bar);
-            for (int32_t s = 0; s < steps; ++s)
-                for (int32_t n = 0; n < 128; ++n)
-                    if (info.getTrkDistributeCell(t, bar, s, n) != 0)
-                        return true;
+            const CDistributeInfo& d = info.trkInfo[static_cast<std::size_t>(t)].distribute;
+            if (distscan::hasCellIn(d, bar, d.getStepCount(bar)))
+                return true;
         }
         return false;
     };

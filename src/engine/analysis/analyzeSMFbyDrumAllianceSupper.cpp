@@ -1,6 +1,6 @@
 #include "engine/analysis/analyzeSMFbyDrumAllianceSupper.h"
 
-#include "document/CDistributeInfo.h"
+#include "engine/analysis/DistributeScan.h"
 
 #include <array>
 
@@ -13,14 +13,18 @@ void analyzeSMFbyDrumAllianceSupper::collectNoteCells(std::vector<tDrumNoteCells
     for (int32_t t = 0; t < channels && t < 256; ++t) {
         if (!info.isTrkDrumOrSfxVoice(t))
             continue;
-        const int32_t bars = info.getTrkDistributeBarCount(t);
+        const CDistributeInfo& d = info.trkInfo[static_cast<std::size_t>(t)].distribute;
+        const int32_t bars = d.getBarCount();
         std::array<int32_t, 128> slot;
         slot.fill(-1);
         for (int32_t b = 0; b < bars; ++b) {
-            const int32_t steps = info.getTrkDistributeStepCount(t, b);
+            const int32_t steps = d.getStepCount(b);
             for (int32_t s = 0; s < steps; ++s) {
+                const CDistributeInfo::tStepRow& row = d.bars[static_cast<std::size_t>(b)][static_cast<std::size_t>(s)];
+                if (distscan::rowEmpty(row))
+                    continue;
                 for (int32_t n = 0; n < 128; ++n) {
-                    if (!CDistributeInfo::isSounding(info.getTrkDistributeCell(t, b, s, n)))
+                    if (!CDistributeInfo::isSounding(row[static_cast<std::size_t>(n)]))
                         continue;
                     int32_t& k = slot[static_cast<std::size_t>(n)];
                     if (k < 0) {

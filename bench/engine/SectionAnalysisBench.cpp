@@ -1,0 +1,209 @@
+// The measuring stages of the section analysis (bar flags, drum and rhythm
+// alliance, channel suites, chroma, melody range) on a typical three-minute
+// song of 16 channels, on the largest song file the engine takes, and on the
+// longest song it takes (36000 bars of drums at division 48). Each stage runs
+// on the loaded song's records; "peakMB" is the most heap the stage held at
+// once beyond what was allocated before it.
+#include "document/CodeMaps.h"
+#include "engine/analysis/analyzeChSuite.h"
+#include "engine/analysis/analyzeRhythmAlliance3.h"
+#include "engine/analysis/analyzeSMF.h"
+#include "engine/analysis/analyzeSMFbyDrumAlliance2.h"
+#include "engine/orvath.h"
+#include "support/SongComposer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> g_current{0}, g_peak{0};
+
+void* counted(std::size_t n)
+{
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    const std::size_t now = g_current += malloc_usable_size(p);
+    std::size_t peak = g_peak;
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void release(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    g_current -= malloc_usable_size(p);
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using namespace tess;
+using test::Groove;
+using test::SongComposer;
+
+// Eleven more instruments double the band's parts on channels 4-8 and 10-15.
+void addChannels(SongComposer& c)
+{
+    const auto notes = c.notes();
+    const uint8_t extra[] = {4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+    for (const auto& n : notes) {
+        if (n.channel == 9)
+            continue;
+        const uint8_t to = extra[(n.channel * 3 + n.note) % 11];
+        c.note({n.tick, n.length, to, static_cast<uint8_t>(n.note < 116 ? n.note + 12 : n.note), n.velocity});
+    }
+}
+
+void form(SongComposer& c)
+{
+    c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse)
+        .repeat("Main A", {"C", "Am", "F", "G"}, 4)
+        .section("Fill In AA", {"G7"}, Groove::Fill)
+        .repeat("Main B", {"F", "G", "Em", "Am"}, 4, Groove::Busy)
+        .section("Fill In BB", {"G7"}, Groove::Fill);
+}
+
+SongComposer typicalSong()
+{
+    SongComposer c(480);
+    c.tempo(200);
+    form(c);
+    form(c);
+    form(c);
+    form(c);
+    c.section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
+    addChannels(c);
+    return c;
+}
+
+SongComposer largestSong()
+{
+    // As many verse/chorus rounds as fit into the file limit.
+    int rounds = 1;
+    for (;; ++rounds) {
+        SongComposer c(480);
+        for (int r = 0; r <= rounds; ++r)
+            form(c);
+        addChannels(c);
+        if (c.smf().size() > orvath::kMaxSmfBytes)
+            break;
+    }
+    SongComposer c(480);
+    for (int r = 0; r < rounds; ++r)
+        form(c);
+    addChannels(c);
+    return c;
+}
+
+SongComposer longestSong()
+{
+    // One kick per bar at division 48: the song-length bound, 6912000 ticks.
+    SongComposer::Band band;
+    band.melody = band.bass = band.chords = band.arpeggio = 255;
+    SongComposer c(48);
+    c.band(band);
+    for (uint32_t b = 0; b + 1 < 36000; ++b)
+        c.note({b * 192 + (b % 7) * 12, 12, 9, static_cast<uint8_t>(36 + b % 3), 100});
+    return c;
+}
+
+struct Loaded {
+    std::unique_ptr<orvath> engine = std::make_unique<orvath>();
+    int32_t stepTicks = 0;
+    tTimeSig sig{};
+    bool ok = false;
+
+    explicit Loaded(const SongComposer& c)
+    {
+        orvath& e = *engine;
+        ok = e.loadSmfBytes(c.smf(), u"bench") == kOk;
+        for (int32_t ch = 0; ch < e.smfInfo.getTrkInfoCount(); ++ch)
+            e.smfInfo.setTrkMelo(ch, ch == c.bandChannels().melody);
+        stepTicks = int32_t(quantizeStepTicks(uint16_t(e.smfInfo.division), e.config.qntData.qntLen) / 2);
+        sig = {0, c.numerator(), c.denominator()};
+    }
+};
+
+const Loaded& song(int which)
+{
+    static const Loaded typical(typicalSong());
+    static const Loaded largest(largestSong());
+    static const Loaded longest(longestSong());
+    return which == 0 ? typical : which == 1 ? largest : longest;
+}
+
+enum Stage { kBarFlags, kDrums, kRhythm, kSuites, kChroma, kMelody, kAll };
+
+void runStage(Loaded& s, Stage stage)
+{
+    orvath& e = *s.engine;
+    CAnadInfo& a = e.anadInfo;
+    analyzeSMF smf(&e.smf, &e.smfInfo, &a, &e.secCandidates, &e.config, &s.sig, s.stepTicks, StyleEnvPrm{0, 0, 1, 1});
+    std::vector<tRhythmRun> chroma;
+    if (stage == kBarFlags || stage == kAll)
+        smf.markSongBarFlags();
+    if (stage == kDrums || stage == kAll)
+        analyzeSMFbyDrumAlliance2(&e.smfInfo, &a.drumBarLabels);
+    if (stage == kRhythm || stage == kAll)
+        analyzeRhythmAlliance3(&e.smfInfo, s.stepTicks, &a.rhythmFillMarks, &a.rhythmRuns);
+    if (stage == kSuites || stage == kAll) {
+        analyzeChSuite suites(e.smfInfo, &e.config, a.barFlags, a.chSuiteList, a.chSuiteOrder, s.stepTicks);
+        suites.applyRoles(e.smfInfo.trkInfo);
+    }
+    if (stage == kMelody || stage == kAll) {
+        e.secCandidates.clear();
+        smf.estimateMelodyRange(a.chSuiteList, e.secCandidates);
+    }
+    if (stage == kChroma || stage == kAll)
+        smf.findChromaRegions(a.rhythmRuns, chroma);
+}
+
+void BM_SectionStage(benchmark::State& state)
+{
+    Loaded& s = const_cast<Loaded&>(song(static_cast<int>(state.range(0))));
+    if (!s.ok) {
+        state.SkipWithError("the song does not load");
+        return;
+    }
+    const auto stage = static_cast<Stage>(state.range(1));
+    runStage(s, kAll); // every stage's inputs in place
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = g_current;
+        g_peak = before;
+        runStage(s, stage);
+        peak = std::max(peak, g_peak - before);
+    }
+    state.counters["bars"] = static_cast<double>(s.engine->smfInfo.BarLine.size());
+    state.counters["peakMB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+void stages(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"song", "stage"});
+    for (int songKind = 0; songKind < 3; ++songKind)
+        for (int stage = kBarFlags; stage <= kAll; ++stage)
+            b->Args({songKind, stage});
+}
+BENCHMARK(BM_SectionStage)->Apply(stages)->Unit(benchmark::kMillisecond);
+
+} // namespace
