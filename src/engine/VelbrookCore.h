@@ -35,6 +35,12 @@ public:
     void clear() { engine.clear(); }
     Result clearSection(uint32_t slot);
     void setStyleEnvPrm(const StyleEnvPrm& env);
+    // The developer views' debug exports write nothing.
+    Result debugExport(std::u16string path)
+    {
+        path.clear();
+        return kOk;
+    }
     bool isSmfLoaded() const { return engine.isSmfLoaded(); }
     bool getSectionRange(uint32_t slot, uint32_t& start, uint32_t& end) const
     {

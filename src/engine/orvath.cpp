@@ -64,6 +64,9 @@ void orvath::setStyleEnvPrm(const tess::StyleEnvPrm& env)
         applyVariConvertInfo(variConvertInfo, anadInfo.fabriSec);
         rebuildVariConvertInfo();
     }
+    // Seam: the section edits bring the time signatures, the fill parts and
+    // the channel tables along here (one signature for all sections, small
+    // fills, the older table format) once they exist.
     mixer.recalcStyleMixerKeepRatio();
 }
 

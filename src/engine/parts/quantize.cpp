@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bitset>
 #include <limits>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace tess {
@@ -94,23 +96,19 @@ quantize::tSnap quantize::snap(uint64_t t, const tQntWindow& window, const tQntG
 Result quantize::collectOnsets(const CSmf& song, std::vector<uint32_t>& onsets)
 {
     onsets.clear();
-    std::vector<uint8_t> bytes;
-    if (const Result e = song.writeToBytes(bytes))
-        return nest(e, 1);
-    CSmf copy;
-    if (const Result e = copy.readFromBytes(bytes))
-        return nest(e, 2);
-    if (const Result e = copy.mergeTracks())
-        return nest(e, 3);
-    if (copy.getTrackCount() != 1)
-        return nest(fail(1), 4);
-    const CTrk* track = copy.getTrack(0);
-    if (!track)
-        return nest(fail(2), 4);
-    for (CEvnt* e : track->getEvents()) {
-        if (e && isNoteOn(e))
-            onsets.push_back(e->time());
+    // A song without tracks has nothing to merge.
+    if (song.getTracks().empty())
+        return nest(fail(1), 3);
+    // Only the times are kept, so the song needs no merged copy: the times of
+    // every track, sorted, are the onsets of the merged track in its order.
+    for (const CTrk* track : song.getTracks()) {
+        if (!track)
+            continue;
+        for (CEvnt* e : track->getEvents())
+            if (e && isNoteOn(e))
+                onsets.push_back(e->time());
     }
+    std::sort(onsets.begin(), onsets.end());
     return kOk;
 }
 
@@ -420,15 +418,16 @@ Result quantize::quantizeSong(const CSmf& song, CSmf& output, const CInfoSmf& ma
         return nest(e, 1);
     output.getHead().setFormat(1);
     output.getHead().setTrackCount(16);
-    std::vector<uint8_t> bytes;
-    if (const Result e = song.writeToBytes(bytes))
-        return nest(e, 4);
-    if (const Result e = output.readFromBytes(bytes))
+    // One merged copy of the song's tracks, made event by event rather than
+    // through the song's bytes.
+    if (const Result e = output.setHead(song.getHead()))
         return nest(e, 5);
-    if (const Result e = output.mergeTracks())
+    std::unique_ptr<CTrk> merged(new (std::nothrow) CTrk);
+    if (!merged)
+        return nest(fail(2), 6);
+    merged->mergeTracks(song.getTracks());
+    if (const Result e = output.push(merged.release()))
         return nest(e, 6);
-    if (output.getTrackCount() != 1)
-        return fail(0x17);
     CTrk* track = output.getTrack(0);
     if (!track)
         return fail(0x27);
