@@ -59,6 +59,32 @@ std::array<std::uint16_t, 257> buildCap()
 }
 
 const std::array<std::int16_t, 256> kLevel = buildLevel();
+
+std::int32_t computeAmplitudeControl(int depth, int value)
+{
+    if (depth == 64 || value <= 1)
+        return 0;
+    const int d = depth < 64 ? depth : 128 - depth; // mirror row
+    double y;
+    if (d <= 32)
+        y = amplitudeRow0(value) + (amplitudeRow32(value) - amplitudeRow0(value)) * d / 32.0;
+    else
+        y = amplitudeRow32(value) * (64 - d) / 32.0;
+    const auto r = static_cast<std::int32_t>(std::lround(y));
+    return depth < 64 ? r : -r;
+}
+
+// A is read on every controller message: built once.
+std::array<std::int16_t, 128 * 128> buildAmplitude()
+{
+    std::array<std::int16_t, 128 * 128> t{};
+    for (int d = 0; d < 128; ++d)
+        for (int v = 0; v < 128; ++v)
+            t[static_cast<std::size_t>(d * 128 + v)] = static_cast<std::int16_t>(computeAmplitudeControl(d, v));
+    return t;
+}
+
+const std::array<std::int16_t, 128 * 128> kAmplitude = buildAmplitude();
 const std::array<std::uint16_t, 257> kCap = buildCap();
 
 } // namespace
@@ -72,16 +98,7 @@ std::int32_t amplitudeControl(int depth, int value)
 {
     depth = depth < 0 ? 0 : (depth > 127 ? 127 : depth);
     value = value < 0 ? 0 : (value > 127 ? 127 : value);
-    if (depth == 64 || value <= 1)
-        return 0;
-    const int d = depth < 64 ? depth : 128 - depth; // mirror row
-    double y;
-    if (d <= 32)
-        y = amplitudeRow0(value) + (amplitudeRow32(value) - amplitudeRow0(value)) * d / 32.0;
-    else
-        y = amplitudeRow32(value) * (64 - d) / 32.0;
-    const auto r = static_cast<std::int32_t>(std::lround(y));
-    return depth < 64 ? r : -r;
+    return kAmplitude[static_cast<std::size_t>(depth * 128 + value)];
 }
 
 std::uint8_t sendAttenuation(int value)

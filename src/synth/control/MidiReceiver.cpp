@@ -83,21 +83,27 @@ void MidiReceiver::updateMode()
 
 void MidiReceiver::dispatch(bool allowMirror)
 {
+    m_lastParser = nullptr;
     if (allowMirror && m_mode == kModeGs) {
         m_mirror.input(m_buffer, m_length);
         return;
     }
+    MidiMsg* parser = nullptr;
     if (m_kind == 0) {
-        m_channel.parse(*this);
+        parser = &m_channel;
     } else if (m_kind == 1) {
         switch (m_class) {
         case 1:
-        case 2: m_xg.parse(*this); break;
-        case 3: m_gm.parse(*this); break;
-        case 4: m_model.parse(*this); break;
-        case 5: m_editor.parse(*this); break;
+        case 2: parser = &m_xg; break;
+        case 3: parser = &m_gm; break;
+        case 4: parser = &m_model; break;
+        case 5: parser = &m_editor; break;
         default: break;
         }
+    }
+    if (parser) {
+        parser->parse(*this);
+        m_lastParser = parser;
     }
 }
 

@@ -42,6 +42,8 @@ public:
     std::uint8_t deviceNumber() const { return m_device; }
     ToneGeneratorControl* control() const { return m_control; }
     int exclusiveClass() const { return m_class; }
+    // The parser that took the last message (its events stay until the next one).
+    const MidiMsg* lastParser() const { return m_lastParser; }
 
     // The last class computed (tests).
     static int classify(const std::uint8_t* bytes, int length);
@@ -60,6 +62,7 @@ private:
     std::uint8_t m_mode = kModeXg;
     std::uint8_t m_device = 127;
     ToneGeneratorControl* m_control = nullptr;
+    const MidiMsg* m_lastParser = nullptr;
 
     MidiChMsg m_channel;
     XgExcData m_xg;

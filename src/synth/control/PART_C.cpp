@@ -41,7 +41,11 @@ int PART_C::get(int row) const
     if (row < 0 || row >= kPartRows)
         return 0;
     const ParameterDescriptor& d = partRow(row);
-    return d.offset == 255 ? 0 : m_memory[d.offset];
+    if (d.offset == 255)
+        return 0;
+    if (row == BendRange) // signed getter
+        return m_memory[d.offset] < 64 ? 0 : m_memory[d.offset] - 64;
+    return m_memory[d.offset];
 }
 
 void PART_C::setDirect(int row, int value)
@@ -84,6 +88,8 @@ void PART_C::writeParameter(int mapRow, int column, int value)
             v = limit;
     } else if (row == 137) {
         v = v >= 64 ? 1 : 0;
+    } else if (row == BendRange) {
+        v += 64; // signed store: semitones around the centre
     }
     if (!setClamped(d, m_memory, v))
         return;
@@ -110,11 +116,11 @@ void PART_C::notify(int row)
     case 12: m_voiceSelect.onParameter(1, get(row)); return;
     case 13: m_voiceSelect.onParameter(2, get(row)); return;
     case 17: m_voiceSelect.onParameter(3, get(row)); return;
-    case 3: case 24: case 130: updateElements(1); return;
-    case 4: case 27: updateElements(2); return;
-    case 5: case 29: case 151: updateElements(3); return;
-    case 6: case 28: case 152: updateElements(4); return;
-    case 7: case 30: case 153: updateElements(5); return;
+    case 3: case 24: case 130: m_control->routing().partChanged(this, 1, get(row)); updateElements(1); return;
+    case 4: case 27: m_control->routing().partChanged(this, 2, get(row)); updateElements(2); return;
+    case 5: case 29: case 151: m_control->routing().partChanged(this, 3, get(row)); updateElements(3); return;
+    case 6: case 28: case 152: m_control->routing().partChanged(this, 4, get(row)); updateElements(4); return;
+    case 7: case 30: case 153: m_control->routing().partChanged(this, 5, get(row)); updateElements(5); return;
     case 171:
     case 172: {
         const int v = (32 * get(171) + get(172)) * 5 / 8;

@@ -20,6 +20,7 @@ bool ToneGeneratorControl::init(const std::uint8_t* voiceData, std::uint32_t voi
     m_link = link;
     if (!m_bank.init(voiceData, voiceLength, samples, sampleLength))
         return false;
+    m_routing.init(effects);
     for (int i = 0; i < kElements; ++i)
         m_elements[i].attach(this, link, i);
     m_pool.init(m_elements);
@@ -161,7 +162,7 @@ void ToneGeneratorControl::channelMessage(const std::uint8_t* e)
     }
     if (kind == 0x90 && e[2] > 0 && (m_receiveControl & kHoldNoteOn))
         return;
-    if (m_routing[group] & 1) {
+    if (m_routingBits[group] & 1) {
         const int first = group == 0 ? 0 : 16;
         const int count = group == 0 ? 16 : 1;
         for (int i = 0; i < count; ++i)
@@ -170,7 +171,7 @@ void ToneGeneratorControl::channelMessage(const std::uint8_t* e)
     } else {
         partEvent(a, row, column, value, extra);
     }
-    if ((m_routing[group] & 2) && a % 64 == adValue(12)) {
+    if ((m_routingBits[group] & 2) && a % 64 == adValue(12)) {
         if (kind == 0xB0)
             adEvent(1, e[1], e[2]);
         else if (kind == 0xC0)
@@ -378,8 +379,8 @@ void ToneGeneratorControl::adEvent(int map, int index, int value)
     if (!setClamped(adRow(row), m_adMemory, value))
         return;
     if (row == 12) {
-        m_routing[0] |= 2;
-        m_routing[1] |= 2;
+        m_routingBits[0] |= 2;
+        m_routingBits[1] |= 2;
     }
     if (row == 2 || row == 13 || row == 30 || row == 32 || row == 36) {
         // The A/D level: level x expression curves into the level table.
@@ -533,6 +534,10 @@ void ToneGeneratorControl::executeEffectEvent(std::uint32_t word)
     }
     if (kind != 0x02 || b1 != 1)
         return;
+    if (b2 == 0x5A)
+        m_routing.setConnection(v);
+    else if (b2 == 0x5B)
+        m_routing.variation().connect(v < 0x40 ? partAt(v) : nullptr);
     if (b2 == 0x00) call(2, 0, v);
     else if (b2 == 0x01) call(3, 0, v);
     else if (b2 >= 0x02 && b2 <= 0x0B) call(4, b2 - 0x02, v);

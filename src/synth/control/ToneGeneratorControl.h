@@ -8,6 +8,7 @@
 #include "synth/control/PART_C.h"
 #include "synth/control/PVD_C.h"
 #include "synth/control/SystemRecord.h"
+#include "synth/control/TGR_AR.h"
 #include "synth/control/TickTimer.h"
 #include "synth/drivers/ElementDriverSet.h"
 
@@ -49,12 +50,13 @@ public:
     CSuefIF* effects() { return m_effects; }
     std::uint8_t& panSeed() { return m_panSeed; }
     std::uint8_t receiveControl() const { return m_receiveControl; }
-    std::uint8_t routingBits(int group) const { return m_routing[group]; }
-    void setRoutingBit(int group, std::uint8_t bit) { m_routing[group] |= bit; }
+    std::uint8_t routingBits(int group) const { return m_routingBits[group]; }
+    void setRoutingBit(int group, std::uint8_t bit) { m_routingBits[group] |= bit; }
     bool initialised() const { return m_marker == kMarker; }
     DrumSetup* drumSetupForPart(const PART_C& part);
     DrumSetup& drumSetup(int i) { return m_drumSetups[i]; }
     ElementDriverSet& element(int i) { return m_elements[i]; }
+    EffectRouting& routing() { return m_routing; }
     NKEY_C& key(int i) { return m_keys[i]; }
     std::uint8_t adValue(int row) const;
 
@@ -86,10 +88,11 @@ private:
     CSuefIF* m_effects = nullptr;
     PVD_C m_bank;
     SystemRecord m_systems[2];
-    std::uint8_t m_routing[2] = {};
+    std::uint8_t m_routingBits[2] = {};
     PART_C m_parts[kParts];
     DrumSetup m_drumSetups[4];
     std::uint8_t m_adMemory[128] = {};
+    EffectRouting m_routing;
     ElementPool m_pool;
     TickTimer m_poolTimer;
     NKEY_C m_keys[kKeys];

@@ -17,6 +17,20 @@ DriverSet driversForVoiceKind(int voiceKind)
 
 bool updateIndexActs(int index) { return index >= 0 && index <= 27 && index != 14 && index != 21 && index != 24; }
 
+void keyFollowPitch(int mode, int centre, int note, int& outNote, int& hundredths)
+{
+    static constexpr int kPercent[8] = {100, 50, 20, 10, 5, 0, 0, 0};
+    mode &= 7;
+    if (mode == 0) {
+        outNote = note;
+        hundredths = 0;
+        return;
+    }
+    const int scaled = centre * 100 + (note - centre) * kPercent[mode]; // hundredths of a semitone
+    outNote = scaled >= 0 ? scaled / 100 : -((-scaled + 99) / 100);
+    hundredths = scaled - outNote * 100;
+}
+
 void sampleRateParts(std::uint32_t rate, int& c, int& b)
 {
     struct Row {

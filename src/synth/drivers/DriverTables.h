@@ -14,6 +14,11 @@ DriverSet driversForVoiceKind(int voiceKind);
 // What each element update index drives (0..27); false for the empty ones.
 bool updateIndexActs(int index);
 
+// Key follow of an element's pitch: mode 0 plays the note, 5 the centre note,
+// 1, 2, 3, 4, 6, 7 scale the distance from the centre by 50, 20, 10, 5, 0, 0
+// per cent; the result is a note and hundredths (the note on the lower side).
+void keyFollowPitch(int mode, int centre, int note, int& outNote, int& hundredths);
+
 // Sample-rate correction of a wave in cents: table rates, else the computed
 // split into semitones and 128ths (plus the wave's own coarse and fine).
 std::int32_t sampleRateCorrection(std::uint32_t rate, int coarse = 0, int fine = 0);

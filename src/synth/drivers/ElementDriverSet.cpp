@@ -33,12 +33,10 @@ std::int32_t ElementDriverSet::computePitch() const
     const std::uint8_t* r = m_choice.waveRecord;
     std::int32_t cents;
     // Key follow: mode 0 the note, 5 the centre note, others scale the distance.
-    const int mode = w[kWKeyFollow] & 7;
-    const int centre = w[kWCentre];
-    int note100 = m_pitchNote * 100;
-    static constexpr int kScale[8] = {100, 50, 20, 10, 5, 0, 0, 0};
-    if (mode != 0)
-        note100 = centre * 100 + (m_pitchNote - centre) * kScale[mode];
+    int followNote = 0;
+    int hundredths = 0;
+    keyFollowPitch(w[kWKeyFollow], w[kWCentre], m_pitchNote, followNote, hundredths);
+    const int note100 = followNote * 100 + hundredths;
     if (r[kRFlags] & 1)
         cents = 0;
     else

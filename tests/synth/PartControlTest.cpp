@@ -1,0 +1,219 @@
+// RPN / NRPN and data entry, voice choice with its bank fallbacks, stealing,
+// master tune, tick timers and the GS translator's output.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ToneGeneratorTestSupport.h"
+#include "synth/control/GsParameterMirror.h"
+#include "synth/control/TickTimer.h"
+
+namespace tess::synthtest {
+namespace {
+
+using kvsyn::pelmar::PART_C;
+
+TEST(PartControlTest, RpnAndNrpn)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    PART_C& p = g.control().part(0);
+    g.send({0xB0, 101, 0});
+    g.send({0xB0, 100, 0});
+    g.send({0xB0, 6, 12});
+    EXPECT_EQ(p.get(PART_C::BendRange), 12);
+    EXPECT_EQ(p.get(45), 76); // the XG bend pitch depth is the same byte
+    g.send({0xE0, 0x7F, 0x7F});
+    (void)g.render(500); // a control tick recomputes the sums
+    EXPECT_EQ(p.modulation().pitchSum(), 1200);
+    g.send({0xB0, 96, 0}); // increment
+    EXPECT_EQ(p.get(PART_C::BendRange), 13);
+
+    g.send({0xB0, 100, 2}); // coarse tune
+    g.send({0xB0, 6, 66});
+    EXPECT_EQ(p.get(PART_C::Coarse), 66);
+    EXPECT_EQ(p.modulation().tuning(), 200);
+    g.send({0xB0, 6, 127});
+    g.send({0xB0, 96, 0}); // increment at 127: nothing
+    EXPECT_EQ(p.get(PART_C::Coarse), 88);
+
+    g.send({0xB0, 101, 127});
+    g.send({0xB0, 100, 127}); // null RPN
+    g.send({0xB0, 6, 70});
+    EXPECT_EQ(p.get(PART_C::Coarse), 88);
+
+    g.send({0xB0, 99, 1});
+    g.send({0xB0, 98, 0x08}); // NRPN vibrato rate
+    g.send({0xB0, 6, 80});
+    EXPECT_EQ(p.get(31), 80);
+    EXPECT_EQ(p.get(PART_C::Coarse), 88); // the NRPN took the data entry
+    g.send({0xB0, 121, 0});
+    g.send({0xB0, 6, 20});
+    EXPECT_EQ(p.get(31), 80); // reset controllers: nothing selected
+}
+
+TEST(PartControlTest, VoiceChoiceFallsBackToBankZeroAndKitsComeFromMsb127)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    PART_C& p = g.control().part(0);
+    g.send({0xB0, 0, 100});
+    g.send({0xC0, 0});
+    EXPECT_EQ(p.get(PART_C::BankMsb), 100);
+    EXPECT_EQ(p.voiceSelect().foundMsb(), 0);
+    EXPECT_NE(p.voiceSelect().voice(), nullptr);
+    EXPECT_EQ(g.control().part(9).get(PART_C::BankMsb), 127);
+    EXPECT_EQ(g.control().part(9).activeManager(), &g.control().part(9).manager(1));
+    EXPECT_EQ(p.activeManager(), &p.manager(0));
+}
+
+TEST(PartControlTest, OldestOfEqualScoresIsStolen)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    for (int n = 40; n < 72; ++n)
+        g.send({0x90, n, 100});
+    auto& keys = g.control().part(0).manager(0);
+    ASSERT_EQ(keys.keyCount(), 32);
+    EXPECT_EQ(keys.firstKey()->note(), 40);
+    g.send({0x90, 80, 100});
+    EXPECT_EQ(keys.keyCount(), 32);
+    EXPECT_EQ(keys.firstKey()->note(), 41);
+    g.send({0x80, 50, 0}); // a released element goes first
+    g.send({0x90, 81, 100});
+    for (auto* k = keys.firstKey(); k; k = k->next)
+        EXPECT_NE(k->note(), 50);
+}
+
+TEST(PartControlTest, MasterTuneAndResets)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    g.send({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0xF7});
+    EXPECT_EQ(g.control().system(0).masterTuning(), 25);
+    EXPECT_EQ(g.control().system(1).masterTuning(), 25);
+    g.send({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}); // XG system on keeps it
+    EXPECT_EQ(g.control().system(1).masterTuning(), 25);
+    g.send({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}); // all parameter reset centres it
+    EXPECT_EQ(g.control().system(0).masterTuning(), 0);
+    g.send({0xF0, 0x7F, 0x7F, 0x04, 0x04, 0x00, 0x42, 0xF7}); // GM coarse tuning +2
+    EXPECT_EQ(g.control().system(0).masterTuning(), 200);
+}
+
+TEST(PartControlTest, TickTimersRunByPeriod)
+{
+    kvsyn::pelmar::TickList list;
+    kvsyn::pelmar::TickTimer every10, every1, none;
+    int a = 0, b = 0, c = 0;
+    list.start(every10, [](void* u) { ++*static_cast<int*>(u); }, &a, 10);
+    list.start(every1, [](void* u) { ++*static_cast<int*>(u); }, &b, 1);
+    list.start(none, [](void* u) { ++*static_cast<int*>(u); }, &c, 0);
+    for (int i = 0; i < 35; ++i)
+        list.tickAll();
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 35);
+    EXPECT_EQ(c, 0);
+    list.stop(every1);
+    list.tickAll();
+    EXPECT_EQ(b, 35);
+}
+
+TEST(PartControlTest, GsTranslatorOutput)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    kvsyn::pelmar::GsParameterMirror m;
+    m.attach([](void* u, const std::uint8_t* b, int n) {
+        static_cast<std::vector<std::vector<std::uint8_t>>*>(u)->emplace_back(b, b + n);
+    }, &out);
+    const auto xg = [](int mid, int low, int v) {
+        return std::vector<std::uint8_t>{0xF0, 0x43, 0x10, 0x4C, 0x08, static_cast<std::uint8_t>(mid),
+                                         static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(v), 0xF7};
+    };
+    const std::uint8_t pc10[2] = {0xC9, 0x21};
+    m.input(pc10, 2);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], xg(9, 1, 0x76));
+    EXPECT_EQ(out[1], xg(9, 2, 0));
+    EXPECT_EQ(out[2], xg(9, 3, 0x21));
+    out.clear();
+    const std::uint8_t bank[3] = {0xB0, 0, 8};
+    const std::uint8_t pc1[2] = {0xC0, 25};
+    m.input(bank, 3);
+    m.input(pc1, 2);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], xg(0, 1, 0x77));
+    EXPECT_EQ(out[1], xg(0, 2, 8));
+    EXPECT_EQ(out[2], xg(0, 3, 25));
+    out.clear();
+    // Receive channel 16 switches the block off: program changes skip it.
+    const std::uint8_t rx[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x02, 16, 0x00, 0xF7};
+    m.input(rx, 11);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], xg(0, 4, 127));
+    out.clear();
+    m.input(pc1, 2);
+    EXPECT_TRUE(out.empty());
+    // Model byte 0x41 is not GS.
+    const std::uint8_t wrong[11] = {0xF0, 0x41, 0x10, 0x41, 0x12, 0x40, 0x11, 0x02, 3, 0x00, 0xF7};
+    m.input(wrong, 11);
+    EXPECT_TRUE(out.empty());
+    // GS reset: XG system on, then the part and effect set-up.
+    const std::uint8_t reset[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    m.input(reset, 11);
+    ASSERT_GT(out.size(), 60u);
+    EXPECT_EQ(out[0], (std::vector<std::uint8_t>{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+    EXPECT_EQ(out[1], xg(0, 0, 2));
+    EXPECT_EQ(out[1 + 4 * 9], xg(9, 0, 6));
+    EXPECT_EQ(out[2 + 4 * 9], xg(9, 1, 0x76));
+    EXPECT_EQ(m.receiveChannel(1), 0); // the mirror is back at its defaults
+}
+
+TEST(PartControlTest, ImageLoaderRefusesDamagedImages)
+{
+    const auto good = buildTinyImage();
+    struct Case {
+        const char* what;
+        std::size_t length;
+        int at;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {"shorter than the header", 200, -1, 0},
+        {"wrong magic", good.size(), 0, 'X'},
+        {"wrong version", good.size(), 8, 9},
+        {"sample area past the end", good.size(), 19, 0x40},
+    };
+    for (const Case& c : cases) {
+        auto img = good;
+        img.resize(c.length);
+        if (c.at >= 0)
+            img[static_cast<std::size_t>(c.at)] = c.value;
+        kvsyn::WaveTableInfo info;
+        EXPECT_FALSE(kvsyn::prepareWaveTable(img.data(), static_cast<std::uint32_t>(img.size()), &info)) << c.what;
+        EXPECT_EQ(kvsyn::createToneGenerator(nullptr), nullptr);
+    }
+    // A voice bank whose counts or offsets exceed the image: creation fails.
+    const std::uint32_t sampleLength = good[16] | good[17] << 8 | good[18] << 16;
+    const std::size_t bank = 256 + sampleLength;
+    for (int field : {kvsyn::pelmar::layout::kHVoiceCount, kvsyn::pelmar::layout::kHWaveData,
+                      kvsyn::pelmar::layout::kHGroupTable, kvsyn::pelmar::layout::kHMagic}) {
+        auto img = good;
+        img[bank + static_cast<std::size_t>(field) + 2] = 0x7F;
+        kvsyn::WaveTableInfo info;
+        ASSERT_TRUE(kvsyn::prepareWaveTable(img.data(), static_cast<std::uint32_t>(img.size()), &info));
+        std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+        EXPECT_EQ(tg, nullptr) << field;
+    }
+    // A wave whose sample range runs past the sample area.
+    auto img = good;
+    const std::size_t waveData = bank + (img[bank + 24] | img[bank + 25] << 8 | img[bank + 26] << 16);
+    img[waveData + kvsyn::pelmar::layout::kRLength + 2] = 0x10;
+    kvsyn::WaveTableInfo info;
+    ASSERT_TRUE(kvsyn::prepareWaveTable(img.data(), static_cast<std::uint32_t>(img.size()), &info));
+    std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+    EXPECT_EQ(tg, nullptr);
+}
+
+} // namespace
+} // namespace tess::synthtest
