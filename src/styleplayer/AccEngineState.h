@@ -14,6 +14,7 @@ inline constexpr uint32_t kAccSlots = 16;
 inline constexpr uint8_t kAccOn = 127;
 inline constexpr uint8_t kAccNoSection = 20; // bNextSect: stop when the section ends
 inline constexpr uint32_t kAccChordNone = 0x22002200; // root 0, type 34, bass 0, bass type 34
+inline constexpr uint8_t kNoChordTypeCode = 34;
 
 struct AccPlayState {
     uint32_t dwSectTick = 0;
@@ -91,8 +92,26 @@ struct AccOutputChannel {
     bool preSetupSoundOff = false; // the armed pre-setup hook
 };
 
+// A track reader walks one track of the playing section in section time.
+struct AccTrackReader {
+    const uint8_t* pCur = nullptr;
+    const uint8_t* pStart = nullptr;
+    const uint8_t* pEnd = nullptr; // reads stop here: the track's stored length
+    int32_t nNextTime = -1;        // -1 = idle
+    uint32_t nResRem = 0;
+    uint32_t dwPartMask = 0;
+    uint8_t bRunStatus = 255;
+    uint8_t bStatus = 255;
+    uint8_t bData1 = 255;
+    bool bRunning = false; // the step function: stepping, or idle
+    bool bMainTable = false; // reader 0's handlers (tempo, effects) or the channel ones
+};
+
+inline constexpr uint32_t kAccReaders = 34;
+
 struct AccEngine {
     AccPlayState state;
+    AccTrackReader readers[kAccReaders];
     AccPartChannel parts[kAccPartChannels];
     AccOutputChannel outs[kAccOutputChannels];
     uint8_t overrides[kAccOutputChannels][kChannelSetupSize] = {};

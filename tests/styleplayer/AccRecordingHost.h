@@ -58,6 +58,7 @@ public:
     }
     bool isSongSequenceMode() override { return sequenceMode; }
     void setTempo(uint32_t t) override { lines.push_back("T " + std::to_string(t)); }
+    void notifyStylePlay(uint8_t section) override { lines.push_back("S " + std::to_string(section)); }
     void notify(uint32_t code) override { lines.push_back("N " + std::to_string(code)); }
 
     std::vector<std::string> take()
