@@ -206,6 +206,18 @@ void CStylistMidiSequencer::run()
     m_currentTick.store(0);
 }
 
+void StyleSequencerHost::out(StyleQueueEvent&& e)
+{
+    if (m_seq.isRunning()) {
+        if (e.kind == StyleQueueEvent::SysEx)
+            m_seq.queueSysEx(e.bytes.data(), uint32_t(e.bytes.size()), nullptr);
+        else
+            m_seq.queueShortMessage(e.bytes[0], e.bytes[1], e.bytes[2], nullptr);
+        return;
+    }
+    m_seq.sendDirect(e);
+}
+
 void StyleSequencerHost::sendShortMessage(uint8_t nibble, uint8_t ch, uint8_t d1, uint8_t d2)
 {
     const uint8_t status = uint8_t((nibble & 0xF0) | (ch & 0x0F));
@@ -213,12 +225,12 @@ void StyleSequencerHost::sendShortMessage(uint8_t nibble, uint8_t ch, uint8_t d1
         return;
     // Bank selects and parameter numbers are only chased; they go out in
     // front of the program change or data entry that uses them.
-    if ((nibble & 0xF0) == 0xC0)
+    if (m_seq.isRunning() && (nibble & 0xF0) == 0xC0)
         m_seq.queueProgramChange(ch, d1, nullptr);
-    else if ((nibble & 0xF0) == 0xB0 && d1 == 6)
+    else if (m_seq.isRunning() && (nibble & 0xF0) == 0xB0 && d1 == 6)
         m_seq.queueDataEntry(ch, d2, nullptr);
     else
-        m_seq.queueShortMessage(status, d1, d2, nullptr);
+        out({StyleQueueEvent::Short, 0, {status, d1, d2}, nullptr});
 }
 
 void StyleSequencerHost::sendSysEx(const uint8_t* payload, uint32_t length)
@@ -228,7 +240,7 @@ void StyleSequencerHost::sendSysEx(const uint8_t* payload, uint32_t length)
     msg.push_back(0xF0);
     msg.insert(msg.end(), payload, payload + length);
     msg.push_back(0xF7);
-    m_seq.queueSysEx(msg.data(), uint32_t(msg.size()), nullptr);
+    out({StyleQueueEvent::SysEx, 0, std::move(msg), nullptr});
 }
 
 void StyleSequencerHost::sendParameterChange(uint8_t hh, uint8_t mm, uint8_t ll, const uint8_t* data, uint32_t n)
@@ -238,7 +250,7 @@ void StyleSequencerHost::sendParameterChange(uint8_t hh, uint8_t mm, uint8_t ll,
     std::vector<uint8_t> msg{0xF0, 0x43, 0x10, 0x4C, hh, mm, ll};
     msg.insert(msg.end(), data, data + n);
     msg.push_back(0xF7);
-    m_seq.queueSysEx(msg.data(), uint32_t(msg.size()), nullptr);
+    out({StyleQueueEvent::SysEx, 0, std::move(msg), nullptr});
 }
 
 void StyleSequencerHost::setTempo(uint32_t us)

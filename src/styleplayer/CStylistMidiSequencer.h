@@ -78,6 +78,8 @@ public:
     // ended, also those whose note-offs were still queued.
     void stopPlayback();
     bool isRunning() const { return m_running.load(); }
+    // Outside play the output is not queued: it goes out at once.
+    void sendDirect(const StyleQueueEvent& event) { m_processor.sendNow(event); }
     size_t queueLength();
 
 private:
@@ -114,6 +116,7 @@ public:
     void setTempo(uint32_t microsPerQuarter) override;
 
 private:
+    void out(StyleQueueEvent&& e);
     CStylistMidiSequencer& m_seq;
 };
 
