@@ -92,9 +92,12 @@ Bytes typicalSong()
 // The largest song: as many bars of sixteenth notes as fit in 768000 bytes.
 Bytes largestSong()
 {
-    uint32_t bars = 1;
-    while (song(bars + 1, 120).size() <= tess::orvath::kMaxSmfBytes)
-        ++bars;
+    // The size grows by the same bytes every bar: start from the estimate.
+    const std::size_t one = song(1, 120).size();
+    const std::size_t perBar = song(2, 120).size() - one;
+    uint32_t bars = static_cast<uint32_t>((tess::orvath::kMaxSmfBytes - one) / perBar + 1);
+    while (song(bars, 120).size() > tess::orvath::kMaxSmfBytes)
+        --bars;
     return song(bars, 120);
 }
 

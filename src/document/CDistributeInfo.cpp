@@ -37,11 +37,12 @@ Result CDistributeInfo::addNote(uint32_t time, const std::vector<uint32_t>& barL
                                 uint8_t note, const CNoteOnsetGroups& sounding, uint32_t stepTicks,
                                 CTrkInfo* trk)
 {
-    size_t i = 1;
-    for (; i < barLines.size(); ++i) {
-        if (noteOn ? time < barLines[i] : time <= barLines[i])
-            break;
-    }
+    // The bar that holds the time (a release on a bar line closes the bar
+    // before it): a binary search, as songs have thousands of bars.
+    const auto from = barLines.size() > 1 ? barLines.begin() + 1 : barLines.end();
+    const auto at = noteOn ? std::upper_bound(from, barLines.end(), time)
+                           : std::lower_bound(from, barLines.end(), time);
+    const size_t i = static_cast<size_t>(at - barLines.begin());
     if (i >= barLines.size() || stepTicks == 0)
         return kOk;
     const size_t b = i - 1;

@@ -48,9 +48,10 @@ Result CEvntListAccessor::snapToGrid(uint32_t time, const tQntTolerance& tol,
         return fail(1);
     // 64-bit throughout: a time near the top of the tick range must not wrap.
     const int64_t u = int64_t{time} + offset;
-    size_t i = 1;
-    while (i < bars.size() && bars[i] <= u)
-        ++i;
+    // The first bar line after u (bars ascending), found by binary search.
+    size_t i = static_cast<size_t>(
+        std::upper_bound(bars.begin() + 1, bars.end(), u, [](int64_t t, uint32_t bar) { return t < bar; })
+        - bars.begin());
     if (i == bars.size())
         i = bars.size() - 1;
     const int64_t B = bars[i - 1];

@@ -176,10 +176,9 @@ Result CSmfUtilTimePos::barBeatTickToTick(uint32_t bar, uint16_t beat, uint16_t 
 
 std::size_t CSmfUtilTimePos::getBarIndex(uint32_t tick, const std::vector<uint32_t>& barLines)
 {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < barLines.size() && barLines[i] <= tick; ++i)
-        index = i;
-    return index;
+    // The last bar line at or before the tick (bar lines ascending); 0 when none.
+    const auto after = std::upper_bound(barLines.begin(), barLines.end(), tick);
+    return after == barLines.begin() ? 0 : static_cast<std::size_t>(after - barLines.begin()) - 1;
 }
 
 Result CSmfUtilTimePos::getBeatsPerBarList(const std::vector<uint32_t>& barLines,
