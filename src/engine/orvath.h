@@ -88,6 +88,10 @@ public:
     // song mixer. Every path that sets the song bytes comes through here.
     // `name` becomes FileName. Failure leaves the engine empty.
     Result loadSmfBytes(std::vector<uint8_t> bytes, const std::u16string& name);
+    // The checks every song's bytes take before they become SmfBuf, whatever
+    // brings them (a file, a project, an imported sequence): 1..768000 bytes
+    // (0x80000003) starting with "MThd" (0x80000005); `message` gets the text.
+    static Result checkSongBytes(const std::vector<uint8_t>& bytes, std::string& message);
     // Division, tempo and time-signature bounds of a parsed song.
     Result checkSmfHeader(const CInfoSmf& info);
     // The song mixer's unedited values from the per-channel records.

@@ -92,20 +92,27 @@ Result orvath::openSmf(const std::u16string& path)
     return kOk;
 }
 
+Result orvath::checkSongBytes(const std::vector<uint8_t>& bytes, std::string& message)
+{
+    if (bytes.empty() || bytes.size() > kMaxSmfBytes) {
+        message = kSizeError;
+        return fail(3);
+    }
+    if (!startsWithMThd(bytes)) {
+        message = kSmfError;
+        return fail(5);
+    }
+    return kOk;
+}
+
 Result orvath::loadSmfBytes(std::vector<uint8_t> bytes, const std::u16string& name)
 {
     errorString.clear();
     errProc2 guard(*this);
-    if (bytes.empty() || bytes.size() > kMaxSmfBytes) {
-        errorString = kSizeError;
-        return fail(3);
-    }
+    if (const Result e = checkSongBytes(bytes, errorString))
+        return e;
     clear();
     SmfBuf = std::move(bytes);
-    if (!startsWithMThd(SmfBuf)) {
-        errorString = kSmfError;
-        return fail(5);
-    }
     FileName = baseName(name);
     if (const Result e = loadChecked())
         return e;
