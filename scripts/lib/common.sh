@@ -3,6 +3,9 @@ TESS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Debian packages every build needs.
 TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fluid-soundfont-gm)
+# The device layer: JACK first (jack1 and jack2 conflict), then RtMidi, RtAudio,
+# Qt Core; jackd2 runs the dummy-driver server of the real back-end tests.
+TESS_DEVICE_PACKAGES=(libjack-jackd2-dev librtmidi-dev librtaudio-dev qt6-base-dev jackd2)
 TESS_FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 # Installs the named Debian packages that are not installed yet (apt only runs
