@@ -110,7 +110,7 @@ protected:
     {
         SoftSynthHolder::get()->clear();
         if (auto holder = MidiDevice::instance())
-            (void)holder->closeAll();
+            discard(holder->closeAll(), "cleanup");
         auto factory = DeviceFactory::instance();
         factory->setMidiBackends({factory->loopbackMidi()});
         factory->setAudioBackends({factory->nullAudio()});
@@ -122,9 +122,9 @@ protected:
     // loopback ports added so far; answers init's code.
     Result initHolder()
     {
-        (void)MidiDevice::createInstance();
+        discard(MidiDevice::createInstance(), "once"); // init below gives the code
         auto holder = MidiDevice::instance();
-        (void)holder->closeAll();
+        discard(holder->closeAll(), "cleanup");
         return holder->init();
     }
 

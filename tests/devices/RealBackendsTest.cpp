@@ -104,7 +104,7 @@ protected:
         setMidiInLongCallback(nullptr);
         SoftSynthHolder::get()->clear();
         if (auto holder = MidiDevice::instance())
-            (void)holder->closeAll();
+            discard(holder->closeAll(), "cleanup");
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             int status = 0;

@@ -83,7 +83,8 @@ Result MidiDevice::refreshDeviceLists()
 
 Result MidiDevice::openInput(int32_t port)
 {
-    (void)closeInput(static_cast<uint8_t>(port)); // -1 reads as 255: out of range, closes nothing
+    // -1 reads as 255: out of range, closes nothing.
+    discard(closeInput(static_cast<uint8_t>(port)), "replaced");
     if (port < 0 || static_cast<size_t>(port) >= m_inputInfos.size())
         return fail(1);
     if (port >= m_inputCount)
@@ -124,7 +125,7 @@ Result MidiDevice::closeInput(uint8_t port)
 
 Result MidiDevice::openOutput(int32_t index)
 {
-    (void)closeOutput();
+    discard(closeOutput(), "replaced");
     if (index < 0 || static_cast<size_t>(index) >= m_outputInfos.size())
         return fail(1);
     auto device = m_outputManager ? m_outputManager->createDevice(m_outputInfos[static_cast<size_t>(index)]) : nullptr;
@@ -164,7 +165,7 @@ Result MidiDevice::closeAll()
             (void)device->close();
         device.reset();
     }
-    (void)closeOutput();
+    discard(closeOutput(), "best-effort");
     return kOk;
 }
 

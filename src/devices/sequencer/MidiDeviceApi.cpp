@@ -142,8 +142,8 @@ int32_t changeMidiOutPort(int32_t device)
     const int32_t r = midiDeviceSelect(kMidiOut, device);
     if (r != 0) {
         if (auto holder = MidiDevice::instance()) {
-            (void)holder->closeAll();
-            (void)holder->init();
+            discard(holder->closeAll(), "rebuild");
+            discard(holder->init(), "rebuild"); // its code says only which ports are missing
         }
     }
     return r;

@@ -186,8 +186,8 @@ int32_t changeMidiInPorts(int32_t count, int32_t* devices)
         std::copy(request.begin(), request.end(), devices);
     if (result != 0) {
         if (auto holder = MidiDevice::instance()) {
-            (void)holder->closeAll();
-            (void)holder->init();
+            discard(holder->closeAll(), "rebuild");
+            discard(holder->init(), "rebuild"); // its code says only which ports are missing
         }
     }
     return result;
