@@ -65,3 +65,34 @@ void BM_RenderGlue2048(benchmark::State& state)
 BENCHMARK(BM_RenderGlue2048);
 
 } // namespace
+
+#include "devices/audio/ToneGeneratorFactory.h"
+#include "synth/TinyImage.h"
+
+namespace {
+
+// The whole audio callback on the real tone generator with 64 voices held:
+// 64 notes on the tiny image's looped voice over 16 channels.
+void BM_Render2048At64Voices(benchmark::State& state)
+{
+    auto processor = std::make_shared<tess::iSTGProcessor>(tess::defaultToneGeneratorMaker(),
+                                                           tess::steadyCounterClock());
+    const std::vector<uint8_t> image = tess::synthtest::buildTinyImage();
+    if (!processor->load(image.data(), image.size())) {
+        state.SkipWithError("no tone generator");
+        return;
+    }
+    tess::SoftSynthCallBack callback(processor);
+    std::vector<int16_t> l(2048), r(2048);
+    for (int i = 0; i < 64; ++i) {
+        const auto ch = static_cast<uint8_t>(i % 16 == 9 ? 0 : i % 16);
+        (void)processor->shortMessage(static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + i), 100);
+    }
+    for (int i = 0; i < 10; ++i) // past the 512-block delay: every note sounds
+        (void)callback.render(l.data(), r.data(), 2048);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(callback.render(l.data(), r.data(), 2048));
+}
+BENCHMARK(BM_Render2048At64Voices)->Unit(benchmark::kMicrosecond);
+
+} // namespace
