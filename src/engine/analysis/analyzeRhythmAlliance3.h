@@ -32,6 +32,10 @@ public:
     analyzeRhythmAlliance3(const CInfoSmf* songInfo, int32_t stepTicks, std::vector<uint8_t>* rhythmFillMarks,
                            std::vector<tRhythmRun>* rhythmRuns, std::vector<std::string>* trace = nullptr);
 
+    // Removes run r from the list; the stretches' references to r become -1
+    // and those to later runs move down with them.
+    static void removeRun(std::vector<tRhythmRun>& runs, std::vector<tRhythmStretch>& stretches, int32_t r);
+
 private:
     using Scores = std::vector<double>;
 

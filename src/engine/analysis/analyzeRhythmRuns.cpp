@@ -397,13 +397,6 @@ void analyzeRhythmAlliance3::findAlternatingStretches(const std::vector<tRhythmS
 void analyzeRhythmAlliance3::moveStretchBoundaries(std::vector<tRhythmStretch>& stretches)
 {
     auto& list = *runs;
-    // Removing run r: references to r become -1 and those above r move down.
-    auto removeRun = [&](int32_t r) {
-        list.erase(list.begin() + r);
-        for (tRhythmStretch& st : stretches)
-            for (int32_t* ref : {&st.prevRun, &st.nextRun})
-                *ref = *ref == r ? -1 : (*ref > r ? *ref - 1 : *ref);
-    };
     auto stretchAvg = [&](int32_t x, const tRhythmStretch& st, int32_t parity, bool& any) {
         double sum = 0.0;
         int32_t bars = 0;
@@ -434,7 +427,7 @@ void analyzeRhythmAlliance3::moveStretchBoundaries(std::vector<tRhythmStretch>& 
                 if (any && avg != 0.0 && avg < runAvg) {
                     st.start = re;
                     if (rs >= re - 1)
-                        removeRun(r);
+                        removeRun(list, stretches, r);
                     else
                         list[static_cast<std::size_t>(r)].end = re - 1;
                 }
@@ -455,13 +448,24 @@ void analyzeRhythmAlliance3::moveStretchBoundaries(std::vector<tRhythmStretch>& 
                 if (any && avg != 0.0 && avg < runAvg) {
                     st.end = rs;
                     if (rs + 1 >= re)
-                        removeRun(r);
+                        removeRun(list, stretches, r);
                     else
                         list[static_cast<std::size_t>(r)].start = rs + 1;
                 }
             }
         }
     }
+}
+
+void analyzeRhythmAlliance3::removeRun(std::vector<tRhythmRun>& list, std::vector<tRhythmStretch>& stretches,
+                                       int32_t r)
+{
+    if (r < 0 || static_cast<std::size_t>(r) >= list.size())
+        return;
+    list.erase(list.begin() + r);
+    for (tRhythmStretch& st : stretches)
+        for (int32_t* ref : {&st.prevRun, &st.nextRun})
+            *ref = *ref == r ? -1 : (*ref > r ? *ref - 1 : *ref);
 }
 
 void analyzeRhythmAlliance3::addAlternatingStretches()

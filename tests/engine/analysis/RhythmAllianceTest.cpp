@@ -213,5 +213,23 @@ TEST(RhythmAlliance, TwoGroovesMakeRunsOfTwoGroups)
     EXPECT_EQ(groupOf(4), groupOf(20));
 }
 
+TEST(RhythmAlliance, RemovedRunLeavesNoStaleReference)
+{
+    // Runs at bars 4-5, 14-21 and 30-37 with alternating stretches between
+    // them; the first run is too short to keep once a stretch takes its bar.
+    std::vector<tRhythmRun> runs{{4, 5, 0, 0, {}}, {14, 21, 0, 0, {}}, {30, 37, 0, 0, {}}};
+    std::vector<tRhythmStretch> stretches{{5, 13, 0, 1}, {22, 29, 1, 2}};
+    analyzeRhythmAlliance3::removeRun(runs, stretches, 0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(stretches[0].prevRun, -1);
+    EXPECT_EQ(stretches[0].nextRun, 0);
+    EXPECT_EQ(stretches[1].prevRun, 0);
+    EXPECT_EQ(stretches[1].nextRun, 1);
+    for (const tRhythmStretch& st : stretches)
+        for (int32_t ref : {st.prevRun, st.nextRun})
+            EXPECT_LT(ref, int32_t(runs.size()));
+    EXPECT_EQ(runs[stretches[1].nextRun].start, 30);
+}
+
 } // namespace
 } // namespace tess::test
