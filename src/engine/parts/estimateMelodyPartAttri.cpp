@@ -101,16 +101,31 @@ tSequenceCounts countSequence(const CTrkInfo& song, uint8_t from)
 
 } // namespace
 
-bool estimateMelodyPart::isArpeggioLike(const CTrkInfo& song, uint8_t fromNote) const
+namespace {
+
+// Zero denominators make the tests false, never a division by zero.
+bool arpeggioLike(const tSequenceCounts& k, const OrvathConfig& config)
 {
-    if (fromNote > kTopNote)
-        return false;
-    const tSequenceCounts k = countSequence(song, fromNote);
-    // Zero denominators make the test false, never a division by zero.
     if (k.attacks <= 2 || k.gapSum == 0)
         return false;
-    return static_cast<double>(k.changes) / k.attacks > m_config->meloRatio6 &&
-           static_cast<double>(k.gapLargest) / k.gapSum > m_config->meloRatio7;
+    return static_cast<double>(k.changes) / k.attacks > config.meloRatio6 &&
+           static_cast<double>(k.gapLargest) / k.gapSum > config.meloRatio7;
+}
+
+bool melodyLike(const tSequenceCounts& k, bool monoMelo, const OrvathConfig& config)
+{
+    if (k.sounding > 0 && monoMelo)
+        return true;
+    const bool changing = k.attacks > 2 && static_cast<double>(k.changes) / k.attacks > config.meloRatio6;
+    const bool irregular = k.gapSum > 0 && static_cast<double>(k.gapLargest) / k.gapSum < config.meloRatio7;
+    return (changing || irregular) && k.sounding > 0 && static_cast<double>(k.poly) / k.sounding < kPolyStepRatio;
+}
+
+} // namespace
+
+bool estimateMelodyPart::isArpeggioLike(const CTrkInfo& song, uint8_t fromNote) const
+{
+    return fromNote <= kTopNote && arpeggioLike(countSequence(song, fromNote), *m_config);
 }
 
 bool estimateMelodyPart::isChordLike(const CTrkInfo& song, uint8_t fromNote) const
@@ -138,15 +153,7 @@ bool estimateMelodyPart::isChordLike(const CTrkInfo& song, uint8_t fromNote) con
 
 bool estimateMelodyPart::isMelodyLike(const CTrkInfo& song, uint8_t fromNote, bool monoMelo) const
 {
-    if (fromNote > kTopNote)
-        return false;
-    const tSequenceCounts k = countSequence(song, fromNote);
-    if (k.sounding > 0 && monoMelo)
-        return true;
-    const bool changing = k.attacks > 2 && static_cast<double>(k.changes) / k.attacks > m_config->meloRatio6;
-    const bool irregular = k.gapSum > 0 && static_cast<double>(k.gapLargest) / k.gapSum < m_config->meloRatio7;
-    return (changing || irregular) && k.sounding > 0 &&
-           static_cast<double>(k.poly) / k.sounding < kPolyStepRatio;
+    return fromNote <= kTopNote && melodyLike(countSequence(song, fromNote), monoMelo, *m_config);
 }
 
 uint8_t estimateMelodyPart::estimateAttribute(const CTrkInfo& rec, const CTrkInfo& song, bool vocalHarmony,
@@ -183,11 +190,16 @@ uint8_t estimateMelodyPart::estimateAttribute(const CTrkInfo& rec, const CTrkInf
         return kAtriPad;
     if (a.sumChord > total * m_config->meloRatio3)
         return kAtriChord;
-    if (isArpeggioLike(song, split) || isArpeggioLike(song, 0))
+    // The counts over the notes from the split and over all notes (one walk
+    // when the split is 0).
+    const bool splitUsable = split <= kTopNote;
+    const tSequenceCounts all = countSequence(song, 0);
+    const tSequenceCounts fromSplit = split == 0 || !splitUsable ? all : countSequence(song, split);
+    if ((splitUsable && arpeggioLike(fromSplit, *m_config)) || arpeggioLike(all, *m_config))
         return kAtriArpeggio;
     if (isChordLike(song, split) || isChordLike(song, 0))
         return kAtriChord;
-    if (isMelodyLike(song, split, monoMelo) || isMelodyLike(song, 0, monoMelo))
+    if ((splitUsable && melodyLike(fromSplit, monoMelo, *m_config)) || melodyLike(all, monoMelo, *m_config))
         return kAtriMelody;
     if (a.sumChord > total * m_config->meloRatio2)
         return kAtriMeloChord;

@@ -26,16 +26,19 @@ tNoteIndex::tNoteIndex(CEvntList& list) : m_list(&list)
         else if (acc.isNoteOn())
             m_off[i] = nextOff[e->data1()];
     }
-    m_byEvent.reserve(m_pos.size());
-    for (size_t i = 0; i < m_pos.size(); ++i)
-        m_byEvent.emplace_back(*m_pos[i], i);
-    std::sort(m_byEvent.begin(), m_byEvent.end());
 }
 
 size_t tNoteIndex::indexOf(tEvPos p) const
 {
     if (p == m_list->end())
         return kNone;
+    if (m_byEvent.size() != m_pos.size()) {
+        m_byEvent.clear();
+        m_byEvent.reserve(m_pos.size());
+        for (size_t i = 0; i < m_pos.size(); ++i)
+            m_byEvent.emplace_back(*m_pos[i], i);
+        std::sort(m_byEvent.begin(), m_byEvent.end());
+    }
     const CEvnt* e = *p;
     auto it = std::lower_bound(m_byEvent.begin(), m_byEvent.end(), std::make_pair(e, size_t{0}));
     // A list may hold one event twice: take the entry at this very position.

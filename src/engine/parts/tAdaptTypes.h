@@ -123,7 +123,8 @@ private:
     std::vector<tEvPos> m_pos;
     std::vector<size_t> m_off;
     uint32_t m_lastTime = 0;
-    std::vector<std::pair<const CEvnt*, size_t>> m_byEvent; // sorted by address
+    // Sorted by address; made on the first indexOf, which only some callers need.
+    mutable std::vector<std::pair<const CEvnt*, size_t>> m_byEvent;
 };
 
 } // namespace tess
