@@ -101,6 +101,20 @@ TEST(PartControlTest, MasterTuneAndResets)
     EXPECT_EQ(g.control().system(0).masterTuning(), 200);
 }
 
+TEST(PartControlTest, SystemParameterMapping)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& s = g.control().system(0);
+    s.set(0, 4, 90);
+    EXPECT_EQ(s.get(0, 4), 90);
+    s.set(0, 40, 5); // index 17: missing
+    EXPECT_EQ(s.get(0, 40), 0);
+    s.set(1, 6, 66);
+    EXPECT_EQ(s.get(3, 14), 200);
+    EXPECT_EQ(s.get(1, 6), 66);
+}
+
 TEST(PartControlTest, TickTimersRunByPeriod)
 {
     kvsyn::pelmar::TickList list;

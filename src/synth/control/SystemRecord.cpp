@@ -37,6 +37,56 @@ int SystemRecord::value(int row) const
     }
 }
 
+namespace {
+constexpr int kMissing = 17;
+// Mapped index of (group, number): group 0 the XG system block, group 1 the
+// GM master controls, group 2 the maker's master tune nibbles.
+int mappedIndex(int group, int number)
+{
+    if (number < 0 || number >= 64)
+        return kMissing;
+    switch (group) {
+    case 0: return number <= 6 ? number : kMissing;
+    case 1: return number == 0 || number == 1 ? 7 + number : number == 6 ? 9 : number == 4 ? 4 : kMissing;
+    case 2: return number <= 3 ? 10 + number : kMissing;
+    default: return kMissing;
+    }
+}
+} // namespace
+
+int SystemRecord::get(int group, int number) const
+{
+    if (group == 3)
+        return number == 14 ? masterTuning() : value(number);
+    const int i = mappedIndex(group, number);
+    if (i == kMissing)
+        return 0;
+    if (i <= 6)
+        return value(i);
+    if (i <= 8)
+        return m_gmFine[i == 7 ? 1 : 0];
+    if (i == 9)
+        return m_coarse / 100 + 64;
+    return m_tune[i - 10];
+}
+
+void SystemRecord::set(int group, int number, int value)
+{
+    if (group == 3) {
+        onSystemEvent(0x00, number, value);
+        return;
+    }
+    const int i = mappedIndex(group, number);
+    if (i == kMissing)
+        return;
+    if (i <= 6)
+        onSystemEvent(0x00, i, value);
+    else if (i <= 9)
+        onGmEvent(i == 9 ? 6 : i - 7, value);
+    else
+        onSystemEvent(0x78, i - 10, value);
+}
+
 void SystemRecord::setTuneNibbles(const std::uint8_t* n)
 {
     for (int i = 0; i < 4; ++i)

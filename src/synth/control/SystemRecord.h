@@ -15,6 +15,11 @@ public:
     void onSystemEvent(int kind, int param, int value);
     void onGmEvent(int param, int value);
     int value(int row) const;
+    // Mapped access: groups 0 to 2 go through a table of 64 numbers each
+    // (index 17 stands for a missing parameter: get 0, set nothing); group 3
+    // is direct, (3, 14) the master tuning sum.
+    int get(int group, int number) const;
+    void set(int group, int number, int value);
 
     int index() const { return m_index; }
     int mode() const { return m_mode; }

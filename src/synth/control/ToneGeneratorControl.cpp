@@ -327,9 +327,8 @@ void ToneGeneratorControl::receiveControlEvent(const std::uint8_t* e)
     case 0: setBit(kHoldAll); break;
     case 1: setBit(kHoldNoteOn); break;
     case 2:
-        if (e[2] == 0)
-            allPartsSoundOff();
-        else if (e[2] <= 127)
+        allPartsSoundOff();
+        if (e[2] >= 1 && e[2] <= 127)
             m_pool.resize(e[2]);
         break;
     default: break;
