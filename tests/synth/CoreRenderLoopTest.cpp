@@ -165,3 +165,60 @@ TEST(CoreRenderLoopTest, FlushToZeroHeldDuringRenderAndMidiAndRestored)
 
 } // namespace
 } // namespace tess::synthtest
+
+#include "ToneGeneratorTestSupport.h"
+#include "synth/effects/CSuef.h"
+
+namespace tess::synthtest {
+namespace {
+
+// An effect unit that notes the floating-point bits whenever the control
+// layer reaches it from a MIDI entry.
+class RecordingEffects : public kvsyn::pelmar::suef::CSuef {
+public:
+    void setParameter(std::int32_t code, std::uint8_t index, std::uint8_t value) override
+    {
+        bits = kvsyn::KvlibFtzDaz::currentBits();
+        ++calls;
+        CSuef::setParameter(code, index, value);
+    }
+    unsigned bits = 0;
+    int calls = 0;
+};
+
+class RecordingModel : public kvsyn::pelmar::Sorrel032::CSutgModel {
+public:
+    RecordingEffects* effects = nullptr;
+
+protected:
+    kvsyn::pelmar::CSuefIF* createEffects(float* b) override
+    {
+        effects = new RecordingEffects;
+        if (!effects->init(b)) {
+            delete effects;
+            effects = nullptr;
+        }
+        return effects;
+    }
+};
+
+TEST(CoreRenderLoopTest, FlushToZeroHeldDuringMidiEntryAndRestored)
+{
+    auto image = buildTinyImage();
+    kvsyn::WaveTableInfo info;
+    ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+    RecordingModel m;
+    ASSERT_TRUE(m.initialize(&info));
+    ASSERT_TRUE(m.effects);
+    const std::uint8_t reverbReturn[9] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x0C, 0x40, 0xF7};
+    {
+        kvsyn::KvlibFtzDaz caller(false);
+        EXPECT_EQ(m.sendMidi(reverbReturn, 9), 0u);
+        EXPECT_EQ(kvsyn::KvlibFtzDaz::currentBits(), 0u);
+    }
+    EXPECT_EQ(m.effects->calls, 1);
+    EXPECT_EQ(m.effects->bits, kvsyn::KvlibFtzDaz::kFtz | kvsyn::KvlibFtzDaz::kDaz);
+}
+
+} // namespace
+} // namespace tess::synthtest
