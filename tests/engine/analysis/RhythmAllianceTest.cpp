@@ -121,6 +121,9 @@ TEST(RhythmAlliance, OnlyAccentNotesMakeNoteFills)
         {"tom variation", kTom, 4},
         {"snare variation", kSnare, 0},
         {"open hi-hat variation", 46, 0},
+        {"closed hi-hat variation", kHat, 0},
+        {"pedal hi-hat variation", 44, 0},
+        {"crash variation", 49, 4},
     };
     for (const Case& c : cases) {
         const auto r = analyse(24, [&](std::vector<ComposedNote>& n, uint32_t b) {
