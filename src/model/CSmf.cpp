@@ -124,13 +124,23 @@ Result CSmf::mergeTracks()
     if (!merged)
         return fail(2);
     // The events move instead of being copied, since the old tracks go
-    // anyway: in track order, then one stable sort, as CTrk::mergeTracks
-    // orders its copies.
-    CEvntList& into = merged->getEvents();
-    for (CTrk* track : m_tracks)
-        if (track)
-            into.splice(into.end(), track->getEvents());
-    discard(merged->sortByTime(), "infallible");
+    // anyway, and in the order CTrk::mergeTracks gives its copies (a stable
+    // sort of all tracks in track order): each track in order, then merged
+    // pairwise with the earlier tracks on the left, which wins ties.
+    std::vector<CEvntList*> runs;
+    runs.reserve(m_tracks.size());
+    for (CTrk* track : m_tracks) {
+        if (!track)
+            continue;
+        discard(track->sortByTime(), "infallible");
+        runs.push_back(&track->getEvents());
+    }
+    const auto earlier = [](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); };
+    for (std::size_t width = 1; width < runs.size(); width *= 2)
+        for (std::size_t i = 0; i + width < runs.size(); i += 2 * width)
+            runs[i]->merge(*runs[i + width], earlier);
+    if (!runs.empty())
+        merged->getEvents().splice(merged->getEvents().end(), *runs.front());
     discard(deleteTracks(m_tracks), "cleanup");
     if (const Result e = merged->setEndOfTrack())
         return nest(e, 4);

@@ -31,6 +31,33 @@ TEST(SmfTransform, MergeKeepsOneEndOfTrackAndTrackOrder)
     EXPECT_EQ(empty.mergeTracks(), 0x80000001u);
 }
 
+// Merging an image moves its events; the order is the one a merge of copies
+// gives: by time, ties in track order, then in their track's order.
+TEST(SmfTransform, MergeOfAnImageOrdersAsAMergeOfCopies)
+{
+    const auto tracks = [] {
+        return std::vector<std::vector<CEvnt*>>{
+            {newEvent(0, 0x90, 0, 60, 1), newEvent(480, 0x80, 0, 60, 0), newEvent(480, 0x90, 0, 61, 1)},
+            {newEvent(480, 0x90, 1, 62, 1), newEvent(0, 0x90, 1, 63, 1)}, // out of order
+            {newEvent(0, 0x90, 2, 64, 1), newEvent(480, 0x90, 2, 65, 1), newMeta(960, 0x2F)},
+            {},
+            {newEvent(480, 0x90, 4, 66, 1), newEvent(480, 0x90, 4, 67, 1)},
+        };
+    };
+    CSmf moved;
+    for (const auto& events : tracks())
+        EXPECT_EQ(moved.push(trackOf(events)), kOk);
+    ASSERT_EQ(moved.mergeTracks(), kOk);
+
+    CSmf source;
+    for (const auto& events : tracks())
+        EXPECT_EQ(source.push(trackOf(events)), kOk);
+    CTrk copied;
+    copied.mergeTracks(source.getTracks());
+    ASSERT_EQ(moved.getTrackCount(), 1u);
+    EXPECT_EQ(dump(*moved.getTrack(0)), dump(copied));
+}
+
 TEST(SmfTransform, SplitByChannelByTable)
 {
     struct Case {
