@@ -4,6 +4,7 @@
 #include "model/CNoteOnsetGroups.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace tess {
@@ -136,6 +137,18 @@ Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint
         for (uint32_t s = 0; s < m; ++s) {
             tStepRow& row = bar[s];
             for (size_t x = 0; x < kNotes; ++x) {
+                // Whole songs are mostly empty cells with nothing held:
+                // pass eight such notes at once.
+                if ((x & 7) == 0 && x + 8 <= kNotes) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, row.data() + x, sizeof word);
+                    if (word == 0 && std::none_of(open.begin() + static_cast<std::ptrdiff_t>(x),
+                                                  open.begin() + static_cast<std::ptrdiff_t>(x + 8),
+                                                  [](bool o) { return o; })) {
+                        x += 7;
+                        continue;
+                    }
+                }
                 switch (row[x]) {
                 case kNone:
                     if (open[x])

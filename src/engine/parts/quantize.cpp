@@ -177,11 +177,41 @@ double quantize::scoreCapture(const std::vector<uint32_t>& onsets, const tQntWin
 Result quantize::evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWindow& window,
                               const tQntGrid& grid, const CInfoSmf& master, tScores& out)
 {
+    // The three scores in one pass over the onsets, each onset snapped once;
+    // the same values as scoreDeviation, scoreCoverage and scoreCapture.
     out = {};
-    out.deviation = scoreDeviation(onsets, grid);
-    if (const Result e = scoreCoverage(onsets, window, grid, master, out.coverage))
-        return nest(e, 5);
-    out.capture = scoreCapture(onsets, window, grid);
+    const double step = static_cast<double>(grid.num) / static_cast<double>(grid.den);
+    const uint64_t a = grid.cellOf(static_cast<uint64_t>(std::max(master.FirstNoteOnTime, 0)));
+    const uint64_t b = grid.cellOf(static_cast<uint64_t>(std::max(master.LastNoteOnTime, 0)));
+    std::vector<uint64_t> covered;
+    covered.reserve(onsets.size());
+    Result coverageFailure = b < a ? fail(3) : kOk;
+    size_t captured = 0;
+    for (uint32_t t : onsets) {
+        const tSnap s = snap(t, window, grid);
+        const double d = (static_cast<double>(t) - static_cast<double>(s.point)) / step;
+        out.deviation += d * d;
+        captured += s.captured ? 1 : 0;
+        if (coverageFailure != kOk || b == a)
+            continue;
+        const uint64_t g = grid.cellOf(t) + (s.above ? 1 : 0);
+        if (g < a)
+            coverageFailure = fail(s.above ? 6 : 8);
+        else if (s.captured && g - a > b - a + 1)
+            coverageFailure = fail(s.above ? 7 : 9);
+        else if (s.captured)
+            covered.push_back(g);
+    }
+    if (coverageFailure != kOk)
+        return nest(coverageFailure, 5);
+    if (b == a) {
+        out.coverage = 1.0;
+    } else {
+        std::sort(covered.begin(), covered.end());
+        const auto count = static_cast<double>(std::unique(covered.begin(), covered.end()) - covered.begin());
+        out.coverage = std::min(1.0, count / static_cast<double>(b - a + 1));
+    }
+    out.capture = onsets.empty() ? 0.0 : static_cast<double>(captured) / static_cast<double>(onsets.size());
     return kOk;
 }
 

@@ -76,6 +76,30 @@ TEST(Quantize, GridSearchOverComposedSongs)
     }
 }
 
+TEST(Quantize, OnePassScoresMatchTheSteps)
+{
+    SongComposer song(480);
+    song.swing(true).repeat("Main A", {"C", "Am", "F", "G7"}, 2);
+    auto smf = readSong(song.smf());
+    const CInfoSmf master = masterOf(*smf, song.barTicks());
+    std::vector<uint32_t> onsets;
+    ASSERT_EQ(quantize::collectOnsets(*smf, onsets), kOk);
+    for (uint8_t len = 0; len < 12; ++len)
+        for (uint8_t off = 0; off < 3; ++off) {
+            const tQntWindow w = windowOf(480, len, 1, off);
+            const tQntGrid grid = tQntGrid::fromWindow(480, w);
+            quantize::tScores one;
+            const Result r = quantize::evaluateGrid(onsets, w, grid, master, one);
+            double coverage = 0;
+            EXPECT_EQ(r, quantize::scoreCoverage(onsets, w, grid, master, coverage) == kOk ? kOk : r);
+            EXPECT_DOUBLE_EQ(one.deviation, quantize::scoreDeviation(onsets, grid));
+            if (r == kOk) {
+                EXPECT_DOUBLE_EQ(one.coverage, coverage);
+                EXPECT_DOUBLE_EQ(one.capture, quantize::scoreCapture(onsets, w, grid));
+            }
+        }
+}
+
 TEST(Quantize, GridSearchEdges)
 {
     // A song without notes: every product is 0, the tie goes to the last.
