@@ -291,3 +291,115 @@ TEST(ChordAdapt, MissingNoteOffIsNotWrittenThrough)
 
 } // namespace
 } // namespace tess
+
+#include "engine/parts/quantize.h"
+
+namespace tess {
+namespace {
+
+uint8_t chordTypeOf(const test::ComposedChord& c)
+{
+    const std::vector<uint8_t>& i = c.intervals;
+    if (i == std::vector<uint8_t>{0, 3, 7})
+        return 8;
+    if (i == std::vector<uint8_t>{0, 4, 7, 10})
+        return 19;
+    if (i == std::vector<uint8_t>{0, 4, 7, 11})
+        return 2;
+    if (i == std::vector<uint8_t>{0, 3, 7, 10})
+        return 10;
+    return 0;
+}
+
+// A one-section song of the composer as a 16-track section image, its chords
+// (one per bar) in the section record, channel `ch` given part C1 with `ctab`
+// and `conv`. Returns the channel's note-ons before and after the adaptation.
+struct ComposedSection {
+    std::vector<std::pair<uint32_t, int>> before, after; // (time, pitch) of the channel
+    std::vector<tChordInfo> chords;
+};
+
+ComposedSection adaptComposed(const std::vector<std::string>& chart, uint8_t ch, uint8_t ctab, uint8_t conv,
+                              uint8_t forceMode)
+{
+    test::SongComposer song(480);
+    song.section("Main A", chart);
+    auto smf = test::readSong(song.smf());
+    CInfoSmf master = test::masterOf(*smf, song.barTicks());
+    CSmf image;
+    EXPECT_EQ(quantize([] {}).quantizeSong(*smf, image, master, tQntData{0, 4, 1, 1}), kOk);
+    ComposedSection out;
+    CSecInfo sec;
+    sec.name = "Main A";
+    sec.timeE = int32_t(song.endTick());
+    for (size_t b = 0; b < song.sections()[0].chords.size(); ++b) {
+        const test::ComposedChord& c = song.sections()[0].chords[b];
+        sec.chord.push_back(tChordInfo{uint32_t(b) * song.barTicks(), pitchClassToRootCode(c.root), chordTypeOf(c),
+                                       127, 127});
+    }
+    out.chords = sec.chord;
+    sec.trkInfo.resize(16);
+    tTrkAssign& a = sec.trkInfo[ch].asgn;
+    a.part = 11;
+    a.prmMain.ctab = ctab;
+    a.prmMain.conv = conv;
+    for (CEvnt* e : image.getTrack(ch)->getEvents())
+        if (CEvntAccessor(e).isNoteOn())
+            out.before.emplace_back(e->time(), e->data1());
+    OrvathConfig config;
+    config.forceConvMode = forceMode;
+    EXPECT_EQ(adaptChord(&config).adapt(master, sec, image), kOk);
+    for (CEvnt* e : image.getTrack(ch)->getEvents())
+        if (CEvntAccessor(e).isNoteOn())
+            out.after.emplace_back(e->time(), e->data1());
+    return out;
+}
+
+TEST(ChordAdapt, ComposedSectionLandsOnTheRuleTargets)
+{
+    // Chords, arpeggio and melody of C Am F G7 under "Stable for Main", per
+    // note and by chord shape: every kept note is E, G or B.
+    for (uint8_t ch : {uint8_t(0), uint8_t(2), uint8_t(3)})
+        for (uint8_t mode : {uint8_t(0), uint8_t(2)}) {
+            const ComposedSection s = adaptComposed({"C", "Am", "F", "G7"}, ch, 2, 1, mode);
+            ASSERT_FALSE(s.after.empty());
+            for (const auto& [t, p] : s.after)
+                EXPECT_TRUE(p % 12 == 4 || p % 12 == 7 || p % 12 == 11)
+                    << "channel " << int(ch) << " mode " << int(mode) << " at " << t << ": " << p;
+        }
+}
+
+TEST(ChordAdapt, ComposedSectionPlaysBackToTheSong)
+{
+    // Minor charts under conversion 6 and major-seventh charts under 5, a
+    // root-transposing kind: the adapted chord channel played through the
+    // tables for each bar's chord gives the song's pitch classes back.
+    struct Case {
+        uint8_t conv;
+        std::vector<std::string> chart;
+    };
+    const Case cases[] = {{6, {"Am", "Dm", "Em", "F#m"}}, {5, {"Cmaj7", "Fmaj7", "Bbmaj7", "Ebmaj7"}}};
+    for (const Case& c : cases) {
+        const ComposedSection s = adaptComposed(c.chart, 2, 3, c.conv, 0);
+        ASSERT_EQ(s.after.size(), s.before.size());
+        std::vector<std::pair<uint32_t, int>> played, expected;
+        for (const auto& [t, p] : s.after) {
+            const tChordInfo& chord = s.chords[t / 1920];
+            adaptChord::tNttRecord back;
+            back.chordType = c.conv == 5 ? 2 : 8;
+            back.targetRoot = rootCodeToPitchClass(chord.root);
+            back.targetType = chord.type;
+            back.ntr = 0;
+            back.ntt = 1;
+            played.emplace_back(t, adaptChord::nttConvertNote(back, uint8_t(p)) % 12);
+        }
+        for (const auto& [t, p] : s.before)
+            expected.emplace_back(t, p % 12);
+        std::sort(played.begin(), played.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(played, expected) << "conv " << int(c.conv);
+    }
+}
+
+} // namespace
+} // namespace tess
