@@ -199,7 +199,7 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
             if (len != 4 || !d)
                 break;
             const uint8_t numerator = d[0];
-            const uint8_t denominator = d[1] < 8 ? static_cast<uint8_t>(1u << d[1]) : 0;
+            const uint8_t denominator = d[1] < 8 ? static_cast<uint8_t>(1u << d[1]) : uint8_t{0};
             if (numerator == 0 || denominator == 0)
                 return fail(0x67);
             current = {time, numerator, denominator};
