@@ -2,6 +2,7 @@
 
 #include "synth/control/ControlTables.h"
 #include "synth/control/PART_C.h"
+#include "synth/control/RenderLink.h"
 #include "synth/drivers/ElementDriverSet.h"
 
 namespace tess::kvsyn::pelmar {
@@ -124,22 +125,40 @@ ElementDriverSet* ElementPool::chooseVictim(int attempt)
     return m_activeHead >= 0 ? &m_elements[m_activeHead] : nullptr;
 }
 
-void ElementPool::updateScores(std::int32_t partCount)
+int ElementPool::updateScores(std::int32_t partCount, const RenderLink* link, ElementDriverSet** toStop)
 {
     const int capIndex = (partCount < 4 ? partCount : 4) * m_activeCount * 2;
     const std::int32_t c = stealCap(capIndex > 256 ? 256 : capIndex);
+    int stops = 0;
     for (int i = m_activeHead; i >= 0; i = m_nodes[i].next) {
         ElementDriverSet& e = m_elements[i];
         if (!e.key())
             continue;
         std::int32_t d = e.levelSteps();
         d = d < 0 ? 0 : d;
-        std::int32_t s = d < c ? d : c;
+        bool flag = false;
+        bool queried = false;
+        if (link) {
+            const RecordStatus& st = link->status(e.index());
+            // A sounding record past its attack: its envelope's attenuation counts.
+            if ((st.keyPhase == 1 || st.keyPhase == 2) && st.envelopePhase != 0) {
+                queried = true;
+                d += st.envelopeLevel;
+                flag = st.envelopeLevel >= 255;
+            }
+        }
+        std::int32_t s = (flag || !queried) ? d : (d < c ? d : c);
         s = s == 0 ? 1 : s;
-        if (e.released())
-            s += 64; // released elements go first among equals
-        m_nodes[i].score = static_cast<std::uint16_t>(s);
+        if (s > c) {
+            m_nodes[i].score = 0xFFFF;
+            toStop[stops++] = &e;
+            continue;
+        }
+        const int volume = e.part() ? e.part()->get(PART_C::Volume) : 100;
+        const int curve = wordCurve(volume == 0 ? 1 : volume);
+        m_nodes[i].score = static_cast<std::uint16_t>(s + levelAttenuation(curve > 255 ? 255 : curve));
     }
+    return stops;
 }
 
 } // namespace tess::kvsyn::pelmar

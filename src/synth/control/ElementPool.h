@@ -6,6 +6,7 @@ namespace tess::kvsyn::pelmar {
 
 class ElementDriverSet;
 class PART_C;
+class RenderLink;
 
 // Hands out the 32 elements and picks the one to steal when none is free.
 // Nodes stay in activation order, so among equal scores the oldest loses.
@@ -19,7 +20,10 @@ public:
     void activate(ElementDriverSet* element, PART_C* part);
     void release(ElementDriverSet* element, PART_C* part);
     ElementDriverSet* chooseVictim(int attempt);
-    void updateScores(std::int32_t partCountForCap);
+    // Recomputes the scores from the elements' levels and the renderer's
+    // envelope levels; elements louder in attenuation than the cap allows are
+    // listed in toStop (score 0xFFFF) for the caller to stop. Their count.
+    int updateScores(std::int32_t partCount, const RenderLink* link, ElementDriverSet** toStop);
     int activeCount() const { return m_activeCount; }
     int activePartCount() const { return m_activePartCount; }
     std::uint32_t peak() const { return m_peak; }

@@ -46,7 +46,11 @@ bool ToneGeneratorControl::init(const std::uint8_t* voiceData, std::uint32_t voi
 void ToneGeneratorControl::poolTick(void* user)
 {
     auto* self = static_cast<ToneGeneratorControl*>(user);
-    self->m_pool.updateScores(self->m_pool.activePartCount());
+    ElementDriverSet* toStop[ElementPool::kCapacity];
+    const int n = self->m_pool.updateScores(self->m_pool.activePartCount(), self->m_link, toStop);
+    for (int i = 0; i < n; ++i)
+        if (toStop[i]->key())
+            toStop[i]->key()->elementDone(toStop[i]);
 }
 
 PART_C* ToneGeneratorControl::partAt(int address)
