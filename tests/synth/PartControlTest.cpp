@@ -168,6 +168,20 @@ TEST(PartControlTest, GsTranslatorOutput)
     out.clear();
     m.input(pc1, 2);
     EXPECT_TRUE(out.empty());
+    // Part parameters and controllers by the table (block 1 is part 0).
+    struct Gs {
+        int mid, low, value, xgLow, xgValue;
+    };
+    for (const Gs c : {Gs{0x11, 0x19, 90, 0x0B, 90}, Gs{0x11, 0x1C, 20, 0x0E, 20}, Gs{0x11, 0x14, 2, 0x06, 1},
+                       Gs{0x11, 0x32, 70, 0x18, 70}, Gs{0x21, 0x04, 33, 0x20, 33}, Gs{0x21, 0x56, 12, 0x66, 12}}) {
+        out.clear();
+        std::uint8_t msg[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, static_cast<std::uint8_t>(c.mid),
+                                static_cast<std::uint8_t>(c.low), static_cast<std::uint8_t>(c.value), 0x00, 0xF7};
+        m.input(msg, 11);
+        ASSERT_EQ(out.size(), 1u) << c.low;
+        EXPECT_EQ(out[0], xg(0, c.xgLow, c.xgValue)) << c.low;
+    }
+    out.clear();
     // Model byte 0x41 is not GS.
     const std::uint8_t wrong[11] = {0xF0, 0x41, 0x10, 0x41, 0x12, 0x40, 0x11, 0x02, 3, 0x00, 0xF7};
     m.input(wrong, 11);
