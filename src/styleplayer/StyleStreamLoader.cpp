@@ -357,6 +357,8 @@ bool collectTo(uint32_t n) noexcept
     StyleLoadContext& c = g_ctx;
     if (c.collected < n) {
         const uint32_t take = std::min<uint32_t>(n - c.collected, uint32_t(c.end - c.in));
+        if (take == 0)
+            return false;
         std::memcpy(c.abCollect + c.collected, c.in, take);
         c.in += take;
         c.collected += take;
