@@ -159,13 +159,12 @@ int32_t analyzeChSuite::L(int32_t bar) const
 
 bool analyzeChSuite::has(int32_t bar) const
 {
+    // Suite ids are positions in the suite list until it is sorted at the end.
     const int32_t label = L(bar);
-    if (label < 0)
+    if (label < 0 || static_cast<std::size_t>(label) >= order.size())
         return false;
-    for (const tChSuite& s : order)
-        if (s.id == label)
-            return s.chMask != 0;
-    return false;
+    const tChSuite& s = order[static_cast<std::size_t>(label)];
+    return s.id == label && s.chMask != 0;
 }
 
 uint8_t analyzeChSuite::state(int32_t bar, int c) const
