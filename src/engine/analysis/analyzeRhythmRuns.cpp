@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <utility>
 
 namespace tess {
 
@@ -488,42 +490,85 @@ void analyzeRhythmAlliance3::groupRuns(int32_t kind, int32_t& counter)
             of.push_back(k);
     if (of.empty())
         return;
-    // Per run: its active bars counted per pattern, and its bar count.
-    std::vector<std::map<uint32_t, std::size_t>> hist(of.size());
-    std::vector<std::size_t> bars(of.size(), 0);
+
+    // Runs with the same bar count and the same active bars (counted per
+    // pattern) have the same row of values: the pooled scores are taken over
+    // the distinct kinds of run, each weighted by how many runs it stands
+    // for, so a song of thousands of short runs needs no runs x runs matrix.
+    struct RunClass {
+        bool empty;
+        std::size_t bars;
+        std::vector<std::pair<uint32_t, std::size_t>> hist;
+        bool operator<(const RunClass& o) const
+        {
+            return std::tie(empty, bars, hist) < std::tie(o.empty, o.bars, o.hist);
+        }
+    };
+    std::map<RunClass, uint32_t> known;
+    std::vector<const RunClass*> classes;
+    std::vector<std::size_t> weight;
+    std::vector<uint32_t> classOf(of.size());
     for (std::size_t a = 0; a < of.size(); ++a) {
         const tRhythmRun& r = list[of[a]];
+        std::map<uint32_t, std::size_t> hist;
+        RunClass rc{r.end < r.start, 0, {}};
         for (int32_t x = r.start; x <= r.end; ++x) {
-            ++bars[a];
+            ++rc.bars;
             if (active(x))
-                ++hist[a][scores.id(static_cast<std::size_t>(idx(x)))];
+                ++hist[scores.id(static_cast<std::size_t>(idx(x)))];
         }
-    }
-    std::vector<std::vector<double>> values(of.size(), std::vector<double>(of.size(), 0.5));
-    for (std::size_t a = 0; a < of.size(); ++a) {
-        if (list[of[a]].end < list[of[a]].start)
-            continue;
-        for (std::size_t c = 0; c < of.size(); ++c) {
-            const std::size_t pairs = bars[a] * bars[c];
-            if (pairs == 0)
-                continue;
-            std::size_t close = 0;
-            for (const auto& [p, cp] : hist[a])
-                for (const auto& [q, cq] : hist[c])
-                    if (scores.byId(p, q) < kClose)
-                        close += cp * cq;
-            values[a][c] = static_cast<double>(pairs - close) / static_cast<double>(pairs);
+        rc.hist.assign(hist.begin(), hist.end());
+        auto [it, fresh] = known.try_emplace(std::move(rc), static_cast<uint32_t>(classes.size()));
+        if (fresh) {
+            classes.push_back(&it->first);
+            weight.push_back(0);
         }
+        ++weight[it->second];
+        classOf[a] = it->second;
     }
-    std::vector<std::vector<double>> G;
+    auto value = [&](uint32_t ca, uint32_t cc) {
+        const RunClass& a = *classes[ca];
+        const RunClass& c = *classes[cc];
+        const std::size_t pairs = a.bars * c.bars;
+        if (a.empty || pairs == 0)
+            return 0.5;
+        std::size_t close = 0;
+        for (const auto& [p, cp] : a.hist)
+            for (const auto& [q, cq] : c.hist)
+                if (scores.byId(p, q) < kClose)
+                    close += cp * cq;
+        return static_cast<double>(pairs - close) / static_cast<double>(pairs);
+    };
+    const std::size_t u = classes.size();
+    const bool small = u <= RhythmScoreMatrix::kMaxTable;
+    std::vector<double> table;
+    if (small) {
+        table.resize(u * u);
+        for (uint32_t p = 0; p < u; ++p)
+            for (uint32_t q = 0; q < u; ++q)
+                table[p * u + q] = value(p, q);
+    }
+    auto v = [&](uint32_t p, uint32_t q) { return small ? table[p * u + q] : value(p, q); };
+    const double area = static_cast<double>(of.size()) * static_cast<double>(of.size());
     tStdDevStats st;
-    standardDeviation().calcPooled(values, G, st);
+    for (uint32_t p = 0; p < u; ++p)
+        for (uint32_t q = 0; q < u; ++q)
+            st.sum += static_cast<double>(weight[p] * weight[q]) * v(p, q);
+    st.mean = st.sum / area;
+    double squares = 0.0;
+    for (uint32_t p = 0; p < u; ++p)
+        for (uint32_t q = 0; q < u; ++q) {
+            const double dev = st.mean - v(p, q);
+            squares += static_cast<double>(weight[p] * weight[q]) * dev * dev;
+        }
+    st.sd = std::pow(squares / area, 0.5);
+
     for (std::size_t a = 0; a < of.size(); ++a) {
         if (list[of[a]].group != 0)
             continue;
         list[of[a]].group = counter++;
         for (std::size_t c = a + 1; c < of.size(); ++c)
-            if (list[of[c]].group == 0 && G[a][c] < kClose)
+            if (list[of[c]].group == 0 && standardDeviation::score(v(classOf[a], classOf[c]), st) < kClose)
                 list[of[c]].group = list[of[a]].group;
     }
 }
