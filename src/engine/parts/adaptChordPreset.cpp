@@ -2,22 +2,20 @@
 // shares with the chord adaptation.
 #include "engine/parts/adaptChord.h"
 
+#include "engine/CtabPresetTables.h"
 #include "styleplayer/NoteTransposeTables.h"
+
+#include <algorithm>
 
 namespace tess {
 
 namespace {
 
-// NTR, NTT and high key of the middle range of each channel-table kind's
-// built-in "Ctb2" preset (kinds 0-12).
-struct tPresetRange {
-    uint8_t ntr, ntt, highKey;
-};
-constexpr std::array<tPresetRange, 13> kPresets = {{
-    {0, 0x81, 3}, {0, 7, 3}, {1, 2, 7}, {0, 1, 7}, {0, 7, 7}, {0, 0, 7}, {1, 0, 7},
-    {1, 0, 7},    {1, 0, 7}, {1, 2, 7}, {0, 2, 7}, {2, 1, 7}, {2, 0x82, 7},
-}};
+constexpr uint8_t kPresetKinds = 13; // kinds 0-12 have a built-in "Ctb2" preset
 constexpr uint8_t kFollowBass = 0x80;
+// Offsets inside a range block of a preset record.
+constexpr uint32_t kRangeBytes = 6;
+constexpr uint32_t kNtr = 0, kNtt = 1, kHighKey = 2, kRtr = 5;
 constexpr std::array<uint8_t, 12> kLetterPitch = {0, 0, 2, 4, 5, 7, 9, 11, 0, 0, 0, 0};
 constexpr std::array<uint8_t, 7> kAccidental = {9, 10, 11, 0, 1, 2, 3};
 
@@ -107,12 +105,16 @@ uint8_t adaptChord::nttConvertNote(const tNttRecord& r, uint8_t note)
 }
 
 Result adaptChord::convertByPreset(uint8_t conv, const tChordInfo& chord, uint8_t org, uint8_t lo, uint8_t hi,
-                                   uint8_t kind, uint8_t /*rangeCode*/, tAdaptNote& note)
+                                   uint8_t kind, uint8_t rangeCode, tAdaptNote& note)
 {
+    const tCtabPresetRecord* preset = kind < kPresetKinds ? findCtabPreset(tCtabPresetForm::Ctb2, kind) : nullptr;
     const uint8_t type = chord.type == 127 ? 0 : chord.type;
     uint8_t code = chord.root;
-    if (kind < kPresets.size() && (kPresets[kind].ntt & kFollowBass) && chord.bassRoot != 127)
-        code = chord.bassRoot;
+    if (preset) {
+        const uint32_t block = ctabpreset::kRanges + std::min<uint32_t>(rangeCode, 2) * kRangeBytes;
+        if (((*preset)[block + kNtt] & kFollowBass) && chord.bassRoot != 127)
+            code = chord.bassRoot;
+    }
     const unsigned letter = code & 0x0F;
     if (letter < 1 || letter > 7)
         return fail(1);
@@ -130,18 +132,22 @@ Result adaptChord::convertByPreset(uint8_t conv, const tChordInfo& chord, uint8_
     }
     if (kind == 14)
         return fail(6);
-    if (kind >= kPresets.size())
+    if (!preset)
         return fail(7);
+    // The middle range's rule serves every range: the presets' three blocks
+    // are equal.
+    const uint32_t middle = ctabpreset::kRanges + kRangeBytes;
     tNttRecord r;
     r.chordRoot = rootPc;
     r.chordType = type;
     r.targetRoot = 0;
     r.targetType = targetType;
-    r.ntr = kPresets[kind].ntr;
-    r.ntt = kPresets[kind].ntt;
-    r.highKey = kPresets[kind].highKey;
+    r.ntr = (*preset)[middle + kNtr];
+    r.ntt = (*preset)[middle + kNtt];
+    r.highKey = (*preset)[middle + kHighKey];
     r.lowLimit = lo & 0x7F;
     r.highLimit = hi & 0x7F;
+    r.rtr = (*preset)[middle + kRtr];
     const uint8_t o = nttConvertNote(r, org);
     if (o == kNoNote)
         return kOk;

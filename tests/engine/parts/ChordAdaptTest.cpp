@@ -60,9 +60,39 @@ TEST(ChordAdapt, ActiveConversionTargetsTheSourceChord)
         const int pc = p % 12;
         EXPECT_TRUE(p >= 0 && (pc == 0 || pc == 3 || pc == 7)) << int(org) << " -> " << p;
     }
-    // A chord without a letter fails the preset conversion.
-    tAdaptNote n;
-    EXPECT_EQ(adaptChord::convertByPreset(5, tChordInfo{0, 127, 0, 127, 127}, 60, 0, 127, 3, 1, n), fail(1));
+    // Codes of the preset conversion.
+    struct Bad {
+        tChordInfo chord;
+        uint8_t kind;
+        Result code;
+    };
+    const Bad bad[] = {
+        {tChordInfo{0, 127, 0, 127, 127}, 3, fail(1)},  // no letter
+        {tChordInfo{0, 0x71, 0, 127, 127}, 3, fail(2)}, // no accidental
+        {tChordInfo{0, 0x31, 0, 127, 127}, 13, fail(7)},
+        {tChordInfo{0, 0x31, 0, 127, 127}, 14, fail(6)},
+        {tChordInfo{0, 0x31, 0, 127, 127}, 99, fail(7)},
+    };
+    for (const Bad& b : bad) {
+        tAdaptNote n;
+        EXPECT_EQ(adaptChord::convertByPreset(5, b.chord, 60, 0, 127, b.kind, 1, n), b.code) << int(b.kind);
+    }
+    // "BassMain" follows the bass of a slash chord: G over C/E is converted
+    // from the bass E, not from the root C.
+    adaptChord::tNttRecord fromE;
+    fromE.chordRoot = 4;
+    fromE.targetType = 30;
+    fromE.ntt = 0x81;
+    fromE.highKey = 3;
+    fromE.lowLimit = 28;
+    adaptChord::tNttRecord fromC = fromE;
+    fromC.chordRoot = 0;
+    const uint8_t expected = adaptChord::nttConvertNote(fromE, 43);
+    ASSERT_NE(expected, adaptChord::nttConvertNote(fromC, 43));
+    tAdaptNote fromBass;
+    fromBass.org = 43;
+    ASSERT_EQ(adaptChord::convertByPreset(7, tChordInfo{0, 0x31, 0, 0x33, 0}, 43, 28, 127, 0, 1, fromBass), kOk);
+    EXPECT_TRUE(fromBass.up == expected || fromBass.low == expected || pitchOf(fromBass) == expected);
 }
 
 TEST(ChordAdapt, ResolutionRemovesCutsAndOrders)
