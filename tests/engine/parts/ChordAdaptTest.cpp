@@ -129,7 +129,10 @@ TEST(ChordAdapt, ResolutionRemovesCutsAndOrders)
         {0, 64}, {480, -64}, {960, 67}, {999, -67}, {1000, 67}, {1900, -67},
     };
     EXPECT_EQ(got, expected);
-    EXPECT_TRUE(adaptChord::compareEventOrder(newEvent(5, 0x80, 0, 60, 0), newEvent(5, 0x90, 0, 61, 100)));
+    const std::unique_ptr<CEvnt> off(newEvent(5, 0x80, 0, 60, 0));
+    const std::unique_ptr<CEvnt> on(newEvent(5, 0x90, 0, 61, 100));
+    EXPECT_TRUE(adaptChord::compareEventOrder(off.get(), on.get()));
+    EXPECT_FALSE(adaptChord::compareEventOrder(on.get(), off.get()));
 }
 
 TEST(ChordAdapt, SectionOfAComposedSong)
