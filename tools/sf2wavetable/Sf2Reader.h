@@ -57,7 +57,8 @@ struct Sf2File {
 // Generator numbers we read.
 enum Sf2Op : std::uint16_t {
     kStartOffset = 0, kEndOffset = 1, kLoopStartOffset = 2, kLoopEndOffset = 3, kStartCoarse = 4,
-    kVibLfoToPitch = 6, kFilterFc = 8, kFilterQ = 9, kEndCoarse = 12, kPan = 17, kAttackVol = 34,
+    kVibLfoToPitch = 6, kModEnvToPitch = 7, kFilterFc = 8, kFilterQ = 9, kModEnvToFilterFc = 11, kEndCoarse = 12, kPan = 17, kAttackMod = 26, kDecayMod = 28, kSustainMod = 29,
+    kReleaseMod = 30, kAttackVol = 34,
     kHoldVol = 35, kDecayVol = 36, kSustainVol = 37, kReleaseVol = 38, kInstrument = 41, kKeyRange = 43,
     kVelRange = 44, kLoopStartCoarse = 45, kAttenuation = 48, kLoopEndCoarse = 50, kCoarseTune = 51,
     kFineTune = 52, kSampleId = 53, kSampleModes = 54, kScaleTuning = 56, kExclusiveClass = 57, kRootKey = 58,

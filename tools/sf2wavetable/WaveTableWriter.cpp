@@ -104,7 +104,20 @@ struct WaveEntry {
     std::int16_t cutoff = 24000;
     std::int8_t resonance = 32, coarse = 0, fine = 0;
     std::uint8_t filterType = 8, exclusive = 0, vibrato = 0;
+    std::uint8_t modFlags = 0, modSustain = 100;
+    std::int16_t modFilter = 0, modPitch = 0;
+    std::uint8_t filterRates[3] = {127, 127, 127}, pitchRates[3] = {127, 127, 127};
 };
+
+// Renderer modulation-envelope rate (decay table) that moves `cents` in about `seconds`.
+std::uint8_t modRate(double seconds, int cents)
+{
+    if (cents == 0)
+        return 127;
+    const double code = std::abs(cents) * 65536.0 / 1200.0;
+    const double fullRangeSamples = seconds * 44100.0 * static_cast<double>(0xFF000) / code;
+    return static_cast<std::uint8_t>(decayRateForSeconds(fullRangeSamples / 44100.0));
+}
 
 struct Voice {
     bool drum = false;
@@ -257,6 +270,19 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 e.fine = static_cast<std::int8_t>(std::clamp(g(kFineTune), -99, 99));
                 e.exclusive = static_cast<std::uint8_t>(std::clamp(g(kExclusiveClass), 0, 127));
                 e.vibrato = static_cast<std::uint8_t>(std::clamp(std::abs(g(kVibLfoToPitch)), 0, 255));
+                // The modulation envelope's peak depth to the filter.
+                const int modFc = std::clamp(g(kModEnvToFilterFc), -9600, 9600);
+                e.modSustain = static_cast<std::uint8_t>(100 - std::clamp(g(kSustainMod), 0, 1000) / 10);
+                const double a = secondsOf(g(kAttackMod)), d = secondsOf(g(kDecayMod)), rel = secondsOf(g(kReleaseMod));
+                if (modFc != 0 && e.filterType == 0) {
+                    e.modFlags |= 1;
+                    e.modFilter = static_cast<std::int16_t>(modFc);
+                    e.filterRates[0] = modRate(a, modFc);
+                    e.filterRates[1] = modRate(d, modFc * (100 - e.modSustain) / 100);
+                    e.filterRates[2] = modRate(rel, modFc * e.modSustain / 100);
+                }
+                // modEnvToPitch is not carried over: against the reference player it
+                // made the pitch content worse, so its time scale is not matched yet.
                 // Into the first element whose waves do not overlap this one.
                 std::size_t el = 0;
                 for (; el < voice.elements.size(); ++el) {
@@ -377,12 +403,21 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
     for (const Voice& v : voices) {
         std::vector<std::uint16_t> groups;
         for (const auto& element : v.elements) {
-            const std::size_t at = reserve(lay::kGroupHeader + element.size() * lay::kWaveEntrySize);
+            constexpr std::size_t kStride = lay::kWaveEntryWithEnvelopes;
+            const std::size_t at = reserve(lay::kGroupHeader + element.size() * kStride);
             bank[at + lay::kGCount] = static_cast<std::uint8_t>(element.size());
-            bank[at + lay::kGFlags] = 4 << 4;
+            bank[at + lay::kGFlags] = static_cast<std::uint8_t>((kStride / 8) << 4);
             for (std::size_t k = 0; k < element.size(); ++k) {
                 const WaveEntry& e = element[k];
-                const std::size_t w = at + lay::kGroupHeader + k * lay::kWaveEntrySize;
+                const std::size_t w = at + lay::kGroupHeader + k * kStride;
+                bank[w + lay::kWModFlags] = e.modFlags;
+                put16(bank, w + lay::kWModFilterDepth, static_cast<std::uint16_t>(e.modFilter));
+                put16(bank, w + lay::kWModPitchDepth, static_cast<std::uint16_t>(e.modPitch));
+                bank[w + lay::kWModSustain] = e.modSustain;
+                for (int r = 0; r < 3; ++r) {
+                    bank[w + lay::kWModFilterRates + static_cast<std::size_t>(r)] = e.filterRates[r];
+                    bank[w + lay::kWModPitchRates + static_cast<std::size_t>(r)] = e.pitchRates[r];
+                }
                 put16(bank, w + lay::kWWave, e.wave);
                 bank[w + lay::kWVelHigh] = static_cast<std::uint8_t>(e.velHi);
                 bank[w + lay::kWVelLow] = static_cast<std::uint8_t>(e.velLo);

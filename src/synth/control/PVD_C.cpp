@@ -188,7 +188,7 @@ int PVD_C::selectElements(const std::uint8_t* v, int note, int velocity, std::ui
             // The extra test refuses a mask with bit 15 set.
             if (!match || (mask & 0x8000))
                 continue;
-            out[count++] = {el, w, waveRecord(u16(w + kWWave)), static_cast<std::uint8_t>(vel)};
+            out[count++] = {el, w, waveRecord(u16(w + kWWave)), static_cast<std::uint8_t>(vel), stride};
             break;
         }
     }

@@ -11,6 +11,7 @@ struct ElementChoice {
     const std::uint8_t* waveEntry = nullptr;
     const std::uint8_t* waveRecord = nullptr;
     std::uint8_t velocity = 0;
+    int groupStride = 0; // bytes per wave entry of the group
 };
 
 // Read-only view of the voice-data bank of a loaded image (with its wave data,

@@ -65,6 +65,14 @@ inline constexpr int kWFine = 24;           // i8 cents
 inline constexpr int kWFilterType = 25;     // 0 low-pass, 8 one-pole
 inline constexpr int kWExclusive = 26;      // exclusive class (0 none)
 inline constexpr int kWVibrato = 27;        // LFO pitch depth, cents
+// Modulation envelopes, present when the group's stride is at least 48 bytes.
+inline constexpr int kWaveEntryWithEnvelopes = 48;
+inline constexpr int kWModFlags = 32;       // bit 0 filter envelope, bit 1 pitch envelope
+inline constexpr int kWModFilterDepth = 33; // i16 cents at the envelope's peak
+inline constexpr int kWModPitchDepth = 35;  // i16 cents at the envelope's peak
+inline constexpr int kWModSustain = 37;     // per cent of the peak held while the key is down
+inline constexpr int kWModFilterRates = 38; // attack, decay, release (renderer rates 0..127)
+inline constexpr int kWModPitchRates = 41;  // attack, decay, release
 
 // Wave record: where the samples are and how they play.
 inline constexpr int kWaveRecordSize = 32;

@@ -162,7 +162,6 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     m_basePitch = computePitch();
     m_pitch = m_basePitch;
     r.pitchOffset = static_cast<std::int16_t>(m_pitch);
-    r.peg = {};
     // Portamento: from the glide note toward this note.
     r.glideEnabled = request.glideType != 0 ? 1 : 0;
     r.glideStart = static_cast<std::int16_t>(
@@ -178,6 +177,30 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.filter[0].cutoff = static_cast<std::int16_t>(cutoff);
     r.filter[0].resonance = static_cast<std::int16_t>(clampI(s8(w[kWResonance]) - centred(part->get(PART_C::Resonance)), -223, 32));
     r.feg = {};
+    r.peg = {};
+    // Modulation envelopes (groups written with room for them): to the peak,
+    // down to the sustain share, back to 0 after the key off.
+    if (choice.groupStride >= kWaveEntryWithEnvelopes) {
+        const std::uint8_t modFlags = w[kWModFlags];
+        const auto envelope = [w](VtgEgBlock& eg, int depthAt, int ratesAt) {
+            const auto depth = static_cast<std::int16_t>(u16(w + depthAt));
+            eg.enabled = 1;
+            eg.level0 = 0;
+            eg.level1 = depth;
+            eg.level2 = eg.level3 = static_cast<std::int16_t>(depth * w[kWModSustain] / 100);
+            eg.releaseLevel = 0;
+            eg.rate1 = w[ratesAt];
+            eg.rate2 = w[ratesAt + 1];
+            eg.rate3 = 127;
+            eg.releaseRate = w[ratesAt + 2];
+        };
+        if ((modFlags & 1) && r.filter[0].type == 0) {
+            envelope(r.feg, kWModFilterDepth, kWModFilterRates);
+            r.filter[0].addEnvelope = 1;
+        }
+        if (modFlags & 2)
+            envelope(r.peg, kWModPitchDepth, kWModPitchRates);
+    }
 
     r.lfoDelay = static_cast<std::int16_t>(part->get(33) * 2);
     r.lfoFade = 0;
