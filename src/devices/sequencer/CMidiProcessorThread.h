@@ -1,0 +1,49 @@
+#pragma once
+// The style output thread: the style sequencer's output processor. It sends
+// the sequencer's queued entries to the current MIDI output, turning their
+// ticks into waits from the tempo. The queue and its mutex belong to the
+// sequencer. Stopping waits until every queued entry has been sent at its
+// time.
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "styleplayer/CStylistMidiSequencer.h"
+
+namespace tess {
+
+class CMidiProcessorThread final : public QThread, public CMidiProcessor {
+public:
+    CMidiProcessorThread() = default;
+    ~CMidiProcessorThread() override;
+
+    // Ignored when 0.
+    void setTempo(uint16_t bpm) override;
+    void setResolution(uint16_t ticksPerQuarter) override;
+    void start(std::deque<StyleQueueEvent>* queue, std::mutex* queueMutex) override;
+    void stop() override;
+    void sendNow(const StyleQueueEvent& event) override;
+
+    uint16_t tempo() const { return m_tempo.load(); }
+    double microsecondsPerTick() const { return m_usPerTick.load(); }
+
+protected:
+    void run() override;
+
+private:
+    void recompute();
+    void send(const StyleQueueEvent& event);
+
+    std::atomic<int32_t> m_running{0};
+    std::atomic<uint16_t> m_tempo{0};
+    std::atomic<uint16_t> m_resolution{0};
+    std::atomic<double> m_usPerTick{0.0};
+    uint64_t m_lastTick = 0; // the thread only
+    std::deque<StyleQueueEvent>* m_queue = nullptr; // set before the thread starts
+    std::mutex* m_mutex = nullptr;
+};
+
+} // namespace tess
