@@ -1,6 +1,6 @@
 #pragma once
-// Song sequencer tests: a microsecond clock that a driver thread moves five
-// times faster than real time, small songs built by hand, and helpers over
+// Song sequencer tests: a microsecond clock that a driver thread moves twice
+// as fast as real time, small songs built by hand, and helpers over
 // what the loopback output recorded.
 #include "DeviceTestSupport.h"
 
@@ -28,7 +28,7 @@ public:
         setMicrosecondSource(&fakeMicros);
         m_thread = std::thread([this] {
             while (!m_stop.load()) {
-                g_fakeMicros.fetch_add(500);
+                g_fakeMicros.fetch_add(200);
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });

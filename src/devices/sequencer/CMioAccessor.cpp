@@ -307,7 +307,11 @@ Result CMioAccessor::sendChannelMessage(uint8_t status, uint8_t channel, uint64_
         return fail(1);
     const auto ch = static_cast<uint8_t>(channel & 0x0F);
     const auto kind = static_cast<uint8_t>(status & 0xF0);
-    if (!m_sequencer.chaseChannelMessage(kind, ch, data1, data2))
+    // The chase holds back repeats of set-up values; a channel mode message
+    // (All Sound Off, All Notes Off, ...) is no set-up value and always goes
+    // out, or a panic would send nothing.
+    const bool modeMessage = kind == 0xB0 && data1 >= 120;
+    if (!m_sequencer.chaseChannelMessage(kind, ch, data1, data2) && !modeMessage)
         return kOk;
     if (kind == 0x90 && data2 >= 1 && !stylePartEnabled(ch))
         return kOk; // only the style's own parts sound through here

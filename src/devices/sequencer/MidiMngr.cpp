@@ -145,8 +145,11 @@ void MidiMngr::stopPlay(int reason)
 
 bool MidiMngr::setPlayArea(int32_t a, int32_t b)
 {
-    const int32_t lo = std::min(a, b);
-    const int32_t hi = std::max(a, b);
+    // Ordered as unsigned values: an end of -1 (the song end) is never the
+    // smaller, or the area would start at -1.
+    const bool swap = static_cast<uint32_t>(b) < static_cast<uint32_t>(a);
+    const int32_t lo = swap ? b : a;
+    const int32_t hi = swap ? a : b;
     m_areaStart.store(lo);
     m_areaEnd.store(lo == hi ? -1 : hi);
     m_hasArea.store(lo != hi);
