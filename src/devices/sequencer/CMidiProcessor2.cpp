@@ -6,6 +6,7 @@
 #include "devices/DeviceClock.h"
 #include "devices/midi/MidiDevice.h"
 #include "devices/sequencer/PlayerCallbacks.h"
+#include "model/ResultCode.h"
 
 namespace tess {
 
@@ -14,23 +15,20 @@ CMidiProcessor2::CMidiProcessor2() : m_queue(std::make_shared<MidiEventQueueForS
 CMidiProcessor2::~CMidiProcessor2()
 {
     m_running.store(0);
-    if (!wait(QDeadlineTimer(3000)))
-        terminate(); // bounded: the program must be able to exit
-    wait(QDeadlineTimer(500));
+    if (!m_thread.wait(std::chrono::milliseconds(3000)))
+        m_thread.abandon(); // bounded: the program must be able to exit
 }
 
 void CMidiProcessor2::restart()
 {
-    if (isRunning()) {
+    if (m_thread.isRunning()) {
         if (m_running.load() == 0)
             m_queue->clear();
         m_running.store(0);
-        wait();
-        while (isRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_thread.wait();
     }
     m_running.store(1);
-    start(QThread::TimeCriticalPriority);
+    m_thread.start([this] { run(); }, WorkerThread::Priority::TimeCritical);
 }
 
 void CMidiProcessor2::stop()
@@ -38,8 +36,8 @@ void CMidiProcessor2::stop()
     if (m_running.load() == 0)
         m_queue->clear();
     m_running.store(0);
-    if (QThread::currentThread() != this)
-        wait();
+    if (!m_thread.isCurrent())
+        m_thread.wait();
 }
 
 void CMidiProcessor2::run()

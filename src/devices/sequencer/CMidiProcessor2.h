@@ -3,8 +3,6 @@
 // queue and sends each to the current MIDI output when the clock reaches its
 // due time. It counts held keys and switches off what is still held when it
 // ends, and tells the player view-model about notes and voices.
-#include <QThread>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -13,13 +11,14 @@
 
 #include "devices/sequencer/HeldKeyCounter.h"
 #include "devices/sequencer/MidiEventQueueForSmf.h"
+#include "devices/sequencer/WorkerThread.h"
 
 namespace tess {
 
-class CMidiProcessor2 : public QThread {
+class CMidiProcessor2 {
 public:
     CMidiProcessor2();
-    ~CMidiProcessor2() override;
+    ~CMidiProcessor2();
 
     std::shared_ptr<MidiEventQueueForSmf> queue() const { return m_queue; }
     // Stops a running thread (emptying the queue if it was already told to
@@ -28,11 +27,10 @@ public:
     void stop();
     // Sends at once, with key tracking and player notification.
     void sendNow(const uint8_t bytes[3]);
-
-protected:
-    void run() override;
+    bool isRunning() const { return m_thread.isRunning(); }
 
 private:
+    void run();
     bool sendDue(); // true when nothing was sent
     void sendRecord(const SmfQueueEvent& record);
     void track(const uint8_t* bytes, size_t length);
@@ -46,6 +44,7 @@ private:
     int32_t m_lastBankMsb = 0;
     int32_t m_lastBankLsb = 0;
     // Wrap guard of the due comparison; the processor thread only.
+    WorkerThread m_thread;
     uint64_t m_guardNow = 0;
     uint64_t m_guardDue = 0;
     int m_guardMode = 0;

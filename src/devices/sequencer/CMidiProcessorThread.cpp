@@ -11,9 +11,8 @@ namespace tess {
 CMidiProcessorThread::~CMidiProcessorThread()
 {
     m_running.store(0);
-    if (isRunning() && !wait(QDeadlineTimer(3000)))
-        terminate(); // bounded: the program must be able to exit
-    wait(QDeadlineTimer(500));
+    if (!m_thread.isCurrent() && !m_thread.wait(std::chrono::milliseconds(3000)))
+        m_thread.abandon(); // bounded: the program must be able to exit
 }
 
 void CMidiProcessorThread::recompute()
@@ -41,19 +40,19 @@ void CMidiProcessorThread::setResolution(uint16_t ticksPerQuarter)
 
 void CMidiProcessorThread::start(std::deque<StyleQueueEvent>* queue, std::mutex* queueMutex)
 {
-    if (isRunning())
+    if (m_thread.isRunning())
         stop();
     m_queue = queue;
     m_mutex = queueMutex;
     m_running.store(1);
-    QThread::start(QThread::InheritPriority);
+    m_thread.start([this] { run(); });
 }
 
 void CMidiProcessorThread::stop()
 {
     m_running.store(0);
-    if (QThread::currentThread() != this)
-        wait();
+    if (!m_thread.isCurrent())
+        m_thread.wait();
 }
 
 void CMidiProcessorThread::send(const StyleQueueEvent& event)

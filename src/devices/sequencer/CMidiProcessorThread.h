@@ -4,18 +4,17 @@
 // ticks into waits from the tempo. The queue and its mutex belong to the
 // sequencer. Stopping waits until every queued entry has been sent at its
 // time.
-#include <QThread>
-
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 
+#include "devices/sequencer/WorkerThread.h"
 #include "styleplayer/CStylistMidiSequencer.h"
 
 namespace tess {
 
-class CMidiProcessorThread final : public QThread, public CMidiProcessor {
+class CMidiProcessorThread final : public CMidiProcessor {
 public:
     CMidiProcessorThread() = default;
     ~CMidiProcessorThread() override;
@@ -30,10 +29,10 @@ public:
     uint16_t tempo() const { return m_tempo.load(); }
     double microsecondsPerTick() const { return m_usPerTick.load(); }
 
-protected:
-    void run() override;
+    bool isRunning() const { return m_thread.isRunning(); }
 
 private:
+    void run();
     void recompute();
     void send(const StyleQueueEvent& event);
 
@@ -44,6 +43,7 @@ private:
     uint64_t m_lastTick = 0; // the thread only
     std::deque<StyleQueueEvent>* m_queue = nullptr; // set before the thread starts
     std::mutex* m_mutex = nullptr;
+    WorkerThread m_thread;
 };
 
 } // namespace tess

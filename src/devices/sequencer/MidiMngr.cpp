@@ -74,11 +74,10 @@ MidiMngr::MidiMngr(const CSmf* song, const mixerEditorForSmf* mixer) : m_song(so
 MidiMngr::~MidiMngr()
 {
     m_state.store(0);
-    if (QThread::currentThread() != this && !wait(QDeadlineTimer(3000)))
-        terminate(); // bounded: the program must be able to exit
-    wait(QDeadlineTimer(500));
-    std::lock_guard<std::mutex> lock(m_processorMutex);
-    m_processor.stop();
+    // Bounded: the program must be able to exit even when the thread hangs
+    // in a driver call; it is then left behind.
+    if (!m_thread.isCurrent() && !m_thread.wait(std::chrono::milliseconds(3000)))
+        m_thread.abandon();
 }
 
 uint64_t MidiMngr::currentTime() const
@@ -97,7 +96,7 @@ void MidiMngr::waitMicroseconds(uint64_t us) const
 
 void MidiMngr::startPlay()
 {
-    if (isRunning() || m_processor.isRunning())
+    if (m_thread.isRunning() || m_processor.isRunning())
         stopPlay(kStopRestart);
     const int32_t areaStart = m_areaStart.load();
     const int32_t end = m_areaEnd.load();
@@ -112,15 +111,15 @@ void MidiMngr::startPlay()
         m_tempoMap.build(m_song);
     }
     m_state.store(1);
-    start(QThread::InheritPriority);
+    m_thread.start([this] { run(); });
 }
 
 void MidiMngr::stopPlay(int reason)
 {
     m_state.store(0);
     // A stop at the end runs on the sequencer thread itself: never wait on it.
-    if (QThread::currentThread() != this)
-        wait();
+    if (!m_thread.isCurrent())
+        m_thread.wait();
     {
         std::lock_guard<std::mutex> lock(m_processorMutex);
         m_processor.stop();

@@ -12,8 +12,6 @@
 // takes, so the two never work on them at once. m_processorMutex is held
 // around every restart and stop of the output thread; the two are never
 // held together.
-#include <QThread>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -22,6 +20,7 @@
 
 #include "devices/sequencer/CMidiProcessor2.h"
 #include "devices/sequencer/TempoMap.h"
+#include "devices/sequencer/WorkerThread.h"
 #include "model/CSetupDataAllShort.h"
 #include "model/ResultCode.h"
 
@@ -31,7 +30,7 @@ class CEvnt;
 class CSmf;
 class mixerEditorForSmf;
 
-class MidiMngr : public QThread {
+class MidiMngr {
 public:
     static constexpr int kStopAsked = 0;
     static constexpr int kStopEnd = 1;
@@ -39,7 +38,7 @@ public:
     static constexpr uint64_t kNoEnd = ~uint64_t{0};
 
     MidiMngr(const CSmf* song, const mixerEditorForSmf* mixer);
-    ~MidiMngr() override;
+    virtual ~MidiMngr();
 
     void startPlay();
     void stopPlay(int reason);
@@ -54,16 +53,14 @@ public:
     void sendMixerValue(int32_t channel, int32_t kind, uint8_t a, uint8_t b, uint8_t c);
     void invalidateChase();
     void resendMixerSetup();
-    bool isPlaying() const { return isRunning(); }
+    bool isPlaying() const { return m_thread.isRunning(); }
     // Every time reading of the sequencer.
     virtual uint64_t currentTime() const;
 
     CMidiProcessor2& processor() { return m_processor; }
 
-protected:
-    void run() override;
-
 private:
+    void run();
     // All below: under m_stateMutex.
     void playLoop();
     void seek();
@@ -118,6 +115,7 @@ private:
     std::atomic<bool> m_hasArea{false};
     uint64_t m_startTime = 0;
     TempoMap m_tempoMap; // built before the thread starts
+    WorkerThread m_thread;
 };
 
 // Where the sequencer reports: the position in ticks (sequencer thread) and
