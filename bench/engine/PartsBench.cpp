@@ -124,6 +124,68 @@ void BM_ChannelAnalysisAndPartAssignment(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelAnalysisAndPartAssignment)->Unit(benchmark::kMillisecond);
 
+// The two halves apart: channel analysis with melody choice, and part
+// assignment on the analysed song.
+void BM_ChannelAnalysisOnly(benchmark::State& state)
+{
+    const Prepared& p = typicalSong();
+    OrvathConfig config;
+    CSmf image;
+    if (quantize([] {}).quantizeSong(*p.song, image, p.info, tQntData{}) != kOk)
+        state.SkipWithError("quantise");
+    CSetupData setup(true);
+    for (auto _ : state) {
+        CInfoSmf info = p.info;
+        const estimateMelodyPart est(&config);
+        if (est.judgeImage(image, 1, setup, info, 0, estimateMelodyPart::kAnalyze, info.trkInfo) != kOk ||
+            est.judgeSong(info.trkInfo) != kOk)
+            state.SkipWithError("analysis");
+        benchmark::DoNotOptimize(info);
+    }
+}
+BENCHMARK(BM_ChannelAnalysisOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PartAssignmentOnly(benchmark::State& state)
+{
+    const Prepared& p = typicalSong();
+    OrvathConfig config;
+    CSmf image;
+    if (quantize([] {}).quantizeSong(*p.song, image, p.info, tQntData{}) != kOk)
+        state.SkipWithError("quantise");
+    CSetupData setup(true);
+    CInfoSmf info = p.info;
+    const estimateMelodyPart est(&config);
+    if (est.judgeImage(image, 1, setup, info, 0, estimateMelodyPart::kAnalyze, info.trkInfo) != kOk ||
+        est.judgeSong(info.trkInfo) != kOk)
+        state.SkipWithError("analysis");
+    std::vector<CTrkInfo> records = info.trkInfo;
+    for (CTrkInfo& t : records) {
+        t.distribute.clear();
+        t.agregate.CountNote.clear();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFabricateSec list;
+        for (uint32_t s = 0; s + 8 <= info.BarLine.size() - 1; s += 8) {
+            CSecInfo sec;
+            sec.name = (s / 8) % 2 ? "Main B" : "Main A";
+            sec.timeS = int32_t(s * 1920);
+            sec.timeE = int32_t((s + 8) * 1920);
+            sec.trkInfo = records;
+            list.addSecInfo(sec);
+        }
+        mixerMngr mixer(&list);
+        state.ResumeTiming();
+        if (partAssigner(&config, false, false).assignStyleParts(info, list, mixer) != kOk)
+            state.SkipWithError("assignment");
+        benchmark::DoNotOptimize(list);
+        state.PauseTiming();
+        list.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PartAssignmentOnly)->Unit(benchmark::kMillisecond);
+
 void quantizeBench(benchmark::State& state, const Prepared& p)
 {
     state.counters["bytes"] = double(p.bytes);

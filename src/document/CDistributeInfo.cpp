@@ -141,10 +141,10 @@ Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint
                 // pass eight such notes at once.
                 if ((x & 7) == 0 && x + 8 <= kNotes) {
                     uint64_t word = 0;
+                    uint64_t held = 0; // eight bools, each byte 0 or 1
                     std::memcpy(&word, row.data() + x, sizeof word);
-                    if (word == 0 && std::none_of(open.begin() + static_cast<std::ptrdiff_t>(x),
-                                                  open.begin() + static_cast<std::ptrdiff_t>(x + 8),
-                                                  [](bool o) { return o; })) {
+                    std::memcpy(&held, open.data() + x, sizeof held);
+                    if ((word | held) == 0) {
                         x += 7;
                         continue;
                     }

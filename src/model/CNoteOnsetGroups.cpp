@@ -42,6 +42,9 @@ void CNoteOnsetGroups::NoteBag::remove(uint8_t note, size_t k)
 
 void CNoteOnsetGroups::NoteBag::clear()
 {
+    // Every count is 0 when the total is: most groups leave a bag empty.
+    if (total == 0)
+        return;
     count.fill(0);
     total = 0;
 }
@@ -145,7 +148,10 @@ void CNoteOnsetGroups::startGroup(uint32_t time)
 {
     groupOpen = soundingTotal > 0;
     groupStart = groupOpen ? time : kNoGroup;
-    prevReleasedNotes = releasedNotes;
+    if (releasedNotes.empty())
+        prevReleasedNotes.clear();
+    else
+        prevReleasedNotes = releasedNotes;
     heldNotes.clear();
     struckNotes.clear();
     releasedNotes.clear();
@@ -157,6 +163,8 @@ void CNoteOnsetGroups::startGroup(uint32_t time)
     // the later ones sit at the back of each list.
     for (unsigned n = 0; n < kNoteCount; ++n) {
         const auto& times = openOnTimes[n];
+        if (times.empty())
+            continue;
         size_t held = times.size();
         while (held > 0 && times[held - 1] >= groupStart) {
             --held;
@@ -175,6 +183,8 @@ void CNoteOnsetGroups::evaluateGroup()
 
 void CNoteOnsetGroups::cancelRestrikes()
 {
+    if (struckNotes.empty() || releasedNotes.empty())
+        return;
     for (unsigned v = 0; v < kNoteCount; ++v) {
         const size_t p = struckNotes.count[v];
         const size_t q = releasedNotes.count[v];

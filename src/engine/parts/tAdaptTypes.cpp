@@ -7,24 +7,29 @@ namespace tess {
 
 tNoteIndex::tNoteIndex(CEvntList& list) : m_list(&list)
 {
-    m_pos.reserve(list.size());
-    for (auto it = list.begin(); it != list.end(); ++it)
+    const size_t n = list.size();
+    m_pos.reserve(n);
+    m_off.assign(n, kNone);
+    // One pass: the note-ons of each note number that wait for a note-off
+    // all take the next one.
+    std::array<std::vector<size_t>, 128> waiting;
+    size_t i = 0;
+    for (auto it = list.begin(); it != list.end(); ++it, ++i) {
         m_pos.push_back(it);
-    m_off.assign(m_pos.size(), kNone);
-    // Backwards: the nearest later note-off of each note number.
-    std::array<size_t, 128> nextOff;
-    nextOff.fill(kNone);
-    for (size_t i = m_pos.size(); i-- > 0;) {
-        CEvnt* e = *m_pos[i];
-        if (e)
-            m_lastTime = std::max(m_lastTime, e->time());
-        if (!e || e->data1() > 127)
+        CEvnt* e = *it;
+        if (!e)
+            continue;
+        m_lastTime = std::max(m_lastTime, e->time());
+        if (e->data1() > 127)
             continue;
         CEvntAccessor acc(e);
-        if (acc.isNoteOff())
-            nextOff[e->data1()] = i;
-        else if (acc.isNoteOn())
-            m_off[i] = nextOff[e->data1()];
+        if (acc.isNoteOff()) {
+            for (size_t on : waiting[e->data1()])
+                m_off[on] = i;
+            waiting[e->data1()].clear();
+        } else if (acc.isNoteOn()) {
+            waiting[e->data1()].push_back(i);
+        }
     }
 }
 
