@@ -183,8 +183,11 @@ Result quantize::evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWin
     const double step = static_cast<double>(grid.num) / static_cast<double>(grid.den);
     const uint64_t a = grid.cellOf(static_cast<uint64_t>(std::max(master.FirstNoteOnTime, 0)));
     const uint64_t b = grid.cellOf(static_cast<uint64_t>(std::max(master.LastNoteOnTime, 0)));
+    // Onsets ascend, so their grid points do: distinct points are counted as
+    // they come (an unordered list is sorted once at the end).
     std::vector<uint64_t> covered;
-    covered.reserve(onsets.size());
+    size_t distinct = 0;
+    bool ordered = true;
     Result coverageFailure = b < a ? fail(3) : kOk;
     size_t captured = 0;
     for (uint32_t t : onsets) {
@@ -199,17 +202,24 @@ Result quantize::evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWin
             coverageFailure = fail(s.above ? 6 : 8);
         else if (s.captured && g - a > b - a + 1)
             coverageFailure = fail(s.above ? 7 : 9);
-        else if (s.captured)
+        else if (s.captured) {
+            if (!covered.empty() && g < covered.back())
+                ordered = false;
+            if (covered.empty() || g != covered.back())
+                ++distinct;
             covered.push_back(g);
+        }
     }
     if (coverageFailure != kOk)
         return nest(coverageFailure, 5);
     if (b == a) {
         out.coverage = 1.0;
     } else {
-        std::sort(covered.begin(), covered.end());
-        const auto count = static_cast<double>(std::unique(covered.begin(), covered.end()) - covered.begin());
-        out.coverage = std::min(1.0, count / static_cast<double>(b - a + 1));
+        if (!ordered) {
+            std::sort(covered.begin(), covered.end());
+            distinct = static_cast<size_t>(std::unique(covered.begin(), covered.end()) - covered.begin());
+        }
+        out.coverage = std::min(1.0, static_cast<double>(distinct) / static_cast<double>(b - a + 1));
     }
     out.capture = onsets.empty() ? 0.0 : static_cast<double>(captured) / static_cast<double>(onsets.size());
     return kOk;
