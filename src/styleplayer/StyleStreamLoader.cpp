@@ -326,7 +326,15 @@ uint8_t storeBytes(const void* bytes, uint32_t n) noexcept
         c.writePos = c.areaSize; // the room counter is spent
         return kNoRoom;
     }
-    std::memcpy(c.area + c.writePos, bytes, n);
+    uint8_t* to = c.area + c.writePos;
+    const uint8_t* from = static_cast<const uint8_t*>(bytes);
+    if (n <= 8) {
+        // Most stored pieces are a few bytes: no library call for them.
+        for (uint32_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
     c.writePos += n;
     return kGoOn;
 }
@@ -359,7 +367,12 @@ bool collectTo(uint32_t n) noexcept
         const uint32_t take = std::min<uint32_t>(n - c.collected, uint32_t(c.end - c.in));
         if (take == 0)
             return false;
-        std::memcpy(c.abCollect + c.collected, c.in, take);
+        if (take <= 4) {
+            for (uint32_t i = 0; i < take; ++i)
+                c.abCollect[c.collected + i] = c.in[i];
+        } else {
+            std::memcpy(c.abCollect + c.collected, c.in, take);
+        }
         c.in += take;
         c.collected += take;
     }

@@ -247,44 +247,70 @@ uint8_t readTrack() noexcept
 
 namespace track {
 
-uint8_t writeDelta() noexcept
+namespace {
+
+// The pending delta, re-timed, as a variable-length number in `buf`;
+// returns its length.
+uint32_t encodeDelta(uint8_t buf[4]) noexcept
 {
     StyleLoadContext& c = g_ctx;
-    uint64_t d = c.pendingDelta;
+    const uint64_t d = c.pendingDelta;
     c.pendingDelta = 0;
     uint64_t out = d;
     if (d >= kMaxDelta) {
         out = kMaxDelta;
-    } else if (c.division != kAccResolution) {
+    } else if (c.division != kAccResolution && d != 0) {
+        // A zero delta leaves the remainder as it is: no division for it.
         const uint64_t scaled = c.remainder + d * kAccResolution;
         out = scaled / c.division;
         c.remainder = uint32_t(scaled % c.division);
         out = std::min(out, kMaxDelta);
     }
-    uint8_t buf[4];
-    uint32_t n = 0;
     uint32_t v = uint32_t(out);
-    buf[3] = uint8_t(v & 0x7F);
-    n = 1;
-    while ((v >>= 7) != 0) {
-        buf[3 - n] = uint8_t(0x80 | (v & 0x7F));
-        ++n;
+    if (v < 0x80) {
+        buf[0] = uint8_t(v);
+        return 1;
     }
-    c.blockBytes += n;
-    return storeBytes(buf + 4 - n, n);
+    uint8_t tmp[4];
+    uint32_t n = 0;
+    tmp[n++] = uint8_t(v & 0x7F);
+    while ((v >>= 7) != 0)
+        tmp[n++] = uint8_t(0x80 | (v & 0x7F));
+    for (uint32_t i = 0; i < n; ++i)
+        buf[i] = tmp[n - 1 - i];
+    return n;
+}
+
+} // namespace
+
+uint8_t writeDelta() noexcept
+{
+    uint8_t buf[4];
+    const uint32_t n = encodeDelta(buf);
+    g_ctx.blockBytes += n;
+    return storeBytes(buf, n);
 }
 
 uint8_t storeEvent(const uint8_t* msg, uint32_t n) noexcept
 {
     StyleLoadContext& c = g_ctx;
-    if (uint8_t code = writeDelta())
-        return code;
     if (msg[0] < 0xF0 && msg[0] == c.lastStored) {
         ++msg;
         --n;
     } else {
         c.lastStored = msg[0];
     }
+    if (n <= 3) {
+        // Channel messages: delta and message in one store.
+        uint8_t buf[7];
+        const uint32_t k = encodeDelta(buf);
+        for (uint32_t i = 0; i < n; ++i)
+            buf[k + i] = msg[i];
+        c.blockBytes += k + n;
+        return storeBytes(buf, k + n);
+    }
+    if (uint8_t code = writeDelta())
+        return code;
     c.blockBytes += n;
     return storeBytes(msg, n);
 }
