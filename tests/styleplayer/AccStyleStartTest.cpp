@@ -1,0 +1,48 @@
+// What a style start sends: channel settings of the setup part, the stored
+// drum-setup events, the reverb and chorus setup and the variation mirror.
+#include "AccRecordingHost.h"
+#include "StyleLoadFixtures.h"
+#include "styleplayer/AccEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tess {
+namespace {
+
+using namespace tess::test;
+
+bool has(const std::vector<std::string>& lines, const std::string& s)
+{
+    return std::find(lines.begin(), lines.end(), s) != lines.end();
+}
+
+TEST(AccStyleStart, SetupPartReachesTheInstrumentAtTheStart)
+{
+    TrackBuilder t;
+    t.text(0, 0x06, "SFF2")
+        .sysEx(0, {0x43, 0x10, 0x4C, 0x30, 0x24, 0x02, 0x40, 0xF7})       // drum setup 1, note 36
+        .sysEx(0, {0x43, 0x10, 0x4C, 0x0A, 0x03, 0x60, 0x05, 0xF7})       // channel setting A
+        .sysEx(0, {0x43, 0x73, 0x01, 0x52, 0x33, 0x04, 0x60, 0x00, 0x09, 0xF7}) // part parameter
+        .sysEx(0, {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x10, 0xF7}) // reverb type
+        .sysEx(0, {0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, 0x05, 0x01, 0xF7}) // variation type
+        .text(0, 0x06, "Main A")
+        .endOfTrack(1920);
+    const Bytes bytes = SmfBuilder().header(0, 1, 480).track(t).bytes();
+    AccRecordingHost host;
+    acc_VInit();
+    ASSERT_EQ(acc_LoadStyle(bytes.data(), uint32_t(bytes.size()), 0, 1, 8), 0);
+    const auto lines = host.take();
+    EXPECT_TRUE(has(lines, "P 02 01 40 05 01")) << "variation type mirrored and sent";
+    EXPECT_TRUE(has(lines, "P 02 01 00 01 10")) << "reverb type";
+    EXPECT_TRUE(has(lines, "P 02 01 0C 40")) << "reverb return when the style sets none";
+    EXPECT_TRUE(has(lines, "P 0A 03 60 05"));
+    EXPECT_TRUE(has(lines, "X 43 73 01 52 33 04 60 00 09"));
+    EXPECT_TRUE(has(lines, "P 08 08 07 03")) << "rhythm part mode";
+    EXPECT_TRUE(has(lines, "P 30 24 02 40")) << "stored drum setup replayed";
+    EXPECT_EQ(g_acc.effectMirror[0x40], 0x05);
+}
+
+} // namespace
+} // namespace tess
