@@ -1,7 +1,8 @@
 // The measuring stages of the section analysis (bar flags, drum and rhythm
 // alliance, channel suites, chroma, melody range) on a typical three-minute
 // song of 16 channels, on the largest song file the engine takes, and on the
-// longest song it takes (36000 bars of drums at division 48). Each stage runs
+// longest song it takes (36000 bars of drums at division 48), and on a crafted
+// drum part of 30000 bars that nearly all differ. Each stage runs
 // on the loaded song's records; "peakMB" is the most heap the stage held at
 // once beyond what was allocated before it.
 #include "document/CodeMaps.h"
@@ -126,6 +127,30 @@ SongComposer longestSong()
     return c;
 }
 
+SongComposer distinctBarsSong()
+{
+    // A crafted drum part in which nearly every bar differs: one of four drum
+    // notes on three pseudo-random sixteenths per bar, division 48.
+    SongComposer::Band band;
+    band.melody = band.bass = band.chords = band.arpeggio = 255;
+    SongComposer c(48);
+    c.band(band);
+    uint32_t seed = 7;
+    for (uint32_t b = 0; b < 30000; ++b) {
+        uint32_t mask = 0;
+        while (__builtin_popcount(mask) < 3) {
+            seed = seed * 1103515245u + 12345u;
+            mask |= 1u << ((seed >> 16) % 16);
+        }
+        seed = seed * 1103515245u + 12345u;
+        const auto note = static_cast<uint8_t>(35 + (seed >> 16) % 4);
+        for (uint32_t s = 0; s < 16; ++s)
+            if (mask >> s & 1)
+                c.note({b * 192 + s * 12, 6, 9, note, 100});
+    }
+    return c;
+}
+
 struct Loaded {
     std::unique_ptr<orvath> engine = std::make_unique<orvath>();
     int32_t stepTicks = 0;
@@ -148,7 +173,8 @@ const Loaded& song(int which)
     static const Loaded typical(typicalSong());
     static const Loaded largest(largestSong());
     static const Loaded longest(longestSong());
-    return which == 0 ? typical : which == 1 ? largest : longest;
+    static const Loaded distinct(distinctBarsSong());
+    return which == 0 ? typical : which == 1 ? largest : which == 2 ? longest : distinct;
 }
 
 enum Stage { kBarFlags, kDrums, kRhythm, kSuites, kChroma, kMelody, kAll };
@@ -200,7 +226,7 @@ void BM_SectionStage(benchmark::State& state)
 void stages(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"song", "stage"});
-    for (int songKind = 0; songKind < 3; ++songKind)
+    for (int songKind = 0; songKind < 4; ++songKind)
         for (int stage = kBarFlags; stage <= kAll; ++stage)
             b->Args({songKind, stage});
 }

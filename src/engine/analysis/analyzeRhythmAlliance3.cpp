@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace tess {
 
@@ -71,13 +73,30 @@ void analyzeRhythmAlliance3::collectBarPatterns()
     for (const tDrumNoteCells& c : cells)
         longest = std::max(longest, c.masks.size());
     position.assign(longest, -1);
+    // The bar-by-bar measures compare every two bars. A drum part of more
+    // than kMaxTable different bars is no groove any more, and comparing all
+    // of them costs time quadratic in the song: only the bars up to the
+    // first one of a pattern beyond that count are measured. Every real song
+    // stays far below it.
+    std::map<RhythmScoreMatrix::Pattern, bool> seen;
+    bool measured = true;
     for (std::size_t b = 0; b < longest; ++b) {
-        for (const tDrumNoteCells& c : cells)
-            if (c.maskAt(b) != 0) {
-                position[b] = static_cast<int32_t>(A.size());
-                A.push_back(static_cast<int32_t>(b));
-                break;
-            }
+        RhythmScoreMatrix::Pattern key;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (const uint32_t mask = cells[k].maskAt(b); mask != 0)
+                key.emplace_back(static_cast<uint32_t>(k), mask);
+        if (key.empty())
+            continue;
+        allActive.push_back(static_cast<int32_t>(b));
+        if (!measured)
+            continue;
+        if (seen.size() >= RhythmScoreMatrix::kMaxTable && seen.find(key) == seen.end()) {
+            measured = false;
+            continue;
+        }
+        seen.emplace(std::move(key), true);
+        position[b] = static_cast<int32_t>(A.size());
+        A.push_back(static_cast<int32_t>(b));
     }
     position.resize(A.empty() ? 0 : static_cast<std::size_t>(A.back()) + 1);
 }

@@ -75,7 +75,8 @@ private:
     std::vector<uint8_t>* M;         // fill marks, owned by the analysis record
     std::vector<tRhythmRun>* runs;   // owned by the analysis record
     std::vector<tDrumNoteCells> cells;
-    std::vector<int32_t> A;          // active bars, ascending
+    std::vector<int32_t> A;          // measured active bars, ascending
+    std::vector<int32_t> allActive;  // every bar in which a drum note sounds
     std::vector<int32_t> position;   // per bar up to the last active: index in A or -1
     RhythmScoreMatrix scores;        // S
     Scores Z;                        // density scores per active position

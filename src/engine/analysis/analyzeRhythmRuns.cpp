@@ -582,7 +582,7 @@ void analyzeRhythmAlliance3::addDrumlessStretches()
         if (cur > 0 && info.isDrumSilentInBar(cur - 1))
             --cur;
     };
-    for (int32_t a : A) {
+    for (int32_t a : allActive) {
         for (int32_t i = cur; i <= a - 1; ++i) {
             if (info.hasNoteInBar(i))
                 continue;

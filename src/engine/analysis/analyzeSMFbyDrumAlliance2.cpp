@@ -4,6 +4,7 @@
 #include <bit>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace tess {
 
@@ -18,7 +19,7 @@ analyzeSMFbyDrumAlliance2::analyzeSMFbyDrumAlliance2(const CInfoSmf* songInfo,
         return;
     labelBarPatterns(cells);
     cells.clear();
-    std::vector<std::vector<Merge>> merges;
+    std::vector<Resolution> merges;
     findSimilarPatterns(merges);
     mergeSimilarPatterns(merges);
     groupBars();
@@ -49,7 +50,15 @@ void analyzeSMFbyDrumAlliance2::labelBarPatterns(const std::vector<tDrumNoteCell
     }
 }
 
-void analyzeSMFbyDrumAlliance2::findSimilarPatterns(std::vector<std::vector<Merge>>& merges) const
+// The merges of a note are the pairs (q -> p) of a non-empty pattern p and
+// another pattern q at most maxPatternDistance steps apart, listed by p, then
+// q; a bar's label walks the list once, taking every merge whose from-label
+// it holds. Walking from label q takes first the smallest p similar to q,
+// then from each p the smallest similar p' above it, so the walk's end is
+// found per pattern without listing the pairs (a note of thousands of
+// patterns would have millions of them). A merge's variant is its rank among
+// the merges into the same p.
+void analyzeSMFbyDrumAlliance2::findSimilarPatterns(std::vector<Resolution>& merges) const
 {
     merges.assign(tables.size(), {});
     bool seen[128] = {};
@@ -59,56 +68,72 @@ void analyzeSMFbyDrumAlliance2::findSimilarPatterns(std::vector<std::vector<Merg
         if (seen[t.note])
             continue;
         seen[t.note] = true;
-        std::map<int32_t, int32_t> intoCount; // merges recorded per to-label
         const auto& dict = t.dictionary;
-        for (std::size_t p = 0; p < dict.size(); ++p) {
-            if (dict[p] == 0)
-                continue;
-            for (std::size_t q = 0; q < dict.size(); ++q) {
-                if (q == p || std::popcount(dict[p] ^ dict[q]) > maxPatternDistance)
-                    continue;
-                const int32_t variant = ++intoCount[static_cast<int32_t>(p)];
-                merges[r].push_back({static_cast<int32_t>(q), static_cast<int32_t>(p), variant});
+        const auto u = static_cast<int32_t>(dict.size());
+        auto similar = [&](int32_t p, int32_t q) {
+            return std::popcount(dict[static_cast<std::size_t>(p)] ^ dict[static_cast<std::size_t>(q)]) <=
+                   maxPatternDistance;
+        };
+        auto nonEmpty = [&](int32_t p) { return dict[static_cast<std::size_t>(p)] != 0; };
+        // From p (reached by a merge into p), the walk ends at tailEnd[p],
+        // having come there from tailPrev[p] (-1: p itself is the end).
+        std::vector<int32_t> tailEnd(static_cast<std::size_t>(u)), tailPrev(static_cast<std::size_t>(u), -1);
+        for (int32_t p = u - 1; p >= 0; --p) {
+            int32_t next = -1;
+            for (int32_t q = p + 1; q < u && next < 0; ++q)
+                if (nonEmpty(q) && similar(q, p))
+                    next = q;
+            const auto pi = static_cast<std::size_t>(p);
+            if (next < 0) {
+                tailEnd[pi] = p;
+            } else {
+                const auto ni = static_cast<std::size_t>(next);
+                tailEnd[pi] = tailEnd[ni];
+                tailPrev[pi] = tailPrev[ni] < 0 ? p : tailPrev[ni];
             }
         }
+        Resolution& res = merges[r];
+        res.label.resize(static_cast<std::size_t>(u));
+        res.variant.assign(static_cast<std::size_t>(u), 0);
+        bool any = false;
+        for (int32_t q = 0; q < u; ++q) {
+            const auto qi = static_cast<std::size_t>(q);
+            res.label[qi] = q;
+            int32_t first = -1;
+            for (int32_t p = 0; p < u && first < 0; ++p)
+                if (p != q && nonEmpty(p) && similar(p, q))
+                    first = p;
+            if (first < 0)
+                continue;
+            const auto fi = static_cast<std::size_t>(first);
+            const int32_t end = tailEnd[fi];
+            const int32_t from = tailPrev[fi] < 0 ? q : tailPrev[fi];
+            int32_t rank = 0;
+            for (int32_t x = 0; x <= from; ++x)
+                if (x != end && similar(end, x))
+                    ++rank;
+            res.label[qi] = end;
+            res.variant[qi] = rank;
+            any = true;
+        }
+        if (!any)
+            merges[r] = Resolution{};
     }
 }
 
-void analyzeSMFbyDrumAlliance2::mergeSimilarPatterns(const std::vector<std::vector<Merge>>& merges)
+void analyzeSMFbyDrumAlliance2::mergeSimilarPatterns(const std::vector<Resolution>& merges)
 {
     for (std::size_t r = 0; r < tables.size(); ++r) {
-        const auto& list = merges[r];
-        if (list.empty())
+        const Resolution& res = merges[r];
+        if (res.label.empty())
             continue;
-        // Positions of the merges by from-label: a walk through the list in
-        // order jumps from one matching merge to the next.
-        std::unordered_map<int32_t, std::vector<std::size_t>> byFrom;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            byFrom[list[i].from].push_back(i);
-        // The walk depends only on the starting label: resolve each once.
-        std::unordered_map<int32_t, std::pair<int32_t, int32_t>> resolved;
         NoteTable& t = tables[r];
         for (std::size_t b = 0; b < barCount; ++b) {
-            const int32_t start = t.label[b];
-            auto it = resolved.find(start);
-            if (it == resolved.end()) {
-                int32_t label = start, sub = t.subLabel[b];
-                std::size_t pos = 0;
-                for (;;) {
-                    auto f = byFrom.find(label);
-                    if (f == byFrom.end())
-                        break;
-                    auto next = std::lower_bound(f->second.begin(), f->second.end(), pos);
-                    if (next == f->second.end())
-                        break;
-                    label = list[*next].to;
-                    sub = list[*next].variant;
-                    pos = *next + 1;
-                }
-                it = resolved.emplace(start, std::make_pair(label, sub)).first;
-            }
-            t.label[b] = it->second.first;
-            t.subLabel[b] = it->second.second;
+            const auto own = static_cast<std::size_t>(t.label[b]);
+            if (res.label[own] == t.label[b] && res.variant[own] == 0)
+                continue;
+            t.label[b] = res.label[own];
+            t.subLabel[b] = res.variant[own];
         }
     }
 }

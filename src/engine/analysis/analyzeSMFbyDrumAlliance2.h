@@ -31,10 +31,11 @@ private:
         std::vector<int32_t> subLabel;    // per bar: merge variant, 0 own pattern
         uint32_t maskAt(std::size_t bar) const { return dictionary[static_cast<std::size_t>(pattern[bar])]; }
     };
-    struct Merge {
-        int32_t from;
-        int32_t to;
-        int32_t variant;
+    // Per pattern number of a note: the label a bar of it ends with after
+    // the merges, and the variant (0 when no merge applies).
+    struct Resolution {
+        std::vector<int32_t> label;
+        std::vector<int32_t> variant;
     };
     struct TemplateNote {
         uint8_t trk;
@@ -46,8 +47,8 @@ private:
     };
 
     void labelBarPatterns(const std::vector<tDrumNoteCells>& cells);
-    void findSimilarPatterns(std::vector<std::vector<Merge>>& merges) const;
-    void mergeSimilarPatterns(const std::vector<std::vector<Merge>>& merges);
+    void findSimilarPatterns(std::vector<Resolution>& merges) const;
+    void mergeSimilarPatterns(const std::vector<Resolution>& merges);
     void groupBars();
     bool growTemplate(std::vector<TemplateNote>& tmpl) const;
     void labelBarsByTemplate(const std::vector<TemplateNote>& tmpl, int32_t& g);
