@@ -26,7 +26,9 @@ public:
     static constexpr uint32_t kDefaultBarTicks = 3840;
 
     // Stores the inputs (none owned) and sets the tick members to "none".
-    // `song` may be null for stages that only read the song information.
+    // `song` may be null for stages that only read the song information. The
+    // driver's run over all stages and the naming passes are operations of
+    // this class as well, in files of their own.
     analyzeSMF(const CSmf* song, CInfoSmf* smfInfo, CAnadInfo* anadInfo, std::vector<tSecCandi>* secCandidates,
                const OrvathConfig* config, const tTimeSig* songTimeSig, int32_t stepTicks,
                const StyleEnvPrm& styleEnvPrm);

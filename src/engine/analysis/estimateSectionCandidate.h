@@ -43,6 +43,9 @@ public:
                              const std::vector<tRhythmRun>& chroma);
     virtual ~estimateSectionCandidate() = default;
 
+    // The per-bar labelling, the main search and the naming of sections are
+    // operations of this object too, in files of their own.
+
     // The label a kind is shown under; empty for kind 11 and unknown kinds.
     // Kinds 9 and 10 are shown with their rule number after the label.
     static std::string_view kindLabel(uint32_t kind);
