@@ -21,6 +21,10 @@ bool ToneGeneratorControl::init(const std::uint8_t* voiceData, std::uint32_t voi
     if (!m_bank.init(voiceData, voiceLength, samples, sampleLength))
         return false;
     m_routing.init(effects);
+    if (effects) {
+        effects->reset();
+        effects->setPartControllerSource(this, &ToneGeneratorControl::partControllerQuery);
+    }
     for (int i = 0; i < kElements; ++i)
         m_elements[i].attach(this, link, i);
     m_pool.init(m_elements);
@@ -51,6 +55,21 @@ void ToneGeneratorControl::poolTick(void* user)
     for (int i = 0; i < n; ++i)
         if (toStop[i]->key())
             toStop[i]->key()->elementDone(toStop[i]);
+}
+
+std::int32_t ToneGeneratorControl::partControllerQuery(void* context, std::int32_t part, std::int16_t* out)
+{
+    auto* self = static_cast<ToneGeneratorControl*>(context);
+    PART_C* p = self && out ? self->partAt(part) : nullptr;
+    if (!p)
+        return 0;
+    const PartModulation& m = p->modulation();
+    out[0] = static_cast<std::int16_t>(m.sourceValue(PartModulation::ModWheel, 0));
+    out[1] = static_cast<std::int16_t>(m.sourceValue(PartModulation::Bend, 0));
+    out[2] = static_cast<std::int16_t>(m.sourceValue(PartModulation::ChannelPressure, 0));
+    out[3] = static_cast<std::int16_t>(m.sourceValue(PartModulation::Ac1, 0));
+    out[4] = static_cast<std::int16_t>(m.sourceValue(PartModulation::Ac2, 0));
+    return 1;
 }
 
 PART_C* ToneGeneratorControl::partAt(int address)

@@ -80,6 +80,8 @@ private:
     void allPartsSoundOff();
     void executeEffectEvent(std::uint32_t word);
     static void poolTick(void* user);
+    // The effect unit's source of a part's controllers (MW, bend, CAT, AC1, AC2).
+    static std::int32_t partControllerQuery(void* context, std::int32_t part, std::int16_t* out);
 
     std::uint32_t m_marker = 0;
     std::uint8_t m_receiveControl = 0;

@@ -10,12 +10,21 @@ namespace tess::kvsyn::pelmar {
 using PartControllerCallback = std::int32_t (*)(void* context, std::int32_t part, std::int16_t* out);
 
 // The effect unit as the core and the control layer call it. Audio thread
-// only. Block 0 is the variation, 1 and 2 the other connectable blocks.
+// only. Blocks: 0 reverb, 1 chorus, 2 variation.
 class CSuefIF {
 public:
     virtual ~CSuefIF() = default;
     virtual void reset() = 0;
     virtual void setSampleRate(float rate) = 0;
+    // Forwarded block operations; an unknown block index does nothing (0).
+    virtual std::uint32_t setBlockFloat(std::int32_t block, std::int32_t unused, std::int32_t a, std::int32_t b,
+                                        float value) = 0;
+    virtual std::uint32_t setBlockData(std::int32_t block, std::int32_t unused, std::int32_t a, std::int32_t b,
+                                       const void* data) = 0;
+    virtual std::uint32_t setBlockValue(std::int32_t block, std::int32_t unused, std::int32_t kind,
+                                        std::int32_t index, std::int16_t value) = 0;
+    virtual std::uint32_t getBlockValue(std::int32_t block, std::int32_t unused, std::int32_t kind,
+                                        std::int32_t index, std::int16_t* out) = 0;
     // XG system-effect parameter entry: code (low byte counts), index, value.
     virtual void setParameter(std::int32_t code, std::uint8_t index, std::uint8_t value) = 0;
     // Insertion routing entries; only insertion (0, 0) is served by this unit.
