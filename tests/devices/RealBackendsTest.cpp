@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,7 +23,6 @@
 #include "devices/midi/MidiInCallbacks.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 
-extern char** environ;
 
 namespace tess::test {
 namespace {
@@ -82,12 +81,20 @@ protected:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&m_pid, jackd.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // The server dies with this process even when a test crashes.
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execv(jackd.c_str(), argv.data());
+            _exit(127);
+        }
+        const int rc = m_pid > 0 ? 0 : -1;
         ASSERT_EQ(rc, 0) << "jackd did not start";
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!jackAudioUp()) {
