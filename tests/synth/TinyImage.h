@@ -34,7 +34,40 @@ struct TinyImageOptions {
     int period = 100; // samples per cycle at 44100 Hz: 441 Hz at the root key
     int drumPeriod = 50;
     int release = 100;
+    // Element sections of the melodic voice (wave-entry bytes 48 to 111), its
+    // voice kind, and the curves the sections name.
+    std::vector<std::uint8_t> sections;
+    int voiceKind = 0;
+    std::vector<std::vector<std::uint8_t>> curves;
 };
+
+// Section bytes with the plain values: the melodic voice's fast envelope, no
+// curves, no pitch envelope. Fields are set with the layout's offsets minus 48.
+inline std::vector<std::uint8_t> plainSections()
+{
+    std::vector<std::uint8_t> s(static_cast<std::size_t>(lay::kWaveEntryWithSections - lay::kWaveEntryWithEnvelopes), 0);
+    auto at = [](int offset) { return static_cast<std::size_t>(offset - lay::kWaveEntryWithEnvelopes); };
+    const std::uint8_t rates[6] = {127, 127, 127, 0, 100, 100};
+    for (int i = 0; i < 6; ++i)
+        s[at(lay::kSAmpRates + i)] = rates[i];
+    s[at(lay::kSAmpLevels)] = 255;
+    for (int c = 0; c < 9; ++c)
+        s[at(lay::kSAmpCurves + 2 * c)] = s[at(lay::kSAmpCurves + 2 * c) + 1] = 0xFF;
+    s[at(lay::kSPegCentre)] = 60;
+    s[at(lay::kSPegScale)] = 64;
+    s[at(lay::kSPegVelocityCurve)] = s[at(lay::kSPegVelocityCurve) + 1] = 0xFF;
+    s[at(lay::kSKeyPitchCurve)] = s[at(lay::kSKeyPitchCurve) + 1] = 0xFF;
+    return s;
+}
+inline void setSection(std::vector<std::uint8_t>& s, int offset, int value)
+{
+    s[static_cast<std::size_t>(offset - lay::kWaveEntryWithEnvelopes)] = static_cast<std::uint8_t>(value);
+}
+inline void setSection16(std::vector<std::uint8_t>& s, int offset, int value)
+{
+    setSection(s, offset, value & 0xFF);
+    setSection(s, offset + 1, (value >> 8) & 0xFF);
+}
 
 inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
 {
@@ -84,9 +117,14 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
     wave(waves + lay::kWaveRecordSize, static_cast<std::uint32_t>(drumStart * 2), drumLen + 1, 0, 0, 60, 1);
     // Groups: one wave each.
     auto group = [&](std::uint16_t waveIndex, int low, int high, int release) {
-        const std::size_t at = reserve(lay::kGroupHeader + lay::kWaveEntrySize);
+        const bool sections = waveIndex == 0 && !o.sections.empty();
+        const int entry = sections ? lay::kWaveEntryWithSections : lay::kWaveEntrySize;
+        const std::size_t at = reserve(static_cast<std::size_t>(lay::kGroupHeader + entry));
         bank[at + lay::kGCount] = 1;
-        bank[at + lay::kGFlags] = 4 << 4; // stride 32
+        bank[at + lay::kGFlags] = static_cast<std::uint8_t>((entry / 8) << 4);
+        if (sections)
+            std::memcpy(bank.data() + at + lay::kGroupHeader + lay::kWaveEntryWithEnvelopes, o.sections.data(),
+                        o.sections.size());
         const std::size_t w = at + lay::kGroupHeader;
         put16(bank, w + lay::kWWave, waveIndex);
         bank[w + lay::kWVelHigh] = 127;
@@ -118,7 +156,7 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         put16(bank, e + lay::kEGroup, groupIndex);
         return at;
     };
-    put32(bank, voiceTable, static_cast<std::uint32_t>(voice(0, false, 0, 0xFFFF)));
+    put32(bank, voiceTable, static_cast<std::uint32_t>(voice(o.voiceKind, false, 0, 0xFFFF)));
     put32(bank, voiceTable + 4, static_cast<std::uint32_t>(voice(0, true, 1, 0)));
     // Drum kit block: the built-in defaults on every note.
     const std::size_t kit = reserve(lay::kDrumNotes * lay::kDrumRecord);
@@ -127,6 +165,12 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
     for (int n = 0; n < lay::kDrumNotes; ++n)
         std::memcpy(bank.data() + kit + static_cast<std::size_t>(n) * 24, kNote, 24);
     put32(bank, drumTable, static_cast<std::uint32_t>(kit));
+
+    const std::size_t curveArea = reserve(128 * o.curves.size());
+    for (std::size_t c = 0; c < o.curves.size(); ++c)
+        std::memcpy(bank.data() + curveArea + 128 * c, o.curves[c].data(), 128);
+    put32(bank, lay::kHCurveArea, static_cast<std::uint32_t>(curveArea));
+    put32(bank, lay::kHCurveCount, static_cast<std::uint32_t>(o.curves.size()));
 
     put32(bank, lay::kHMagic, lay::kBankMagic);
     put32(bank, lay::kHSize, static_cast<std::uint32_t>(bank.size()));

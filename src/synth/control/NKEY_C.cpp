@@ -10,6 +10,7 @@ namespace tess::kvsyn::pelmar {
 bool NKEY_C::noteOn(VKEY_C* owner, const NoteRequest& request)
 {
     m_request = request;
+    m_request.takeOverFrom = nullptr; // only the start reads it
     m_state = 0;
     m_active = 0;
     PART_C* part = owner->part();
@@ -26,7 +27,8 @@ bool NKEY_C::noteOn(VKEY_C* owner, const NoteRequest& request)
     const int count = m_control->obtainElements(part, got, n > kMaxElements ? kMaxElements : n);
     owner->linkKey(this);
     for (int i = 0; i < count; ++i) {
-        if (got[i]->start(this, part, m_request, choices[i]))
+        const ElementDriverSet* other = request.takeOverFrom ? request.takeOverFrom->element(i) : nullptr;
+        if (got[i]->start(this, part, m_request, choices[i], other))
             m_elements[m_active++] = got[i];
         else
             m_control->releaseElement(got[i]);

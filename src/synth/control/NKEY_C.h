@@ -7,6 +7,7 @@
 namespace tess::kvsyn::pelmar {
 
 class ElementDriverSet;
+class NKEY_C;
 class ToneGeneratorControl;
 class VKEY_C;
 class PART_C;
@@ -21,6 +22,7 @@ struct NoteRequest {
     std::uint8_t glideFrom = 60;
     const std::uint8_t* voice = nullptr;
     const std::uint8_t* drumData = nullptr; // 24 drum parameter bytes for drum notes
+    const NKEY_C* takeOverFrom = nullptr;   // mono legato: the key whose envelopes continue
 };
 
 // One sounding note of a part: its elements, and the note-off, pedal and
@@ -58,6 +60,7 @@ public:
     bool released() const { return (m_state & NoteOffReceived) != 0; }
     int index() const { return m_index; }
     const NoteRequest& request() const { return m_request; }
+    const ElementDriverSet* element(int i) const { return i >= 0 && i < m_active ? m_elements[i] : nullptr; }
 
     NKEY_C* prev = nullptr; // in the owner's list
     NKEY_C* next = nullptr;

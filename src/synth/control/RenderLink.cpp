@@ -57,6 +57,14 @@ void RenderLink::equaliser(int record, int band, std::int16_t c0, std::int16_t c
                  {c0, c1, c2, 0}});
 }
 
+const _VTG_CHNL* RenderLink::rendered(int record) const
+{
+    return m_renderer && record >= 0 && record < kRecords ? m_renderer->channelRecord(static_cast<std::uint16_t>(record))
+                                                          : nullptr;
+}
+
+int RenderLink::sampleRateIndex() const { return m_renderer ? m_renderer->sampleRateIndex() : 0; }
+
 void RenderLink::flush()
 {
     m_snapshots.flush();

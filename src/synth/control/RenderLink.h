@@ -148,6 +148,10 @@ public:
     void clear();
 
     std::uint32_t earlyApplies() const { return m_earlyApplies; }
+    // The renderer's sample-rate index (0 to 4), which the equaliser lookup takes as its type.
+    int sampleRateIndex() const;
+    // The renderer's own record (render side; tests read what the commands reached).
+    const _VTG_CHNL* rendered(int record) const;
 
 private:
     void pushCommand(const RenderCommand& c);

@@ -142,6 +142,8 @@ void VKEY_C::keyOn(int note, int velocity, int port)
         if (source) {
             req.glideType = static_cast<std::uint8_t>(mono ? (n < source->pitchNote() ? 6 : 5) : (n < m_lastNote ? 4 : 3));
             req.glideFrom = mono ? source->pitchNote() : static_cast<std::uint8_t>(m_lastNote);
+            if (mono)
+                req.takeOverFrom = source;
         } else {
             req.glideType = static_cast<std::uint8_t>(n >= m_lastNote ? 1 : 2);
             req.glideFrom = static_cast<std::uint8_t>(m_lastNote);

@@ -74,6 +74,29 @@ inline constexpr int kWModSustain = 37;     // per cent of the peak held while t
 inline constexpr int kWModFilterRates = 38; // attack, decay, release (renderer rates 0..127)
 inline constexpr int kWModPitchRates = 41;  // attack, decay, release
 
+// Voice sections, present when the group's stride is at least 112 bytes: the
+// element's amplitude and pitch sections with curve numbers (u16, FFFF none).
+inline constexpr int kWaveEntryWithSections = 112;
+inline constexpr int kSAmpRates = 48;       // attack, decay 1, decay 2, rate 4, release up, release down
+inline constexpr int kSAmpLevels = 54;      // initial, level 1, level 2, level 3
+inline constexpr int kSAmpCurves = 58;      // 9 x u16, in AmpCurve order
+inline constexpr int kSAmpDepths = 76;      // depth bytes A to E
+inline constexpr int kSEnvelopeMode = 81;   // 1 hold, 2 hold with pedal, 3 pedal-switched release
+inline constexpr int kSPegCentre = 82;      // low 7 bits
+inline constexpr int kSPegScale = 83;       // depth scale c (64: x 2 / 256)
+inline constexpr int kSPegTime = 84;        // u16, low 11 bits: initial time, 1/100 s
+inline constexpr int kSPegRates = 86;       // attack, decay 1, decay 2, release
+inline constexpr int kSPegDepths = 90;      // 5 x i16 cents: initial, levels 1 to 3, release
+inline constexpr int kSPegVelocityCurve = 100; // u16
+inline constexpr int kSPegDepthNibble = 102;
+inline constexpr int kSPegKeyFactor = 103;  // 6-bit signed
+inline constexpr int kSPegVelocityFactor = 104; // 6-bit signed
+inline constexpr int kSPitchCoarse = 105;   // 7-bit signed semitones
+inline constexpr int kSPitchFine = 106;     // 7-bit signed 128ths of a semitone
+inline constexpr int kSKeyPitchCurve = 107; // u16, signed cents per key
+inline constexpr int kSElementFine = 109;   // 7-bit signed 128ths of a semitone
+inline constexpr int kSVoiceLevel = 110;    // added to the element's level (attenuation)
+
 // Wave record: where the samples are and how they play.
 inline constexpr int kWaveRecordSize = 32;
 inline constexpr int kRStart = 0;           // u32 bytes from the sample area's start

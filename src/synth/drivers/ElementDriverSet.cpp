@@ -26,6 +26,38 @@ void ElementDriverSet::attach(ToneGeneratorControl* control, RenderLink* link, i
 }
 
 int ElementDriverSet::drumParam(int n) const { return m_drumData ? m_drumData[n] : 64; }
+int ElementDriverSet::waveLevel() const { return m_choice.waveEntry[kWLevel]; }
+_VTG_CHNL& ElementDriverSet::record() { return m_link->shadow(m_index); }
+const _VTG_CHNL& ElementDriverSet::record() const { return m_link->shadow(m_index); }
+const RecordStatus& ElementDriverSet::status() const { return m_link->status(m_index); }
+void ElementDriverSet::write(RenderOp op, std::int32_t value, int unit) { m_link->command(op, m_index, value, unit); }
+
+EqStage ElementDriverSet::equaliserStage(int band) const
+{
+    // Bands 1 bass and 2 treble; a gain of 127 asks for 128.
+    const int gain = m_part->get(band == 1 ? 114 : 115);
+    return lookupEqCoefficients(band, m_link->sampleRateIndex(), m_part->get(band == 1 ? 116 : 117),
+                                gain >= 127 ? 128 : gain);
+}
+
+void ElementDriverSet::setupDrivers()
+{
+    // Every start rebuilds the drivers for the voice it plays.
+    m_drivers = driversForVoiceKind(m_voiceKind);
+    switch (m_drivers.amplitude) {
+    case DriverVariant::Ntrl: m_ampNtrl = DRV_AMP_NTRL{}; m_amp = &m_ampNtrl; break;
+    default: m_ampPlain = DRV_AMP{}; m_amp = &m_ampPlain; break;
+    }
+    switch (m_drivers.amplitudeEnvelope) {
+    case DriverVariant::Ntrl: m_aegNtrl = DRV_AEG_NTRL{}; m_aeg = &m_aegNtrl; break;
+    case DriverVariant::Gs: m_aegGs = DRV_AEG_GS{}; m_aeg = &m_aegGs; break;
+    default: m_aegPlain = DRV_AEG{}; m_aeg = &m_aegPlain; break;
+    }
+    m_peg = DRV_PEG{};
+    m_amp->init(this);
+    m_aeg->init(this, 0);
+    m_peg.init(this);
+}
 
 std::int32_t ElementDriverSet::computePitch() const
 {
@@ -42,28 +74,26 @@ std::int32_t ElementDriverSet::computePitch() const
     else
         cents = note100 - r[kRRootKey] * 100 + s8(r[kRFine]);
     cents += s8(w[kWCoarse]) * 100 + s8(w[kWFine]);
+    if (m_sections.present && !(r[kRFlags] & 1)) {
+        const ElementSections& s = m_sections;
+        cents += s.elementFine * 25 / 32;
+        if (s.keyPitchCurve)
+            cents += static_cast<std::int8_t>(s.keyPitchCurve[m_pitchNote & 0x7F]);
+        cents += s.coarse * 100 + s.fine * 25 / 32;
+    }
     cents += sampleRateCorrection(u32(r + kRRate));
     if (m_drum) {
-        cents += (drumParam(0) - 64) * 100 + drumParam(1) - 64;
+        // The GS variant reads drum parameter 0 as the note to sound.
+        if (m_drivers.pitch == DriverVariant::Gs)
+            cents += (drumParam(0) - m_pitchNote) * 100 + drumParam(1) - 64;
+        else
+            cents += (drumParam(0) - 64) * 100 + drumParam(1) - 64;
         cents += m_part->modulation().query(253, m_receivedKey) - (m_part->get(PART_C::NoteShift) - 64) * 100;
     } else {
         cents += m_part->get(PART_C::ScaleTuning + m_receivedKey % 12) - 64;
         cents += m_part->modulation().query(2, m_receivedKey);
     }
     return clampI(cents, -9600, 9600);
-}
-
-std::int32_t ElementDriverSet::computeLevel() const
-{
-    std::int32_t level = m_part->modulation().query(255, m_receivedKey);
-    // Velocity: 40 log10 law through the level table.
-    level += levelAttenuation(m_velocity >= 127 ? 255 : 2 * m_velocity);
-    level += m_choice.waveEntry[kWLevel];
-    if (m_drum) {
-        const int d = drumParam(2);
-        level += levelAttenuation(d >= 127 ? 255 : 2 * d) - levelAttenuation(2 * 100);
-    }
-    return clampI(level, 0, 255);
 }
 
 void ElementDriverSet::computePan()
@@ -115,7 +145,8 @@ std::int32_t ElementDriverSet::lfoPitchDepth() const
     return clampI(depth, 0, 2400);
 }
 
-bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice)
+bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
+                             const ElementDriverSet* other)
 {
     if (!choice.waveRecord || !choice.waveEntry)
         return false;
@@ -131,7 +162,8 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     const std::uint16_t flags = m_control->bank().voiceFlags(request.voice);
     m_drum = (flags & 1) != 0;
     m_voiceKind = flags >> 8;
-    m_drivers = driversForVoiceKind(m_voiceKind);
+    decodeSections(m_control->bank(), choice, m_sections);
+    setupDrivers();
 
     _VTG_CHNL& r = m_link->shadow(m_index);
     const std::uint8_t* w = choice.waveEntry;
@@ -177,7 +209,6 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.filter[0].cutoff = static_cast<std::int16_t>(cutoff);
     r.filter[0].resonance = static_cast<std::int16_t>(clampI(s8(w[kWResonance]) - centred(part->get(PART_C::Resonance)), -223, 32));
     r.feg = {};
-    r.peg = {};
     // Modulation envelopes (groups written with room for them): to the peak,
     // down to the sustain share, back to 0 after the key off.
     if (choice.groupStride >= kWaveEntryWithEnvelopes) {
@@ -198,9 +229,15 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
             envelope(r.feg, kWModFilterDepth, kWModFilterRates);
             r.filter[0].addEnvelope = 1;
         }
-        if (modFlags & 2)
-            envelope(r.peg, kWModPitchDepth, kWModPitchRates);
     }
+    // Start types 5 and 6 (mono legato with portamento) continue the source
+    // element's envelopes; above 2 the pitch envelope's too.
+    const int startType = request.glideType;
+    m_tookOver = other && other != this && other->m_key && startType > 2;
+    if (m_tookOver)
+        m_peg.takeOver(*other);
+    else
+        m_peg.start();
 
     r.lfoDelay = static_cast<std::int16_t>(part->get(33) * 2);
     r.lfoFade = 0;
@@ -213,24 +250,23 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.lfo[0].ampDepthMax = 255;
     r.lfo[0].filterDepthMax = 19200;
 
-    const int attack = clampI(w[kWAttack] - centred(part->get(PART_C::Attack)) / 2, 0, 127);
-    const int decay = clampI(w[kWDecay1] - centred(part->get(PART_C::Decay)) / 2, 1, 127);
-    const int release = clampI(w[kWRelease] - centred(part->get(PART_C::Release)) / 2, 1, 127);
-    r.aegSustainFlag = 0;
-    r.aegMode = 0;
-    r.aegAttackRate = static_cast<std::int16_t>(attack);
-    r.aegDecay1Rate = static_cast<std::int16_t>(decay);
-    r.aegDecay2Rate = static_cast<std::int16_t>(clampI(w[kWDecay2], 1, 127));
-    r.aegSustainRate = 0;
-    r.aegReleaseRate = static_cast<std::int16_t>(release);
-    r.aegInitialLevel = static_cast<std::int16_t>(attack >= 127 ? 0 : 255);
-    r.aegAttackLevel = 0;
-    r.aegLevel1 = w[kWLevel1];
-    r.aegLevel2 = w[kWLevel2];
-
-    m_level = computeLevel();
-    r.level = static_cast<std::int16_t>(m_level);
-    r.levelRampRate = 127;
+    if (m_tookOver && startType >= 5)
+        m_aeg->takeOver(*other);
+    else
+        m_aeg->start();
+    m_amp->start(1);
+    m_level = m_amp->level();
+    // Channel equaliser: the part's two bands in stages 0 and 1 (no flat
+    // stages: the renderer reports none).
+    for (int band = 0; band < 2; ++band) {
+        const EqStage stage = equaliserStage(band + 1);
+        VtgEqBand& b = r.eqBand[band];
+        b = VtgEqBand{};
+        for (int i = 0; i < 3; ++i) {
+            b.bytes[2 * i] = static_cast<std::uint8_t>(stage.c[i] & 0xFF);
+            b.bytes[2 * i + 1] = static_cast<std::uint8_t>((stage.c[i] >> 8) & 0xFF);
+        }
+    }
     computePan();
     r.panLeft = static_cast<std::int16_t>(m_panLeft);
     r.panRight = static_cast<std::int16_t>(m_panRight);
@@ -255,6 +291,8 @@ void ElementDriverSet::release()
         return;
     m_released = true;
     poolState |= 0x80;
+    m_aeg->release();
+    m_peg.release();
     m_link->command(RenderOp::KeyOff, m_index, 0);
 }
 
@@ -279,14 +317,10 @@ void ElementDriverSet::update(int code)
     if (!m_key || !m_part)
         return;
     switch (code) {
-    case 0: {
-        const std::int32_t level = computeLevel();
-        if (level != m_level) {
-            m_level = level;
-            m_link->command(RenderOp::Level, m_index, level);
-        }
+    case 0:
+        m_amp->update(1);
+        m_level = m_amp->level();
         break;
-    }
     case 1: {
         const bool random = m_drum ? (drumParam(4) == 0 || m_part->get(PART_C::Pan) == 0) : m_part->get(PART_C::Pan) == 0;
         if (random != m_random || random)
@@ -329,22 +363,25 @@ void ElementDriverSet::update(int code)
     case 13:
         m_link->command(RenderOp::LfoRate, m_index, clampI(550 + centred(m_part->get(31)) * 8, 10, 200000), 0);
         break;
-    case 15:
-        m_link->command(RenderOp::AegAttackRate, m_index,
-                        clampI(m_choice.waveEntry[kWAttack] - centred(m_part->get(PART_C::Attack)) / 2, 0, 127));
+    case 15: m_aeg->attackUpdate(); break;
+    case 16: m_aeg->decayUpdate(); break;
+    case 17: m_aeg->releaseUpdate(); break;
+    case 18:
+        m_aeg->holdModeUpdate();
+        m_aeg->releaseUpdate();
         break;
-    case 16:
-        m_link->command(RenderOp::AegDecay1Rate, m_index,
-                        clampI(m_choice.waveEntry[kWDecay1] - centred(m_part->get(PART_C::Decay)) / 2, 1, 127));
-        break;
-    case 17:
-        m_link->command(RenderOp::AegReleaseRate, m_index,
-                        clampI(m_choice.waveEntry[kWRelease] - centred(m_part->get(PART_C::Release)) / 2, 1, 127));
+    case 19: m_peg.attackUpdate(); break;
+    case 20: m_peg.releaseUpdate(); break;
+    case 22:
+        for (int band = 0; band < 2; ++band) {
+            const EqStage stage = equaliserStage(band + 1);
+            m_link->equaliser(m_index, band, stage.c[0], stage.c[1], stage.c[2]);
+        }
         break;
     case 23:
         m_link->command(RenderOp::GlideRate, m_index, clampI(127 - m_part->get(PART_C::PortamentoTime), 0, 127));
         break;
-    default: break; // 11, 12, 14, 18-22, 24, 26, 27: nothing this model drives
+    default: break; // 14, 21, 24 empty; 11, 12, 26, 27: LFO depths this model keeps fixed
     }
 }
 

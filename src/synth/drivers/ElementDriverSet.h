@@ -5,6 +5,9 @@
 #include "synth/control/NKEY_C.h"
 #include "synth/control/PVD_C.h"
 #include "synth/drivers/DriverTables.h"
+#include "synth/drivers/ElementDrivers.h"
+#include "synth/drivers/EqCoefficients.h"
+#include "synth/control/RenderLink.h"
 
 namespace tess::kvsyn::pelmar {
 
@@ -20,7 +23,9 @@ class ElementDriverSet {
 public:
     void attach(ToneGeneratorControl* control, RenderLink* link, int index);
     // Fills the record from the choice and starts it; false when the wave cannot play.
-    bool start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice);
+    // other: the element of the source key whose envelopes a legato start continues.
+    bool start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
+               const ElementDriverSet* other = nullptr);
     void release();
     void damp();
     void stop();
@@ -40,18 +45,39 @@ public:
     std::int32_t panRight() const { return m_panRight; }
     std::int32_t basePitch() const { return m_basePitch; }
 
+    // What the drivers read of the element.
+    const ElementSections& sections() const { return m_sections; }
+    int scalingKey() const { return m_pitchNote; }
+    int velocity() const { return m_velocity; }
+    bool drum() const { return m_drum; }
+    int drumParam(int n) const;
+    int waveLevel() const;
+    std::int32_t volumeOffset() const { return 0; }
+    int mixerFlags() const { return 0; }
+    int voiceKind() const { return m_voiceKind; }
+    // The record as the last start wrote it, and what the renderer reported after the last block.
+    _VTG_CHNL& record();
+    const _VTG_CHNL& record() const;
+    const RecordStatus& status() const;
+    void write(RenderOp op, std::int32_t value, int unit = 0);
+    const DRV_AEG& aeg() const { return *m_aeg; }
+    const DRV_PEG& peg() const { return m_peg; }
+    const DRV_AMP& amp() const { return *m_amp; }
+    // The legato take-over of the last start (for the pool and tests).
+    bool tookOver() const { return m_tookOver; }
+
     // Element list of the part (singly linked).
     ElementDriverSet* nextInPart = nullptr;
     std::uint8_t poolState = 0; // bit 7 released
 
 private:
     std::int32_t computePitch() const;
-    std::int32_t computeLevel() const;
     void computePan();
     void computeSends(std::int16_t* sends) const;
     std::int32_t computeCutoff() const;
     std::int32_t lfoPitchDepth() const;
-    int drumParam(int n) const;
+    void setupDrivers();
+    EqStage equaliserStage(int band) const;
 
     ToneGeneratorControl* m_control = nullptr;
     RenderLink* m_link = nullptr;
@@ -75,6 +101,17 @@ private:
     std::int32_t m_level = 0;
     std::int32_t m_panLeft = 0;
     std::int32_t m_panRight = 0;
+    ElementSections m_sections;
+    // One driver of each kind; the pointer names the variant the voice kind chose.
+    DRV_AMP m_ampPlain;
+    DRV_AMP_NTRL m_ampNtrl;
+    DRV_AMP* m_amp = &m_ampPlain;
+    DRV_AEG m_aegPlain;
+    DRV_AEG_NTRL m_aegNtrl;
+    DRV_AEG_GS m_aegGs;
+    DRV_AEG* m_aeg = &m_aegPlain;
+    DRV_PEG m_peg;
+    bool m_tookOver = false;
 };
 
 } // namespace tess::kvsyn::pelmar

@@ -1,0 +1,805 @@
+#include "synth/drivers/ElementDrivers.h"
+
+#include "synth/SvtgTimeTables.h"
+#include "synth/control/ControlTables.h"
+#include "synth/control/PART_C.h"
+#include "synth/control/WaveImageLayout.h"
+#include "synth/drivers/ElementDriverSet.h"
+
+namespace tess::kvsyn::pelmar {
+
+using namespace layout;
+
+namespace {
+
+int clampI(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int signed6(int b) { return (b & 0x20) ? (b & 0x3F) - 64 : b & 0x3F; }
+int signed7(int b) { return (b & 0x40) ? (b & 0x7F) - 128 : b & 0x7F; }
+std::int16_t i16(const std::uint8_t* p) { return static_cast<std::int16_t>(u16(p)); }
+
+// Rate limits by k = p - 64 (k 1 to 63 used; entry 0 never reached).
+constexpr std::uint8_t kAttackLimit[64] = {
+    127, 88, 81, 76, 72, 69, 66, 63, 60, 58, 56, 53, 51, 49, 47, 45, 43, 42, 40, 39, 37, 36,
+    34,  33, 32, 31, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 20, 19, 18, 17, 16, 16, 15, 14,
+    13,  13, 12, 11, 11, 10, 9,  9,  9,  9,  8,  7,  7,  6,  5,  5,  4,  4,  3,  3};
+constexpr std::uint8_t kReleaseLimit[64] = {
+    127, 90, 89, 87, 85, 83, 82, 80, 79, 77, 76, 75, 74, 73, 72, 72, 71, 69, 67, 66, 65, 64,
+    63,  61, 60, 59, 57, 57, 56, 54, 53, 52, 51, 50, 49, 48, 48, 46, 45, 44, 43, 42, 41, 41,
+    40,  39, 38, 37, 36, 36, 35, 34, 33, 33, 32, 32, 31, 30, 29, 28, 27, 27, 26, 26};
+constexpr std::uint8_t kGsAttackLimit[64] = {
+    127, 84, 77, 72, 68, 66, 62, 58, 56, 54, 52, 50, 48, 46, 46, 44, 44, 42, 42, 40, 40, 38,
+    36,  34, 34, 34, 32, 30, 30, 28, 28, 26, 26, 26, 24, 24, 24, 22, 22, 20, 20, 18, 18, 18,
+    16,  16, 16, 14, 14, 12, 12, 12, 10, 10, 8,  8,  6,  6,  6,  4,  4,  4,  2,  2};
+// Falling release curve; 2 from entry 88 on, 0 at entry 111.
+constexpr std::uint8_t kGsReleaseHead[88] = {
+    92, 92, 90, 88, 88, 85, 83, 82, 82, 82, 80, 75, 74, 73, 72, 70, 68, 68, 66, 66, 66, 64,
+    64, 62, 62, 60, 60, 58, 58, 56, 56, 54, 54, 52, 52, 50, 50, 50, 48, 48, 46, 46, 44, 44,
+    42, 42, 40, 40, 40, 38, 36, 36, 34, 34, 34, 32, 32, 30, 28, 28, 28, 26, 26, 24, 24, 22,
+    22, 20, 20, 18, 18, 18, 16, 16, 14, 14, 12, 12, 10, 10, 8,  8,  6,  6,  4,  4,  2,  2};
+// First entries of the release-curve row by program; the rest start mid-curve.
+constexpr std::uint8_t kGsReleaseRowHead[16] = {21, 20, 23, 24, 18, 15, 14, 10, 34, 47, 36, 30, 29, 39, 46, 32};
+constexpr int kGsReleaseRowDefault = 24;
+constexpr std::uint8_t kPegRateLimit[65] = {
+    127, 49, 43, 41, 38, 36, 35, 33, 33, 32, 31, 30, 29, 28, 28, 27, 27, 26, 26, 25, 25, 25,
+    24,  24, 24, 24, 24, 24, 24, 23, 23, 23, 23, 22, 22, 22, 22, 21, 21, 21, 21, 20, 20, 19,
+    19,  18, 18, 17, 17, 16, 15, 14, 13, 12, 11, 10, 9,  8,  6,  5,  4,  2,  1,  0,  0};
+
+int firstAttackRateAtMost(double samples)
+{
+    for (int i = 0; i < 128; ++i)
+        if (svtg::attackTimeSamples(i) <= samples)
+            return i;
+    return 127;
+}
+
+} // namespace
+
+int signedCurve(std::uint8_t b) { return b <= 126 ? b : (b == 127 ? 128 : b - 256); }
+int centredParameter(int p) { return centred(p); }
+int curveAt(const std::uint8_t* curve, int index) { return curve ? signedCurve(curve[clampI(index, 0, 127)]) : 0; }
+std::uint16_t levelAttenuationEntry(int scaled) { return static_cast<std::uint16_t>(levelAttenuation(scaled)); }
+int attackLimit(int k) { return kAttackLimit[clampI(k, 0, 63)]; }
+int releaseLimit(int k) { return kReleaseLimit[clampI(k, 0, 63)]; }
+int gsAttackLimit(int k) { return kGsAttackLimit[clampI(k, 0, 63)]; }
+int gsReleaseCurve(int i)
+{
+    i = clampI(i, 0, 111);
+    return i < 88 ? kGsReleaseHead[i] : (i < 111 ? 2 : 0);
+}
+int gsReleaseRow(int program) { return program >= 0 && program < 16 ? kGsReleaseRowHead[program] : kGsReleaseRowDefault; }
+int pegRateLimit(int index) { return kPegRateLimit[clampI(index, 0, 64)]; }
+
+void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSections& s)
+{
+    s = ElementSections{};
+    const std::uint8_t* w = choice.waveEntry;
+    if (choice.groupStride >= kWaveEntryWithSections) {
+        s.present = true;
+        const std::uint8_t* r = w + kSAmpRates;
+        s.attack = r[0] & 0x7F;
+        s.decay1 = r[1] & 0x7F;
+        s.decay2 = r[2] & 0x7F;
+        s.rate4 = r[3] & 0x7F;
+        s.releaseUp = r[4] & 0x7F;
+        s.releaseDown = r[5] & 0x7F;
+        s.initialLevel = w[kSAmpLevels];
+        s.level1 = w[kSAmpLevels + 1];
+        s.level2 = w[kSAmpLevels + 2];
+        s.level3 = w[kSAmpLevels + 3];
+        for (int c = 0; c < AmpCurveCount; ++c) {
+            const std::uint16_t n = u16(w + kSAmpCurves + 2 * c);
+            s.ampCurve[c] = n == 0xFFFF ? nullptr : bank.curve(n);
+        }
+        s.depthA = w[kSAmpDepths];
+        s.depthB = w[kSAmpDepths + 1];
+        s.depthC = w[kSAmpDepths + 2];
+        s.depthD = w[kSAmpDepths + 3];
+        s.depthE = w[kSAmpDepths + 4];
+        s.envelopeMode = w[kSEnvelopeMode] & 0x0F;
+        s.pegCentre = w[kSPegCentre] & 0x7F;
+        s.pegScale = w[kSPegScale];
+        s.pegTime = u16(w + kSPegTime) & 0x7FF;
+        s.pegAttack = w[kSPegRates] & 0x7F;
+        s.pegDecay1 = w[kSPegRates + 1] & 0x7F;
+        s.pegDecay2 = w[kSPegRates + 2] & 0x7F;
+        s.pegRelease = w[kSPegRates + 3] & 0x7F;
+        s.pegInitial = i16(w + kSPegDepths);
+        for (int k = 0; k < 3; ++k)
+            s.pegLevel[k] = i16(w + kSPegDepths + 2 + 2 * k);
+        s.pegReleaseDepth = i16(w + kSPegDepths + 8);
+        const std::uint16_t vc = u16(w + kSPegVelocityCurve);
+        s.pegVelocityCurve = vc == 0xFFFF ? nullptr : bank.curve(vc);
+        s.pegDepthNibble = w[kSPegDepthNibble] & 0x0F;
+        s.pegKeyFactor = signed6(w[kSPegKeyFactor]);
+        s.pegVelocityFactor = signed6(w[kSPegVelocityFactor]);
+        s.coarse = signed7(w[kSPitchCoarse]);
+        s.fine = signed7(w[kSPitchFine]);
+        const std::uint16_t kc = u16(w + kSKeyPitchCurve);
+        s.keyPitchCurve = kc == 0xFFFF ? nullptr : bank.curve(kc);
+        s.elementFine = signed7(w[kSElementFine]);
+        s.voiceLevel = w[kSVoiceLevel];
+        return;
+    }
+    // Entries without sections: the entry's own envelope, attack 127 skipping
+    // the attack, the modulation envelope as pitch-envelope levels.
+    s.attack = w[kWAttack] >= 127 ? 128 : w[kWAttack];
+    s.decay1 = w[kWDecay1];
+    s.decay2 = w[kWDecay2];
+    s.releaseUp = s.releaseDown = w[kWRelease];
+    s.initialLevel = 255;
+    s.level1 = 0;
+    s.level2 = w[kWLevel1];
+    s.level3 = w[kWLevel2];
+    if (choice.groupStride >= kWaveEntryWithEnvelopes && (w[kWModFlags] & 2)) {
+        const int depth = i16(w + kWModPitchDepth);
+        s.pegLevel[0] = depth;
+        s.pegLevel[1] = s.pegLevel[2] = depth * w[kWModSustain] / 100;
+        s.pegAttack = w[kWModPitchRates];
+        s.pegDecay1 = w[kWModPitchRates + 1];
+        s.pegDecay2 = 127;
+        s.pegRelease = w[kWModPitchRates + 2];
+    }
+}
+
+// ---- DRV_AMP ---------------------------------------------------------------
+
+void DRV_AMP::init(ElementDriverSet* element)
+{
+    m_element = element;
+    m_priorityWeight = 0;
+}
+
+std::int32_t DRV_AMP::computeBase()
+{
+    const ElementSections& s = m_element->sections();
+    const int key = m_element->scalingKey();
+    const int vel = m_element->velocity() - 1;
+    std::int32_t level = m_element->waveLevel() + s.voiceLevel;
+    std::int32_t v = 0;
+    if (s.present) {
+        if (const int b = curveAt(s.ampCurve[LevelByKey], key))
+            level -= b * ((s.depthA >> 4) + 1) / 8;
+        if (const int b = curveAt(s.ampCurve[LevelByVelocity], vel))
+            v = -((s.depthB >> 4) + 1) * b / 8;
+    } else {
+        // Our converter's voices: the 40 log10 velocity law.
+        v = levelAttenuation(m_element->velocity() >= 127 ? 255 : 2 * m_element->velocity());
+    }
+    level += v;
+    if (m_element->part()->get(138) >= 64) {
+        const int g = -((s.depthD >> 4) + 1) * curveAt(s.ampCurve[SecondKey], key) / 8;
+        const int h = -((s.depthB & 15) + 1) * curveAt(s.ampCurve[SecondVelocity], vel) / 8;
+        const int c = centred(m_element->part()->get(173));
+        level += g + h + (g + h) * c / 64;
+        v += h + h * c / 64;
+    }
+    m_velocityPart = v;
+    return level;
+}
+
+std::int32_t DRV_AMP::levelFromBase(int mixerMode) const
+{
+    std::int32_t level = m_baseLevel + m_element->volumeOffset();
+    if (m_element->drum()) {
+        const int d = m_element->drumParam(2);
+        const int scaled = d >= 127 ? 255 : 2 * d;
+        // Kits of our converter count the drum level from its default of 100.
+        level += m_element->sections().present ? levelAttenuation(scaled)
+                                               : levelAttenuation(scaled) - levelAttenuation(200);
+    }
+    (void)mixerMode; // modes 2 and 3 add a voice byte our voices do not carry
+    return level;
+}
+
+std::int32_t DRV_AMP::controllerOffset(std::int32_t level, int, bool atStart) const
+{
+    return level + m_element->part()->modulation().query(atStart ? 255 : 0, m_element->receivedKey());
+}
+
+void DRV_AMP::start(int mixerMode)
+{
+    m_baseLevel = computeBase();
+    m_level = clampI(controllerOffset(clampI(levelFromBase(mixerMode), 0, 255), mixerMode, true), 0, 255);
+    _VTG_CHNL& r = m_element->record();
+    r.level = static_cast<std::int16_t>(m_level);
+    r.levelRampRate = 80;
+}
+
+void DRV_AMP::copyFrom(const DRV_AMP& other)
+{
+    m_baseLevel = other.m_baseLevel;
+    m_level = other.m_level;
+    m_velocityPart = other.m_velocityPart;
+    m_element->record().level = static_cast<std::int16_t>(m_level);
+    m_element->record().levelRampRate = 80;
+}
+
+void DRV_AMP::update(int mixerMode)
+{
+    const std::int32_t level = clampI(controllerOffset(levelFromBase(mixerMode), mixerMode, false), 0, 255);
+    if (level == m_level)
+        return;
+    m_level = level;
+    m_element->write(RenderOp::Level, level);
+}
+
+void DRV_AMP_NTRL::start(int mixerMode)
+{
+    DRV_AMP::start(mixerMode);
+    // Our voices carry neither an element level byte nor tone-group curves:
+    // the velocity part stays V and the weight 0.
+    m_priorityWeight = 0;
+}
+
+void DRV_AMP_NTRL::copyFrom(const DRV_AMP& other)
+{
+    DRV_AMP::copyFrom(other);
+    m_priorityWeight = other.priorityWeight();
+}
+
+std::int32_t DRV_AMP_NTRL::controllerOffset(std::int32_t level, int mixerMode, bool atStart) const
+{
+    if (mixerMode == 5 && m_element->mixerFlags() >= 0xF0)
+        return level + m_element->part()->modulation().query(252, m_element->receivedKey());
+    return DRV_AMP::controllerOffset(level, mixerMode, atStart);
+}
+
+// ---- DRV_AEG ---------------------------------------------------------------
+
+void DRV_AEG::init(ElementDriverSet* element, std::uint32_t quietTime)
+{
+    m_element = element;
+    m_quietTime = quietTime;
+}
+
+int DRV_AEG::attackStep(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Attack);
+    if (p < 64)
+        return x + (64 - p);
+    return p > 64 ? (x < attackLimit(p - 64) ? x : attackLimit(p - 64)) : x;
+}
+
+int DRV_AEG::decay1Step(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Attack);
+    if (p <= 64 || m_element->drum())
+        return x;
+    const int limit = (128 - p) / 2 + 4;
+    return x < limit ? x : limit;
+}
+
+int DRV_AEG::decay2Step(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Decay);
+    if (p < 64)
+        return x + (64 - p) / 2;
+    return p > 64 ? x - (p - 64) * 112 / 128 : x;
+}
+
+int DRV_AEG::rate4Step(int x) const { return x == 0 ? 0 : decay2Step(x); }
+
+int DRV_AEG::releaseStep(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Release);
+    if (m_element->drum() || p == 64)
+        return x;
+    if (p < 64)
+        return x <= 110 ? (x + (64 - p) > 110 ? 110 : x + (64 - p)) : x;
+    return x < releaseLimit(p - 64) ? x : releaseLimit(p - 64);
+}
+
+int DRV_AEG::interpolatedRelease(int c) const
+{
+    const ElementSections& s = m_element->sections();
+    const int u = clampI(s.releaseUp, 1, 127);
+    const int d = clampI(s.releaseDown, 1, 127);
+    if (c <= 0)
+        return u;
+    if (c >= 127)
+        return d;
+    return u + (d - u) * c / 127;
+}
+
+int DRV_AEG::releaseBase() const
+{
+    const ElementSections& s = m_element->sections();
+    const int c = m_element->part()->get(PART_C::Sustain);
+    const int rate = m_mode == 3 ? clampI(c < 64 ? s.releaseUp : s.releaseDown, 1, 127) : interpolatedRelease(c);
+    return rate + m_keyScaling + m_velocity;
+}
+
+int DRV_AEG_NTRL::releaseBase() const
+{
+    // No per-key damper in our voices: the part's pedal value stands for it.
+    const ElementSections& s = m_element->sections();
+    const int v = m_element->part()->get(PART_C::Sustain);
+    if (v >= 127)
+        return clampI(s.releaseDown, 1, 127) + m_keyScaling + m_velocity;
+    if (v > 0)
+        return interpolatedRelease(v) + m_keyScaling + m_velocity;
+    return clampI(s.releaseUp, 1, 127) + m_keyScaling + m_velocity;
+}
+
+int DRV_AEG_GS::attackStep(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Attack);
+    if (p < 64)
+        return x + (64 - p);
+    return p > 64 ? (x < gsAttackLimit(p - 64) ? x : gsAttackLimit(p - 64)) : x;
+}
+
+int DRV_AEG_GS::decay1Step(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Attack);
+    if (p <= 64 || m_element->drum())
+        return x;
+    const int limit = (127 - p) / 2 + 4;
+    return x < limit ? x : limit;
+}
+
+int DRV_AEG_GS::decay2Step(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Decay);
+    if (p < 64)
+        return x - p / 2 + 32;
+    return p > 64 ? x - ((p * 112 - 7168) >> 7) : x;
+}
+
+int DRV_AEG_GS::releaseStep(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Release);
+    if (p <= 64)
+        return DRV_AEG::releaseStep(x);
+    if (m_element->drum())
+        return x;
+    const int limit = gsReleaseCurve(gsReleaseRow(m_element->part()->get(PART_C::Program)) + p - 64);
+    return x < limit ? x : limit;
+}
+
+void DRV_AEG::hold(bool live)
+{
+    const bool pedal = m_element->part()->get(PART_C::Sustain) >= pedalThreshold();
+    const int aegMode = (m_mode == 1 || (m_mode == 2 && pedal)) ? 1 : 0;
+    const int sustain = (m_mode == 2 && pedal) ? 1 : 0;
+    if (live) {
+        m_element->write(RenderOp::AegMode, aegMode);
+        m_element->write(RenderOp::AegSustainFlag, sustain);
+        return;
+    }
+    _VTG_CHNL& r = m_element->record();
+    r.aegMode = aegMode;
+    r.aegSustainFlag = static_cast<std::uint8_t>(sustain);
+}
+
+int DRV_AEG::computeAttack() const
+{
+    int base = m_attackOffset + m_element->sections().attack;
+    if (m_element->drum())
+        base += centred(m_element->drumParam(13));
+    return clampI(base, 0, 128);
+}
+
+int DRV_AEG::computeDecay1() const
+{
+    int base = m_decay1Offset + m_element->sections().decay1;
+    if (m_element->drum())
+        base += centred(m_element->drumParam(14));
+    return clampI(base, 1, 127);
+}
+
+int DRV_AEG::computeDecay2() const
+{
+    int base = m_decay2Offset + m_element->sections().decay2;
+    if (m_element->drum())
+        base += centred(m_element->drumParam(15));
+    return clampI(base, 1, 127);
+}
+
+int DRV_AEG::computeRate4() const
+{
+    const int r4 = m_element->sections().rate4;
+    return r4 == 0 ? 0 : clampI(r4 + m_keyScaling + m_velocity, 0, 127);
+}
+
+int DRV_AEG::computeRelease() const { return clampI(releaseBase(), 1, 127); }
+
+void DRV_AEG::start()
+{
+    const ElementSections& s = m_element->sections();
+    const int key = m_element->scalingKey();
+    const int vel = m_element->velocity() - 1;
+    m_stageFlags = 0;
+    m_released = false;
+    m_mode = s.envelopeMode;
+    hold(false);
+    m_keyScaling = curveAt(s.ampCurve[EgKeyScaling], key) * ((s.depthA & 15) + 1) / 16;
+    m_velocity = curveAt(s.ampCurve[EgVelocity], vel) * ((s.depthC & 15) + 1) / 16;
+    m_attackOffset = curveAt(s.ampCurve[AttackByVelocity], vel) * ((s.depthB & 15) + 1) / 16;
+    m_decay1Offset = m_keyScaling + curveAt(s.ampCurve[Decay1ByVelocity], vel) * ((s.depthC >> 4) + 1) / 16;
+    m_decay2Offset = m_keyScaling + m_velocity;
+
+    _VTG_CHNL& r = m_element->record();
+    m_attack[0] = computeAttack();
+    m_attack[1] = attackStep(m_attack[0]);
+    r.aegAttackRate = static_cast<std::int16_t>(clampI(m_attack[1], 0, 126));
+    m_decay1[0] = computeDecay1();
+    m_decay1[1] = clampI(decay1Step(m_decay1[0]), 1, 127);
+    r.aegDecay1Rate = static_cast<std::int16_t>(m_decay1[1]);
+    m_decay2[0] = computeDecay2();
+    m_decay2[1] = clampI(decay2Step(m_decay2[0]), 1, 127);
+    r.aegDecay2Rate = static_cast<std::int16_t>(m_decay2[1]);
+    m_rate4[0] = computeRate4();
+    m_rate4[1] = clampI(rate4Step(m_rate4[0]), 0, 127);
+    r.aegSustainRate = static_cast<std::int16_t>(m_rate4[1]);
+    m_release[0] = m_release[1] = 0;
+    r.aegReleaseRate = static_cast<std::int16_t>(computeRelease());
+    r.aegInitialLevel = static_cast<std::int16_t>(m_attack[1] > 127 ? s.level1 : s.initialLevel);
+    r.aegAttackLevel = static_cast<std::int16_t>(s.level1);
+    r.aegLevel1 = static_cast<std::int16_t>(s.level2);
+    r.aegLevel2 = static_cast<std::int16_t>(s.level3);
+    m_rising = s.level1 <= s.level2 && s.level2 <= s.level3;
+}
+
+void DRV_AEG::copyFrom(const DRV_AEG& o)
+{
+    m_released = o.m_released;
+    m_keyScaling = o.m_keyScaling;
+    m_velocity = o.m_velocity;
+    m_attackOffset = o.m_attackOffset;
+    m_decay1Offset = o.m_decay1Offset;
+    m_decay2Offset = o.m_decay2Offset;
+    for (int i = 0; i < 2; ++i) {
+        m_attack[i] = o.m_attack[i];
+        m_decay1[i] = o.m_decay1[i];
+        m_decay2[i] = o.m_decay2[i];
+        m_rate4[i] = o.m_rate4[i];
+        m_release[i] = o.m_release[i];
+    }
+    m_stageFlags = o.m_stageFlags;
+    m_mode = o.m_mode;
+    m_rising = o.m_rising;
+    const _VTG_CHNL& from = o.m_element->record();
+    _VTG_CHNL& r = m_element->record();
+    r.aegMode = from.aegMode;
+    r.aegSustainFlag = from.aegSustainFlag;
+    r.aegAttackRate = from.aegAttackRate;
+    r.aegDecay1Rate = from.aegDecay1Rate;
+    r.aegDecay2Rate = from.aegDecay2Rate;
+    r.aegSustainRate = from.aegSustainRate;
+    r.aegReleaseRate = from.aegReleaseRate;
+    r.aegInitialLevel = from.aegInitialLevel;
+    r.aegAttackLevel = from.aegAttackLevel;
+    r.aegLevel1 = from.aegLevel1;
+    r.aegLevel2 = from.aegLevel2;
+}
+
+int DRV_AEG::stage() const
+{
+    const RecordStatus& st = m_element->status();
+    if (st.keyPhase == 0)
+        return 0;
+    const int s = st.envelopePhase + 1;
+    return s >= 7 ? 0 : s;
+}
+
+void DRV_AEG::takeOver(const ElementDriverSet& other)
+{
+    const DRV_AEG& o = other.aeg();
+    const int s = o.stage();
+    if (s >= 6) {
+        start();
+        return;
+    }
+    start(); // mode, hold flags and this note's own values first
+    const _VTG_CHNL& from = other.record();
+    const int current = other.status().envelopeLevel;
+    _VTG_CHNL& r = m_element->record();
+    m_keyScaling = o.m_keyScaling;
+    m_velocity = o.m_velocity;
+    m_decay2Offset = o.m_decay2Offset;
+    if (s == 0) {
+        copyFrom(o);
+        m_released = false;
+        m_stageFlags = 0;
+        hold(false);
+    } else {
+        r.aegInitialLevel = 255;
+        for (int i = 0; i < 2; ++i)
+            m_rate4[i] = o.m_rate4[i];
+        r.aegSustainRate = from.aegSustainRate;
+        if (s <= 2) {
+            m_stageFlags = 0x80;
+            m_decay1Offset = o.m_decay1Offset;
+            for (int i = 0; i < 2; ++i) {
+                m_decay1[i] = o.m_decay1[i];
+                m_decay2[i] = o.m_decay2[i];
+            }
+            r.aegDecay1Rate = from.aegDecay1Rate;
+            r.aegDecay2Rate = from.aegDecay2Rate;
+            r.aegLevel1 = from.aegLevel1;
+            r.aegLevel2 = from.aegLevel2;
+            if (s == 1) {
+                r.aegAttackLevel = from.aegAttackLevel;
+                int h = 112;
+                if (from.aegAttackLevel != from.aegInitialLevel) {
+                    const int distance = from.aegAttackLevel > current ? from.aegAttackLevel - current
+                                                                       : current - from.aegAttackLevel;
+                    const double t = svtg::attackTimeSamples(clampI(from.aegAttackRate, 0, 127)) * distance / 256.0;
+                    h = clampI(firstAttackRateAtMost(t), 0, 112);
+                }
+                r.aegAttackRate = static_cast<std::int16_t>(h);
+            } else {
+                r.aegAttackRate = 112;
+                r.aegAttackLevel = static_cast<std::int16_t>(
+                    from.aegAttackLevel != from.aegLevel1 ? current : from.aegAttackLevel);
+            }
+        } else if (s == 3) {
+            m_stageFlags = 0xC0;
+            for (int i = 0; i < 2; ++i)
+                m_decay2[i] = o.m_decay2[i];
+            r.aegDecay2Rate = from.aegDecay2Rate;
+            r.aegLevel2 = from.aegLevel2;
+            r.aegAttackRate = 112;
+            r.aegDecay1Rate = 127;
+            const int level = from.aegLevel1 != from.aegLevel2 ? current : from.aegLevel1;
+            r.aegAttackLevel = r.aegLevel1 = static_cast<std::int16_t>(level);
+        } else {
+            m_stageFlags = 0xE0;
+            r.aegAttackRate = 112;
+            r.aegDecay1Rate = r.aegDecay2Rate = 127;
+            const int level = from.aegSustainRate != 0 ? current : from.aegLevel2;
+            r.aegAttackLevel = r.aegLevel1 = r.aegLevel2 = static_cast<std::int16_t>(level);
+        }
+    }
+    m_rising = r.aegAttackLevel <= r.aegLevel1 && r.aegLevel1 <= r.aegLevel2;
+}
+
+void DRV_AEG::release()
+{
+    m_released = true;
+    m_release[0] = computeRelease();
+    m_release[1] = clampI(releaseStep(m_release[0]), 1, 127);
+    m_element->write(RenderOp::AegReleaseRate, m_release[1]);
+}
+
+void DRV_AEG::holdModeUpdate() { hold(true); }
+
+void DRV_AEG_NTRL::holdModeUpdate() { hold(true); }
+
+void DRV_AEG::attackUpdate()
+{
+    if (m_stageFlags & 0x80)
+        return;
+    m_attack[0] = computeAttack();
+    m_attack[1] = attackStep(m_attack[0]);
+    m_element->write(RenderOp::AegAttackRate, clampI(m_attack[1], 0, 126));
+}
+
+void DRV_AEG::decayUpdate()
+{
+    if (!(m_stageFlags & 0x40)) {
+        m_decay1[0] = computeDecay1();
+        m_decay1[1] = clampI(decay1Step(m_decay1[0]), 1, 127);
+        m_element->write(RenderOp::AegDecay1Rate, m_decay1[1]);
+    }
+    if (!(m_stageFlags & 0x20)) {
+        m_decay2[0] = computeDecay2();
+        m_decay2[1] = clampI(decay2Step(m_decay2[0]), 1, 127);
+        m_element->write(RenderOp::AegDecay2Rate, m_decay2[1]);
+    }
+    m_rate4[0] = computeRate4();
+    m_rate4[1] = clampI(rate4Step(m_rate4[0]), 0, 127);
+    m_element->write(RenderOp::AegSustainRate, m_rate4[1]);
+}
+
+void DRV_AEG::releaseUpdate()
+{
+    if (!m_released)
+        return;
+    m_release[0] = computeRelease();
+    m_release[1] = clampI(releaseStep(m_release[0]), 1, 127);
+    m_element->write(RenderOp::AegReleaseRate, m_release[1]);
+}
+
+// ---- DRV_PEG ---------------------------------------------------------------
+
+void DRV_PEG::init(ElementDriverSet* element) { m_element = element; }
+
+void DRV_PEG::computeScaling()
+{
+    const ElementSections& s = m_element->sections();
+    m_keyScaling = s.pegKeyFactor == 0 ? 0 : (m_element->scalingKey() - s.pegCentre) * s.pegKeyFactor * 128 / 2032;
+    const int g = s.pegVelocityFactor;
+    const int vel = m_element->velocity();
+    m_velocity = g < 0 ? g * (vel - 129) / 16 : (g > 0 ? g * vel / 16 : 0);
+    if (!s.pegVelocityCurve) {
+        m_depthScale = 128;
+    } else {
+        const std::uint8_t b = s.pegVelocityCurve[clampI(vel - 1, 0, 127)];
+        int t = signedCurve(b);
+        if (t < 0)
+            t += 129;
+        m_depthScale = b == 0 ? 0 : t * (s.pegDepthNibble + 1) / 16;
+    }
+}
+
+int DRV_PEG::scaled(int x) const
+{
+    const int c = m_element->sections().pegScale;
+    if (x == 0 || c == 0 || m_depthScale == 0)
+        return 0;
+    if (c == 64)
+        return x * m_depthScale * 2 / 256;
+    return x * c * m_depthScale / 8192;
+}
+
+int DRV_PEG::rateStep(int x, int limitParameter, int halfParameter) const
+{
+    const PART_C* part = m_element->part();
+    const int p = part->get(limitParameter);
+    if (!m_element->drum() && p != 64)
+        x = p < 64 ? x + 64 - p : (x < pegRateLimit(p - 64) ? x : pegRateLimit(p - 64));
+    const int h = part->get(halfParameter);
+    if (h != 64)
+        x -= centred(h) / 2;
+    return x;
+}
+
+int DRV_PEG::attackStep(int x) const { return rateStep(x, 109, PART_C::Attack); }
+int DRV_PEG::releaseStep(int x) const { return rateStep(x, 111, PART_C::Release); }
+
+void DRV_PEG::start()
+{
+    const ElementSections& s = m_element->sections();
+    const PART_C* part = m_element->part();
+    m_released = false;
+    m_stageFlags = 0;
+    const bool p108 = !m_element->drum() && part->get(108) != 64;
+    m_running = s.pegInitial != 0 || s.pegLevel[0] != 0 || s.pegLevel[1] != 0 || s.pegLevel[2] != 0 || p108;
+    VtgEgBlock& eg = m_element->record().peg;
+    eg = VtgEgBlock{};
+    eg.enabled = m_running ? 1 : 0;
+    if (!m_running)
+        return;
+    computeScaling();
+    m_initial[0] = clampI(scaled(s.pegInitial), -2400, 2400);
+    m_initial[1] = p108 ? clampI(m_initial[0] + centred(part->get(108)) * 75 / 8, -2400, 2400) : m_initial[0];
+    eg.level0 = static_cast<std::int16_t>(m_initial[1]);
+    eg.level1 = static_cast<std::int16_t>(clampI(scaled(s.pegLevel[0]), -2400, 2400));
+    eg.level2 = static_cast<std::int16_t>(clampI(scaled(s.pegLevel[1]), -2400, 2400));
+    eg.level3 = static_cast<std::int16_t>(clampI(scaled(s.pegLevel[2]), -2400, 2400));
+    m_time[0] = m_time[1] = s.pegTime > 1000 ? 1000 : s.pegTime;
+    eg.delay = static_cast<std::int16_t>(m_time[1]);
+    const int ksvs = m_keyScaling + m_velocity;
+    m_attack[0] = clampI(s.pegAttack + ksvs, 0, 127);
+    m_attack[1] = clampI(attackStep(m_attack[0]), 0, 127);
+    eg.rate1 = static_cast<std::int16_t>(m_attack[1]);
+    m_decay1[0] = m_decay1[1] = clampI(s.pegDecay1 + ksvs, 0, 127);
+    eg.rate2 = static_cast<std::int16_t>(m_decay1[1]);
+    m_decay2[0] = clampI(s.pegDecay2 + ksvs, 0, 127);
+    const int p37 = part->get(PART_C::Decay);
+    m_decay2[1] = p37 != 64 ? clampI(m_decay2[0] - centred(p37) / 2, 0, 127) : m_decay2[0];
+    eg.rate3 = static_cast<std::int16_t>(m_decay2[1]);
+    // The release values are the release's; until then the envelope keeps its end level.
+    m_releaseDepth[0] = m_releaseDepth[1] = 0;
+    eg.releaseLevel = 0;
+    m_releaseRate[0] = m_releaseRate[1] = clampI(s.pegRelease + ksvs, 0, 127);
+    eg.releaseRate = static_cast<std::int16_t>(m_releaseRate[1]);
+}
+
+void DRV_PEG::copyFrom(const DRV_PEG& o)
+{
+    m_released = o.m_released;
+    m_running = o.m_running;
+    m_keyScaling = o.m_keyScaling;
+    m_velocity = o.m_velocity;
+    m_depthScale = o.m_depthScale;
+    for (int i = 0; i < 2; ++i) {
+        m_initial[i] = o.m_initial[i];
+        m_releaseDepth[i] = o.m_releaseDepth[i];
+        m_time[i] = o.m_time[i];
+        m_attack[i] = o.m_attack[i];
+        m_decay1[i] = o.m_decay1[i];
+        m_decay2[i] = o.m_decay2[i];
+        m_releaseRate[i] = o.m_releaseRate[i];
+    }
+    m_stageFlags = o.m_stageFlags;
+    m_element->record().peg = o.m_element->record().peg;
+}
+
+int DRV_PEG::stage() const
+{
+    const RecordStatus& st = m_element->status();
+    if (st.keyPhase == 0)
+        return 0;
+    const int s = st.pitchEnvelopePhase + 1;
+    return s >= 7 ? 0 : s;
+}
+
+void DRV_PEG::takeOver(const ElementDriverSet& other)
+{
+    const DRV_PEG& o = other.peg();
+    const int s = o.stage();
+    if (s >= 6) {
+        start();
+        return;
+    }
+    const VtgEgBlock& from = other.record().peg;
+    const auto current = static_cast<std::int16_t>(clampI(other.status().pitchEnvelopeValue, -32768, 32767));
+    copyFrom(o);
+    VtgEgBlock& eg = m_element->record().peg;
+    switch (s) {
+    case 0: m_stageFlags = 0; break;
+    case 1:
+        m_stageFlags = 0;
+        eg.delay = static_cast<std::int16_t>(
+            clampI(from.delay - static_cast<int>(other.status().pitchEnvelopeTime), 0, 2000));
+        break;
+    case 2:
+        m_stageFlags = 0;
+        eg.level0 = current;
+        eg.delay = 0;
+        break;
+    case 3:
+        m_stageFlags = 0x80;
+        eg.level0 = eg.level1 = current;
+        eg.delay = 0;
+        eg.rate1 = 127;
+        break;
+    case 4:
+        m_stageFlags = 0x80;
+        eg.level0 = eg.level1 = eg.level2 = current;
+        eg.delay = 0;
+        eg.rate1 = eg.rate2 = 127;
+        break;
+    default:
+        m_stageFlags = 0xA0;
+        eg.level0 = eg.level1 = eg.level2 = eg.level3 = current;
+        eg.delay = 0;
+        eg.rate1 = eg.rate2 = eg.rate3 = 127;
+        break;
+    }
+    m_time[1] = eg.delay;
+    m_running = true;
+    m_released = false;
+    eg.enabled = 1;
+}
+
+void DRV_PEG::release()
+{
+    const ElementSections& s = m_element->sections();
+    const PART_C* part = m_element->part();
+    m_released = true;
+    if (!m_running)
+        computeScaling();
+    m_releaseDepth[0] = clampI(scaled(s.pegReleaseDepth), -2400, 2400);
+    const int p110 = part->get(110);
+    m_releaseDepth[1] = !m_element->drum() && p110 != 64
+                            ? clampI(m_releaseDepth[0] + centred(p110) * 75 / 8, -2400, 2400)
+                            : m_releaseDepth[0];
+    m_releaseRate[0] = clampI(s.pegRelease + m_velocity + m_keyScaling, 0, 127);
+    m_releaseRate[1] = clampI(releaseStep(m_releaseRate[0]), 0, 127);
+    if (!m_running)
+        return; // a disabled envelope keeps the pitch where it is
+    m_element->write(RenderOp::PegReleaseLevel, m_releaseDepth[1]);
+    m_element->write(RenderOp::PegReleaseRate, m_releaseRate[1]);
+}
+
+void DRV_PEG::attackUpdate()
+{
+    if (!m_running || (m_stageFlags & 0x80))
+        return;
+    m_attack[1] = clampI(attackStep(clampI(m_attack[0], 0, 127)), 0, 127);
+    m_element->write(RenderOp::PegRate1, m_attack[1]);
+}
+
+void DRV_PEG::releaseUpdate()
+{
+    if (!m_released || !m_running)
+        return;
+    m_releaseRate[1] = clampI(releaseStep(clampI(m_releaseRate[0], 0, 127)), 0, 127);
+    m_element->write(RenderOp::PegReleaseRate, m_releaseRate[1]);
+}
+
+} // namespace tess::kvsyn::pelmar
