@@ -118,3 +118,51 @@ TEST(RenderAllocationTest, MidiAndControlPathIntoRenderAllocateNothing)
 
 } // namespace
 } // namespace tess::synthtest
+
+#include "synth/effects/CSuef.h"
+#include "synth/effects/CUpCalc.h"
+
+namespace tess::synthtest {
+namespace {
+
+TEST(RenderAllocationTest, EffectMessagesAndEffectBlocksAllocateNothing)
+{
+    ToneGenerator g; // construction may allocate
+    ASSERT_TRUE(g.tg);
+    auto* fx = dynamic_cast<kvsyn::pelmar::suef::CSuef*>(g.control().effects());
+    ASSERT_TRUE(fx);
+    std::vector<float> l(256), r(256), il(64), ir(64), ol(64), orr(64);
+    float* out[2] = {l.data(), r.data()};
+    static constexpr std::uint8_t kVariationTypes[][2] = {{5, 0},  {6, 0},  {7, 0},  {8, 0},  {65, 0}, {66, 0},
+                                                          {67, 0}, {1, 0},  {77, 0}, {73, 0}, {69, 2}, {70, 0}};
+    g_allocations = 0;
+    g_armed = true;
+    for (int step = 0; step < 48; ++step) {
+        const auto* t = kVariationTypes[step % 12];
+        const std::uint8_t varType[10] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, t[0], t[1], 0xF7};
+        const std::uint8_t revType[10] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, static_cast<std::uint8_t>(1 + step % 4), 0, 0xF7};
+        const std::uint8_t choParam[9] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x22, static_cast<std::uint8_t>(step * 5 % 128), 0xF7};
+        const std::uint8_t connection[9] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x5A, static_cast<std::uint8_t>(step % 2), 0xF7};
+        const std::uint8_t gm2[13] = {0xF0, 0x7F, 0x7F, 0x04, 0x05, 0x01, 0x01, 0x01, 0x01, 0x02, 0x00, static_cast<std::uint8_t>(step % 6), 0xF7};
+        const std::uint8_t mw[3] = {0xB0, 1, static_cast<std::uint8_t>(step * 2)};
+        (void)g.tg->sendMidi(varType, 10);   // always 0
+        (void)g.tg->sendMidi(revType, 10);   // always 0
+        (void)g.tg->sendMidi(choParam, 9);   // always 0
+        (void)g.tg->sendMidi(connection, 9); // always 0
+        (void)g.tg->sendMidi(gm2, 13);       // always 0
+        (void)g.tg->sendMidi(mw, 3);         // always 0
+        (void)g.tg->render(out, 256);        // always 0
+        // The blocks' own networks, which the unit's step does not run.
+        for (int b = 0; b < 3; ++b) {
+            il[static_cast<std::size_t>(step % 64)] = 0.5f;
+            for (int k = 0; k < 12; ++k)
+                (void)fx->block(b)->process({il.data(), ir.data()}, {ol.data(), orr.data()}, 64); // always 0
+        }
+    }
+    fx->setSampleRate(48000.0f);
+    g_armed = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+}
+
+} // namespace
+} // namespace tess::synthtest

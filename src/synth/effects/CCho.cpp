@@ -17,7 +17,7 @@ bool CCho::render(EffectPair in, EffectPair out, int frames)
         break;
     case Routine::Clear: fadePair(out, 0.0f, 0.0f, frames); break;
     }
-    return m_net.stillSounding(out, frames, 0x7FFF);
+    return m_net.stillSounding(in, out, frames, 0x7FFF);
 }
 
 void CCho::onSampleRate(float rate)

@@ -12,7 +12,7 @@ bool CRev::render(EffectPair in, EffectPair out, int frames)
     } else {
         fadePair(out, 0.0f, 0.0f, frames);
     }
-    return m_net.stillSounding(out, frames);
+    return m_net.stillSounding(in, out, frames);
 }
 
 void CRev::onSampleRate(float rate)

@@ -26,7 +26,8 @@ bool CVar::render(EffectPair in, EffectPair out, int frames)
         const int n = std::min(kChunk, frames - start);
         runChunk({in.left + start, in.right + start}, {out.left + start, out.right + start}, n);
     }
-    if (peakReaches(out, kSignalThreshold, frames)) {
+    // Signal at the input restarts the count too (see ReverbNetwork).
+    if (peakReaches(in, kSignalThreshold, frames) || peakReaches(out, kSignalThreshold, frames)) {
         m_silence = 0;
         return true;
     }

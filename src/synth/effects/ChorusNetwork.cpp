@@ -308,9 +308,9 @@ void ChorusNetwork::fourTap(EffectPair out, int frames)
     }
 }
 
-bool ChorusNetwork::stillSounding(EffectPair out, int frames, std::int32_t limit)
+bool ChorusNetwork::stillSounding(EffectPair in, EffectPair out, int frames, std::int32_t limit)
 {
-    if (peakReaches(out, kSignalThreshold, frames)) {
+    if (peakReaches(in, kSignalThreshold, frames) || peakReaches(out, kSignalThreshold, frames)) {
         m_silence = 0;
         return true;
     }

@@ -40,7 +40,8 @@ public:
     // Routine 2: celeste reads two taps per channel.
     void twoTap(EffectPair out, int frames);
     void fourTap(EffectPair out, int frames);
-    bool stillSounding(EffectPair out, int frames, std::int32_t limit);
+    // As the reverb: signal at the input or the output restarts the count.
+    bool stillSounding(EffectPair in, EffectPair out, int frames, std::int32_t limit);
 
     std::uint32_t phase() const { return m_phase; }
     std::int32_t increment() const { return m_increment; }

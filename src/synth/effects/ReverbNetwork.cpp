@@ -366,9 +366,9 @@ void ReverbNetwork::network(EffectPair out, int frames)
     m_w = w;
 }
 
-bool ReverbNetwork::stillSounding(EffectPair out, int frames)
+bool ReverbNetwork::stillSounding(EffectPair in, EffectPair out, int frames)
 {
-    if (peakReaches(out, kSignalThreshold, frames)) {
+    if (peakReaches(in, kSignalThreshold, frames) || peakReaches(out, kSignalThreshold, frames)) {
         m_silence = 0;
         return true;
     }

@@ -40,7 +40,10 @@ public:
     // The delay network from out.left into the stereo pair out.
     void network(EffectPair out, int frames);
     // Sleep test: false once the output has been silent for more than limit frames.
-    bool stillSounding(EffectPair out, int frames);
+    // Input that carries signal also restarts the count: a wet tail only
+    // starts after the network's delays, so a block woken by input must not
+    // judge by its still-silent output and fall asleep at once.
+    bool stillSounding(EffectPair in, EffectPair out, int frames);
 
 private:
     float* m_ring = nullptr;

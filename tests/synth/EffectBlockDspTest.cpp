@@ -1,0 +1,151 @@
+// The effect blocks' signal networks, driven directly (the effect unit's
+// block step does not run them).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "synth/effects/CCho.h"
+#include "synth/effects/CRev.h"
+#include "synth/effects/CVar.h"
+
+namespace tess::synthtest {
+namespace {
+
+using namespace kvsyn::kveff::tavom1;
+using kvsyn::CKveffIF;
+using kvsyn::kKveffOk;
+
+// Feeds `input` (mono, both channels) through a block in 64-frame calls
+// after the type has faded in; returns the left and right output.
+struct BlockOutput {
+    std::vector<float> left, right;
+};
+
+BlockOutput runBlock(CUpCalc& b, const std::vector<float>& input)
+{
+    std::vector<float> l(64), r(64), ol(64), orr(64);
+    for (int i = 0; i < 200 && (b.pending() || b.gainCurrent() < 1.0f); ++i)
+        EXPECT_EQ(b.process({l.data(), r.data()}, {ol.data(), orr.data()}, 64), kKveffOk);
+    BlockOutput out;
+    for (std::size_t pos = 0; pos + 64 <= input.size(); pos += 64) {
+        for (std::size_t i = 0; i < 64; ++i)
+            l[i] = r[i] = input[pos + i];
+        EXPECT_EQ(b.process({l.data(), r.data()}, {ol.data(), orr.data()}, 64), kKveffOk);
+        out.left.insert(out.left.end(), ol.begin(), ol.end());
+        out.right.insert(out.right.end(), orr.begin(), orr.end());
+    }
+    return out;
+}
+
+double energy(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double e = 0.0;
+    for (std::size_t i = from; i < to && i < x.size(); ++i)
+        e += static_cast<double>(x[i]) * x[i];
+    return e;
+}
+
+void setType(CKveffIF& b, int msb, int lsb)
+{
+    ASSERT_EQ(b.setValue(CKveffIF::kTypeMsb, 0, static_cast<std::int16_t>(msb)), kKveffOk);
+    ASSERT_EQ(b.setValue(CKveffIF::kTypeLsb, 0, static_cast<std::int16_t>(lsb)), kKveffOk);
+}
+
+TEST(EffectBlockDspTest, ReverbImpulseDecaysAndTheBlockSleeps)
+{
+    for (int msb : {1, 2, 4, 16}) {
+        auto rev = std::make_unique<CRev>();
+        setType(*rev, msb, 0);
+        std::vector<float> in(44100 * 4, 0.0f);
+        in[64] = 1.0f;
+        const BlockOutput out = runBlock(*rev, in);
+        const double early = energy(out.left, 0, 22050) + energy(out.right, 0, 22050);
+        const double late = energy(out.left, 88200, 110250) + energy(out.right, 88200, 110250);
+        const double tail = energy(out.left, 154350, 176400) + energy(out.right, 154350, 176400);
+        EXPECT_GT(early, 1e-4) << msb;
+        EXPECT_LT(late, early * 0.1) << msb;
+        EXPECT_LT(tail, late) << msb;
+        for (float v : out.left)
+            ASSERT_TRUE(std::isfinite(v)) << msb;
+    }
+    // Silence: after 2^17 silent frames the block stops computing.
+    auto rev = std::make_unique<CRev>();
+    setType(*rev, 18, 0); // no reverb: the output is cleared
+    const BlockOutput out = runBlock(*rev, std::vector<float>(0x20000 + 128, 0.0f));
+    EXPECT_FALSE(rev->active());
+    std::vector<float> in(128, 0.0f);
+    in[5] = 0.5f;
+    (void)runBlock(*rev, in);
+    EXPECT_TRUE(rev->active()) << "input wakes it";
+    EXPECT_EQ(out.left.back(), 0.0f);
+}
+
+// Position of the largest output sample within a window after an impulse.
+std::size_t peakDelay(const std::vector<float>& x, std::size_t from, std::size_t length)
+{
+    std::size_t best = 0;
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::fabs(x[from + i]) > peak) {
+            peak = std::fabs(x[from + i]);
+            best = i;
+        }
+    }
+    return best;
+}
+
+TEST(EffectBlockDspTest, ChorusModulatesItsDelay)
+{
+    auto cho = std::make_unique<CCho>();
+    setType(*cho, 65, 0);
+    ASSERT_EQ(cho->setValue(CKveffIF::kParameter, 0, 127), kKveffOk); // fastest LFO, ~40 Hz
+    ASSERT_EQ(cho->setValue(CKveffIF::kParameter, 1, 127), kKveffOk);
+    std::vector<float> in(64 * 200, 0.0f);
+    std::vector<std::size_t> at;
+    for (std::size_t t = 1024; t + 4096 < in.size(); t += 1024 + 279) {
+        in[t] = 1.0f;
+        at.push_back(t);
+    }
+    const BlockOutput out = runBlock(*cho, in);
+    std::size_t minDelay = 100000, maxDelay = 0;
+    for (std::size_t t : at) {
+        const std::size_t d = peakDelay(out.left, t, 1200);
+        minDelay = std::min(minDelay, d);
+        maxDelay = std::max(maxDelay, d);
+    }
+    EXPECT_GT(maxDelay - minDelay, 50u) << "the tap moves with the LFO";
+    EXPECT_GT(cho->network().increment(), 0);
+}
+
+TEST(EffectBlockDspTest, VariationDelayLcrEchoesAtItsTaps)
+{
+    auto var = std::make_unique<CVar>();
+    setType(*var, 5, 0);
+    ASSERT_EQ(var->setValue(CKveffIF::kParameter, 4, 64), kKveffOk);  // no feedback
+    ASSERT_EQ(var->setValue(CKveffIF::kParameter, 5, 0), kKveffOk);   // no centre
+    ASSERT_EQ(var->setValue(CKveffIF::kParameter, 9, 127), kKveffOk); // all wet
+    ASSERT_EQ(var->setValue(CKveffIF::kParameter, 0, 100), kKveffOk); // left 10 ms
+    ASSERT_EQ(var->setValue(CKveffIF::kParameter, 1, 200), kKveffOk); // right 20 ms
+    std::vector<float> in(64 * 40, 0.0f);
+    in[64] = 1.0f;
+    const BlockOutput out = runBlock(*var, in);
+    EXPECT_NEAR(static_cast<double>(peakDelay(out.left, 64, 2000)), var->samplesOf100us(100), 2.0);
+    EXPECT_NEAR(static_cast<double>(peakDelay(out.right, 64, 2000)), var->samplesOf100us(200), 2.0);
+
+    for (int msb : {1, 6, 7, 8, 65, 66, 67}) {
+        auto v = std::make_unique<CVar>();
+        setType(*v, msb, 0);
+        std::vector<float> burst(64 * 200, 0.0f);
+        burst[64] = 1.0f;
+        const BlockOutput o = runBlock(*v, burst);
+        EXPECT_GT(energy(o.left, 0, o.left.size()) + energy(o.right, 0, o.right.size()), 1e-4) << msb;
+        for (float x : o.right)
+            ASSERT_TRUE(std::isfinite(x)) << msb;
+    }
+}
+
+} // namespace
+} // namespace tess::synthtest
