@@ -149,3 +149,112 @@ TEST(EffectBlockDspTest, VariationDelayLcrEchoesAtItsTaps)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+std::vector<float> sine(int frames, double step, float amplitude)
+{
+    std::vector<float> x(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        x[static_cast<std::size_t>(i)] = amplitude * static_cast<float>(std::sin(step * i));
+    return x;
+}
+
+float peakOf(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    float p = 0.0f;
+    for (std::size_t i = from; i < to && i < x.size(); ++i)
+        p = std::max(p, std::fabs(x[i]));
+    return p;
+}
+
+TEST(EffectBlockDspTest, VariationModulationDriveAndFilterTypes)
+{
+    // Every type sounds and stays finite on a sine.
+    for (int msb : {68, 69, 70, 71, 72, 73, 74, 75, 76, 78, 9, 10, 11, 20}) {
+        auto v = std::make_unique<CVar>();
+        setType(*v, msb, 0);
+        const BlockOutput o = runBlock(*v, sine(64 * 100, 0.03, 0.5f));
+        EXPECT_GT(energy(o.left, 0, o.left.size()) + energy(o.right, 0, o.right.size()), 1e-3) << msb;
+        for (std::size_t i = 0; i < o.left.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(o.left[i]) && std::isfinite(o.right[i])) << msb;
+            ASSERT_LT(std::fabs(o.left[i]), 16.0f) << msb;
+        }
+    }
+}
+
+TEST(EffectBlockDspTest, VariationTremoloPanDistortionAndEq)
+{
+    // Tremolo: a steady input comes out with a moving level.
+    auto trem = std::make_unique<CVar>();
+    setType(*trem, 70, 0);
+    ASSERT_EQ(trem->setValue(CKveffIF::kParameter, 0, 100), kKveffOk);
+    std::vector<float> dc(64 * 200, 0.5f);
+    BlockOutput o = runBlock(*trem, dc);
+    float lo = 10.0f, hi = 0.0f;
+    for (std::size_t i = 4096; i < o.left.size(); ++i) {
+        lo = std::min(lo, o.left[i]);
+        hi = std::max(hi, o.left[i]);
+    }
+    EXPECT_GT(hi - lo, 0.3f);
+
+    // Auto pan: the louder side changes over time.
+    auto pan = std::make_unique<CVar>();
+    setType(*pan, 71, 0);
+    ASSERT_EQ(pan->setValue(CKveffIF::kParameter, 1, 127), kKveffOk);
+    o = runBlock(*pan, dc);
+    bool leftLouder = false, rightLouder = false;
+    for (std::size_t i = 0; i < o.left.size(); i += 64) {
+        leftLouder = leftLouder || o.left[i] > o.right[i] + 0.1f;
+        rightLouder = rightLouder || o.right[i] > o.left[i] + 0.1f;
+    }
+    EXPECT_TRUE(leftLouder && rightLouder);
+
+    // Distortion at full drive clips a quiet sine towards a square: the peak
+    // rises far less than the drive and the output stays bounded.
+    auto dist = std::make_unique<CVar>();
+    setType(*dist, 73, 0);
+    ASSERT_EQ(dist->setValue(CKveffIF::kParameter, 0, 127), kKveffOk);
+    ASSERT_EQ(dist->setValue(CKveffIF::kParameter, 9, 127), kKveffOk);
+    o = runBlock(*dist, sine(64 * 100, 0.05, 0.05f));
+    EXPECT_GT(peakOf(o.left, 2048, o.left.size()), 0.1f);
+    EXPECT_LT(peakOf(o.left, 2048, o.left.size()), 3.0f);
+
+    // 3-band EQ with every gain at 64 is (nearly) flat.
+    auto eq = std::make_unique<CVar>();
+    setType(*eq, 76, 0);
+    for (int i : {0, 2, 4})
+        ASSERT_EQ(eq->setValue(CKveffIF::kParameter, i, 64), kKveffOk);
+    const std::vector<float> in = sine(64 * 100, 0.05, 0.5f);
+    o = runBlock(*eq, in);
+    EXPECT_NEAR(peakOf(o.left, 2048, o.left.size()), 0.5f, 0.05f);
+    ASSERT_EQ(eq->setValue(CKveffIF::kParameter, 0, 76), kKveffOk); // +12 dB low band
+    o = runBlock(*eq, sine(64 * 100, 0.002, 0.1f));
+    EXPECT_GT(peakOf(o.left, 2048, o.left.size()), 0.25f);
+}
+
+TEST(EffectBlockDspTest, VariationKaraokeAndReflectionsEcho)
+{
+    auto k = std::make_unique<CVar>();
+    setType(*k, 20, 0);
+    ASSERT_EQ(k->setValue(CKveffIF::kParameter, 9, 127), kKveffOk);
+    ASSERT_EQ(k->setValue(CKveffIF::kParameter, 2, 0), kKveffOk);
+    ASSERT_EQ(k->setValue(CKveffIF::kParameter, 3, 60), kKveffOk);
+    std::vector<float> in(64 * 100, 0.0f);
+    in[64] = 1.0f;
+    const BlockOutput o = runBlock(*k, in);
+    const std::size_t delay = static_cast<std::size_t>(k->samplesOf100us(reverbDelayTenths(63)));
+    EXPECT_NEAR(static_cast<double>(peakDelay(o.left, 64, 6000)), static_cast<double>(delay), 3.0);
+
+    auto er = std::make_unique<CVar>();
+    setType(*er, 9, 0);
+    const BlockOutput e = runBlock(*er, in);
+    int taps = 0;
+    for (std::size_t i = 64; i < e.left.size(); ++i)
+        taps += std::fabs(e.left[i]) > 0.05f || std::fabs(e.right[i]) > 0.05f ? 1 : 0;
+    EXPECT_GE(taps, 7) << "a spread of reflections, not one echo";
+}
+
+} // namespace
+} // namespace tess::synthtest

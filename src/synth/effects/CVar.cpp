@@ -18,6 +18,7 @@ CVar::CVar()
     m_ring = reinterpret_cast<float*>(alignedStart(m_memory.data(), 16));
     m_chorus.attach(m_ring, kRingMask);
     m_reverb.attach(m_ring);
+    m_mod.attach(m_ring, kRingMask, reinterpret_cast<float*>(alignedStart(m_second.data(), 16)));
 }
 
 bool CVar::render(EffectPair in, EffectPair out, int frames)
@@ -62,9 +63,23 @@ void CVar::runChunk(EffectPair in, EffectPair out, int n)
         m_chorus.twoTap(out, n);
         break;
     case Group::Celeste:
+    case Group::Symphonic:
         m_chorus.inputStage(in, out, n);
         m_chorus.fourTap(out, n);
         break;
+    case Group::Tremolo:
+    case Group::AutoPan:
+    case Group::Rotary:
+    case Group::Phaser:
+    case Group::AutoWah:
+        m_chorus.inputStage(in, out, n);
+        m_mod.process(out, out, n);
+        return;
+    case Group::Drive:
+    case Group::Amp:
+    case Group::ThreeBandEq:
+    case Group::Karaoke:
+    case Group::Reflections: m_mod.process(in, out, n); return;
     case Group::DelayLcr:
     case Group::DelayLr:
     case Group::Echo:
@@ -73,7 +88,6 @@ void CVar::runChunk(EffectPair in, EffectPair out, int n)
         delayMatrix(out, n);
         return; // dry and wet are in the matrix
     case Group::TwoBandEq: m_chorus.inputStage(in, out, n); return;
-    case Group::EqOnly: m_chorus.inputStage(in, out, n); return;
     }
     // Final stage: the wet network output with the dry input.
     mixScaled(out.left, m_wet, in.left, m_dry, out.left, n);
@@ -113,6 +127,7 @@ void CVar::onSampleRate(float rate)
 {
     m_rateFactor = rate > 44100.0f ? rate / 44100.0f : 1.0f;
     m_chorus.setRate(rate);
+    m_mod.setRate(rate);
     clearState(m_algorithm, m_connection);
 }
 
@@ -124,6 +139,20 @@ void CVar::clearState(int algorithm, int connection)
     std::fill(m_second.data(), m_second.data() + m_second.size(), static_cast<unsigned char>(0));
     m_chorus.clear();
     m_reverb.clear();
+    m_mod.clear();
+    switch (m_group) {
+    case Group::Tremolo: m_mod.select(VariationModulation::Kind::Tremolo); break;
+    case Group::AutoPan: m_mod.select(VariationModulation::Kind::AutoPan); break;
+    case Group::Rotary: m_mod.select(VariationModulation::Kind::Rotary); break;
+    case Group::Phaser: m_mod.select(VariationModulation::Kind::Phaser); break;
+    case Group::AutoWah: m_mod.select(VariationModulation::Kind::AutoWah); break;
+    case Group::Drive:
+    case Group::Amp: m_mod.select(VariationModulation::Kind::Drive); break;
+    case Group::ThreeBandEq: m_mod.select(VariationModulation::Kind::ThreeBandEq); break;
+    case Group::Karaoke: m_mod.select(VariationModulation::Kind::Karaoke); break;
+    case Group::Reflections: m_mod.select(VariationModulation::Kind::Reflections); break;
+    default: m_mod.select(VariationModulation::Kind::None); break;
+    }
     m_ePrev = m_oPrev = 0.0f;
 }
 
@@ -135,6 +164,10 @@ void CVar::setCoefficient(int reg, float value)
     }
     if (reg == varreg::kWet) {
         m_wet = value;
+        return;
+    }
+    if (reg >= modreg::kLfoRate) {
+        m_mod.setCoefficient(reg, value);
         return;
     }
     if (reg >= varreg::kLeftIn && reg <= varreg::kMatrix + 19) {
@@ -153,7 +186,18 @@ void CVar::setDelay(int reg, int samples)
     case Group::Reverb: m_reverb.setDelay(reg, samples, m_rateFactor); break;
     case Group::Chorus:
     case Group::Celeste:
+    case Group::Symphonic:
     case Group::Flanger: m_chorus.setDelay(reg - varreg::kChorusAddressOffset, samples); break;
+    case Group::Tremolo:
+    case Group::AutoPan:
+    case Group::Rotary:
+    case Group::Phaser:
+    case Group::AutoWah:
+    case Group::Drive:
+    case Group::Amp:
+    case Group::ThreeBandEq:
+    case Group::Karaoke:
+    case Group::Reflections: m_mod.setDelay(reg, samples); break;
     case Group::DelayLcr:
     case Group::DelayLr:
     case Group::Echo:

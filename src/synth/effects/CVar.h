@@ -4,6 +4,7 @@
 #include "synth/effects/CVarUpCalc.h"
 #include "synth/effects/ChorusNetwork.h"
 #include "synth/effects/ReverbNetwork.h"
+#include "synth/effects/VariationModulation.h"
 
 namespace tess::kvsyn::kveff::tavom1 {
 
@@ -30,6 +31,7 @@ private:
     float* m_ring = nullptr;
     ChorusNetwork m_chorus;
     ReverbNetwork m_reverb;
+    VariationModulation m_mod;
     Group m_group = Group::None;
     std::uint8_t m_noTypeConnection = 0;
     float m_rateFactor = 1.0f;

@@ -5,6 +5,7 @@
 #include "synth/effects/CChoUpCalc.h"
 #include "synth/effects/ChorusNetwork.h"
 #include "synth/effects/ReverbNetwork.h"
+#include "synth/effects/VariationModulation.h"
 
 namespace tess::kvsyn::kveff::tavom1 {
 
@@ -200,9 +201,20 @@ CVarUpCalc::Group CVarUpCalc::groupOf(int a)
     default:
         if (a >= 32 && a <= 39)
             return Group::Reverb;
-        if (a >= 10 && a <= 43)
-            return Group::EqOnly;
-        return Group::None;
+        switch (a) {
+        case 10: return Group::Symphonic;
+        case 11: return Group::Rotary;
+        case 12: return Group::Tremolo;
+        case 13: return Group::AutoPan;
+        case 22: case 23: return Group::Phaser;
+        case 24: case 25: case 26: case 27: return Group::Reflections;
+        case 28: case 29: return Group::Drive;
+        case 30: return Group::Amp;
+        case 31: return Group::ThreeBandEq;
+        case 40: return Group::AutoWah;
+        case 41: case 42: case 43: return Group::Karaoke;
+        default: return Group::None;
+        }
     }
 }
 
@@ -226,6 +238,15 @@ int CVarUpCalc::chorusAlgorithm(int a)
 
 std::uint8_t CVarUpCalc::coefficientFormat(int reg) const
 {
+    if (reg >= modreg::kLfoRate) {
+        if (reg == modreg::kLfoRate)
+            return kFormatSmallFloat;
+        if (reg == modreg::kLevel || (reg >= modreg::kSecond && reg < modreg::kSecond + 5))
+            return kFormatFixedX4;
+        if (reg >= modreg::kFirst1 && reg < modreg::kSecond)
+            return (reg - modreg::kFirst1) % 3 == 2 ? kFormatFixed : kFormatFixedX4;
+        return kFormatFixed;
+    }
     if (groupOf(m_algorithm) == Group::Reverb && reg < varreg::kLeftIn)
         return reverbCoefficientFormat(reg);
     if (reg < varreg::kLeftIn)
@@ -245,6 +266,7 @@ void CVarUpCalc::registerDefaults()
     case Group::Celeste:
     case Group::Flanger: chorusRegisterDefaults(*this, chorusAlgorithm(m_algorithm), varreg::kChorusAddressOffset); break;
     case Group::Reverb: reverbRegisterDefaults(*this, reverbAlgorithm(m_algorithm)); break;
+    case Group::Symphonic: chorusRegisterDefaults(*this, 4, varreg::kChorusAddressOffset); break;
     case Group::DelayLcr:
     case Group::DelayLr:
     case Group::Echo:
@@ -255,7 +277,10 @@ void CVarUpCalc::registerDefaults()
         setMatrix(3, 1.0);
         break;
     }
-    default: break;
+    case Group::None:
+    case Group::Thru:
+    case Group::TwoBandEq: break;
+    default: modulationDefaults(); break;
     }
 }
 
@@ -291,6 +316,10 @@ void CVarUpCalc::updateDryWet()
     setCode(varreg::kWet, static_cast<int>(wetOf(index) * 512.0 + 0.5));
     pushCoefficient(varreg::kDry);
     pushCoefficient(varreg::kWet);
+    setCode(modreg::kDry, static_cast<int>(dryOf(index) * 512.0 + 0.5));
+    setCode(modreg::kWet, static_cast<int>(wetOf(index) * 512.0 + 0.5));
+    pushCoefficient(modreg::kDry);
+    pushCoefficient(modreg::kWet);
 }
 
 void CVarUpCalc::updateDelay(int i)
@@ -499,12 +528,12 @@ void CVarUpCalc::updateParameter(int index)
             updateEq(kAll, 12, 13, 14, 15);
             break;
         case Group::TwoBandEq: updateEq(kAll, 0, 1, 2, 3); break;
-        case Group::EqOnly:
-            if (paramSet(m_algorithm).ranges[5].max != 0 && paramSet(m_algorithm).ranges[8].max != 0)
-                updateEq(kAll, 5, 6, 7, 8);
-            updateDryWet();
+        case Group::None:
+        case Group::Thru: break;
+        default:
+            updateModulation(kAll);
+            setPushSuspended(true);
             break;
-        default: break;
         }
         setPushSuspended(false);
         return;
@@ -530,13 +559,9 @@ void CVarUpCalc::updateParameter(int index)
     case Group::Echo:
     case Group::CrossDelay: updateDelay(index); break;
     case Group::TwoBandEq: updateEq(index, 0, 1, 2, 3); break;
-    case Group::EqOnly:
-        if (index == 9)
-            updateDryWet();
-        else if (index >= 5 && index <= 8 && paramSet(m_algorithm).ranges[5].max != 0)
-            updateEq(index, 5, 6, 7, 8);
-        break;
-    default: break;
+    case Group::None:
+    case Group::Thru: break;
+    default: updateModulation(index); break;
     }
 }
 
@@ -551,7 +576,7 @@ void CVarUpCalc::pushAll()
         pushAddresses(27, addresses);
     pushCoefficients(kReverbCoefficientCount, kReverbCoefficients);
     pushCoefficients(kChorusCoefficientCount, kChorusCoefficients);
-    for (int k = varreg::kLeftIn; k <= varreg::kWet; ++k)
+    for (int k = varreg::kLeftIn; k <= modreg::kLast; ++k)
         pushCoefficient(static_cast<std::uint8_t>(k));
 }
 

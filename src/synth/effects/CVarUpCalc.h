@@ -22,7 +22,10 @@ inline constexpr std::uint8_t kWrite1 = 36, kWrite2 = 37, kTap1 = 38, kTap2 = 39
 class CVarUpCalc : public CUpCalc {
 public:
     // Groups of algorithms that share a calculator routine.
-    enum class Group { None, Thru, Chorus, Celeste, Flanger, DelayLcr, DelayLr, Echo, CrossDelay, TwoBandEq, Reverb, EqOnly };
+    enum class Group {
+        None, Thru, Chorus, Celeste, Flanger, DelayLcr, DelayLr, Echo, CrossDelay, TwoBandEq, Reverb,
+        Symphonic, Rotary, Tremolo, AutoPan, Phaser, Reflections, Drive, Amp, ThreeBandEq, AutoWah, Karaoke
+    };
     static Group groupOf(int algorithm);
     // The chorus block's algorithm a chorus-family variation algorithm matches.
     static int chorusAlgorithm(int algorithm);
@@ -47,6 +50,11 @@ private:
     void updateEq(int index, int lowFreq, int lowGain, int highFreq, int highGain);
     void setMatrix(int k, double value) { setCode(varreg::kMatrix + k - 1, static_cast<int>(value * 512.0 + (value < 0 ? -0.5 : 0.5))); }
     double dampPair(int damp, double& previous) const;
+    // The modulation, drive, filter and reflection groups (CVarUpCalcModulation.cpp).
+    void updateModulation(int index);
+    void updateSymphonic(int index);
+    void updateReflections();
+    void modulationDefaults();
 };
 
 } // namespace tess::kvsyn::kveff::tavom1
