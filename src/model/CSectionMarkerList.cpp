@@ -30,6 +30,12 @@ bool CSectionMarkerList::hasAllowedSection(int32_t variCount) const
 bool CSectionMarkerList::buildSectionRanges(int32_t variCount,
                                             std::vector<tSecCandidate>& ranges) const
 {
+    return buildSectionRanges(variCount, 0, ranges);
+}
+
+bool CSectionMarkerList::buildSectionRanges(int32_t variCount, uint32_t songEnd,
+                                            std::vector<tSecCandidate>& ranges) const
+{
     // Candidate kind of ranges taken from markers.
     constexpr uint32_t kMarkerKind = 11;
     static constexpr std::string_view kNull = "Null";
@@ -37,19 +43,23 @@ bool CSectionMarkerList::buildSectionRanges(int32_t variCount,
     const uint32_t mask = CSmfUtilMarkers::allowedSectionMask(variCount);
     ranges.clear();
     tSecCandidate current{0, 0, std::string(kNull), kMarkerKind, 0};
-    for (const auto& m : m_markers) {
-        // Every marker closes the open range, whatever it names.
-        if (current.name != kNull && current.timeS < m.time) {
-            current.timeE = m.time;
+    const auto close = [&](uint32_t end) {
+        if (current.name != kNull && current.timeS < end) {
+            current.timeE = end;
             const bool seen = std::any_of(ranges.begin(), ranges.end(),
                                           [&](const tSecCandidate& r) { return r.name == current.name; });
             if (!seen)
                 ranges.push_back(current);
         }
+    };
+    for (const auto& m : m_markers) {
+        // Every marker closes the open range, whatever it names.
+        close(m.time);
         const auto slot = static_cast<std::size_t>(m.getSectionSlot().second);
         current.name = std::string(isAllowed(m, mask) ? kSecKindNames[slot] : kNull);
         current.timeS = m.time;
     }
+    close(songEnd);
     return !ranges.empty();
 }
 

@@ -19,6 +19,9 @@ public:
     // marker that a later marker closes; the first range of a name wins.
     // True when at least one range was made.
     bool buildSectionRanges(int32_t variCount, std::vector<tSecCandidate>& ranges) const;
+    // The same, with the range the last marker opens closed at `songEnd`
+    // (when it lies after the marker), so a final section is not lost.
+    bool buildSectionRanges(int32_t variCount, uint32_t songEnd, std::vector<tSecCandidate>& ranges) const;
 
     void push_back(const CSectionMarker& marker) { m_markers.push_back(marker); }
     std::size_t size() const noexcept { return m_markers.size(); }

@@ -32,6 +32,11 @@ public:
     analyzeSMF(const CSmf* song, CInfoSmf* smfInfo, CAnadInfo* anadInfo, std::vector<tSecCandi>* secCandidates,
                const OrvathConfig* config, const tTimeSig* songTimeSig, int32_t stepTicks,
                const StyleEnvPrm& styleEnvPrm);
+    // The whole analysis: stores the inputs and runs analyze(options).
+    // `prjBlock` is kept for the caller's sake only.
+    analyzeSMF(const CSmf* song, CInfoSmf* smfInfo, CAnadInfo* anadInfo, std::vector<uint8_t>* prjBlock,
+               std::vector<tSecCandi>* secCandidates, const OrvathConfig* config, const tTimeSig* songTimeSig,
+               uint32_t options, int32_t stepTicks, const StyleEnvPrm& styleEnvPrm);
     analyzeSMF(const analyzeSMF&) = delete;
     analyzeSMF& operator=(const analyzeSMF&) = delete;
     virtual ~analyzeSMF() = default;
@@ -52,6 +57,33 @@ public:
                               int32_t meloFirst, int32_t meloLast, int32_t heldBar,
                               std::vector<tSecCandi>& candidates);
 
+    // Option bit: sections from the song's section markers.
+    static constexpr uint32_t kFromMarkers = 0x200;
+    // The whole analysis, from the bar flags to the named sections.
+    void analyze(uint32_t options);
+
+    // Range operations on one candidate (bars of the song meter).
+    void makeOneBar(tSecCandi& cand) const;
+    void limitFromStart(uint8_t maxBars, tSecCandi& cand) const;
+    void limitFromEnd(uint8_t maxBars, tSecCandi& cand) const;
+    void fitIntroRange(uint8_t maxBars, tSecCandi& cand) const;
+    void fitEndingRange(uint8_t maxBars, tSecCandi& cand) const;
+    // Intro and ending sections made from instrumental candidates.
+    void addIntroB();
+    void addEndingB();
+    void addIntroC();
+    // The "Main A" fallbacks; each answers whether it did something.
+    bool renameToMainA();
+    bool addMainAFromCandidate();
+    bool addMainAFromBusiestBar();
+    void limitLengthsByName();
+    // The marker path's fitting of named ranges to whole bars.
+    void fitMarkerRanges();
+    // One section per named candidate, in list order.
+    void makeSections();
+
+    uint32_t getBarTicks() const { return barTicks; }
+    void setBarTicks(uint32_t ticks) { barTicks = ticks; }
     uint32_t getFirstNoteTime() const { return firstNoteTime; }
     uint32_t getMelodyStartTime() const { return melodyStartTime; }
     uint32_t getMelodyLastBarTime() const { return melodyLastBarTime; }
@@ -63,6 +95,7 @@ protected:
     std::vector<tSecCandi>* secCandidates;
     const OrvathConfig* config;
     const tTimeSig* songTimeSig;
+    std::vector<uint8_t>* prjBlock = nullptr;
     StyleEnvPrm styleEnvPrm;
     uint32_t barTicks = kDefaultBarTicks;
     uint32_t firstNoteTime = kNoTime;
@@ -71,6 +104,10 @@ protected:
     int32_t stepTicks;
 
 private:
+    int32_t barIndex(uint32_t tick) const;
+    // First bar from s - 1 below `limit` where a label (or super label)
+    // stretch begins; s when there is none.
+    int32_t alignStart(int32_t s, int32_t limit, bool labelNonZero) const;
     // Bar line `bar`, or kNoTime outside the list.
     uint32_t barLine(int32_t bar) const;
 };

@@ -7,11 +7,15 @@
 #include "engine/StyleEnvPrm.h"
 #include "engine/analysis/tChSuite.h"
 #include "engine/analysis/tRhythmRun.h"
+#include "document/CNoteAlncLabel.h"
+#include "engine/analysis/tSecPairEval.h"
 #include "model/CBarFlags.h"
+#include "model/ResultCode.h"
 #include "model/SongTypes.h"
 #include "model/tSecCandidate.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +61,35 @@ public:
     int32_t barOf(uint32_t tick) const;
     // The bars an entry covers: [first, end).
     void coveredBars(const tSecCandi& c, int32_t& first, int32_t& end) const;
+
+    // The configured Main length in bars; never 0, since the loop rules take
+    // bar numbers modulo it.
+    int32_t mainLength() const;
+
+    // Turns the bars' channel-suite labels into main (9), fill (10) and
+    // fill-bar (8) candidates: steps 0 to 45 in order. Returns 0.
+    int32_t labelBySuites(const std::vector<tChSuite>& chSuiteOrder, const std::vector<tRhythmRun>& rhythmRuns,
+                          std::vector<tSecCandi>& secCandidates, std::vector<std::string>* trace = nullptr) const;
+    // One step of the labelling; steps without a rule add nothing.
+    void labelStep(int32_t step, const std::vector<tChSuite>& chSuiteOrder, const std::vector<tRhythmRun>& rhythmRuns,
+                   std::vector<tSecCandi>& secCandidates) const;
+    // A fill bar right before phrase start s or at bar e after the stretch
+    // becomes a kind-10 candidate: 1 before, 2 after, 0 none.
+    int32_t addFillNeighbour(int32_t step, int32_t s, int32_t e, std::vector<tSecCandi>& secCandidates) const;
+
+    // Names the mains and their fills, appending them to the list. 0, or the
+    // first failing main search's code nested under step 1.
+    Result assignSectionNames(const std::vector<tBarChSuite>& suites, const std::vector<CNoteAlncLabel>& drumBarLabels,
+                              const std::vector<tRhythmRun>& rhythmRuns, const std::vector<tSecPairEval>& pairRecords,
+                              std::vector<tSecCandi>& list) const;
+    // Ranks the main candidates for main name nameIndex (0 "Main A" .. 3) and
+    // appends the winner as a named main. 0 also when nothing is appended.
+    Result searchSection(int32_t nameIndex, const std::vector<tBarChSuite>& suites,
+                         const std::vector<CNoteAlncLabel>& drumBarLabels, const std::vector<tSecPairEval>& pairRecords,
+                         const std::vector<tRhythmRun>& rhythmRuns, std::vector<tSecCandi>& list) const;
+
+    static constexpr std::string_view kMainNames[4] = {"Main A", "Main B", "Main C", "Main D"};
+    static constexpr std::string_view kFillNames[4] = {"Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD"};
 
 protected:
     const OrvathConfig* config;
