@@ -1,5 +1,7 @@
 #include "synth/control/PART_C.h"
 
+#include <bit>
+
 #include "synth/control/ToneGeneratorControl.h"
 #include "synth/drivers/ElementDriverSet.h"
 
@@ -34,18 +36,6 @@ void PART_C::init(ToneGeneratorControl* control, int number, int group, int inde
     m_modulation.init(this);
     m_rpn.init(this);
     m_voiceSelect.init(this, control->system(group).mode(), group == 0 ? 3 : 0);
-}
-
-int PART_C::get(int row) const
-{
-    if (row < 0 || row >= kPartRows)
-        return 0;
-    const ParameterDescriptor& d = partRow(row);
-    if (d.offset == 255)
-        return 0;
-    if (row == BendRange) // signed getter
-        return m_memory[d.offset] < 64 ? 0 : m_memory[d.offset] - 64;
-    return m_memory[d.offset];
 }
 
 void PART_C::setDirect(int row, int value)
@@ -393,8 +383,9 @@ void PART_C::drumNoteUpdate(int code, int note) { updateElements(code, note); }
 
 void PART_C::updateElements(int code, int key)
 {
-    for (int i = 0; i < ToneGeneratorControl::kElements; ++i) {
-        ElementDriverSet& e = m_control->element(i);
+    // Only this part's elements, in element order.
+    for (std::uint32_t mask = elementMask; mask != 0; mask &= mask - 1) {
+        ElementDriverSet& e = m_control->element(std::countr_zero(mask));
         if (e.part() == this && e.key() && (key == 255 || e.receivedKey() == key))
             e.update(code);
     }

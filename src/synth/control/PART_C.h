@@ -34,8 +34,19 @@ public:
     void event(int row, int column, int value, int extra);
     void writeParameter(int mapRow, int column, int value);
     int readParameter(int mapRow, int column) const;
-    // The byte of part row n (0..189).
-    int get(int row) const;
+    // The byte of part row n (0..189); every driver and controller reads
+    // through here, so it stays inline.
+    int get(int row) const
+    {
+        if (static_cast<unsigned>(row) >= static_cast<unsigned>(kPartRows))
+            return 0;
+        const std::uint8_t offset = kPartOffset[static_cast<std::size_t>(row)];
+        if (offset == 255)
+            return 0;
+        if (row == BendRange) // signed getter
+            return m_memory[offset] < 64 ? 0 : m_memory[offset] - 64;
+        return m_memory[offset];
+    }
     // Direct set (set handler only, no check or notify).
     void setDirect(int row, int value);
     void resetRow(int row, int variant);
@@ -59,6 +70,7 @@ public:
     std::uint8_t* memory() { return m_memory; }
 
     std::uint16_t poolCount = 0; // elements of this part in the pool
+    std::uint32_t elementMask = 0; // bit i: element i plays for this part (the part's element list)
 
 private:
     void noteOn(int note, int velocity, int port);

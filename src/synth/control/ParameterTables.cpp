@@ -143,6 +143,18 @@ const std::uint8_t kDefaultDrumNote[24] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0
                                            0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x0C, 0x36, 0x40, 0x00, 0x00, 0x00};
 
 const ParameterDescriptor& partRow(int row) { return kPartTable[static_cast<std::size_t>(row)]; }
+
+namespace {
+std::array<std::uint8_t, kPartRows> offsetsOf(const std::array<ParameterDescriptor, kPartRows>& t)
+{
+    std::array<std::uint8_t, kPartRows> o{};
+    for (std::size_t i = 0; i < o.size(); ++i)
+        o[i] = t[i].offset;
+    return o;
+}
+} // namespace
+
+const std::array<std::uint8_t, kPartRows> kPartOffset = offsetsOf(kPartTable);
 const ParameterDescriptor& drumRow(int row) { return kDrumTable[static_cast<std::size_t>(row)]; }
 const ParameterDescriptor& adRow(int row) { return kAdTable[static_cast<std::size_t>(row)]; }
 

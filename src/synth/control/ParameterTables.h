@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace tess::kvsyn::pelmar {
@@ -26,6 +27,8 @@ inline constexpr std::uint8_t kAdUnsupported = 39;
 inline constexpr int kPartMemory = 192;
 
 const ParameterDescriptor& partRow(int row);
+// The storage offset of each part row (255: none), for the getters on hot paths.
+extern const std::array<std::uint8_t, kPartRows> kPartOffset;
 const ParameterDescriptor& drumRow(int row);
 const ParameterDescriptor& adRow(int row);
 

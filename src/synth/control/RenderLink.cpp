@@ -57,6 +57,24 @@ void RenderLink::equaliser(int record, int band, std::int16_t c0, std::int16_t c
                  {c0, c1, c2, 0}});
 }
 
+RecordStatus RenderLink::liveStatus(int record) const
+{
+    RecordStatus s = m_status[record < 0 || record >= kRecords ? 0 : record];
+    if (!m_renderer || record < 0 || record >= kRecords)
+        return s;
+    _VTG_CHNL* r = m_renderer->channelRecord(static_cast<std::uint16_t>(record));
+    s.outputLevel = m_renderer->outputLevel(r);
+    s.envelopeTime = m_renderer->envelopeTime(r);
+    s.pitchEnvelopePhase = m_renderer->pitchEnvelopePhase(r);
+    s.pitchEnvelopeValue = m_renderer->pitchEnvelopeValue(r);
+    s.pitchEnvelopeTime = m_renderer->pitchEnvelopeTime(r);
+    s.filterEnvelopePhase = m_renderer->filterEnvelopePhase(r);
+    s.filterEnvelopeValue = m_renderer->filterEnvelopeValue(r);
+    s.filterEnvelopeTime = m_renderer->filterEnvelopeTime(r);
+    s.glideValue = m_renderer->glideValue(r);
+    return s;
+}
+
 const _VTG_CHNL* RenderLink::rendered(int record) const
 {
     return m_renderer && record >= 0 && record < kRecords ? m_renderer->channelRecord(static_cast<std::uint16_t>(record))
@@ -170,18 +188,10 @@ void RenderLink::publishStatus()
     for (int i = 0; i < kRecords; ++i) {
         _VTG_CHNL* r = m_renderer->channelRecord(static_cast<std::uint16_t>(i));
         RecordStatus& s = m_status[i];
+        // What the pool and the finish report read every block; the rest on demand (liveStatus).
         s.keyPhase = m_renderer->keyPhase(r);
         s.envelopePhase = m_renderer->envelopePhase(r);
         s.envelopeLevel = m_renderer->envelopeLevel(r);
-        s.outputLevel = m_renderer->outputLevel(r);
-        s.envelopeTime = m_renderer->envelopeTime(r);
-        s.pitchEnvelopePhase = m_renderer->pitchEnvelopePhase(r);
-        s.pitchEnvelopeValue = m_renderer->pitchEnvelopeValue(r);
-        s.pitchEnvelopeTime = m_renderer->pitchEnvelopeTime(r);
-        s.filterEnvelopePhase = m_renderer->filterEnvelopePhase(r);
-        s.filterEnvelopeValue = m_renderer->filterEnvelopeValue(r);
-        s.filterEnvelopeTime = m_renderer->filterEnvelopeTime(r);
-        s.glideValue = m_renderer->glideValue(r);
         s.startSerial = m_appliedSerial[i];
         // Envelope phases 3 and 5 (finished, held or released) and 6 (free)
         // mean the record's sound is over; report each note's end once.

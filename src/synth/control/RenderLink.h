@@ -135,7 +135,10 @@ public:
     void command(RenderOp op, int record, std::int32_t value, int unit = 0);
     void equaliser(int record, int band, std::int16_t c0, std::int16_t c1, std::int16_t c2);
     void flush();
+    // Key phase, envelope phase and level as the last block left them.
     const RecordStatus& status(int record) const { return m_status[record]; }
+    // Every field, the envelope values asked of the renderer now (between blocks).
+    RecordStatus liveStatus(int record) const;
     std::uint32_t startSerial(int record) const { return m_serial[record]; }
     // Next record whose sound ended (its start serial in *serial); false when none.
     bool nextFinished(int& record, std::uint32_t& serial);

@@ -30,6 +30,7 @@ int ElementDriverSet::waveLevel() const { return m_choice.waveEntry[kWLevel]; }
 _VTG_CHNL& ElementDriverSet::record() { return m_link->shadow(m_index); }
 const _VTG_CHNL& ElementDriverSet::record() const { return m_link->shadow(m_index); }
 const RecordStatus& ElementDriverSet::status() const { return m_link->status(m_index); }
+RecordStatus ElementDriverSet::liveStatus() const { return m_link->liveStatus(m_index); }
 void ElementDriverSet::write(RenderOp op, std::int32_t value, int unit) { m_link->command(op, m_index, value, unit); }
 
 EqStage ElementDriverSet::equaliserStage(int band) const
@@ -59,7 +60,7 @@ void ElementDriverSet::setupDrivers()
     m_peg.init(this);
 }
 
-std::int32_t ElementDriverSet::computePitch() const
+std::int32_t ElementDriverSet::computeBasePitch() const
 {
     const std::uint8_t* w = m_choice.waveEntry;
     const std::uint8_t* r = m_choice.waveRecord;
@@ -82,6 +83,13 @@ std::int32_t ElementDriverSet::computePitch() const
         cents += s.coarse * 100 + s.fine * 25 / 32;
     }
     cents += sampleRateCorrection(u32(r + kRRate));
+    return cents;
+}
+
+// The base plus the drum offsets, the scale tuning and the controllers: what
+// changes while the note sounds.
+std::int32_t ElementDriverSet::pitchFromBase(std::int32_t cents) const
+{
     if (m_drum) {
         // The GS variant reads drum parameter 0 as the note to sound.
         if (m_drivers.pitch == DriverVariant::Gs)
@@ -150,6 +158,10 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
 {
     if (!choice.waveRecord || !choice.waveEntry)
         return false;
+    const std::uint32_t bit = std::uint32_t{1} << m_index;
+    if (m_part && m_key)
+        m_part->elementMask &= ~bit;
+    part->elementMask |= bit;
     m_key = key;
     m_part = part;
     m_choice = choice;
@@ -191,8 +203,8 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     }
     r.osc.loopTune = 0;
 
-    m_basePitch = computePitch();
-    m_pitch = m_basePitch;
+    m_basePitch = computeBasePitch();
+    m_pitch = pitchFromBase(m_basePitch);
     r.pitchOffset = static_cast<std::int16_t>(m_pitch);
     // Portamento: from the glide note toward this note.
     r.glideEnabled = request.glideType != 0 ? 1 : 0;
@@ -308,6 +320,8 @@ void ElementDriverSet::stop()
 {
     if (m_key)
         m_link->command(RenderOp::Retrigger, m_index, 112);
+    if (m_part && m_key)
+        m_part->elementMask &= ~(std::uint32_t{1} << m_index);
     m_key = nullptr;
     m_released = true;
 }
@@ -344,7 +358,7 @@ void ElementDriverSet::update(int code)
         update(0);
         break;
     case 7: {
-        const std::int32_t pitch = computePitch();
+        const std::int32_t pitch = pitchFromBase(m_basePitch);
         if (pitch != m_pitch) {
             m_pitch = pitch;
             m_link->command(RenderOp::PitchOffset, m_index, static_cast<std::uint16_t>(pitch));

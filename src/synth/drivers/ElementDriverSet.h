@@ -43,7 +43,7 @@ public:
     std::int32_t levelSteps() const { return m_level; }
     std::int32_t panLeft() const { return m_panLeft; }
     std::int32_t panRight() const { return m_panRight; }
-    std::int32_t basePitch() const { return m_basePitch; }
+    std::int32_t basePitch() const { return m_basePitch; } // before the drum, tuning and controller steps
 
     // What the drivers read of the element.
     const ElementSections& sections() const { return m_sections; }
@@ -59,6 +59,7 @@ public:
     _VTG_CHNL& record();
     const _VTG_CHNL& record() const;
     const RecordStatus& status() const;
+    RecordStatus liveStatus() const;
     void write(RenderOp op, std::int32_t value, int unit = 0);
     const DRV_AEG& aeg() const { return *m_aeg; }
     const DRV_PEG& peg() const { return m_peg; }
@@ -71,7 +72,8 @@ public:
     std::uint8_t poolState = 0; // bit 7 released
 
 private:
-    std::int32_t computePitch() const;
+    std::int32_t computeBasePitch() const;
+    std::int32_t pitchFromBase(std::int32_t base) const;
     void computePan();
     void computeSends(std::int16_t* sends) const;
     std::int32_t computeCutoff() const;

@@ -710,7 +710,7 @@ void DRV_PEG::copyFrom(const DRV_PEG& o)
 
 int DRV_PEG::stage() const
 {
-    const RecordStatus& st = m_element->status();
+    const RecordStatus st = m_element->liveStatus();
     if (st.keyPhase == 0)
         return 0;
     const int s = st.pitchEnvelopePhase + 1;
@@ -726,7 +726,8 @@ void DRV_PEG::takeOver(const ElementDriverSet& other)
         return;
     }
     const VtgEgBlock& from = other.record().peg;
-    const auto current = static_cast<std::int16_t>(clampI(other.status().pitchEnvelopeValue, -32768, 32767));
+    const RecordStatus live = other.liveStatus();
+    const auto current = static_cast<std::int16_t>(clampI(live.pitchEnvelopeValue, -32768, 32767));
     copyFrom(o);
     VtgEgBlock& eg = m_element->record().peg;
     switch (s) {
@@ -734,7 +735,7 @@ void DRV_PEG::takeOver(const ElementDriverSet& other)
     case 1:
         m_stageFlags = 0;
         eg.delay = static_cast<std::int16_t>(
-            clampI(from.delay - static_cast<int>(other.status().pitchEnvelopeTime), 0, 2000));
+            clampI(from.delay - static_cast<int>(live.pitchEnvelopeTime), 0, 2000));
         break;
     case 2:
         m_stageFlags = 0;
