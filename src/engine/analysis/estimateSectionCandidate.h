@@ -103,6 +103,13 @@ protected:
     int32_t stepTicks;
     StyleEnvPrm env;
     const std::vector<tRhythmRun>& chroma; // filled only for VariCount 0
+
+private:
+    // Standard scores of every channel's per-bar share of notes in the bar's
+    // first half; the same for every main search, so measured once.
+    const std::vector<std::vector<double>>& frontRatioScores() const;
+    mutable std::vector<std::vector<double>> frontScores;
+    mutable bool frontScoresDone = false;
 };
 
 } // namespace tess

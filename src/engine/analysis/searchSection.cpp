@@ -82,6 +82,35 @@ int32_t groupHolding(const std::vector<tRhythmRun>& runs, int32_t sb, int32_t eb
 
 } // namespace
 
+const std::vector<std::vector<double>>& estimateSectionCandidate::frontRatioScores() const
+{
+    if (frontScoresDone)
+        return frontScores;
+    frontScoresDone = true;
+    const auto channels = std::min<int32_t>(info.getTrkInfoCount(), 16);
+    const int32_t step = std::max(stepTicks, 1);
+    std::vector<std::vector<double>> ratios(static_cast<std::size_t>(channels));
+    for (int32_t c = 0; c < channels; ++c) {
+        const int32_t barCount = info.getTrkDistributeBarCount(c);
+        for (int32_t b = 0; b < barCount; ++b) {
+            int64_t len = 960;
+            if (b > 0) {
+                len = static_cast<std::size_t>(b) < barLines.size()
+                          ? int64_t{barLines[static_cast<std::size_t>(b)]} - barLines[static_cast<std::size_t>(b) - 1]
+                          : 960;
+            }
+            const auto n = static_cast<int32_t>((len + step - 1) / step);
+            const int32_t split = n / 2;
+            const int32_t a = info.countTrkCellsInFirstSteps(c, b, split);
+            const int32_t z = info.countTrkCellsFromStep(c, b, split);
+            ratios[static_cast<std::size_t>(c)].push_back(a + z > 0 ? double(a) / double(a + z) : 0.0);
+        }
+    }
+    tStdDevStats stats;
+    standardDeviation().calcPooled(ratios, frontScores, stats);
+    return frontScores;
+}
+
 Result estimateSectionCandidate::searchSection(int32_t nameIndex, const std::vector<tBarChSuite>& suites,
                                                const std::vector<CNoteAlncLabel>& drumBarLabels,
                                                const std::vector<tSecPairEval>& pairRecords,
@@ -209,26 +238,7 @@ Result estimateSectionCandidate::searchSection(int32_t nameIndex, const std::vec
     // of each bar lie.
     {
         const auto channels = std::min<int32_t>(info.getTrkInfoCount(), 16);
-        const int32_t step = std::max(stepTicks, 1);
-        std::vector<std::vector<double>> ratios(static_cast<std::size_t>(channels)), rows;
-        for (int32_t c = 0; c < channels; ++c) {
-            const int32_t barCount = info.getTrkDistributeBarCount(c);
-            for (int32_t b = 0; b < barCount; ++b) {
-                int64_t len = 960;
-                if (b > 0) {
-                    len = static_cast<std::size_t>(b) < barLines.size()
-                              ? int64_t{barLines[static_cast<std::size_t>(b)]} - barLines[static_cast<std::size_t>(b) - 1]
-                              : 960;
-                }
-                const auto n = static_cast<int32_t>((len + step - 1) / step);
-                const int32_t split = n / 2;
-                const int32_t a = info.countTrkCellsInFirstSteps(c, b, split);
-                const int32_t z = info.countTrkCellsFromStep(c, b, split);
-                ratios[static_cast<std::size_t>(c)].push_back(a + z > 0 ? double(a) / double(a + z) : 0.0);
-            }
-        }
-        tStdDevStats stats;
-        standardDeviation().calcPooled(ratios, rows, stats);
+        const auto& rows = frontRatioScores();
         for (Rank& rk : ranks) {
             int32_t sb = 0, eb = 0;
             bars(rk, sb, eb);
