@@ -128,6 +128,7 @@ void PART_C::notify(int row)
     case 37: case 143: case 165: updateElements(16); return;
     case 38: case 140: case 166: case 183: updateElements(17); return;
     case 109: updateElements(19); return;
+    case 188: updateElements(6); return;
     case 111: updateElements(20); return;
     case 114: case 115: case 116: case 117: case 160: case 161: case 162: case 163: updateElements(22); return;
     case 107: case 128: case 184: updateElements(23); return;
@@ -383,6 +384,10 @@ void PART_C::drumNoteUpdate(int code, int note) { updateElements(code, note); }
 
 void PART_C::updateElements(int code, int key)
 {
+    if (key == 255 && code == m_overrideCode && m_overrideCallback) {
+        m_overrideCallback(m_overrideUser, code);
+        return;
+    }
     // Only this part's elements, in element order.
     for (std::uint32_t mask = elementMask; mask != 0; mask &= mask - 1) {
         ElementDriverSet& e = m_control->element(std::countr_zero(mask));

@@ -56,6 +56,15 @@ public:
     const std::uint8_t* drumNoteData(int note) const;
     void drumNoteUpdate(int code, int note);
     void updateElements(int code, int key = 255);
+    // The element list's operation override: a part-wide update of this
+    // number calls the callback instead of the elements (31, none, at start).
+    using UpdateOverride = void (*)(void* user, int code);
+    void setUpdateOverride(int code, UpdateOverride callback, void* user)
+    {
+        m_overrideCode = code;
+        m_overrideCallback = callback;
+        m_overrideUser = user;
+    }
 
     int number() const { return m_number; }
     int group() const { return m_group; }
@@ -95,6 +104,9 @@ private:
     PartModulation m_modulation;
     PartParameterNumber m_rpn;
     PartVoiceSelect m_voiceSelect;
+    int m_overrideCode = 31;
+    UpdateOverride m_overrideCallback = nullptr;
+    void* m_overrideUser = nullptr;
 };
 
 } // namespace tess::kvsyn::pelmar

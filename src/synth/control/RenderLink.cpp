@@ -75,6 +75,15 @@ RecordStatus RenderLink::liveStatus(int record) const
     return s;
 }
 
+void RenderLink::outputRouting(int record, int mode, int flags, const std::int16_t* levels)
+{
+    if (record < 0 || record >= kRecords)
+        return;
+    const std::int32_t value = (mode & 0xFF) | (levels[4] & 0xFF) << 8 | (levels[5] & 0xFF) << 16;
+    pushCommand({RenderOp::OutputRouting, static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(flags), 0, value,
+                 {levels[0], levels[1], levels[2], levels[3]}});
+}
+
 const _VTG_CHNL* RenderLink::rendered(int record) const
 {
     return m_renderer && record >= 0 && record < kRecords ? m_renderer->channelRecord(static_cast<std::uint16_t>(record))
@@ -169,6 +178,12 @@ void RenderLink::apply(const RenderCommand& c)
     case RenderOp::FegRate1: m_renderer->setFegRate1(r, v16); break;
     case RenderOp::FegRate3: m_renderer->setFegRate3(r, v16); break;
     case RenderOp::FegReleaseRate: m_renderer->setFegReleaseRate(r, v16); break;
+    case RenderOp::OutputRouting:
+        m_renderer->setOutputRouting(r, c.value & 0xFF, c.unit, static_cast<std::uint16_t>(c.extra[0]),
+                                     static_cast<std::uint16_t>(c.extra[1]), static_cast<std::uint16_t>(c.extra[2]),
+                                     static_cast<std::uint16_t>(c.extra[3]), static_cast<std::uint16_t>(c.value >> 8 & 0xFF),
+                                     static_cast<std::uint16_t>(c.value >> 16 & 0xFF));
+        break;
     case RenderOp::EqualiserBand: {
         VtgEqBand band{};
         for (int i = 0; i < 3; ++i) {

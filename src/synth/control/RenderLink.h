@@ -43,6 +43,7 @@ enum class RenderOp : std::uint8_t {
     FegRate3,
     FegReleaseRate,
     EqualiserBand,  // unit: band; extra: the three coefficients
+    OutputRouting,  // value: mode | spare 0 << 8 | spare 1 << 16; unit: flags; extra: the four sends
 };
 
 struct RenderCommand {
@@ -134,6 +135,8 @@ public:
     void start(int record);
     void command(RenderOp op, int record, std::int32_t value, int unit = 0);
     void equaliser(int record, int band, std::int16_t c0, std::int16_t c1, std::int16_t c2);
+    // Mode, flags and the six output levels (dry, reverb, chorus, variation, two spares).
+    void outputRouting(int record, int mode, int flags, const std::int16_t* levels);
     void flush();
     // Key phase, envelope phase and level as the last block left them.
     const RecordStatus& status(int record) const { return m_status[record]; }

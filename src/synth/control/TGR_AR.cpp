@@ -215,4 +215,18 @@ void EffectRouting::reset()
     m_connection = 0;
 }
 
+void EffectRouting::outputOf(const PART_C* part, int& mode, int& flags) const
+{
+    // A part on the insertion variation would feed the variation bus alone
+    // (mode 2); the effect unit returns only the dry pair, so it keeps the
+    // connection's mode until the variation's output is mixed back.
+    if (part && part->get(188) != 0) {
+        mode = 5;
+        flags = 127;
+        return;
+    }
+    mode = m_connection == 1 ? 0 : 1;
+    flags = 0;
+}
+
 } // namespace tess::kvsyn::pelmar

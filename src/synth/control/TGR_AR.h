@@ -104,6 +104,10 @@ public:
     TGR_IR& insertion() { return m_insertion; }
     int connection() const { return m_connection; } // 0 insertion, 1 system
     void setConnection(int c) { m_connection = c == 1 ? 1 : 0; }
+    // The part's output mode and flags for its elements' mixer: 0 system
+    // variation, 1 insertion variation (dry fixed, no variation send), 5 the
+    // part's row 188 (an internal output).
+    void outputOf(const PART_C* part, int& mode, int& flags) const;
     // Part parameter changes, forwarded to the register serving the part.
     void partChanged(PART_C* part, int what, int value); // 0 level, 1 pan, 2 dry, 3 reverb, 4 chorus, 5 variation
     void reset();

@@ -556,8 +556,12 @@ void ToneGeneratorControl::executeEffectEvent(std::uint32_t word)
     }
     if (kind != 0x02 || b1 != 1)
         return;
-    if (b2 == 0x5A)
+    if (b2 == 0x5A) {
         m_routing.setConnection(v);
+        // Sounding elements take the new output mode at once.
+        for (PART_C& part : m_parts)
+            part.updateElements(6);
+    }
     else if (b2 == 0x5B)
         m_routing.variation().connect(v < 0x40 ? partAt(v) : nullptr);
     if (b2 == 0x00) call(2, 0, v);

@@ -107,34 +107,65 @@ std::int32_t ElementDriverSet::pitchFromBase(std::int32_t cents) const
 void ElementDriverSet::computePan()
 {
     const int partPan = m_part->get(PART_C::Pan);
+    const auto cap = [](int v) { return v > 255 ? 255 : v; };
     m_random = m_drum ? (drumParam(4) == 0 || partPan == 0) : partPan == 0;
     if (m_random) {
-        m_pan = nextRandomPan(m_control->panSeed());
-        const int g1 = panLaw(m_pan) + 16;
-        const int g2 = panLaw(128 - m_pan) >= 240 ? 255 : panLaw(128 - m_pan) + 16;
-        m_panLeft = g1 > 255 ? 255 : g1;
-        m_panRight = g2 > 255 ? 255 : g2;
+        if (m_mixerMode <= 1) {
+            m_pan = nextRandomPan(m_control->panSeed());
+            m_panLeft = cap(panLaw(m_pan) + 16);
+            m_panRight = panLaw(128 - m_pan) >= 240 ? 255 : panLaw(128 - m_pan) + 16;
+        } else {
+            m_pan = 64;
+            m_panLeft = m_panRight = m_mixerMode <= 3 ? 16 : 24;
+        }
         return;
     }
     int pan = m_choice.waveEntry[kWPan];
-    if (m_drum)
+    if (m_drum && m_mixerMode != 4)
         pan += centred(drumParam(4));
     m_pan = clampI(pan, 1, 127);
-    const int g1 = panLaw(m_pan) + panLaw(partPan) + 8;
-    const int g2 = panLaw(128 - m_pan) + panLaw(128 - partPan) + 8;
-    m_panLeft = g1 > 255 ? 255 : g1;
-    m_panRight = g2 > 255 ? 255 : g2;
+    if (m_mixerMode == 2 || m_mixerMode == 3) {
+        m_panLeft = panLaw(m_pan) >= 248 ? 255 : panLaw(m_pan) + 8;
+        m_panRight = panLaw(128 - m_pan) >= 248 ? 255 : panLaw(128 - m_pan) + 8;
+    } else if (m_mixerMode == 4) {
+        m_panLeft = m_panRight = 24;
+    } else {
+        m_panLeft = cap(panLaw(m_pan) + panLaw(partPan) + 8);
+        m_panRight = cap(panLaw(128 - m_pan) + panLaw(128 - partPan) + 8);
+    }
 }
 
 void ElementDriverSet::computeSends(std::int16_t* sends) const
 {
-    // Output mode 1 (variation as insertion, no route): dry fixed, variation off.
+    // Six outputs by the mixer's mode: dry, reverb, chorus, variation, spare 0, spare 1.
     const auto drumPart = [this](int n) { return m_drum ? sendOf(drumParam(n)) : 0; };
     const auto cap = [](int v) { return static_cast<std::int16_t>(v > 255 ? 255 : v); };
-    sends[0] = 8;
-    sends[1] = cap(drumPart(5) + sendOf(m_part->get(PART_C::ReverbSend)));
-    sends[2] = cap(drumPart(6) + sendOf(m_part->get(PART_C::ChorusSend)));
-    sends[3] = 255;
+    for (int i = 0; i < 6; ++i)
+        sends[i] = 255;
+    switch (m_mixerMode) {
+    case 0:
+    case 1: {
+        const int dry = sendOf(m_part->get(PART_C::DryLevel));
+        sends[0] = static_cast<std::int16_t>(m_mixerMode == 1 ? 8 : (dry >= 248 ? 255 : dry + 8));
+        sends[1] = cap(drumPart(5) + sendOf(m_part->get(PART_C::ReverbSend)));
+        sends[2] = cap(drumPart(6) + sendOf(m_part->get(PART_C::ChorusSend)));
+        if (m_mixerMode == 0)
+            sends[3] = cap(drumPart(7) + sendOf(m_part->get(PART_C::VariationSend)));
+        break;
+    }
+    case 2: sends[3] = 0; break;
+    case 3: sends[4] = 0; break;
+    default: sends[5] = 8; break;
+    }
+}
+
+void ElementDriverSet::refreshMixer()
+{
+    int mode = 1;
+    int flags = 0;
+    m_control->routing().outputOf(m_part, mode, flags);
+    m_mixerMode = mode;
+    m_mixerFlags = flags;
 }
 
 std::int32_t ElementDriverSet::computeCutoff() const
@@ -266,7 +297,8 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
         m_aeg->takeOver(*other);
     else
         m_aeg->start();
-    m_amp->start(1);
+    refreshMixer();
+    m_amp->start(m_mixerMode);
     m_level = m_amp->level();
     // Channel equaliser: the part's two bands in stages 0 and 1 (no flat
     // stages: the renderer reports none).
@@ -282,16 +314,16 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     computePan();
     r.panLeft = static_cast<std::int16_t>(m_panLeft);
     r.panRight = static_cast<std::int16_t>(m_panRight);
-    std::int16_t sends[4];
+    std::int16_t sends[6];
     computeSends(sends);
     r.send0 = sends[0];
     r.send1 = sends[1];
     r.send2 = sends[2];
     r.send3 = sends[3];
-    r.spare0 = 255;
-    r.spare1 = 255;
-    r.routingMode = 1;
-    r.routingFlag = 0;
+    r.spare0 = sends[4];
+    r.spare1 = sends[5];
+    r.routingMode = m_mixerMode;
+    r.routingFlag = static_cast<std::uint8_t>(m_mixerFlags);
     m_link->start(m_index);
     m_serial = m_link->startSerial(m_index);
     return true;
@@ -332,7 +364,7 @@ void ElementDriverSet::update(int code)
         return;
     switch (code) {
     case 0:
-        m_amp->update(1);
+        m_amp->update(m_mixerMode);
         m_level = m_amp->level();
         break;
     case 1: {
@@ -348,15 +380,20 @@ void ElementDriverSet::update(int code)
     case 3:
     case 4:
     case 5: {
-        std::int16_t sends[4];
+        std::int16_t sends[6];
         computeSends(sends);
         m_link->command(RenderOp::Send, m_index, sends[code - 2], code - 2);
         break;
     }
-    case 6:
+    case 6: {
+        refreshMixer();
+        std::int16_t sends[6];
+        computeSends(sends);
+        m_link->outputRouting(m_index, m_mixerMode, m_mixerFlags, sends);
         update(1);
         update(0);
         break;
+    }
     case 7: {
         const std::int32_t pitch = pitchFromBase(m_basePitch);
         if (pitch != m_pitch) {

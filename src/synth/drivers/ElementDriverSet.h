@@ -53,7 +53,8 @@ public:
     int drumParam(int n) const;
     int waveLevel() const;
     std::int32_t volumeOffset() const { return 0; }
-    int mixerFlags() const { return 0; }
+    int mixerMode() const { return m_mixerMode; }
+    int mixerFlags() const { return m_mixerFlags; }
     int voiceKind() const { return m_voiceKind; }
     // The record as the last start wrote it, and what the renderer reported after the last block.
     _VTG_CHNL& record();
@@ -79,6 +80,7 @@ private:
     std::int32_t computeCutoff() const;
     std::int32_t lfoPitchDepth() const;
     void setupDrivers();
+    void refreshMixer();
     EqStage equaliserStage(int band) const;
 
     ToneGeneratorControl* m_control = nullptr;
@@ -114,6 +116,8 @@ private:
     DRV_AEG* m_aeg = &m_aegPlain;
     DRV_PEG m_peg;
     bool m_tookOver = false;
+    int m_mixerMode = 1;
+    int m_mixerFlags = 0;
 };
 
 } // namespace tess::kvsyn::pelmar
