@@ -18,6 +18,7 @@ void VKEY_C::init(ToneGeneratorControl* control, PART_C* part, Kind kind)
     m_lastNote = 60;
     m_first = m_last = nullptr;
     m_portaSources[0] = m_portaSources[1] = 0;
+    m_heldCount = 0;
 }
 
 void VKEY_C::activate(const std::uint8_t* voice, int)
@@ -120,6 +121,8 @@ void VKEY_C::keyOn(int note, int velocity, int port)
     }
     if (!m_voice || !inKeyRange(note, velocity))
         return;
+    if (!m_returning)
+        holdNote(note, velocity, port);
     const int vel = scaledVelocity(velocity);
     if (m_part->get(PART_C::SameNote) == 0)
         stopNote(note, port, 2);
@@ -213,8 +216,52 @@ void VKEY_C::drumKeyOn(int note, int velocity, int port)
     (void)key->noteOn(this, req); // a refused key is simply not added
 }
 
+void VKEY_C::holdNote(int note, int velocity, int port)
+{
+    dropNote(note, port);
+    if (m_heldCount == kHeldNotes) {
+        for (int i = 1; i < kHeldNotes; ++i)
+            m_held[i - 1] = m_held[i];
+        --m_heldCount;
+    }
+    m_held[m_heldCount++] = {static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity),
+                             static_cast<std::int8_t>(port)};
+}
+
+void VKEY_C::dropNote(int note, int port)
+{
+    int out = 0;
+    for (int i = 0; i < m_heldCount; ++i)
+        if (m_held[i].note != note || (port != 128 && m_held[i].port != port))
+            m_held[out++] = m_held[i];
+    m_heldCount = out;
+}
+
+bool VKEY_C::legatoReturn(NKEY_C* released)
+{
+    // Mono only, and only for the note that sounds now.
+    if (m_kind != Normal || m_part->get(PART_C::MonoPoly) != 0 || m_heldCount == 0)
+        return false;
+    for (NKEY_C* k = m_last; k; k = k->prev)
+        if (!k->released() && k != released)
+            return false;
+    // The newest held note, or the highest with the mono priority switch on.
+    int pick = m_heldCount - 1;
+    if (m_part->get(PART_C::MonoPriority) != 0)
+        for (int i = 0; i < m_heldCount; ++i)
+            if (m_held[i].note > m_held[pick].note)
+                pick = i;
+    const HeldNote h = m_held[pick];
+    m_returning = true;
+    keyOn(h.note, h.velocity, h.port); // releases the sounding key as its legato source
+    m_returning = false;
+    return released->released();
+}
+
 void VKEY_C::keyOff(int note, int, int port)
 {
+    if (m_kind == Normal)
+        dropNote(note, port);
     for (NKEY_C* k = m_first; k; k = k->next) {
         if (k->released() || k->note() != note || (port != 128 && k->port() != port))
             continue;
@@ -223,6 +270,8 @@ void VKEY_C::keyOff(int note, int, int port)
             if (data && data[9] == 0)
                 return; // the note ignores note-off: it plays to its end
         }
+        if (legatoReturn(k))
+            return;
         k->noteOff();
         return;
     }
@@ -230,6 +279,7 @@ void VKEY_C::keyOff(int note, int, int port)
 
 void VKEY_C::allNotesOff()
 {
+    m_heldCount = 0;
     for (NKEY_C* k = m_first; k;) {
         NKEY_C* next = k->next;
         if (!k->released()) {
@@ -243,6 +293,7 @@ void VKEY_C::allNotesOff()
 
 void VKEY_C::allSoundOff()
 {
+    m_heldCount = 0;
     while (m_first)
         m_first->end(0);
     m_last = nullptr;

@@ -45,6 +45,9 @@ public:
 
 private:
     void drumKeyOn(int note, int velocity, int port);
+    void holdNote(int note, int velocity, int port);
+    void dropNote(int note, int port);
+    bool legatoReturn(NKEY_C* released);
     void stopNote(int note, int port, int mode);
 
     ToneGeneratorControl* m_control = nullptr;
@@ -57,6 +60,16 @@ private:
     NKEY_C* m_first = nullptr; // start order: oldest first
     NKEY_C* m_last = nullptr;
     std::uint64_t m_portaSources[2] = {};
+    // Notes whose keys are down, oldest first: a mono part returns to one of
+    // them when the sounding note is let go.
+    struct HeldNote {
+        std::uint8_t note, velocity;
+        std::int8_t port;
+    };
+    static constexpr int kHeldNotes = 16;
+    HeldNote m_held[kHeldNotes] = {};
+    int m_heldCount = 0;
+    bool m_returning = false;
 };
 
 } // namespace tess::kvsyn::pelmar
