@@ -7,7 +7,9 @@
 #include "engine/OrvathConfig.h"
 #include "engine/StyleEnvPrm.h"
 #include "engine/tStyleBuildPrm.h"
+#include "document/CFabricateSec.h"
 #include "document/CInfoSmf.h"
+#include "document/CSecInfo.h"
 #include "document/mixerMngr.h"
 #include "model/CSetupData.h"
 #include "model/CSmf.h"
@@ -80,6 +82,19 @@ public:
     Result writeSetupChannelEvents(bool exportFlag, uint32_t step, uint16_t division,
                                    const CSetupMeasureMixerIF& mixer, CTrk* track, CSetupData* written,
                                    uint32_t* cursor) const;
+
+    // Cuts one section out of `source` (16 channel tracks, quantised for the
+    // section) into `out`: one track per source track, re-timed to start at
+    // 0, with its marker, header, channel setups and held notes struck
+    // again, closed at the section's length. `styleMode` 1 builds a style
+    // image, 0 the exported sequence (section control changes, mixer
+    // overrides). `chaseSetup` follows the song up to the section start.
+    // `sections`, when given, tells whether every section shares the song's
+    // time signature (then the header leaves it out). A range that is
+    // empty, reversed or outside the song is refused with 0x8000000F.
+    Result cutSection(uint8_t styleMode, const CSecInfo& secRecord, const CSmf& source, const CInfoSmf& info,
+                      const mixerMngr& mixer, CSmf& out, CSetupData& chaseSetup, tStyleBuildPrm& buildPrm,
+                      tTempoPrm& tempoPrm, const CFabricateSec* sections = nullptr) const;
 
     const std::string& getMessage() const noexcept { return m_message; }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Small steps the style sequence builder shares between its operations.
 #include "document/CInfoSmf.h"
+#include "document/chConv.h"
 #include "engine/OrvathConfig.h"
+#include "model/CSetupData.h"
 #include "model/CSmf.h"
 #include "model/ResultCode.h"
 
@@ -16,6 +18,41 @@ public:
     static Result checkSongLength(const OrvathConfig& config, const CInfoSmf& master);
     // Zero-length notes out of every track.
     static Result removeZeroLengthNotesAll(CSmf& image);
+
+    // Style-compatible insertion of one section event: sound-parameter
+    // controllers become NRPN/RPN triples, XG multi-part messages become
+    // channel messages, bank selects travel only with a program change and
+    // other system-exclusive messages are dropped. `taken` is 1 when the
+    // event (or what replaced it) went into the track, which then owns it;
+    // otherwise the caller still owns and deletes it.
+    static Result insertStyleEvent(const CSetupData& chase, const chConv& conv, CEvnt* event, CTrk* track,
+                                   uint8_t& taken);
+    // An XG multi-part parameter (08 pp ll, 8 or 9 data bytes) of the kinds
+    // the section cut moves to the part's own track.
+    static bool isConvertibleXgPartParam(const CEvnt* event);
+
+    // Kinds of insertParamTriple.
+    static constexpr uint8_t kTripleNrpn = 99;
+    static constexpr uint8_t kTripleRpn = 101;
+    static constexpr uint8_t kTripleVoice = 192;
+    // MSB and LSB control changes plus the event itself as data entry (NRPN,
+    // RPN) or program change (voice), all at the event's time.
+    static Result insertParamTriple(CEvnt* event, uint8_t kind, uint8_t msb, uint8_t lsb, uint8_t value,
+                                    CTrk* track, uint8_t& taken);
+    static Result insertAsControlChange(CEvnt* event, uint8_t controller, uint8_t value, CTrk* track,
+                                        uint8_t& taken);
+    static Result insertXgPartParam(const chConv& conv, CEvnt* event, uint8_t param, uint8_t value, CTrk* track,
+                                    uint8_t& taken);
+    static Result convertControlChange(const CSetupData& chase, const chConv& conv, CEvnt* event, CTrk* track, uint8_t& taken);
+    static Result convertDataEntry(const CSetupData& chase, const chConv& conv, CEvnt* event, CTrk* track,
+                                   uint8_t& taken);
+    static Result convertXgParamSysEx(const CSetupData& chase, const chConv& conv, CEvnt* event, CTrk* track,
+                                      uint8_t& taken);
+
+    // A crash hit at the section end pulled 10 ticks into an intro or fill:
+    // the new time, or -1 when the crash must stay out (it was released or
+    // is still held by the pedal in between).
+    static int64_t pullCrashIntoSection(uint32_t time, int64_t lastNoteOn, int64_t lastNoteOff, bool pedalDown);
 };
 
 } // namespace tess

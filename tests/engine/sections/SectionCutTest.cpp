@@ -1,0 +1,242 @@
+// Cutting one section out of a song: held notes, the pedal, crashes at the
+// borders, notes that belong to the next section, and refused ranges.
+#include "engine/parseSMF.h"
+#include "model/CTrk.h"
+#include "support/EventBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tess {
+namespace {
+
+using test::newEvent;
+
+constexpr uint16_t kDivision = 480;
+constexpr uint32_t kBar = 1920;
+constexpr uint8_t kDrumCh = 9;
+constexpr uint8_t kCrash = 49;
+constexpr uint32_t kLateWidth = 72; // quantise length 180 ticks, hard, centred
+
+// (time, note, velocity; 0 for a note-off)
+using Note = std::tuple<uint32_t, uint8_t, uint8_t>;
+
+class SectionCut : public ::testing::Test {
+protected:
+    SectionCut() : parser(&config, &env)
+    {
+        config.qntData = tQntData{1, 2, 1, 0};
+        discard(source.setHead(CHead(1, 16, kDivision)), "fixture");
+        for (int n = 0; n < 16; ++n)
+            discard(source.push(new CTrk), "fixture");
+        info.division = kDivision;
+        info.trkInfo.resize(16);
+        info.setTrkAtri(kDrumCh, 1);
+        for (uint32_t b = 0; b <= 12; ++b)
+            info.BarLine.push_back(b * kBar);
+        sec.name = "Main A";
+        sec.timeS = int32_t(2 * kBar);
+        sec.timeE = int32_t(4 * kBar);
+    }
+
+    void add(uint8_t ch, CEvnt* e) { discard(source.getTrack(ch)->insertEvent(e), "fixture"); }
+    void note(uint8_t ch, uint32_t on, uint32_t off, uint8_t n, uint8_t vel = 100)
+    {
+        add(ch, newEvent(on, 0x90, ch, n, vel));
+        add(ch, newEvent(off, 0x80, ch, n, 0));
+    }
+    void pedal(uint32_t t, bool down) { add(0, newEvent(t, 0xB0, 0, 64, down ? 127 : 0)); }
+
+    Result cut()
+    {
+        out.getTracks().clear();
+        discard(CSmf::deleteTracks(out.getTracks()), "fixture");
+        discard(out.setHead(CHead(1, 16, kDivision)), "fixture");
+        CSetupData chase(true);
+        prm.emplace();
+        return parser.cutSection(1, sec, source, info, mixer, out, chase, *prm, tempo);
+    }
+
+    std::vector<Note> notes(uint8_t ch) const
+    {
+        std::vector<Note> list;
+        for (const CEvnt* e : out.getTrack(ch)->getEvents()) {
+            if (e->status() == 0x90 && e->data2() > 0)
+                list.emplace_back(e->time(), e->data1(), e->data2());
+            else if (e->status() == 0x80 || e->status() == 0x90)
+                list.emplace_back(e->time(), e->data1(), 0);
+        }
+        return list;
+    }
+
+    uint32_t endOfTrack(uint8_t ch) const
+    {
+        const CEvnt* last = out.getTrack(ch)->getEvents().back();
+        EXPECT_TRUE(last->status() == 0xFF && last->metaType() == 0x2F);
+        return last->time();
+    }
+
+    OrvathConfig config;
+    StyleEnvPrm env;
+    parseSMF parser;
+    CSmf source;
+    CSmf out;
+    CInfoSmf info;
+    CFabricateSec sections;
+    mixerMngr mixer{&sections};
+    CSecInfo sec;
+    std::optional<tStyleBuildPrm> prm;
+    tTempoPrm tempo;
+};
+
+TEST_F(SectionCut, HeldNoteIsStruckAgainAtTickZeroAndClosedAtItsOwnTime)
+{
+    note(1, kBar, 3 * kBar, 60, 90);
+    note(1, 2 * kBar + 480, 2 * kBar + 900, 64, 80);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{0, 60, 90}, {480, 64, 80}, {900, 64, 0}, {kBar, 60, 0}}), notes(1));
+    EXPECT_EQ(2 * kBar, endOfTrack(1));
+    ASSERT_EQ(16u, out.getTrackCount());
+}
+
+TEST_F(SectionCut, NoteReleasedWithinTheRestrikeWindowIsNeitherStruckNorReleased)
+{
+    note(1, kBar, 2 * kBar + 30, 60);
+    note(2, kBar, 2 * kBar + kLateWidth + 10, 62);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_TRUE(notes(1).empty());
+    EXPECT_EQ((std::vector<Note>{{0, 62, 100}, {kLateWidth + 10, 62, 0}}), notes(2));
+}
+
+TEST_F(SectionCut, PedalDefersNoteOffsToItsReleaseInsideTheSection)
+{
+    // Track 0 carries the pedal; its notes are struck before the start and
+    // released under the pedal.
+    pedal(kBar, true);
+    note(0, kBar + 100, kBar + 400, 60);
+    note(0, kBar + 100, kBar + 500, 64);
+    pedal(2 * kBar + 960, false);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{0, 60, 100}, {0, 64, 100}, {960, 60, 0}, {960, 64, 0}}), notes(0));
+}
+
+TEST_F(SectionCut, PedalReleasedExactlyAtTheStartWritesNoDeferredNoteOff)
+{
+    pedal(kBar, true);
+    note(0, kBar + 100, kBar + 400, 60);
+    pedal(2 * kBar, false);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_TRUE(notes(0).empty());
+}
+
+TEST_F(SectionCut, CrashAtTheEndIsPulledIntoIntrosAndFillsOnly)
+{
+    const uint32_t length = 2 * kBar;
+    note(kDrumCh, 4 * kBar, 4 * kBar + 400, kCrash);
+    for (const char* name : {"Intro A", "Fill In AA", "Main A"}) {
+        SCOPED_TRACE(name);
+        sec.name = name;
+        ASSERT_EQ(kOk, cut());
+        if (std::string(name) == "Main A")
+            EXPECT_TRUE(notes(kDrumCh).empty());
+        else
+            EXPECT_EQ((std::vector<Note>{{length - 10, kCrash, 100}, {length, kCrash, 0}}), notes(kDrumCh));
+    }
+}
+
+TEST_F(SectionCut, OpeningCrashAndItsRepeatBeforeTheNoteOffAreRemoved)
+{
+    add(kDrumCh, newEvent(2 * kBar, 0x90, kDrumCh, kCrash, 100));
+    add(kDrumCh, newEvent(2 * kBar + 60, 0x90, kDrumCh, kCrash, 100));
+    add(kDrumCh, newEvent(2 * kBar + 400, 0x80, kDrumCh, kCrash, 0));
+    note(kDrumCh, 2 * kBar + 960, 2 * kBar + 1000, kCrash);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{960, kCrash, 100}, {1000, kCrash, 0}}), notes(kDrumCh));
+}
+
+TEST_F(SectionCut, ChordJustBeforeTheEndBelongsToTheNextSectionWhenItRingsOn)
+{
+    const uint32_t at = 4 * kBar - 60;
+    for (uint8_t n : {uint8_t(60), uint8_t(64), uint8_t(67)})
+        note(2, at, 4 * kBar + kLateWidth + 1, n);
+    for (uint8_t n : {uint8_t(48), uint8_t(52)})
+        note(3, at, 4 * kBar + 50, n);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_TRUE(notes(2).empty());
+    const uint32_t rel = at - 2 * kBar;
+    EXPECT_EQ((std::vector<Note>{{rel, 48, 100}, {rel, 52, 100}, {2 * kBar, 48, 0}, {2 * kBar, 52, 0}}), notes(3));
+}
+
+TEST_F(SectionCut, NoteOnWithoutNoteOffNearTheEndCountsAsRingingOn)
+{
+    add(4, newEvent(4 * kBar - 60, 0x90, 4, 60, 100));
+    note(4, 2 * kBar, 2 * kBar + 100, 62);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{0, 62, 100}, {100, 62, 0}}), notes(4));
+}
+
+TEST_F(SectionCut, NoteOnAtTheEndIsNotWrittenAndOpenNotesCloseAtTheLength)
+{
+    add(5, newEvent(2 * kBar + 100, 0x90, 5, 60, 100));
+    note(5, 4 * kBar, 4 * kBar + 100, 62);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{100, 60, 100}, {2 * kBar, 60, 0}}), notes(5));
+}
+
+TEST_F(SectionCut, HeaderAndProgramChangeAtTheStart)
+{
+    add(0, test::newMeta(0, 0x51, {0x07, 0xA1, 0x20})); // 120 beats per minute
+    add(0, test::newMeta(kBar, 0x51, {0x06, 0x1A, 0x80})); // 150
+    add(3, newEvent(2 * kBar, 0xC0, 3, 5));
+    note(3, 2 * kBar, 2 * kBar + 100, 60);
+    ASSERT_EQ(kOk, cut());
+    bool marker = false;
+    bool tempoMeta = false;
+    for (const CEvnt* e : out.getTrack(0)->getEvents()) {
+        marker |= e->status() == 0xFF && e->metaType() == 0x06 && e->time() == 0;
+        tempoMeta |= e->status() == 0xFF && e->metaType() == 0x51 && e->time() == 0;
+    }
+    EXPECT_TRUE(marker);
+    EXPECT_TRUE(tempoMeta);
+    EXPECT_EQ(150, tempo.tempoMainA);
+    std::vector<std::tuple<uint8_t, uint8_t, uint8_t>> voice;
+    for (const CEvnt* e : out.getTrack(3)->getEvents())
+        if (e->status() == 0xB0 || e->status() == 0xC0)
+            voice.emplace_back(e->status(), e->data1(), e->data2());
+    // The channel start writes the voice; the program change at the start
+    // follows it as its own triple.
+    ASSERT_GE(voice.size(), 3u);
+    EXPECT_EQ(std::make_tuple(uint8_t(0xC0), uint8_t(5), uint8_t(0)), voice.back());
+}
+
+TEST_F(SectionCut, FixedTempoKeepsTempoEventsOut)
+{
+    tempo.fixTempo = 1;
+    add(0, test::newMeta(2 * kBar + 100, 0x51, {0x07, 0xA1, 0x20}));
+    ASSERT_EQ(kOk, cut());
+    for (const CEvnt* e : out.getTrack(0)->getEvents())
+        EXPECT_FALSE(e->status() == 0xFF && e->metaType() == 0x51);
+}
+
+TEST_F(SectionCut, RangesTheSongCannotHoldAreRefused)
+{
+    const std::vector<std::pair<int32_t, int32_t>> ranges = {
+        {int32_t(2 * kBar), int32_t(2 * kBar)},  // zero length
+        {int32_t(3 * kBar), int32_t(2 * kBar)},  // reversed
+        {-480, int32_t(kBar)},                   // before the song
+        {int32_t(40 * kBar), int32_t(41 * kBar)}, // after it
+    };
+    for (const auto& [s, e] : ranges) {
+        sec.timeS = s;
+        sec.timeE = e;
+        EXPECT_EQ(fail(0xF), cut()) << s << ".." << e;
+        EXPECT_EQ(0u, out.getTrackCount());
+    }
+}
+
+} // namespace
+} // namespace tess
