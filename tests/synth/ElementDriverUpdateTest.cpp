@@ -204,6 +204,65 @@ TEST(ElementDriverUpdateTest, LevelByKeyCurveFromTheVoiceData)
     }
 }
 
+TEST(ElementDriverUpdateTest, FilterEnvelopeLowersTheCutoffWhileItHolds)
+{
+    struct Case {
+        int initialDepth;
+        bool quieter; // while the envelope holds its initial depth
+    };
+    double open = 0.0;
+    for (const Case c : {Case{0, false}, Case{-4800, true}}) {
+        auto s = plainFilterSections();
+        setSection16(s, lay::kSFegDepths, c.initialDepth);
+        setSection16(s, lay::kSFegDepths + 2, 1); // a running envelope even at depth 0
+        setSection16(s, lay::kSFegTime, 50);      // 0.5 s at the initial depth
+        TinyImageOptions o = withSections(s);
+        o.cutoff = 15000;
+        o.filterType = 0;
+        ToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        (void)g.render(4410);
+        g.send({0x90, kNote, 127});
+        const double held = rms(g.render(8820), 2205);
+        (void)g.render(44100);
+        const double settled = rms(g.render(4410));
+        ASSERT_GT(settled, 0.01);
+        if (!c.quieter)
+            open = held;
+        EXPECT_EQ(held < settled * 0.5, c.quieter) << c.initialDepth << ": " << held / settled;
+        EXPECT_NEAR(settled, open, open * 0.05) << c.initialDepth;
+    }
+}
+
+TEST(ElementDriverUpdateTest, FilterEnvelopeAttackFollowsThePartByVariant)
+{
+    struct Case {
+        int kind;
+        int partAttack; // part row 36, sent while the note sounds
+        int rate;
+    };
+    for (const Case c : {Case{0, 64, 60}, Case{0, 0, 119}, Case{0, 127, 9}, Case{0, 96, 51}, Case{6, 127, 6},
+                         Case{6, 0, 127}}) {
+        auto s = plainFilterSections();
+        setSection16(s, lay::kSFegDepths, -2400);
+        setSection(s, lay::kSFegRates, 60);
+        TinyImageOptions o = withSections(s, c.kind);
+        o.cutoff = 15000;
+        o.filterType = 0;
+        ToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        g.send({0x90, kNote, 127});
+        (void)g.render(64);
+        const ElementDriverSet* e = sounding(g, kNote);
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->ceg().running());
+        xgPart(g, kXgAttack, c.partAttack);
+        EXPECT_EQ(e->ceg().attackRate(), c.rate) << c.kind << " / " << c.partAttack;
+        (void)g.render(64);
+        EXPECT_EQ(g.control().link()->rendered(e->index())->feg.rate1, c.rate) << c.kind << " / " << c.partAttack;
+    }
+}
+
 TEST(ElementDriverUpdateTest, EqualiserBandsFollowThePartWhileTheNoteSounds)
 {
     struct Case {

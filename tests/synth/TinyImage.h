@@ -39,6 +39,9 @@ struct TinyImageOptions {
     std::vector<std::uint8_t> sections;
     int voiceKind = 0;
     std::vector<std::vector<std::uint8_t>> curves;
+    // The melodic wave's filter: cutoff in cents (24000 open) and type (0 low-pass).
+    int cutoff = 24000;
+    int filterType = 8;
 };
 
 // Section bytes with the plain values: the melodic voice's fast envelope, no
@@ -57,6 +60,20 @@ inline std::vector<std::uint8_t> plainSections()
     s[at(lay::kSPegScale)] = 64;
     s[at(lay::kSPegVelocityCurve)] = s[at(lay::kSPegVelocityCurve) + 1] = 0xFF;
     s[at(lay::kSKeyPitchCurve)] = s[at(lay::kSKeyPitchCurve) + 1] = 0xFF;
+    return s;
+}
+// Plain sections with the filter-envelope section after them (no envelope).
+inline std::vector<std::uint8_t> plainFilterSections()
+{
+    std::vector<std::uint8_t> s = plainSections();
+    s.resize(static_cast<std::size_t>(lay::kWaveEntryWithFilterSection - lay::kWaveEntryWithEnvelopes), 0);
+    auto at = [](int offset) { return static_cast<std::size_t>(offset - lay::kWaveEntryWithEnvelopes); };
+    s[at(lay::kSFegScale)] = 64;
+    const std::uint8_t rates[5] = {127, 127, 127, 127, 127};
+    for (int i = 0; i < 5; ++i)
+        s[at(lay::kSFegRates + i)] = rates[i];
+    for (int c = 0; c < 5; ++c)
+        s[at(lay::kSFegCurves + 2 * c)] = s[at(lay::kSFegCurves + 2 * c) + 1] = 0xFF;
     return s;
 }
 inline void setSection(std::vector<std::uint8_t>& s, int offset, int value)
@@ -118,10 +135,12 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
     // Groups: one wave each.
     auto group = [&](std::uint16_t waveIndex, int low, int high, int release) {
         const bool sections = waveIndex == 0 && !o.sections.empty();
-        const int entry = sections ? lay::kWaveEntryWithSections : lay::kWaveEntrySize;
+        const int entry = sections ? lay::kWaveEntryWithEnvelopes + static_cast<int>(o.sections.size())
+                                   : lay::kWaveEntrySize;
         const std::size_t at = reserve(static_cast<std::size_t>(lay::kGroupHeader + entry));
         bank[at + lay::kGCount] = 1;
-        bank[at + lay::kGFlags] = static_cast<std::uint8_t>((entry / 8) << 4);
+        bank[at + lay::kGFlags] = static_cast<std::uint8_t>(
+            entry > 120 ? ((entry / 16) << 4 | lay::kGWideStride) : (entry / 8) << 4);
         if (sections)
             std::memcpy(bank.data() + at + lay::kGroupHeader + lay::kWaveEntryWithEnvelopes, o.sections.data(),
                         o.sections.size());
@@ -136,9 +155,9 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[w + lay::kWDecay2] = 127;
         bank[w + lay::kWRelease] = static_cast<std::uint8_t>(release);
         bank[w + lay::kWPan] = 64;
-        put16(bank, w + lay::kWCutoff, 24000);
+        put16(bank, w + lay::kWCutoff, static_cast<std::uint32_t>(waveIndex == 0 ? o.cutoff : 24000));
         bank[w + lay::kWResonance] = 32;
-        bank[w + lay::kWFilterType] = 8;
+        bank[w + lay::kWFilterType] = static_cast<std::uint8_t>(waveIndex == 0 ? o.filterType : 8);
         return at;
     };
     put32(bank, groupTable, static_cast<std::uint32_t>(group(0, 0, 127, o.release)));

@@ -79,7 +79,7 @@ bool PVD_C::validate()
         if (!inside(off, kGroupHeader))
             return false;
         const std::uint8_t* gp = m_bank + off;
-        const std::uint32_t stride = static_cast<std::uint32_t>(gp[kGFlags] >> 4) * 8;
+        const std::uint32_t stride = static_cast<std::uint32_t>(groupStride(gp[kGFlags]));
         if (stride < kWaveEntrySize || !inside(std::uint64_t{off} + kGroupHeader, std::uint64_t{gp[kGCount]} * stride))
             return false;
         for (int k = 0; k < gp[kGCount]; ++k)
@@ -153,7 +153,7 @@ std::uint16_t PVD_C::voiceFlags(const std::uint8_t* v) const
     std::uint16_t flags = v[kVFlags] & 1;
     for (int e = 0; e < v[kVElementCount]; ++e) {
         const std::uint8_t* g = group(u16(v + kVoiceHeader + e * kElementSize + kEGroup));
-        const int stride = (g[kGFlags] >> 4) * 8;
+        const int stride = groupStride(g[kGFlags]);
         for (int k = 0; k < g[kGCount]; ++k)
             if (g[kGroupHeader + k * stride + kWFlags] & 1)
                 flags |= 2;
@@ -177,7 +177,7 @@ int PVD_C::selectElements(const std::uint8_t* v, int note, int velocity, std::ui
         if (note < el[kENoteLow] || note > el[kENoteHigh] || vel < el[kEVelLow] || vel > el[kEVelHigh])
             continue;
         const std::uint8_t* g = group(u16(el + kEGroup));
-        const int stride = (g[kGFlags] >> 4) * 8;
+        const int stride = groupStride(g[kGFlags]);
         for (int k = 0; k < g[kGCount]; ++k) {
             const std::uint8_t* w = g + kGroupHeader + k * stride;
             if (note < w[kWNoteLow] || note > w[kWNoteHigh] || vel < w[kWVelLow] || vel > w[kWVelHigh])

@@ -178,6 +178,7 @@ void RenderLink::apply(const RenderCommand& c)
     case RenderOp::FegRate1: m_renderer->setFegRate1(r, v16); break;
     case RenderOp::FegRate3: m_renderer->setFegRate3(r, v16); break;
     case RenderOp::FegReleaseRate: m_renderer->setFegReleaseRate(r, v16); break;
+    case RenderOp::FegReleaseLevel: m_renderer->setFegReleaseLevel(r, v16); break;
     case RenderOp::OutputRouting:
         m_renderer->setOutputRouting(r, c.value & 0xFF, c.unit, static_cast<std::uint16_t>(c.extra[0]),
                                      static_cast<std::uint16_t>(c.extra[1]), static_cast<std::uint16_t>(c.extra[2]),

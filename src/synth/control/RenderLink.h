@@ -42,6 +42,7 @@ enum class RenderOp : std::uint8_t {
     FegRate1,
     FegRate3,
     FegReleaseRate,
+    FegReleaseLevel,
     EqualiserBand,  // unit: band; extra: the three coefficients
     OutputRouting,  // value: mode | spare 0 << 8 | spare 1 << 16; unit: flags; extra: the four sends
 };

@@ -40,10 +40,13 @@ inline constexpr int kEFlags = 5;
 inline constexpr int kEVelHigh = 6, kEVelLow = 7, kENoteHigh = 8, kENoteLow = 9;
 inline constexpr int kEGroup = 10;          // u16 wave group
 
-// Wave group: 8 bytes, then its wave entries; stride = (byte 5 >> 4) x 8.
+// Wave group: 8 bytes, then its wave entries; stride = (byte 5 >> 4) x 8,
+// or x 16 when bit 3 of byte 5 is set (entries with every section).
 inline constexpr int kGroupHeader = 8;
 inline constexpr int kGCount = 4;
 inline constexpr int kGFlags = 5;
+inline constexpr std::uint8_t kGWideStride = 0x08;
+inline constexpr int groupStride(std::uint8_t flags) { return (flags >> 4) * ((flags & kGWideStride) ? 16 : 8); }
 
 // Wave entry: which wave plays for which keys and velocities, and its articulation.
 inline constexpr int kWaveEntrySize = 32;
@@ -96,6 +99,14 @@ inline constexpr int kSPitchFine = 106;     // 7-bit signed 128ths of a semitone
 inline constexpr int kSKeyPitchCurve = 107; // u16, signed cents per key
 inline constexpr int kSElementFine = 109;   // 7-bit signed 128ths of a semitone
 inline constexpr int kSVoiceLevel = 110;    // added to the element's level (attenuation)
+// Filter-envelope section, present when the stride is at least 160 bytes.
+inline constexpr int kWaveEntryWithFilterSection = 160;
+inline constexpr int kSFegScale = 112;      // depth scale c
+inline constexpr int kSFegTime = 113;       // u16, low 11 bits: initial time, 1/100 s
+inline constexpr int kSFegRates = 115;      // attack, decay 1, decay 2, release up, release down
+inline constexpr int kSFegDepths = 120;     // 6 x i16 cents: initial, levels 1 to 3, release up, release down
+inline constexpr int kSFegCurves = 132;     // 5 x u16: key scaling, depth velocity, time velocity, attack velocity, rate velocity
+inline constexpr int kSFegDepthBytes = 142; // key scaling | depth velocity, time velocity | attack velocity, rate velocity | -
 
 // Wave record: where the samples are and how they play.
 inline constexpr int kWaveRecordSize = 32;

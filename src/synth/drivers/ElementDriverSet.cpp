@@ -54,6 +54,14 @@ void ElementDriverSet::setupDrivers()
     case DriverVariant::Gs: m_aegGs = DRV_AEG_GS{}; m_aeg = &m_aegGs; break;
     default: m_aegPlain = DRV_AEG{}; m_aeg = &m_aegPlain; break;
     }
+    if (m_drivers.filterEnvelope == DriverVariant::Gs) {
+        m_cegGs = DRV_CEG_GS{};
+        m_ceg = &m_cegGs;
+    } else {
+        m_cegPlain = DRV_CEG{};
+        m_ceg = &m_cegPlain;
+    }
+    m_ceg->init(this);
     m_peg = DRV_PEG{};
     m_amp->init(this);
     m_aeg->init(this, 0);
@@ -251,32 +259,19 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.filter[0].type = cutoff >= 24000 ? 8 : w[kWFilterType];
     r.filter[0].cutoff = static_cast<std::int16_t>(cutoff);
     r.filter[0].resonance = static_cast<std::int16_t>(clampI(s8(w[kWResonance]) - centred(part->get(PART_C::Resonance)), -223, 32));
-    r.feg = {};
-    // Modulation envelopes (groups written with room for them): to the peak,
-    // down to the sustain share, back to 0 after the key off.
-    if (choice.groupStride >= kWaveEntryWithEnvelopes) {
-        const std::uint8_t modFlags = w[kWModFlags];
-        const auto envelope = [w](VtgEgBlock& eg, int depthAt, int ratesAt) {
-            const auto depth = static_cast<std::int16_t>(u16(w + depthAt));
-            eg.enabled = 1;
-            eg.level0 = 0;
-            eg.level1 = depth;
-            eg.level2 = eg.level3 = static_cast<std::int16_t>(depth * w[kWModSustain] / 100);
-            eg.releaseLevel = 0;
-            eg.rate1 = w[ratesAt];
-            eg.rate2 = w[ratesAt + 1];
-            eg.rate3 = 127;
-            eg.releaseRate = w[ratesAt + 2];
-        };
-        if ((modFlags & 1) && r.filter[0].type == 0) {
-            envelope(r.feg, kWModFilterDepth, kWModFilterRates);
-            r.filter[0].addEnvelope = 1;
-        }
-    }
     // Start types 5 and 6 (mono legato with portamento) continue the source
     // element's envelopes; above 2 the pitch envelope's too.
     const int startType = request.glideType;
     m_tookOver = other && other != this && other->m_key && startType > 2;
+    if (m_tookOver)
+        m_ceg->takeOver(*other);
+    else
+        m_ceg->start();
+    // Only the low-pass takes the cutoff envelope.
+    if (r.filter[0].type != 0)
+        m_ceg->disable();
+    else if (m_ceg->running())
+        r.filter[0].addEnvelope = 1;
     if (m_tookOver)
         m_peg.takeOver(*other);
     else
@@ -336,6 +331,7 @@ void ElementDriverSet::release()
     m_released = true;
     poolState |= 0x80;
     m_aeg->release();
+    m_ceg->release();
     m_peg.release();
     m_link->command(RenderOp::KeyOff, m_index, 0);
 }
@@ -414,9 +410,18 @@ void ElementDriverSet::update(int code)
     case 13:
         m_link->command(RenderOp::LfoRate, m_index, clampI(550 + centred(m_part->get(31)) * 8, 10, 200000), 0);
         break;
-    case 15: m_aeg->attackUpdate(); break;
-    case 16: m_aeg->decayUpdate(); break;
-    case 17: m_aeg->releaseUpdate(); break;
+    case 15:
+        m_aeg->attackUpdate();
+        m_ceg->attackUpdate();
+        break;
+    case 16:
+        m_aeg->decayUpdate();
+        m_ceg->decay2Update();
+        break;
+    case 17:
+        m_aeg->releaseUpdate();
+        m_ceg->releaseUpdate();
+        break;
     case 18:
         m_aeg->holdModeUpdate();
         m_aeg->releaseUpdate();

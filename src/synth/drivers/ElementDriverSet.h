@@ -64,6 +64,7 @@ public:
     void write(RenderOp op, std::int32_t value, int unit = 0);
     const DRV_AEG& aeg() const { return *m_aeg; }
     const DRV_PEG& peg() const { return m_peg; }
+    const DRV_CEG& ceg() const { return *m_ceg; }
     const DRV_AMP& amp() const { return *m_amp; }
     // The legato take-over of the last start (for the pool and tests).
     bool tookOver() const { return m_tookOver; }
@@ -115,6 +116,9 @@ private:
     DRV_AEG_GS m_aegGs;
     DRV_AEG* m_aeg = &m_aegPlain;
     DRV_PEG m_peg;
+    DRV_CEG m_cegPlain;
+    DRV_CEG_GS m_cegGs;
+    DRV_CEG* m_ceg = &m_cegPlain;
     bool m_tookOver = false;
     int m_mixerMode = 1;
     int m_mixerFlags = 0;

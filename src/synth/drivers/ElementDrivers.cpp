@@ -44,6 +44,17 @@ constexpr std::uint8_t kPegRateLimit[65] = {
     24,  24, 24, 24, 24, 24, 24, 23, 23, 23, 23, 22, 22, 22, 22, 21, 21, 21, 21, 20, 20, 19,
     19,  18, 18, 17, 17, 16, 15, 14, 13, 12, 11, 10, 9,  8,  6,  5,  4,  2,  1,  0,  0};
 
+constexpr std::uint8_t kFegLow[39] = {96, 90, 86, 83, 81, 79, 77, 75, 74, 73, 72, 72, 70, 69, 67, 66, 65, 64, 62, 61,
+                                      60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 49, 48, 47, 46, 46, 45, 44};
+constexpr std::uint8_t kFegHigh[63] = {110, 103, 98, 93, 90, 87, 84, 82, 80, 78, 76, 75, 73, 73, 72, 70, 68, 67, 65, 64, 63,
+                                       61,  60,  59, 58, 57, 56, 55, 54, 52, 51, 51, 51, 51, 51, 51, 50, 50, 49, 49, 48, 48,
+                                       47,  46,  45, 44, 43, 43, 42, 41, 40, 40, 39, 37, 36, 34, 32, 30, 27, 24, 20, 15, 9};
+constexpr std::uint8_t kGsFegLow[39] = {91, 88, 83, 82, 81, 80, 79, 77, 75, 74, 73, 72, 72, 70, 68, 67, 66, 64, 63, 61,
+                                        59, 57, 55, 53, 50, 49, 48, 46, 45, 44, 43, 43, 43, 42, 42, 41, 41, 40, 40};
+constexpr std::uint8_t kGsFegHigh[63] = {91, 88, 83, 82, 81, 80, 79, 78, 77, 76, 75, 74, 74, 73, 72, 72, 70, 68, 67, 66, 64,
+                                         63, 61, 60, 59, 57, 56, 55, 53, 51, 50, 49, 48, 46, 45, 44, 43, 43, 43, 42, 42, 41,
+                                         41, 40, 40, 39, 38, 38, 37, 36, 35, 34, 33, 32, 31, 30, 28, 26, 24, 22, 18, 14, 6};
+
 int firstAttackRateAtMost(double samples)
 {
     for (int i = 0; i < 128; ++i)
@@ -68,6 +79,16 @@ int gsReleaseCurve(int i)
 }
 int gsReleaseRow(int program) { return program >= 0 && program < 16 ? kGsReleaseRowHead[program] : kGsReleaseRowDefault; }
 int pegRateLimit(int index) { return kPegRateLimit[clampI(index, 0, 64)]; }
+int fegRateLimit(int p)
+{
+    p = clampI(p, 0, 127);
+    return p <= 24 ? 119 : (p < 64 ? kFegLow[p - 25] : (p == 64 ? 64 : kFegHigh[p - 65]));
+}
+int gsFegRateLimit(int p)
+{
+    p = clampI(p, 0, 127);
+    return p <= 24 ? 127 : (p < 64 ? kGsFegLow[p - 25] : (p == 64 ? 64 : kGsFegHigh[p - 65]));
+}
 
 void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSections& s)
 {
@@ -118,6 +139,32 @@ void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSecti
         s.keyPitchCurve = kc == 0xFFFF ? nullptr : bank.curve(kc);
         s.elementFine = signed7(w[kSElementFine]);
         s.voiceLevel = w[kSVoiceLevel];
+        if (choice.groupStride >= kWaveEntryWithFilterSection) {
+            s.fegScale = w[kSFegScale];
+            s.fegTime = u16(w + kSFegTime) & 0x7FF;
+            s.fegAttack = w[kSFegRates] & 0x7F;
+            s.fegDecay1 = w[kSFegRates + 1] & 0x7F;
+            s.fegDecay2 = w[kSFegRates + 2] & 0x7F;
+            s.fegReleaseUp = w[kSFegRates + 3] & 0x7F;
+            s.fegReleaseDown = w[kSFegRates + 4] & 0x7F;
+            s.fegInitial = i16(w + kSFegDepths);
+            for (int k = 0; k < 3; ++k)
+                s.fegLevel[k] = i16(w + kSFegDepths + 2 + 2 * k);
+            s.fegReleaseDepthUp = i16(w + kSFegDepths + 8);
+            s.fegReleaseDepthDown = i16(w + kSFegDepths + 10);
+            const std::uint8_t** curves[5] = {&s.fegKeyCurve, &s.fegDepthVelocityCurve, &s.fegTimeVelocityCurve,
+                                              &s.fegAttackVelocityCurve, &s.fegRateVelocityCurve};
+            for (int c = 0; c < 5; ++c) {
+                const std::uint16_t n = u16(w + kSFegCurves + 2 * c);
+                *curves[c] = n == 0xFFFF ? nullptr : bank.curve(n);
+            }
+            const std::uint8_t* d = w + kSFegDepthBytes;
+            s.fegKeyDepth = d[0] >> 4;
+            s.fegDepthVelocityDepth = d[0] & 15;
+            s.fegTimeVelocityDepth = d[1] >> 4;
+            s.fegAttackVelocityDepth = d[1] & 15;
+            s.fegRateVelocityDepth = d[2] >> 4;
+        }
         return;
     }
     // Entries without sections: the entry's own envelope, attack 127 skipping
@@ -130,6 +177,15 @@ void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSecti
     s.level1 = 0;
     s.level2 = w[kWLevel1];
     s.level3 = w[kWLevel2];
+    if (choice.groupStride >= kWaveEntryWithEnvelopes && (w[kWModFlags] & 1)) {
+        const int depth = i16(w + kWModFilterDepth);
+        s.fegLevel[0] = depth;
+        s.fegLevel[1] = s.fegLevel[2] = depth * w[kWModSustain] / 100;
+        s.fegAttack = w[kWModFilterRates];
+        s.fegDecay1 = w[kWModFilterRates + 1];
+        s.fegDecay2 = 127;
+        s.fegReleaseUp = s.fegReleaseDown = w[kWModFilterRates + 2];
+    }
     if (choice.groupStride >= kWaveEntryWithEnvelopes && (w[kWModFlags] & 2)) {
         const int depth = i16(w + kWModPitchDepth);
         s.pegLevel[0] = depth;
@@ -801,6 +857,260 @@ void DRV_PEG::releaseUpdate()
         return;
     m_releaseRate[1] = clampI(releaseStep(clampI(m_releaseRate[0], 0, 127)), 0, 127);
     m_element->write(RenderOp::PegReleaseRate, m_releaseRate[1]);
+}
+
+// ---- DRV_CEG ---------------------------------------------------------------
+
+void DRV_CEG::computeScaling()
+{
+    const ElementSections& s = m_element->sections();
+    const int vel = m_element->velocity() - 1;
+    m_keyScaling = curveAt(s.fegKeyCurve, m_element->scalingKey()) * (s.fegKeyDepth + 1) / 16;
+    m_velocity = curveAt(s.fegRateVelocityCurve, vel) * (s.fegRateVelocityDepth + 1) / 16;
+    if (!s.fegDepthVelocityCurve) {
+        m_depthScale = 128;
+    } else {
+        const std::uint8_t b = s.fegDepthVelocityCurve[clampI(vel, 0, 127)];
+        int t = signedCurve(b);
+        if (t < 0)
+            t += 129;
+        m_depthScale = b == 0 ? 0 : t * (s.fegDepthVelocityDepth + 1) / 16;
+    }
+}
+
+int DRV_CEG::scaled(int x) const
+{
+    const int c = m_element->sections().fegScale;
+    if (x == 0 || c == 0 || m_depthScale == 0)
+        return 0;
+    if (c == 64)
+        return x * m_depthScale * 2 / 256;
+    return x * c * m_depthScale / 8192;
+}
+
+int DRV_CEG::limitStep(int x, int p) const
+{
+    if (p < 64)
+        return x < fegRateLimit(p) ? fegRateLimit(p) : x;
+    if (p > 64)
+        return x > fegRateLimit(p) ? fegRateLimit(p) : x;
+    return x;
+}
+
+int DRV_CEG::attackStep(int x) const
+{
+    const int p = m_element->part()->get(PART_C::Attack);
+    if (p < 64 && m_depthOrder)
+        return x;
+    return limitStep(x, p);
+}
+
+int DRV_CEG::decay2Step(int x) const { return limitStep(x, m_element->part()->get(PART_C::Decay)); }
+
+int DRV_CEG::releaseStep(int x) const
+{
+    if (m_element->part()->get(PART_C::Sustain) >= 64)
+        return x;
+    return limitStep(x, m_element->part()->get(PART_C::Release));
+}
+
+namespace {
+int gsLimit(int x, int p)
+{
+    if (p < 64)
+        return x < gsFegRateLimit(p) ? gsFegRateLimit(p) : x;
+    if (p > 64)
+        return x > gsFegRateLimit(p) ? gsFegRateLimit(p) : x;
+    return x;
+}
+} // namespace
+
+int DRV_CEG_GS::attackStep(int x) const
+{
+    if (m_element->drum())
+        return x;
+    const ElementSections& s = m_element->sections();
+    const int p = m_element->part()->get(PART_C::Attack);
+    if (p < 64 && s.fegLevel[0] < s.fegInitial)
+        return x;
+    return gsLimit(x, p);
+}
+
+int DRV_CEG_GS::decay2Step(int x) const { return gsLimit(x, m_element->part()->get(PART_C::Decay)); }
+
+int DRV_CEG_GS::releaseStep(int x) const
+{
+    return m_element->drum() ? x : gsLimit(x, m_element->part()->get(PART_C::Release));
+}
+
+int DRV_CEG::releaseBase() const
+{
+    const ElementSections& s = m_element->sections();
+    const bool pedal = m_element->part()->get(PART_C::Sustain) >= 64;
+    return clampI((pedal ? s.fegReleaseDown : s.fegReleaseUp) + m_velocity + m_keyScaling, 0, 127);
+}
+
+void DRV_CEG::start()
+{
+    const ElementSections& s = m_element->sections();
+    m_released = false;
+    m_stageFlags = 0;
+    m_running = s.fegInitial != 0 || s.fegLevel[0] != 0 || s.fegLevel[1] != 0 || s.fegLevel[2] != 0;
+    VtgEgBlock& eg = m_element->record().feg;
+    eg = VtgEgBlock{};
+    eg.enabled = m_running ? 1 : 0;
+    if (!m_running)
+        return;
+    computeScaling();
+    const int vel = m_element->velocity() - 1;
+    eg.level0 = static_cast<std::int16_t>(scaled(s.fegInitial));
+    eg.level1 = static_cast<std::int16_t>(scaled(s.fegLevel[0]));
+    eg.level2 = static_cast<std::int16_t>(scaled(s.fegLevel[1]));
+    eg.level3 = static_cast<std::int16_t>(scaled(s.fegLevel[2]));
+    m_depthOrder = eg.level1 < eg.level0;
+    const int time = (s.fegTime > 1000 ? 1000 : s.fegTime) -
+                     curveAt(s.fegTimeVelocityCurve, vel) * (s.fegTimeVelocityDepth + 1) * 125 / 256;
+    m_time[0] = m_time[1] = clampI(clampI(time, 0, 1000), 0, 2000);
+    eg.delay = static_cast<std::int16_t>(m_time[1]);
+    m_attack[0] = clampI(s.fegAttack + m_keyScaling +
+                             curveAt(s.fegAttackVelocityCurve, vel) * (s.fegAttackVelocityDepth + 1) / 16,
+                         0, 127);
+    m_attack[1] = clampI(attackStep(m_attack[0]), 0, 127);
+    eg.rate1 = static_cast<std::int16_t>(m_attack[1]);
+    m_decay1[0] = m_decay1[1] = clampI(s.fegDecay1 + m_keyScaling + m_velocity, 0, 127);
+    eg.rate2 = static_cast<std::int16_t>(m_decay1[1]);
+    m_decay2[0] = clampI(s.fegDecay2 + m_keyScaling + m_velocity, 0, 127);
+    m_decay2[1] = clampI(decay2Step(m_decay2[0]), 0, 127);
+    eg.rate3 = static_cast<std::int16_t>(m_decay2[1]);
+    // The release values as the pedal stands now; the release writes them again.
+    const bool pedal = m_element->part()->get(PART_C::Sustain) >= 64;
+    eg.releaseLevel = static_cast<std::int16_t>(scaled(pedal ? s.fegReleaseDepthDown : s.fegReleaseDepthUp));
+    m_release[0] = releaseBase();
+    m_release[1] = clampI(releaseStep(m_release[0]), 0, 127);
+    eg.releaseRate = static_cast<std::int16_t>(m_release[1]);
+}
+
+void DRV_CEG::disable()
+{
+    m_running = false;
+    m_element->record().feg = VtgEgBlock{};
+}
+
+void DRV_CEG::copyFrom(const DRV_CEG& o)
+{
+    m_released = o.m_released;
+    m_running = o.m_running;
+    m_keyScaling = o.m_keyScaling;
+    m_velocity = o.m_velocity;
+    m_depthScale = o.m_depthScale;
+    m_depthOrder = o.m_depthOrder;
+    for (int i = 0; i < 2; ++i) {
+        m_time[i] = o.m_time[i];
+        m_attack[i] = o.m_attack[i];
+        m_decay1[i] = o.m_decay1[i];
+        m_decay2[i] = o.m_decay2[i];
+        m_release[i] = o.m_release[i];
+    }
+    m_stageFlags = o.m_stageFlags;
+    m_element->record().feg = o.m_element->record().feg;
+}
+
+int DRV_CEG::stage() const
+{
+    const RecordStatus st = m_element->liveStatus();
+    if (st.keyPhase == 0)
+        return 0;
+    const int s = st.filterEnvelopePhase + 1;
+    return s >= 7 ? 0 : s;
+}
+
+void DRV_CEG::takeOver(const ElementDriverSet& other)
+{
+    const DRV_CEG& o = other.ceg();
+    const int s = o.stage();
+    if (s >= 6) {
+        start();
+        return;
+    }
+    const VtgEgBlock& from = other.record().feg;
+    const RecordStatus live = other.liveStatus();
+    const auto current = static_cast<std::int16_t>(clampI(live.filterEnvelopeValue, -32768, 32767));
+    copyFrom(o);
+    VtgEgBlock& eg = m_element->record().feg;
+    switch (s) {
+    case 0: m_stageFlags = 0; break;
+    case 1:
+        m_stageFlags = 0;
+        eg.delay = static_cast<std::int16_t>(
+            clampI(from.delay - static_cast<int>(live.filterEnvelopeTime), 0, 2000));
+        break;
+    case 2:
+        m_stageFlags = 0x80;
+        eg.level0 = current;
+        eg.delay = 0;
+        break;
+    case 3:
+        m_stageFlags = 0x80;
+        eg.level0 = eg.level1 = current;
+        eg.delay = 0;
+        eg.rate1 = 127;
+        break;
+    case 4:
+        m_stageFlags = 0x80;
+        eg.level0 = eg.level1 = eg.level2 = current;
+        eg.delay = 0;
+        eg.rate1 = eg.rate2 = 127;
+        break;
+    default:
+        m_stageFlags = 0xA0;
+        eg.level0 = eg.level1 = eg.level2 = eg.level3 = current;
+        eg.delay = 0;
+        eg.rate1 = eg.rate2 = eg.rate3 = 127;
+        break;
+    }
+    m_time[1] = eg.delay;
+    m_running = true;
+    m_released = false;
+    eg.enabled = 1;
+}
+
+void DRV_CEG::release()
+{
+    const ElementSections& s = m_element->sections();
+    m_released = true;
+    if (!m_running) {
+        computeScaling();
+        return; // no envelope sounds: nothing to write
+    }
+    const bool pedal = m_element->part()->get(PART_C::Sustain) >= 64;
+    m_element->write(RenderOp::FegReleaseLevel, scaled(pedal ? s.fegReleaseDepthDown : s.fegReleaseDepthUp));
+    m_release[0] = releaseBase();
+    m_release[1] = clampI(releaseStep(m_release[0]), 0, 127);
+    m_element->write(RenderOp::FegReleaseRate, m_release[1]);
+}
+
+void DRV_CEG::attackUpdate()
+{
+    if (!m_running || (m_stageFlags & 0x80))
+        return;
+    m_attack[1] = clampI(attackStep(m_attack[0]), 0, 127);
+    m_element->write(RenderOp::FegRate1, m_attack[1]);
+}
+
+void DRV_CEG::decay2Update()
+{
+    if (!m_running || (m_stageFlags & 0x20))
+        return;
+    m_decay2[1] = clampI(decay2Step(m_decay2[0]), 0, 127);
+    m_element->write(RenderOp::FegRate3, m_decay2[1]);
+}
+
+void DRV_CEG::releaseUpdate()
+{
+    if (!m_released || !m_running)
+        return;
+    m_release[1] = clampI(releaseStep(m_release[0]), 0, 127);
+    m_element->write(RenderOp::FegReleaseRate, m_release[1]);
 }
 
 } // namespace tess::kvsyn::pelmar

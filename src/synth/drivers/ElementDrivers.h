@@ -34,6 +34,17 @@ struct ElementSections {
     int pegDepthNibble = 0, pegKeyFactor = 0, pegVelocityFactor = 0;
     int coarse = 0, fine = 0, elementFine = 0;
     const std::uint8_t* keyPitchCurve = nullptr;
+    // Filter envelope.
+    int fegScale = 64, fegTime = 0;
+    int fegAttack = 0, fegDecay1 = 0, fegDecay2 = 0, fegReleaseUp = 0, fegReleaseDown = 0;
+    int fegInitial = 0, fegLevel[3] = {0, 0, 0}, fegReleaseDepthUp = 0, fegReleaseDepthDown = 0;
+    const std::uint8_t* fegKeyCurve = nullptr;
+    const std::uint8_t* fegDepthVelocityCurve = nullptr;
+    const std::uint8_t* fegTimeVelocityCurve = nullptr;
+    const std::uint8_t* fegAttackVelocityCurve = nullptr;
+    const std::uint8_t* fegRateVelocityCurve = nullptr;
+    int fegKeyDepth = 0, fegDepthVelocityDepth = 0, fegTimeVelocityDepth = 0, fegAttackVelocityDepth = 0,
+        fegRateVelocityDepth = 0;
 };
 
 void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSections& out);
@@ -185,5 +196,55 @@ private:
     int m_attack[2] = {}, m_decay1[2] = {}, m_decay2[2] = {}, m_releaseRate[2] = {};
     std::uint8_t m_stageFlags = 0;
 };
+
+// Filter envelope: depths and rates of the renderer's cutoff envelope.
+class DRV_CEG {
+public:
+    virtual ~DRV_CEG() = default;
+    void init(ElementDriverSet* element) { m_element = element; }
+    void start();
+    void restart() { start(); }
+    void copyFrom(const DRV_CEG& other);
+    void takeOver(const ElementDriverSet& other);
+    void release();
+    void attackUpdate();
+    void decay2Update();
+    void releaseUpdate();
+    int stage() const;
+    // The filter has no envelope input (not a low-pass): nothing runs.
+    void disable();
+
+    bool running() const { return m_running; }
+    int attackRate() const { return m_attack[1]; }
+    int decay2Rate() const { return m_decay2[1]; }
+    int releaseRate() const { return m_release[1]; }
+
+protected:
+    virtual int attackStep(int x) const;
+    virtual int decay2Step(int x) const;
+    virtual int releaseStep(int x) const;
+    int limitStep(int x, int p) const;
+    void computeScaling();
+    int scaled(int x) const;
+    int releaseBase() const;
+
+    ElementDriverSet* m_element = nullptr;
+    bool m_released = false;
+    bool m_running = false;
+    int m_keyScaling = 0, m_velocity = 0, m_depthScale = 128;
+    bool m_depthOrder = false;
+    int m_time[2] = {}, m_attack[2] = {}, m_decay1[2] = {}, m_decay2[2] = {}, m_release[2] = {};
+    std::uint8_t m_stageFlags = 0;
+};
+
+class DRV_CEG_GS : public DRV_CEG {
+protected:
+    int attackStep(int x) const override;
+    int decay2Step(int x) const override;
+    int releaseStep(int x) const override;
+};
+
+int fegRateLimit(int p);   // L, by part parameter 0 to 127
+int gsFegRateLimit(int p); // G
 
 } // namespace tess::kvsyn::pelmar
