@@ -13,6 +13,7 @@
 #include "model/SongTypes.h"
 #include "model/tSecCandidate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ class analyzeSMF {
 public:
     static constexpr uint32_t kNoTime = 0xFFFFFFFFu; // -1: no such tick
     static constexpr uint32_t kDefaultBarTicks = 3840;
+    // A song information with more track records than MIDI channels is not
+    // analysed.
+    static constexpr std::size_t kMaxTrkRecords = 16;
 
     // Stores the inputs (none owned) and sets the tick members to "none".
     // `song` may be null for stages that only read the song information. The

@@ -37,6 +37,9 @@ void analyzeSMF::analyze(uint32_t options)
     if (barTicks == 0)
         barTicks = kDefaultBarTicks;
     secCandidates->clear();
+    // One track record per MIDI channel; the stages' channel tables hold 16.
+    if (smfInfo->trkInfo.size() > kMaxTrkRecords)
+        return;
     std::vector<std::string> trace;
 
     markSongBarFlags();

@@ -263,5 +263,19 @@ TEST(AnalysisDriver, EmptySongStillGetsNoSectionWithoutBars)
         EXPECT_NE(c.name, "stale");
 }
 
+TEST(AnalysisDriver, MoreTrackRecordsThanChannelsAreRefused)
+{
+    SongComposer c(480);
+    c.section("Intro A", {"C", "G"}, Groove::Sparse).repeat("Main A", {"C", "Am", "F", "G"}, 2);
+    orvath e;
+    ASSERT_EQ(e.loadSmfBytes(c.smf(), u"composed"), kOk);
+    e.smfInfo.trkInfo.resize(17, e.smfInfo.trkInfo.back());
+    e.secCandidates = {{0, 5, "stale", 9, 0}};
+    const tTimeSig sig{0, 4, 4};
+    analyzeSMF run(&e.smf, &e.smfInfo, &e.anadInfo, nullptr, &e.secCandidates, &e.config, &sig, 0, 60, StyleEnvPrm{});
+    EXPECT_TRUE(e.secCandidates.empty());
+    EXPECT_TRUE(e.anadInfo.fabriSec.sections.empty());
+}
+
 } // namespace
 } // namespace tess::test
