@@ -203,6 +203,60 @@ TEST(AnalysisDriver, ComposedSongsComeOutNamed)
     }
 }
 
+TEST(AnalysisDriver, AddedSectionsFollowTheStyleFamily)
+{
+    struct Case {
+        uint8_t variCount;
+        bool interlude;
+        bool introB, endingB, introC;
+    };
+    const Case cases[] = {
+        {0, true, true, true, false},
+        {1, true, true, true, true},
+        {1, false, true, true, false},
+        {2, true, false, false, false},
+    };
+    SongComposer c(480);
+    c.section("Intro A", {"C", "G", "C", "G"}, Groove::Sparse)
+        .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+        .section("", {"F", "G", "F", "G"}, Groove::Sparse)
+        .repeat("Main B", {"F", "G", "Em", "Am"}, 2, Groove::Busy)
+        .section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
+    for (std::size_t k : {0u, 2u, 4u}) {
+        const ComposedSection& sec = c.sections()[k];
+        c.restMelody(sec.firstBar, sec.firstBar + sec.bars);
+    }
+    for (const Case& k : cases) {
+        SongComposer song = c;
+        Driven d(song, 0, k.variCount);
+        // The configuration is the engine's default: the interlude flag on.
+        if (!k.interlude) {
+            Driven off(song, 0, k.variCount);
+            off.engine->config.asgnInterlude = 0;
+            const auto stepTicks = int32_t(
+                quantizeStepTicks(uint16_t(off.engine->smfInfo.division), off.engine->config.qntData.qntLen) / 2);
+            const tTimeSig sig{0, 4, 4};
+            off.engine->anadInfo.fabriSec.clear();
+            analyzeSMF again(&off.engine->smf, &off.engine->smfInfo, &off.engine->anadInfo, nullptr,
+                             &off.engine->secCandidates, &off.engine->config, &sig, 0, stepTicks,
+                             StyleEnvPrm{0, k.variCount, 1, 1});
+            EXPECT_EQ(off.section("Intro B") != nullptr, k.introB);
+            EXPECT_EQ(off.section("Ending B") != nullptr, k.endingB);
+            EXPECT_EQ(off.section("Intro C") != nullptr, k.introC);
+            continue;
+        }
+        EXPECT_EQ(d.section("Intro B") != nullptr, k.introB) << int(k.variCount);
+        EXPECT_EQ(d.section("Ending B") != nullptr, k.endingB) << int(k.variCount);
+        EXPECT_EQ(d.section("Intro C") != nullptr, k.introC) << int(k.variCount);
+        if (const CSecInfo* intro = d.section("Intro B")) {
+            EXPECT_EQ(uint32_t(intro->timeS), c.sections()[0].startTick);
+        }
+        if (const CSecInfo* ending = d.section("Ending B")) {
+            EXPECT_EQ(uint32_t(ending->timeS), c.sections()[4].startTick);
+        }
+    }
+}
+
 TEST(AnalysisDriver, SongsWithoutDrumsOrWithOnlyDrumsHaveMainA)
 {
     for (bool onlyDrums : {false, true}) {
