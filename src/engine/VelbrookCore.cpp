@@ -44,6 +44,89 @@ void VelbrookCore::setStyleEnvPrm(const StyleEnvPrm& env)
     engine.setStyleEnvPrm(env);
 }
 
+Result VelbrookCore::analyze(uint32_t options, bool estimateMelody)
+{
+    styleDirty = true;
+    return engine.analyzeSmf(options, estimateMelody);
+}
+
+Result VelbrookCore::reanalyze()
+{
+    constexpr uint32_t kReanalyzeOptions = 16;
+    styleDirty = true;
+    resetProgress();
+    return engine.analyzeSmf(kReanalyzeOptions, false);
+}
+
+Result VelbrookCore::buildStyleImage(bool exportFlag, std::vector<uint8_t>& out)
+{
+    styleDirty = false;
+    return engine.buildStyleImage(exportFlag, out);
+}
+
+Result VelbrookCore::buildAuditionStyle(const CFabricateSec* reference, std::vector<uint8_t>& out)
+{
+    styleDirty = false;
+    return reference ? engine.buildAuditionStyleImage(reference, out) : engine.buildStyleImage(false, out);
+}
+
+Result VelbrookCore::setSectionInfo(int32_t index, const CSecInfo& sec)
+{
+    styleDirty = true;
+    return engine.setSectionInfo(index, sec);
+}
+
+Result VelbrookCore::updateSection(uint32_t slot, uint32_t start, uint32_t end)
+{
+    styleDirty = true;
+    return engine.updateSection(slot, start, end);
+}
+
+Result VelbrookCore::swapSections(uint32_t slotA, uint32_t slotB, uint8_t& reason)
+{
+    styleDirty = true;
+    return engine.swapSections(slotA, slotB, reason);
+}
+
+void VelbrookCore::setSectionKey(uint32_t slot, uint8_t key)
+{
+    styleDirty = true;
+    engine.setSectionKey(slot, key);
+}
+
+void VelbrookCore::applyKeyToSectionCtab(CSecInfo& sec)
+{
+    styleDirty = true;
+    engine.applyKeyToSectionCtab(sec);
+}
+
+Result VelbrookCore::assignPart(uint32_t slot, uint8_t channel, uint8_t part, uint8_t flag, uint8_t& reason)
+{
+    styleDirty = true;
+    return engine.assignPart(slot, channel, part, flag, reason);
+}
+
+Result VelbrookCore::swapParts(uint32_t slot, uint8_t channelA, uint8_t channelB, uint8_t& reason)
+{
+    styleDirty = true;
+    return engine.swapParts(slot, channelA, channelB, reason);
+}
+
+#define TESS_TRACK_SETTER(NAME, TYPE)                                                                  \
+    Result VelbrookCore::NAME(int32_t track, TYPE v)                                                   \
+    {                                                                                                  \
+        styleDirty = true;                                                                             \
+        return engine.NAME(track, v);                                                                  \
+    }
+TESS_TRACK_SETTER(setTrackAtri, uint8_t)
+TESS_TRACK_SETTER(setTrackQntEnable, uint8_t)
+TESS_TRACK_SETTER(setTrackQntLen, uint8_t)
+TESS_TRACK_SETTER(setTrackQntSlitRatio, uint8_t)
+TESS_TRACK_SETTER(setTrackQntOffsetRatio, uint8_t)
+TESS_TRACK_SETTER(setTrackEnabled, bool)
+TESS_TRACK_SETTER(setTrackMelody, bool)
+#undef TESS_TRACK_SETTER
+
 int32_t VelbrookCore::findFirstSection() const
 {
     for (uint32_t slot = 0; slot < orvath::kSectionSlots; ++slot) {
@@ -57,8 +140,7 @@ int32_t VelbrookCore::findFirstSection() const
 void VelbrookCore::setEditTempo(uint16_t tempo, bool fix)
 {
     styleDirty = true;
-    engine.editTempo = tempo;
-    engine.fixTempo = fix;
+    engine.setEditTempo(tempo, fix);
 }
 
 void VelbrookCore::setFixTempo(bool fix)

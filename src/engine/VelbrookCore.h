@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tess {
@@ -46,6 +47,80 @@ public:
     {
         return engine.getSectionRange(slot, start, end);
     }
+
+    // Analysis.
+    Result analyze(uint32_t options, bool estimateMelody);
+    Result reanalyze();
+    Result reanalyzeSection(uint32_t slot, uint32_t options) { return engine.reanalyzeSection(slot, options); }
+
+    // Style builds, exports and the sequence import.
+    Result buildStyleImage(bool exportFlag, std::vector<uint8_t>& out);
+    Result buildAuditionStyle(const CFabricateSec* reference, std::vector<uint8_t>& out);
+    Result exportStyle(std::u16string path) { return engine.exportStyle(path); }
+    Result exportStyleAs(std::u16string path, const std::vector<tVariPair>& pairs, int32_t limit)
+    {
+        return engine.exportStyleAs(path, pairs, limit);
+    }
+    Result exportSequence(std::u16string path) { return engine.exportSequence(path); }
+    Result importSequence(std::u16string path) { return engine.importSequence(path); }
+    uint32_t styleTimeToSectionTime(uint8_t slot, uint32_t time) const
+    {
+        return engine.styleTimeToSectionTime(slot, time);
+    }
+
+    // Edits ("set" forwarders mark the style dirty).
+    Result setSectionInfo(int32_t index, const CSecInfo& sec);
+    Result updateSection(uint32_t slot, uint32_t start, uint32_t end);
+    Result swapSections(uint32_t slotA, uint32_t slotB, uint8_t& reason);
+    Result editAllBeat(const tTimeSig& ts) { return engine.editAllBeat(ts); }
+    void setSectionKey(uint32_t slot, uint8_t key);
+    void applyKeyToSectionCtab(CSecInfo& sec);
+    Result assignPart(uint32_t slot, uint8_t channel, uint8_t part, uint8_t flag, uint8_t& reason);
+    Result swapParts(uint32_t slot, uint8_t channelA, uint8_t channelB, uint8_t& reason);
+    Result findChannelWithPart(uint32_t slot, uint8_t channel, uint8_t part, int32_t& other) const
+    {
+        return engine.findChannelWithPart(slot, channel, part, other);
+    }
+    Result setTrackAtri(int32_t track, uint8_t v);
+    Result setTrackQntEnable(int32_t track, uint8_t v);
+    Result setTrackQntLen(int32_t track, uint8_t v);
+    Result setTrackQntSlitRatio(int32_t track, uint8_t v);
+    Result setTrackQntOffsetRatio(int32_t track, uint8_t v);
+    Result setTrackEnabled(int32_t track, bool v);
+    Result setTrackMelody(int32_t track, bool v);
+
+    // Queries.
+    bool isTrackEnabled(int32_t track) const { return engine.isTrackEnabled(track); }
+    bool isTrackMelody(int32_t track) const { return engine.isTrackMelody(track); }
+    void getTrackRow(int32_t track, TrackTableRow& row) const { engine.getTrackRow(track, row); }
+    uint8_t getSectionTrackAtri(uint32_t slot, uint8_t channel) const
+    {
+        return engine.getSectionTrackAtri(slot, channel);
+    }
+    uint8_t getSectionKey(uint32_t slot) const { return engine.getSectionKey(slot); }
+    uint8_t getSectionPartVolume(uint32_t slot, uint8_t part) const { return engine.getSectionPartVolume(slot, part); }
+    bool isSectionPartVolumeVaried(uint8_t part) const { return engine.isSectionPartVolumeVaried(part); }
+    const std::vector<tVariPair>& getVariConvertInfo() { return engine.getVariConvertInfo(); }
+    void getVariationInfo(CVariConvert& out) const { engine.getVariationInfo(out); }
+    uint32_t getSmfEndTime() const { return engine.getSmfEndTime(); }
+    static std::string getPartName(int32_t index) { return orvath::getPartName(index); }
+    static int32_t getPartIndex(std::string_view name) { return orvath::getPartIndex(name); }
+    void getPartNameList(std::vector<std::string>& out) const { engine.getPartNameList(out); }
+    bool hasPartMarkers() const { return engine.hasPartMarkers(); }
+    bool hasSectionMarkers() const { return engine.hasSectionMarkers(); }
+    bool hasFillRhythmConflict() const { return engine.hasFillRhythmConflict(); }
+
+    // Mixer.
+    bool checkMixerOverride(uint32_t kind, uint8_t part, uint8_t status, uint8_t controller, bool want,
+                            uint8_t& outKind, uint32_t& value) const
+    {
+        return engine.checkMixerOverride(kind, part, status, controller, want, outKind, value);
+    }
+    mixerMngr& syncStyleMixer() { return engine.syncStyleMixer(); }
+    uint8_t getStylePartVolume(uint8_t part) const { return engine.getStylePartVolume(part); }
+    void setStylePartVolume(uint8_t part, uint8_t value) { engine.setStylePartVolume(part, value); }
+    uint8_t isStylePartVolumeEdited(uint8_t part) const { return engine.isStylePartVolumeEdited(part); }
+    void resetStylePartVolume(uint8_t part) { engine.resetStylePartVolume(part); }
 
     // Read-outs.
     std::string getErrorString() const { return engine.errorString; }

@@ -2,7 +2,7 @@
 
 namespace tess {
 
-orvath::orvath() : parser(&config, &StyleEnvPrm), mixer(&anadInfo.fabriSec) {}
+orvath::orvath() : parser(&config, &StyleEnvPrm), styParser(&config, &StyleEnvPrm), mixer(&anadInfo.fabriSec) {}
 
 orvath::~orvath() = default;
 
@@ -53,21 +53,6 @@ bool orvath::findSectionRange(const CFabricateSec& list, uint32_t slot, uint32_t
     start = static_cast<uint32_t>(sec->timeS);
     end = static_cast<uint32_t>(sec->timeE);
     return start < end;
-}
-
-void orvath::setStyleEnvPrm(const tess::StyleEnvPrm& env)
-{
-    const tess::StyleEnvPrm old = StyleEnvPrm;
-    StyleEnvPrm = env;
-    // Four variations folded into two: the pairs say which section fills which slot.
-    if (old.VariCount == 1 && env.VariCount == 0) {
-        applyVariConvertInfo(variConvertInfo, anadInfo.fabriSec);
-        rebuildVariConvertInfo();
-    }
-    // Seam: the section edits bring the time signatures, the fill parts and
-    // the channel tables along here (one signature for all sections, small
-    // fills, the older table format) once they exist.
-    mixer.recalcStyleMixerKeepRatio();
 }
 
 } // namespace tess

@@ -13,6 +13,9 @@
 #include "engine/StyleEnvPrm.h"
 #include "engine/analysis/CAnadInfo.h"
 #include "engine/parseSMF.h"
+#include "engine/parseSty.h"
+#include "engine/tStyleBuildPrm.h"
+#include "engine/orvathBuilderSeams.h"
 #include "model/CSmf.h"
 #include "model/ResultCode.h"
 #include "model/tSecCandidate.h"
@@ -20,9 +23,19 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tess {
+
+// The out record of orvath::getTrackRow.
+struct TrackTableRow {
+    uint8_t atri = 0;
+    uint8_t qntEnable = 0;
+    uint32_t qntLen = 0;
+    uint8_t qntSlitRatio = 0;
+    uint8_t qntOffsetRatio = 0;
+};
 
 class orvath {
 public:
@@ -47,6 +60,7 @@ public:
     uint16_t tempoMainA = kDefaultTempo;
     uint32_t styleSizeLimit = kDefaultStyleSizeLimit;
     parseSMF parser;
+    parseSty styParser;
     CSmfStyle srcImage; // the song as parsed; also the style image the builders work on
     CSmf smf;           // working image, quantised with the configured default
     CSmf smfQnt;        // quantised with quantising forced on
@@ -97,6 +111,95 @@ public:
     // The song mixer's unedited values from the per-channel records.
     void rebuildSmfMixer();
 
+    // Analysis (options word as the facade passes it).
+    Result analyzeSmf(uint32_t options, bool estimateMelody);
+    Result postAnalyzeParts(bool byMarkers, CFabricateSec& sections);
+    Result reanalyzeSection(uint32_t slot, uint32_t options);
+
+    // Style builds and exports. Every build works on copies of the sections
+    // and the mixer; the bytes are a whole style file or empty on failure.
+    Result buildStyleImage(bool exportFlag, std::vector<uint8_t>& out);
+    Result buildAuditionStyleImage(const CFabricateSec* reference, std::vector<uint8_t>& out);
+    Result buildStyleImageAs(bool exportFlag, const std::vector<tVariPair>& pairs, std::vector<uint8_t>& out,
+                             int32_t limit);
+    Result exportStyle(const std::u16string& path);
+    Result exportStyleAs(const std::u16string& path, const std::vector<tVariPair>& pairs, int32_t limit);
+    Result exportSequence(const std::u16string& path);
+    Result importSequence(const std::u16string& path);
+    // The same import from bytes already read (`name` becomes FileName).
+    Result importSequenceBytes(std::vector<uint8_t> bytes, const std::u16string& name);
+    uint32_t styleTimeToSectionTime(uint8_t slot, uint32_t time) const;
+    // The combiner of a style build: 0 "Ctab" export, 1 audition, 2 "Ctb2";
+    // -1 for an unknown format.
+    static int32_t combinerSelector(uint8_t sffVersion, bool exportFlag);
+    // The tail of a style build: the "CASM" chunk by the combiner `selector`
+    // into `out` (which holds the style track), then the size check against
+    // `limit` with `sizeMessage` (0 the export wording, 1 the lower family's).
+    Result finishStyleImage(int32_t selector, const CFabricateSec& sections, std::vector<uint8_t>& out,
+                            int32_t limit, int sizeWording);
+
+    // Section edits.
+    Result setSectionInfo(int32_t index, const CSecInfo& sec);
+    Result updateSection(uint32_t slot, uint32_t start, uint32_t end);
+    Result updateSectionInList(CFabricateSec& list, mixerMngr& mix, const tess::StyleEnvPrm& env, uint32_t slot,
+                               uint32_t start, uint32_t end);
+    Result snapSectionRange(const CFabricateSec& list, uint32_t slot, uint32_t& start, uint32_t& end) const;
+    Result swapSections(uint32_t slotA, uint32_t slotB, uint8_t& reason);
+    Result editAllBeat(const tTimeSig& ts);
+    Result editAllBeatInList(const tTimeSig& ts, CFabricateSec& list, mixerMngr& mix, const tess::StyleEnvPrm& env);
+    void setSectionKey(uint32_t slot, uint8_t key);
+    void applyKeyToSectionCtab(CSecInfo& sec) const;
+    Result applyFillAcmpChange(const tess::StyleEnvPrm& oldEnv, const tess::StyleEnvPrm& newEnv,
+                               CFabricateSec& list) const;
+    Result applySffVersionChange(const tess::StyleEnvPrm& oldEnv, const tess::StyleEnvPrm& newEnv,
+                                 CFabricateSec& list) const;
+    Result convertCtabToSff1(const tess::StyleEnvPrm& newEnv, CFabricateSec& list) const;
+    // Tempo of the style as the user edits it, kept within 5..500.
+    void setEditTempo(uint16_t tempo, bool fix);
+
+    // Part edits; `reason` 1 a fill/main rhythm conflict, 2 any other refusal.
+    Result assignPart(uint32_t slot, uint8_t channel, uint8_t part, uint8_t flag, uint8_t& reason);
+    Result swapParts(uint32_t slot, uint8_t channelA, uint8_t channelB, uint8_t& reason);
+    Result findChannelWithPart(uint32_t slot, uint8_t channel, uint8_t part, int32_t& other) const;
+
+    // Song track settings; a track or value out of range changes nothing.
+    Result setTrackAtri(int32_t track, uint8_t atri);
+    Result setTrackQntEnable(int32_t track, uint8_t on);
+    Result setTrackQntLen(int32_t track, uint8_t len);
+    Result setTrackQntSlitRatio(int32_t track, uint8_t strength);
+    Result setTrackQntOffsetRatio(int32_t track, uint8_t direction);
+    Result setTrackEnabled(int32_t track, bool on);
+    Result setTrackMelody(int32_t track, bool on);
+
+    // Queries.
+    bool isTrackEnabled(int32_t track) const;
+    bool isTrackMelody(int32_t track) const;
+    void getTrackRow(int32_t track, TrackTableRow& row) const;
+    uint8_t getSectionTrackAtri(uint32_t slot, uint8_t channel) const;
+    uint8_t getSectionKey(uint32_t slot) const;
+    uint8_t getSectionPartVolume(uint32_t slot, uint8_t part) const;
+    bool isSectionPartVolumeVaried(uint8_t part) const;
+    const std::vector<tVariPair>& getVariConvertInfo();
+    void getVariationInfo(CVariConvert& out) const;
+    uint32_t getSmfEndTime() const;
+    static std::string getPartName(int32_t index);
+    static int32_t getPartIndex(std::string_view name);
+    void getPartNameList(std::vector<std::string>& out) const;
+    bool hasFillRhythmConflict() const { return anadInfo.fabriSec.hasFillRhythmConflict(); }
+    bool hasPartMarkers() const { return smfInfo.hasPartMarker(); }
+    bool hasSectionMarkers() const { return smfInfo.hasSectionMarker(StyleEnvPrm.VariCount); }
+
+    // Mixer.
+    mixerMngr& syncStyleMixer();
+    bool checkMixerOverride(uint32_t kind, uint8_t part, uint8_t status, uint8_t controller, bool want,
+                            uint8_t& outKind, uint32_t& value) const;
+    uint8_t getStylePartVolume(uint8_t part) const { return mixer.getStyleVolume(part); }
+    void setStylePartVolume(uint8_t part, uint8_t value) { mixer.setStyleVolume(part, value); }
+    uint8_t isStylePartVolumeEdited(uint8_t part) const { return mixer.isStylePartEdited(part); }
+    void resetStylePartVolume(uint8_t part) { mixer.resetStylePartVolume(part); }
+    void resetMixerEdits() { mixer.resetStyleMixer(); }
+    void setMixer(const mixerMngr& other) { mixer.copyMixers(other); }
+
     // Clears the engine when a failing operation leaves it still armed.
     class errProc {
     public:
@@ -115,6 +218,13 @@ public:
 private:
     // Parse and checks of SmfBuf, under the caller's guard.
     Result loadChecked();
+    // The builder run shared by the style builds and the sequence export.
+    Result runBuildFrame(parseSMF& builder, uint8_t styleMode, uint8_t forceSff1, mixerMngr& mix,
+                         CFabricateSec& sections, uint8_t exportMode, uint8_t smallFill, std::vector<uint8_t>& out,
+                         tTempoPrm& tempo);
+    tTempoPrm tempoRecord() const;
+    // The key pass of a manual key.
+    void runKeyPass(CSecInfo& sec) const;
 };
 
 } // namespace tess

@@ -97,6 +97,7 @@ public:
                       tTempoPrm& tempoPrm, const CFabricateSec* sections = nullptr) const;
 
     const std::string& getMessage() const noexcept { return m_message; }
+    const OrvathConfig* getConfig() const noexcept { return m_config; }
 
     // Microseconds per quarter of a tempo in beats per minute, rounded half
     // up; 0 for 0 (no tempo).

@@ -1,0 +1,33 @@
+#include "engine/orvathBuilderSeams.h"
+
+namespace tess {
+
+namespace {
+constexpr uint32_t kNotBuilt = 1;
+} // namespace
+
+Result builderAnalyzeSections(parseSMF&, CSmfStyle&, CInfoSmf&, uint32_t, std::array<CSmf, 20>&, mixerMngr&,
+                              CFabricateSec&, tStyleBuildPrm&, tTempoPrm&)
+{
+    return fail(kNotBuilt);
+}
+
+Result builderAssignSectionTracks(parseSMF&, CSmfStyle&, CInfoSmf&, uint32_t, mixerMngr&, CFabricateSec&, CSmf&,
+                                  tStyleBuildPrm&, tTempoPrm&)
+{
+    return fail(kNotBuilt);
+}
+
+Result builderBuildStyle(parseSMF&, uint8_t, uint8_t, CSmfStyle&, mixerMngr&, std::vector<uint8_t>& out,
+                         CFabricateSec&, CInfoSmf&, tStyleBuildPrm&, tTempoPrm&)
+{
+    out.clear();
+    return fail(kNotBuilt);
+}
+
+void runSectionAnalysis(const CSmf&, CInfoSmf&, CAnadInfo&, std::vector<uint8_t>&, std::vector<tSecCandi>&,
+                        const OrvathConfig&, const tTimeSig&, uint32_t, int32_t, const StyleEnvPrm&)
+{
+}
+
+} // namespace tess

@@ -1,0 +1,41 @@
+#pragma once
+// Where the engine's operations call the style sequence builder's
+// per-section conversion and style-track building and the section analysis
+// driver. Until those land each returns 0x80000001 ("not built") so the
+// operations fail cleanly with their own codes and messages.
+#include "document/CFabricateSec.h"
+#include "document/CInfoSmf.h"
+#include "document/mixerMngr.h"
+#include "engine/CSmfStyle.h"
+#include "engine/StyleEnvPrm.h"
+#include "engine/analysis/CAnadInfo.h"
+#include "engine/parseSMF.h"
+#include "engine/tStyleBuildPrm.h"
+#include "model/CSmf.h"
+#include "model/ResultCode.h"
+#include "model/tSecCandidate.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tess {
+
+// Per-section conversion of every section of `sections` into `images`.
+Result builderAnalyzeSections(parseSMF& builder, CSmfStyle& song, CInfoSmf& info, uint32_t options,
+                              std::array<CSmf, 20>& images, mixerMngr& mix, CFabricateSec& sections,
+                              tStyleBuildPrm& build, tTempoPrm& tempo);
+// The cut and part assignment of the one section of `sections`.
+Result builderAssignSectionTracks(parseSMF& builder, CSmfStyle& song, CInfoSmf& info, uint32_t options,
+                                  mixerMngr& mix, CFabricateSec& sections, CSmf& scratch, tStyleBuildPrm& build,
+                                  tTempoPrm& tempo);
+// The style track (styleMode 1) or the sequence (styleMode 0) into `out`.
+Result builderBuildStyle(parseSMF& builder, uint8_t styleMode, uint8_t forceSff1, CSmfStyle& song, mixerMngr& mix,
+                         std::vector<uint8_t>& out, CFabricateSec& sections, CInfoSmf& info, tStyleBuildPrm& build,
+                         tTempoPrm& tempo);
+// The section analysis driver over the loaded song.
+void runSectionAnalysis(const CSmf& song, CInfoSmf& info, CAnadInfo& anad, std::vector<uint8_t>& prjBlock,
+                        std::vector<tSecCandi>& candidates, const OrvathConfig& config, const tTimeSig& songTs,
+                        uint32_t options, int32_t halfStep, const StyleEnvPrm& env);
+
+} // namespace tess

@@ -1,0 +1,164 @@
+// Style builds and exports: the size limit, the combiner of each format, the
+// refusals, a failed export leaving the target alone and the analysis's
+// failures clearing the engine.
+#include "engine/CSmfStyle.h"
+#include "engine/VelbrookCore.h"
+#include "engine/orvath.h"
+#include "support/SmfBuilder.h"
+#include "support/SongComposer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace tess {
+namespace {
+
+using test::Bytes;
+
+CSecInfo mainA()
+{
+    CSecInfo s;
+    s.name = "Main A";
+    s.timeE = 1920;
+    s.trkInfo.resize(16);
+    s.trkInfo[9].asgn.part = 8;
+    s.trkInfo[9].asgn.prmMain.ctab = 7;
+    return s;
+}
+
+// A style track padded by a text event of `pad` bytes.
+Bytes styleTrack(uint32_t pad)
+{
+    test::TrackBuilder t;
+    t.text(0, 0x06, "SFF2").text(0, 0x06, "Main A").meta(0, 0x01, Bytes(pad, 'a'));
+    t.noteOn(0, 9, 36, 100).noteOff(1920, 9, 36).endOfTrack();
+    return test::SmfBuilder().header(0, 1, 1920).track(t).bytes();
+}
+
+// The padding that makes the finished style exactly `size` bytes.
+uint32_t padFor(orvath& e, const CFabricateSec& list, int64_t size)
+{
+    for (uint32_t pad = 0; pad < 60000; pad += 1) {
+        Bytes b = styleTrack(pad);
+        if (failed(e.finishStyleImage(2, list, b, INT32_MAX, 0)))
+            return 0;
+        if (static_cast<int64_t>(b.size()) == size)
+            return pad;
+        if (static_cast<int64_t>(b.size()) < size - 200)
+            pad += static_cast<uint32_t>(size - 200 - static_cast<int64_t>(b.size())) - 1;
+    }
+    return 0;
+}
+
+TEST(StyleExport, SizeLimitRefusesAStyleAtTheLimit)
+{
+    orvath e;
+    CFabricateSec list;
+    list.addSecInfo(mainA());
+    struct {
+        int64_t size;
+        uint32_t code;
+    } cases[] = {{51199, 0}, {51200, 0x80000009u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const uint32_t pad = padFor(e, list, c.size);
+        ASSERT_NE(pad, 0u);
+        Bytes b = styleTrack(pad);
+        e.errorString.clear();
+        EXPECT_EQ(uint32_t(e.finishStyleImage(2, list, b, 51200, 0)), c.code);
+        if (c.code) {
+            EXPECT_TRUE(b.empty());
+            EXPECT_EQ(e.errorString, "File size of the created Style (50KB) exceeds the limit (50KB). Reduce the "
+                                     "size (for example, reduce the number of measures).");
+        } else {
+            EXPECT_EQ(b.size(), 51199u);
+            CSmfStyle back;
+            ASSERT_EQ(back.readFromBytes(b), kOk);
+            ASSERT_EQ(back.getSections().size(), 1u);
+        }
+    }
+    const uint32_t pad = padFor(e, list, 51200);
+    Bytes b = styleTrack(pad);
+    EXPECT_EQ(e.finishStyleImage(2, list, b, 51200, 1), 0x80000009u);
+    EXPECT_EQ(e.errorString, "Style file size (50KB) exceeds the limit (50KB). Please reduce the size (e.g., "
+                             "reduce the number of measures).");
+}
+
+TEST(StyleExport, CombinerOfEachFormat)
+{
+    EXPECT_EQ(orvath::combinerSelector(0, true), 0) << "older format export: Ctab";
+    EXPECT_EQ(orvath::combinerSelector(0, false), 1) << "older format audition";
+    EXPECT_EQ(orvath::combinerSelector(1, true), 2);
+    EXPECT_EQ(orvath::combinerSelector(1, false), 2);
+    EXPECT_EQ(orvath::combinerSelector(2, true), -1);
+    // The export combiner writes "Ctab" tables, the newer one "Ctb2".
+    orvath e;
+    CFabricateSec list;
+    list.addSecInfo(mainA());
+    for (const auto& [selector, id] : {std::pair{0, "Ctab"}, std::pair{2, "Ctb2"}}) {
+        Bytes b = styleTrack(10);
+        ASSERT_EQ(e.finishStyleImage(selector, list, b, INT32_MAX, 0), kOk);
+        const std::string text(b.begin(), b.end());
+        EXPECT_NE(text.find(id), std::string::npos) << id;
+        EXPECT_EQ(text.rfind("MThd", 0), 0u);
+        EXPECT_EQ(text.find("MTrk"), text.rfind("MTrk")) << "one track";
+        EXPECT_NE(text.find("CASM"), std::string::npos);
+    }
+}
+
+TEST(StyleExport, AuditionWithoutReferenceIsRefused)
+{
+    orvath e;
+    e.errorString = "old";
+    Bytes out{1, 2, 3};
+    EXPECT_EQ(e.buildAuditionStyleImage(nullptr, out), 0x80000006u);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(e.errorString, "");
+}
+
+TEST(StyleExport, FailedExportLeavesTheTargetAndSaysWhy)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "tess-style-export";
+    std::filesystem::create_directories(dir);
+    const auto target = dir / "kept.sty";
+    std::ofstream(target, std::ios::binary) << "previous";
+    orvath e; // nothing analysed: the build cannot succeed
+    const Result r = e.exportStyle(target.u16string());
+    EXPECT_TRUE(failed(r));
+    EXPECT_FALSE(e.errorString.empty());
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+    EXPECT_FALSE(std::filesystem::exists(dir / "kept.sty.part"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StyleExport, StyleTimeToSectionTime)
+{
+    orvath e;
+    e.secPickupTicks[0] = 480;
+    EXPECT_EQ(e.styleTimeToSectionTime(0, 2000), 1520u);
+    EXPECT_EQ(e.styleTimeToSectionTime(0, 480), 0u);
+    EXPECT_EQ(e.styleTimeToSectionTime(20, 2000), 0u);
+}
+
+TEST(StyleExport, FailedAnalysisClearsTheEngine)
+{
+    VelbrookCore core;
+    EXPECT_EQ(core.analyze(0, false), 0x80000001u);
+    EXPECT_EQ(core.getErrorString(), "no file is specified!");
+    const Bytes song = test::SongComposer().section("Main A", {"C", "G"}).smf();
+    ASSERT_EQ(core.loadSmfBytes(song, u"a.mid"), kOk);
+    core.engine.anadInfo.fabriSec.addSecInfo(mainA());
+    discard(core.engine.smf.clear(), "fixture"); // the working image lost: the analysis has nothing to read
+    EXPECT_EQ(core.analyze(16, false), 0x80000001u);
+    EXPECT_FALSE(core.isSmfLoaded());
+    EXPECT_TRUE(core.engine.anadInfo.fabriSec.sections.empty());
+    EXPECT_EQ(core.getErrorString(), "no file is specified!");
+}
+
+} // namespace
+} // namespace tess
