@@ -55,8 +55,10 @@ Result CasmCombinerV2_0ForV2_0::createSections(const CFabricateSec& sections, st
         std::unique_ptr<CSection> section;
         if (const Result e = newNamedSection(sections.getSecName(i), section); failed(e))
             return e;
-        // A section that lacks some tables is still written.
-        discard(fillSection(sections, *section, i, casmrules::sectionKey(sections, i)), "partial");
+        // A table that cannot be made or added would silently change how
+        // the instrument plays the section: the build fails instead.
+        if (const Result e = fillSection(sections, *section, i, casmrules::sectionKey(sections, i)); failed(e))
+            return nest(e, 3);
         out.push_back(section.release());
     }
     return kOk;

@@ -5,6 +5,7 @@
 #include "document/CodeMaps.h"
 #include "document/timeSigMngr.h"
 #include "engine/VelbrookCore.h"
+#include "engine/analysis/analyzeSMF.h"
 #include "engine/parts/estimateMelodyPart.h"
 #include "engine/parts/partAssigner.h"
 #include "model/CSmfWrapper.h"
@@ -58,8 +59,11 @@ Result orvath::analyzeSmf(uint32_t options, bool estimateMelody)
     const int32_t halfStep =
         quantizeStepTicks(static_cast<uint16_t>(smfInfo.division), config.qntData.qntLen) / 2;
     const tTimeSig songTs = timeSigMngr(&anadInfo.fabriSec, &mixer.getSetup()).getSongTimeSignature();
-    runSectionAnalysis(smf, smfInfo, anadInfo, prjBlock, secCandidates, config, songTs, options, halfStep,
-                       StyleEnvPrm);
+    {
+        // Fills the section list and the candidates in its constructor.
+        const analyzeSMF analysis(&smf, &smfInfo, &anadInfo, &prjBlock, &secCandidates, &config, &songTs, options,
+                                  halfStep, StyleEnvPrm);
+    }
 
     tStyleBuildPrm build;
     build.exportMode = 0;

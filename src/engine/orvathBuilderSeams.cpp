@@ -25,9 +25,4 @@ Result builderBuildStyle(parseSMF&, uint8_t, uint8_t, CSmfStyle&, mixerMngr&, st
     return fail(kNotBuilt);
 }
 
-void runSectionAnalysis(const CSmf&, CInfoSmf&, CAnadInfo&, std::vector<uint8_t>&, std::vector<tSecCandi>&,
-                        const OrvathConfig&, const tTimeSig&, uint32_t, int32_t, const StyleEnvPrm&)
-{
-}
-
 } // namespace tess

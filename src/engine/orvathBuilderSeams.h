@@ -1,8 +1,8 @@
 #pragma once
 // Where the engine's operations call the style sequence builder's
-// per-section conversion and style-track building and the section analysis
-// driver. Until those land each returns 0x80000001 ("not built") so the
-// operations fail cleanly with their own codes and messages.
+// per-section conversion and style-track building. Until those exist each
+// returns 0x80000001 ("not built") so the operations fail cleanly with their
+// own codes and messages.
 #include "document/CFabricateSec.h"
 #include "document/CInfoSmf.h"
 #include "document/mixerMngr.h"
@@ -21,6 +21,10 @@
 
 namespace tess {
 
+// True while the functions below are the placeholders; tests of the whole
+// road skip themselves until then.
+inline constexpr bool kStyleBuilderPending = true;
+
 // Per-section conversion of every section of `sections` into `images`.
 Result builderAnalyzeSections(parseSMF& builder, CSmfStyle& song, CInfoSmf& info, uint32_t options,
                               std::array<CSmf, 20>& images, mixerMngr& mix, CFabricateSec& sections,
@@ -33,9 +37,4 @@ Result builderAssignSectionTracks(parseSMF& builder, CSmfStyle& song, CInfoSmf& 
 Result builderBuildStyle(parseSMF& builder, uint8_t styleMode, uint8_t forceSff1, CSmfStyle& song, mixerMngr& mix,
                          std::vector<uint8_t>& out, CFabricateSec& sections, CInfoSmf& info, tStyleBuildPrm& build,
                          tTempoPrm& tempo);
-// The section analysis driver over the loaded song.
-void runSectionAnalysis(const CSmf& song, CInfoSmf& info, CAnadInfo& anad, std::vector<uint8_t>& prjBlock,
-                        std::vector<tSecCandi>& candidates, const OrvathConfig& config, const tTimeSig& songTs,
-                        uint32_t options, int32_t halfStep, const StyleEnvPrm& env);
-
 } // namespace tess

@@ -110,7 +110,10 @@ Bytes sequenceBytes(std::initializer_list<const char*> names, uint32_t barTicks 
 
 struct ImportFixture : ::testing::Test {
     orvath engine;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tess-seq-import";
+    // One folder per test: ctest runs the cases side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                (std::string("tess-seq-import-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 // refusals, a failed export leaving the target alone and the analysis's
 // failures clearing the engine.
 #include "engine/CSmfStyle.h"
+#include "engine/CasmCombinerV2_0ForV2_0.h"
 #include "engine/VelbrookCore.h"
 #include "engine/orvath.h"
 #include "support/SmfBuilder.h"
@@ -108,6 +109,21 @@ TEST(StyleExport, CombinerOfEachFormat)
         EXPECT_EQ(text.find("MTrk"), text.rfind("MTrk")) << "one track";
         EXPECT_NE(text.find("CASM"), std::string::npos);
     }
+}
+
+// A channel table that cannot be made fails the build instead of leaving a
+// section without it.
+TEST(StyleExport, ASectionWhoseTablesFailFailsTheCombine)
+{
+    struct Failing : CasmCombinerV2_0ForV2_0 {
+        Result fillSection(const CFabricateSec&, CSection&, int32_t, uint8_t) override { return fail(3); }
+    } combiner;
+    CFabricateSec list;
+    list.addSecInfo(mainA());
+    Bytes b = styleTrack(10);
+    EXPECT_FALSE(combiner.combine(list, b));
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(combiner.getMessage(), "create CASM failed!");
 }
 
 TEST(StyleExport, AuditionWithoutReferenceIsRefused)

@@ -1,0 +1,109 @@
+// The whole road of a song to a style through the engine: load, analyse,
+// build the style in memory (the export without its file write), on a
+// typical three-minute song and on the largest song file the engine takes.
+// Each phase is timed alone on an engine prepared up to it; "Road" times all
+// three in one go.
+#include "engine/orvath.h"
+#include "support/SongComposer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tess;
+using test::Groove;
+using test::SongComposer;
+
+void roadForm(SongComposer& c)
+{
+    c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse)
+        .repeat("Main A", {"C", "Am", "F", "G"}, 4)
+        .section("Fill In AA", {"G7"}, Groove::Fill)
+        .repeat("Main B", {"F", "G", "Em", "Am"}, 4, Groove::Busy)
+        .section("Fill In BB", {"G7"}, Groove::Fill);
+}
+
+// About three minutes at 120 beats per minute: 90 bars.
+std::vector<uint8_t> typicalRoadSong()
+{
+    SongComposer c(480);
+    c.tempo(120);
+    for (int r = 0; r < 2; ++r)
+        roadForm(c);
+    c.repeat("Main A", {"C", "Am", "F", "G"}, 8).section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
+    return c.smf();
+}
+
+std::vector<uint8_t> largestRoadSong()
+{
+    std::vector<uint8_t> best;
+    for (int rounds = 1;; ++rounds) {
+        SongComposer c(480);
+        for (int r = 0; r < rounds; ++r)
+            roadForm(c);
+        std::vector<uint8_t> bytes = c.smf();
+        if (bytes.size() > orvath::kMaxSmfBytes)
+            return best;
+        best = std::move(bytes);
+    }
+}
+
+const std::vector<uint8_t>& roadSong(int64_t which)
+{
+    static const std::vector<uint8_t> typical = typicalRoadSong();
+    static const std::vector<uint8_t> largest = largestRoadSong();
+    return which == 0 ? typical : largest;
+}
+
+enum Phase { kLoad, kAnalyse, kBuild, kRoad };
+
+// Runs the phases up to `upTo`; false with the engine's message on failure.
+bool runUpTo(orvath& e, const std::vector<uint8_t>& song, Phase from, Phase upTo, std::string& why)
+{
+    std::vector<uint8_t> style;
+    if (from <= kLoad && upTo >= kLoad && failed(e.loadSmfBytes(song, u"bench"))) {
+        why = "load: " + e.errorString;
+        return false;
+    }
+    if (from <= kAnalyse && upTo >= kAnalyse && failed(e.analyzeSmf(0, true))) {
+        why = "analyse: " + e.errorString;
+        return false;
+    }
+    if (from <= kBuild && upTo >= kBuild && failed(e.buildStyleImage(true, style))) {
+        why = "build: " + e.errorString;
+        return false;
+    }
+    return true;
+}
+
+void BM_StyleRoad(benchmark::State& state)
+{
+    const auto phase = static_cast<Phase>(state.range(0));
+    const std::vector<uint8_t>& song = roadSong(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<orvath>();
+        std::string why;
+        const Phase first = phase == kRoad ? kLoad : phase;
+        const bool ready = first == kLoad || runUpTo(*e, song, kLoad, static_cast<Phase>(first - 1), why);
+        state.ResumeTiming();
+        if (!ready || !runUpTo(*e, song, first, phase == kRoad ? kBuild : phase, why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+    }
+    state.counters["songKB"] = static_cast<double>(song.size()) / 1024.0;
+}
+
+} // namespace
+
+// Phases: 0 load, 1 analyse, 2 build, 3 the whole road; songs: 0 typical, 1 largest.
+BENCHMARK(BM_StyleRoad)
+    ->ArgsProduct({{kLoad, kAnalyse, kBuild, kRoad}, {0, 1}})
+    ->ArgNames({"phase", "song"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
