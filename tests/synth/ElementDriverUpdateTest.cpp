@@ -263,6 +263,49 @@ TEST(ElementDriverUpdateTest, FilterEnvelopeAttackFollowsThePartByVariant)
     }
 }
 
+TEST(ElementDriverUpdateTest, LfoFromTheVoiceAndThePartWhileTheNoteSounds)
+{
+    struct Case {
+        int speed, delay, wave, pitchDepth;
+        int partAddress, partValue; // vibrato rate 0x15, depth 0x16, delay 0x17 (delay: before the note)
+        int rate, lfoDelay, waveform, depth;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 50, 0x15, 64, 6, 0, 1, 50},          // speed 0 and 1 both give rate 6
+        {100, 0, 2, 50, 0x15, 64, 1016, 0, 2, 50},     // speed 100 gives 1016
+        {64, 0, 9, 50, 0x15, 127, 1000, 0, 0, 50},     // wave 9 plays as wave 0; rate raised to Rt[127]
+        {64, 0, 3, 50, 0x15, 0, 15, 0, 3, 50},         // rate capped at Rt[0]
+        {64, 300, 0, 50, 0x17, 0, 200, 1, 0, 50},      // delay capped at Dl[0]
+        {64, 0, 0, 50, 0x17, 127, 200, 447, 0, 50},    // delay raised to Dl[127]
+        {64, 0, 0, 50, 0x16, 96, 200, 0, 0, 250},      // depth + 32 x 25 / 4
+        {64, 0, 0, 127, 0x16, 127, 200, 0, 0, 400},    // 127 + 64 x 25 / 4, limited to 400
+    };
+    for (const Case& c : cases) {
+        auto s = plainFilterSections();
+        setSection(s, lay::kSLfoSpeed, c.speed);
+        setSection16(s, lay::kSLfoDelay, c.delay);
+        setSection(s, lay::kSLfoWave, c.wave);
+        setSection(s, lay::kSLfoPitchDepth, c.pitchDepth);
+        TinyImageOptions o = withSections(s);
+        ToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        if (c.partAddress == 0x17)
+            xgPart(g, c.partAddress, c.partValue);
+        g.send({0x90, kNote, 127});
+        (void)g.render(64);
+        const ElementDriverSet* e = sounding(g, kNote);
+        ASSERT_NE(e, nullptr);
+        if (c.partAddress != 0x17)
+            xgPart(g, c.partAddress, c.partValue);
+        (void)g.render(64);
+        const auto* r = g.control().link()->rendered(e->index());
+        EXPECT_EQ(r->lfo[0].rate, static_cast<std::uint32_t>(c.rate)) << c.speed << " " << c.partValue;
+        EXPECT_EQ(r->lfoDelay, c.lfoDelay) << c.delay << " " << c.partValue;
+        EXPECT_EQ(r->lfo[0].waveform, c.waveform) << c.wave;
+        EXPECT_EQ(r->lfo[0].pitchDepth, c.depth) << c.pitchDepth << " " << c.partValue;
+    }
+}
+
 TEST(ElementDriverUpdateTest, EqualiserBandsFollowThePartWhileTheNoteSounds)
 {
     struct Case {

@@ -129,6 +129,7 @@ void PART_C::notify(int row)
     case 38: case 140: case 166: case 183: updateElements(17); return;
     case 109: updateElements(19); return;
     case 188: updateElements(6); return;
+    case 32: updateElements(25); return; // vibrato depth
     case 111: updateElements(20); return;
     case 114: case 115: case 116: case 117: case 160: case 161: case 162: case 163: updateElements(22); return;
     case 107: case 128: case 184: updateElements(23); return;

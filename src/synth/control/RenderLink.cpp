@@ -163,6 +163,9 @@ void RenderLink::apply(const RenderCommand& c)
     case RenderOp::LfoPitchDepth: m_renderer->setLfoPitchDepth(r, c.unit, v16); break;
     case RenderOp::LfoAmpDepth: m_renderer->setLfoAmpDepth(r, c.unit, v16); break;
     case RenderOp::LfoFilterDepth: m_renderer->setLfoFilterDepth(r, c.unit, v16); break;
+    case RenderOp::LfoPitchOffset: m_renderer->setLfoPitchOffset(r, c.unit, v16); break;
+    case RenderOp::LfoAmpOffset: m_renderer->setLfoAmpOffset(r, c.unit, v16); break;
+    case RenderOp::LfoFilterOffset: m_renderer->setLfoFilterOffset(r, c.unit, v16); break;
     case RenderOp::AegSustainFlag: m_renderer->setAegSustainFlag(r, static_cast<std::uint8_t>(c.value)); break;
     case RenderOp::AegMode: m_renderer->setAegMode(r, c.value); break;
     case RenderOp::AegAttackRate: m_renderer->setAegAttackRate(r, v16); break;

@@ -27,6 +27,9 @@ enum class RenderOp : std::uint8_t {
     LfoPitchDepth,
     LfoAmpDepth,
     LfoFilterDepth,
+    LfoPitchOffset, // the controllers' depths
+    LfoAmpOffset,
+    LfoFilterOffset,
     AegSustainFlag,
     AegMode,
     AegAttackRate,

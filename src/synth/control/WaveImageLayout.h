@@ -107,6 +107,16 @@ inline constexpr int kSFegRates = 115;      // attack, decay 1, decay 2, release
 inline constexpr int kSFegDepths = 120;     // 6 x i16 cents: initial, levels 1 to 3, release up, release down
 inline constexpr int kSFegCurves = 132;     // 5 x u16: key scaling, depth velocity, time velocity, attack velocity, rate velocity
 inline constexpr int kSFegDepthBytes = 142; // key scaling | depth velocity, time velocity | attack velocity, rate velocity | -
+// LFO section (in the same entries).
+inline constexpr int kSLfoWave = 145;       // low 4 bits wave, bit 6 key sync
+inline constexpr int kSLfoSpeed = 146;
+inline constexpr int kSLfoPhase = 147;
+inline constexpr int kSLfoAmpDepth = 148;   // up to 128
+inline constexpr int kSLfoPitchDepth = 149; // signed cents, up to 400
+inline constexpr int kSLfoFilterDepth = 150; // u16 cents, up to 4800
+inline constexpr int kSLfoDelay = 152;      // u16: low 11 bits 1/100 s, bits 13 to 15 fade flags
+inline constexpr int kSLfoFade = 154;       // u16: low 11 bits
+inline constexpr int kSLfoFlags = 156;      // bits 5 to 7: polarities
 
 // Wave record: where the samples are and how they play.
 inline constexpr int kWaveRecordSize = 32;

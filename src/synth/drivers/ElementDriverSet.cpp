@@ -62,6 +62,14 @@ void ElementDriverSet::setupDrivers()
         m_ceg = &m_cegPlain;
     }
     m_ceg->init(this);
+    if (m_drivers.lfo == DriverVariant::Gs) {
+        m_lfoGs = DRV_LFO_GS{};
+        m_lfo = &m_lfoGs;
+    } else {
+        m_lfoPlain = DRV_LFO{};
+        m_lfo = &m_lfoPlain;
+    }
+    m_lfo->init(this, 1); // the renderer drives one LFO per channel
     m_peg = DRV_PEG{};
     m_amp->init(this);
     m_aeg->init(this, 0);
@@ -277,16 +285,21 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     else
         m_peg.start();
 
-    r.lfoDelay = static_cast<std::int16_t>(part->get(33) * 2);
-    r.lfoFade = 0;
-    r.lfo[0] = {};
-    r.lfo[1] = {};
-    r.lfo[0].waveform = 1;
-    r.lfo[0].rate = static_cast<std::uint32_t>(clampI(550 + centred(part->get(31)) * 8, 10, 200000));
-    r.lfo[0].pitchDepth = static_cast<std::int16_t>(lfoPitchDepth());
-    r.lfo[0].pitchDepthMax = 2400;
-    r.lfo[0].ampDepthMax = 255;
-    r.lfo[0].filterDepthMax = 19200;
+    if (m_sections.lfoPresent) {
+        m_lfo->start();
+    } else {
+        // Our converter's voices: a sine vibrato of the entry's depth at 5.5 Hz.
+        r.lfoDelay = static_cast<std::int16_t>(part->get(33) * 2);
+        r.lfoFade = 0;
+        r.lfo[0] = {};
+        r.lfo[1] = {};
+        r.lfo[0].waveform = 1;
+        r.lfo[0].rate = static_cast<std::uint32_t>(clampI(550 + centred(part->get(31)) * 8, 10, 200000));
+        r.lfo[0].pitchDepth = static_cast<std::int16_t>(lfoPitchDepth());
+        r.lfo[0].pitchDepthMax = 2400;
+        r.lfo[0].ampDepthMax = 255;
+        r.lfo[0].filterDepthMax = 19200;
+    }
 
     if (m_tookOver && startType >= 5)
         m_aeg->takeOver(*other);
@@ -406,9 +419,35 @@ void ElementDriverSet::update(int code)
                         0);
         break;
     case 10:
-    case 25: m_link->command(RenderOp::LfoPitchDepth, m_index, lfoPitchDepth(), 0); break;
+    case 25:
+        if (!m_sections.lfoPresent)
+            m_link->command(RenderOp::LfoPitchDepth, m_index, lfoPitchDepth(), 0);
+        else if (code == 10)
+            m_lfo->controllerPitchUpdate();
+        else
+            m_lfo->pitchDepthUpdate();
+        break;
+    case 11:
+        if (m_sections.lfoPresent)
+            m_lfo->controllerAmpUpdate();
+        break;
+    case 12:
+        if (m_sections.lfoPresent)
+            m_lfo->controllerFilterUpdate();
+        break;
+    case 26:
+        if (m_sections.lfoPresent)
+            m_lfo->ampDepthUpdate();
+        break;
+    case 27:
+        if (m_sections.lfoPresent)
+            m_lfo->filterDepthUpdate();
+        break;
     case 13:
-        m_link->command(RenderOp::LfoRate, m_index, clampI(550 + centred(m_part->get(31)) * 8, 10, 200000), 0);
+        if (m_sections.lfoPresent)
+            m_lfo->rateUpdate();
+        else
+            m_link->command(RenderOp::LfoRate, m_index, clampI(550 + centred(m_part->get(31)) * 8, 10, 200000), 0);
         break;
     case 15:
         m_aeg->attackUpdate();
@@ -437,7 +476,7 @@ void ElementDriverSet::update(int code)
     case 23:
         m_link->command(RenderOp::GlideRate, m_index, clampI(127 - m_part->get(PART_C::PortamentoTime), 0, 127));
         break;
-    default: break; // 14, 21, 24 empty; 11, 12, 26, 27: LFO depths this model keeps fixed
+    default: break; // 14, 21, 24: empty slots
     }
 }
 

@@ -65,6 +65,7 @@ public:
     const DRV_AEG& aeg() const { return *m_aeg; }
     const DRV_PEG& peg() const { return m_peg; }
     const DRV_CEG& ceg() const { return *m_ceg; }
+    const DRV_LFO& lfo() const { return *m_lfo; }
     const DRV_AMP& amp() const { return *m_amp; }
     // The legato take-over of the last start (for the pool and tests).
     bool tookOver() const { return m_tookOver; }
@@ -119,6 +120,9 @@ private:
     DRV_CEG m_cegPlain;
     DRV_CEG_GS m_cegGs;
     DRV_CEG* m_ceg = &m_cegPlain;
+    DRV_LFO m_lfoPlain;
+    DRV_LFO_GS m_lfoGs;
+    DRV_LFO* m_lfo = &m_lfoPlain;
     bool m_tookOver = false;
     int m_mixerMode = 1;
     int m_mixerFlags = 0;

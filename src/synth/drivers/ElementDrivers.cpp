@@ -79,6 +79,48 @@ int gsReleaseCurve(int i)
 }
 int gsReleaseRow(int program) { return program >= 0 && program < 16 ? kGsReleaseRowHead[program] : kGsReleaseRowDefault; }
 int pegRateLimit(int index) { return kPegRateLimit[clampI(index, 0, 64)]; }
+namespace {
+constexpr std::uint8_t kDelayTail[76] = {
+    7,   7,   7,   8,   8,   9,   9,   10,  10,  11,  11,  12,  12,  13,  14,  14,  15,  16,  17,
+    18,  18,  20,  21,  22,  23,  24,  25,  27,  28,  30,  32,  33,  35,  37,  39,  42,  44,  47,
+    49,  52,  55,  59,  62,  66,  69,  74,  78,  83,  88,  93,  98,  104, 111, 117, 124, 132, 140,
+    149, 158, 168, 178, 189, 201, 213, 227, 241, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+constexpr std::uint16_t kDelayTop[10] = {256, 272, 290, 308, 327, 348, 371, 394, 420, 447};
+} // namespace
+
+int lfoSpeedRate(int speed)
+{
+    const int v = clampI(speed, 2, 93);
+    // 3.125 v and 200 + 28.125 (v - 64), halves going up: in 1/8 steps.
+    const int eighths = v <= 64 ? 25 * v : 1600 + 225 * (v - 64);
+    return (eighths + 4) / 8;
+}
+
+int lfoDelayLimit(int p)
+{
+    p = clampI(p, 0, 127);
+    if (p < 16) return 1;
+    if (p < 30) return 2;
+    if (p < 38) return 3;
+    if (p < 44) return 4;
+    if (p < 48) return 5;
+    if (p < 52) return 6;
+    if (p < 118) return kDelayTail[p - 52];
+    return kDelayTop[p - 118];
+}
+
+int lfoRateLimit(int p)
+{
+    // Fixed points of the table; straight lines between them.
+    static constexpr int kAt[][2] = {{0, 15},  {1, 20},  {2, 25},  {3, 30},   {4, 35},  {5, 40},  {6, 46},
+                                     {7, 51},  {8, 57},  {9, 63},  {64, 455}, {95, 715}, {127, 1000}};
+    p = clampI(p, 0, 127);
+    for (std::size_t i = 1; i < std::size(kAt); ++i)
+        if (p <= kAt[i][0])
+            return kAt[i - 1][1] + (kAt[i][1] - kAt[i - 1][1]) * (p - kAt[i - 1][0]) / (kAt[i][0] - kAt[i - 1][0]);
+    return 1000;
+}
+
 int fegRateLimit(int p)
 {
     p = clampI(p, 0, 127);
@@ -164,6 +206,19 @@ void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSecti
             s.fegTimeVelocityDepth = d[1] >> 4;
             s.fegAttackVelocityDepth = d[1] & 15;
             s.fegRateVelocityDepth = d[2] >> 4;
+            s.lfoPresent = true;
+            s.lfoWave = w[kSLfoWave] & 0x0F;
+            s.lfoKeySync = (w[kSLfoWave] >> 6) & 1;
+            s.lfoSpeed = w[kSLfoSpeed];
+            s.lfoPhase = w[kSLfoPhase];
+            s.lfoAmpDepth = w[kSLfoAmpDepth] > 128 ? 128 : w[kSLfoAmpDepth];
+            const int pitch = static_cast<std::int8_t>(w[kSLfoPitchDepth]);
+            s.lfoPitchDepth = pitch < 0 ? 0 : pitch; // negative counts as none
+            const int filter = u16(w + kSLfoFilterDepth);
+            s.lfoFilterDepth = filter > 4800 ? 4800 : filter;
+            s.lfoDelayField = u16(w + kSLfoDelay);
+            s.lfoFade = u16(w + kSLfoFade) & 0x7FF;
+            s.lfoFlags = w[kSLfoFlags];
         }
         return;
     }
@@ -1111,6 +1166,170 @@ void DRV_CEG::releaseUpdate()
         return;
     m_release[1] = clampI(releaseStep(m_release[0]), 0, 127);
     m_element->write(RenderOp::FegReleaseRate, m_release[1]);
+}
+
+// ---- DRV_LFO ---------------------------------------------------------------
+
+int DRV_LFO::delayStep(int x) const
+{
+    const int p = m_element->part()->get(33);
+    if (p < 64)
+        return x < lfoDelayLimit(p) ? x : lfoDelayLimit(p);
+    return p > 64 ? (x > lfoDelayLimit(p) ? x : lfoDelayLimit(p)) : x;
+}
+
+int DRV_LFO::pitchStep(int x) const { return x + centred(m_element->part()->get(32)) * 25 / 4; }
+
+int DRV_LFO::rateStep(int x) const
+{
+    const int p = m_element->part()->get(31);
+    if (p < 64)
+        return x < lfoRateLimit(p) ? x : lfoRateLimit(p);
+    return p > 64 ? (x > lfoRateLimit(p) ? x : lfoRateLimit(p)) : x;
+}
+
+int DRV_LFO::query(int destination) const
+{
+    return m_element->part()->modulation().query(destination, m_element->receivedKey());
+}
+
+int DRV_LFO::controllerPitchStep(int x) const { return x + query(3); }
+int DRV_LFO::controllerAmpStep(int x) const { return x + query(5); }
+int DRV_LFO::controllerFilterStep(int x) const { return x + query(4); }
+
+int DRV_LFO_GS::controllerPitchStep(int x) const
+{
+    const int v = query(3) - x;
+    return v > 0 ? v : 0;
+}
+int DRV_LFO_GS::controllerAmpStep(int x) const
+{
+    const int v = query(5) - x - m_element->sections().lfoAmpDepth;
+    return v > 0 ? v : 0;
+}
+int DRV_LFO_GS::controllerFilterStep(int x) const
+{
+    const int v = query(4) - x - m_element->sections().lfoFilterDepth;
+    return v > 0 ? v : 0;
+}
+
+int DRV_LFO::computePitch() const { return clampI(pitchStep(clampI(m_element->sections().lfoPitchDepth, 0, 400)), 0, 400); }
+int DRV_LFO::computeRate() const { return clampI(rateStep(lfoSpeedRate(m_element->sections().lfoSpeed)), 6, 1016); }
+
+void DRV_LFO::start()
+{
+    const ElementSections& s = m_element->sections();
+    _VTG_CHNL& r = m_element->record();
+    const int driven = m_count < 1 ? m_count : 1;
+    for (int i = driven; i < m_count && i < 2; ++i) {
+        r.lfo[i] = VtgLfoBlock{};
+        r.lfo[i].rate = 6;
+        r.lfo[i].ampOffsetRate = 80;
+        r.lfo[i].pitchDepthMax = 400;
+        r.lfo[i].ampDepthMax = 128;
+        r.lfo[i].filterDepthMax = 4800;
+        r.lfoDelay = r.lfoFade = 0;
+    }
+    if (driven == 0) {
+        m_delay = m_fade = m_pitch = m_amp = m_filter = m_cPitch = m_cAmp = m_cFilter = 0;
+        m_rate = 6;
+        return;
+    }
+    VtgLfoBlock& b = r.lfo[0];
+    b = VtgLfoBlock{};
+    b.waveform = s.lfoWave <= 8 ? s.lfoWave : 0;
+    b.syncPhase = static_cast<std::uint8_t>(s.lfoPhase);
+    b.phaseRestart = static_cast<std::uint8_t>(s.lfoKeySync);
+    b.pitchPolarity = static_cast<std::uint8_t>((s.lfoFlags >> 7) & 1);
+    b.ampPolarity = static_cast<std::uint8_t>((s.lfoFlags >> 6) & 1);
+    b.filterPolarity = static_cast<std::uint8_t>((s.lfoFlags >> 5) & 1);
+    b.fadePitch = static_cast<std::uint8_t>((s.lfoDelayField >> 15) & 1);
+    b.fadeAmp = static_cast<std::uint8_t>((s.lfoDelayField >> 14) & 1);
+    b.fadeFilter = static_cast<std::uint8_t>((s.lfoDelayField >> 13) & 1);
+    m_delay = clampI(delayStep(clampI(s.lfoDelayField & 0x7FF, 0, 500)), 0, 500);
+    r.lfoDelay = static_cast<std::int16_t>(m_delay);
+    m_fade = clampI(s.lfoFade, 0, 500);
+    r.lfoFade = static_cast<std::int16_t>(m_fade);
+    m_pitch = computePitch();
+    b.pitchDepth = static_cast<std::int16_t>(m_pitch);
+    m_amp = clampI(s.lfoAmpDepth, 0, 128);
+    b.ampDepth = static_cast<std::int16_t>(m_amp);
+    m_filter = clampI(s.lfoFilterDepth, 0, 4800);
+    b.filterDepth = static_cast<std::int16_t>(m_filter);
+    m_rate = computeRate();
+    b.rate = static_cast<std::uint32_t>(m_rate);
+    m_cPitch = clampI(controllerPitchStep(0), 0, 1280);
+    b.pitchOffset = static_cast<std::int16_t>(m_cPitch);
+    m_cAmp = clampI(controllerAmpStep(0), 0, 64);
+    b.ampOffset = static_cast<std::int16_t>(m_cAmp);
+    m_cFilter = clampI(controllerFilterStep(0), 0, 4800);
+    b.filterOffset = static_cast<std::int16_t>(m_cFilter);
+    b.ampOffsetRate = 80;
+    b.pitchDepthMax = 144;
+    b.ampDepthMax = 128;
+    b.filterDepthMax = 4800;
+}
+
+void DRV_LFO::copyFrom(const DRV_LFO& o)
+{
+    m_count = o.m_count;
+    m_delay = o.m_delay;
+    m_fade = o.m_fade;
+    m_pitch = o.m_pitch;
+    m_amp = o.m_amp;
+    m_filter = o.m_filter;
+    m_rate = o.m_rate;
+    m_cPitch = o.m_cPitch;
+    m_cAmp = o.m_cAmp;
+    m_cFilter = o.m_cFilter;
+    _VTG_CHNL& r = m_element->record();
+    const _VTG_CHNL& from = o.m_element->record();
+    r.lfo[0] = from.lfo[0];
+    r.lfo[1] = from.lfo[1];
+    r.lfoDelay = from.lfoDelay;
+    r.lfoFade = from.lfoFade;
+}
+
+void DRV_LFO::pitchDepthUpdate()
+{
+    m_pitch = computePitch();
+    m_element->write(RenderOp::LfoPitchDepth, m_pitch, 0);
+}
+
+void DRV_LFO::ampDepthUpdate()
+{
+    m_amp = clampI(m_element->sections().lfoAmpDepth, 0, 128);
+    m_element->write(RenderOp::LfoAmpDepth, m_amp, 0);
+}
+
+void DRV_LFO::filterDepthUpdate()
+{
+    m_filter = clampI(m_element->sections().lfoFilterDepth, 0, 4800);
+    m_element->write(RenderOp::LfoFilterDepth, m_filter, 0);
+}
+
+void DRV_LFO::rateUpdate()
+{
+    m_rate = computeRate();
+    m_element->write(RenderOp::LfoRate, m_rate, 0);
+}
+
+void DRV_LFO::controllerPitchUpdate()
+{
+    m_cPitch = clampI(controllerPitchStep(0), 0, 1280);
+    m_element->write(RenderOp::LfoPitchOffset, m_cPitch, 0);
+}
+
+void DRV_LFO::controllerAmpUpdate()
+{
+    m_cAmp = clampI(controllerAmpStep(0), 0, 64);
+    m_element->write(RenderOp::LfoAmpOffset, m_cAmp, 0);
+}
+
+void DRV_LFO::controllerFilterUpdate()
+{
+    m_cFilter = clampI(controllerFilterStep(0), 0, 4800);
+    m_element->write(RenderOp::LfoFilterOffset, m_cFilter, 0);
 }
 
 } // namespace tess::kvsyn::pelmar

@@ -45,6 +45,10 @@ struct ElementSections {
     const std::uint8_t* fegRateVelocityCurve = nullptr;
     int fegKeyDepth = 0, fegDepthVelocityDepth = 0, fegTimeVelocityDepth = 0, fegAttackVelocityDepth = 0,
         fegRateVelocityDepth = 0;
+    // LFO (entries with the filter section only).
+    bool lfoPresent = false;
+    int lfoWave = 0, lfoKeySync = 0, lfoSpeed = 0, lfoPhase = 0, lfoAmpDepth = 0, lfoPitchDepth = 0, lfoFilterDepth = 0;
+    int lfoDelayField = 0, lfoFade = 0, lfoFlags = 0;
 };
 
 void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSections& out);
@@ -243,6 +247,55 @@ protected:
     int decay2Step(int x) const override;
     int releaseStep(int x) const override;
 };
+
+// LFO: wave, rate, delay, fade and the six modulation depths of the channel's LFO.
+class DRV_LFO {
+public:
+    virtual ~DRV_LFO() = default;
+    void init(ElementDriverSet* element, int lfoCount) { m_element = element, m_count = lfoCount; }
+    void start();
+    void restart() { start(); }
+    void copyFrom(const DRV_LFO& other);
+    void pitchDepthUpdate();
+    void ampDepthUpdate();
+    void filterDepthUpdate();
+    void rateUpdate();
+    void controllerPitchUpdate();
+    void controllerAmpUpdate();
+    void controllerFilterUpdate();
+
+    int rate() const { return m_rate; }
+    int delay() const { return m_delay; }
+    int pitchDepth() const { return m_pitch; }
+    int controllerPitch() const { return m_cPitch; }
+
+protected:
+    virtual int delayStep(int x) const;
+    virtual int pitchStep(int x) const;
+    virtual int rateStep(int x) const;
+    virtual int controllerPitchStep(int x) const;
+    virtual int controllerAmpStep(int x) const;
+    virtual int controllerFilterStep(int x) const;
+    int computePitch() const;
+    int computeRate() const;
+    int query(int destination) const;
+
+    ElementDriverSet* m_element = nullptr;
+    int m_count = 1;
+    int m_delay = 0, m_fade = 0, m_pitch = 0, m_amp = 0, m_filter = 0, m_rate = 6;
+    int m_cPitch = 0, m_cAmp = 0, m_cFilter = 0;
+};
+
+class DRV_LFO_GS : public DRV_LFO {
+protected:
+    int controllerPitchStep(int x) const override;
+    int controllerAmpStep(int x) const override;
+    int controllerFilterStep(int x) const override;
+};
+
+int lfoSpeedRate(int speed); // R[v], hundredths of a hertz
+int lfoDelayLimit(int p);    // Dl
+int lfoRateLimit(int p);     // Rt
 
 int fegRateLimit(int p);   // L, by part parameter 0 to 127
 int gsFegRateLimit(int p); // G
