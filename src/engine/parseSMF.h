@@ -9,13 +9,16 @@
 #include "engine/tStyleBuildPrm.h"
 #include "document/CFabricateSec.h"
 #include "document/CInfoSmf.h"
+#include "document/CodeMaps.h"
 #include "document/CSecInfo.h"
 #include "document/mixerMngr.h"
 #include "model/CSetupData.h"
 #include "model/CSmf.h"
 #include "model/ResultCode.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,57 @@ public:
     Result cutSection(uint8_t styleMode, const CSecInfo& secRecord, const CSmf& source, const CInfoSmf& info,
                       const mixerMngr& mixer, CSmf& out, CSetupData& chaseSetup, tStyleBuildPrm& buildPrm,
                       tTempoPrm& tempoPrm, const CFabricateSec* sections = nullptr) const;
+
+    // Option bits of the per-section conversion.
+    static constexpr uint32_t kOptClearTrkInfo = 0x01;
+    static constexpr uint32_t kOptSkipAssign = 0x04;
+    static constexpr uint32_t kOptNotToMelody = 0x10;
+    static constexpr uint32_t kOptChords = 0x20;
+    static constexpr uint32_t kOptKeepChConv = 0x40;
+    // The engine's analysis adds 0x21; the style build passes this.
+    static constexpr uint32_t kStyleBuildOptions = 0x42;
+
+    // The song quantised once per distinct set of channel windows, shared by
+    // the sections of one run (sections without quantise settings of their
+    // own all use the same windows).
+    struct tQuantCache {
+        bool valid = false;
+        std::array<tQntWindow, 16> windows{};
+        CSmf image;
+    };
+
+    // Converts every section kind in sequence order into `images` (entry p =
+    // the kind at place p), then adapts parts and chords and aligns each to
+    // whole bars. Only the first section of each name is converted.
+    virtual Result analyzeSections(uint8_t styleMode, const CSmf& song, int format, const CInfoSmf& info,
+                                   uint32_t options, std::span<CSmf> images, mixerMngr& mixer,
+                                   CFabricateSec& sections, tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm);
+    // Section `secIndex` into `image` (emptied first): quantised, cut, melody
+    // judged, given chords and key by the options; the record is stored back.
+    // A section overlapping the one after it is refused with 0x8000000B.
+    virtual Result convertSection(uint8_t styleMode, const CSmf& song, int format, const CInfoSmf& info,
+                                  uint32_t options, mixerMngr& mixer, int32_t secIndex, CFabricateSec& sections,
+                                  CSmf& image, tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm,
+                                  tQuantCache* cache = nullptr);
+    // Key pass and chord adaptation of one converted section.
+    virtual Result adaptSectionParts(const CInfoSmf& info, uint32_t flags, CSecInfo& secRecord, CSmf& image) const;
+    // Section 0 of a one-section list converted, its parts assigned and its
+    // image appended to `out`.
+    virtual Result assignSectionTracks(uint8_t styleMode, const CSmf& song, int format, const CInfoSmf& info,
+                                       uint32_t options, mixerMngr& mixer, CFabricateSec& sections, CSmf& out,
+                                       tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm);
+    // Pads a section image to whole bars: at the front (intros, fills and a
+    // section from tick 0, recording the lead-in in `pickupTicks`) or with a
+    // later end-of-track. `frontPadding` gets the ticks moved at the front.
+    Result alignSectionToBars(const CSecInfo& secRecord, uint16_t division, CSmf& image, tStyleBuildPrm& buildPrm,
+                              uint32_t& frontPadding) const;
+
+    // The style's track as file bytes: the setup measure, then every
+    // section's image in sequence order. `styleMode` 0 is the sequence
+    // export. `sections` and `mixer` are the caller's working copies.
+    virtual Result buildStyle(uint8_t styleMode, uint8_t forceSff1, const CSmf& song, mixerMngr& mixer,
+                              std::vector<uint8_t>& outBytes, CFabricateSec& sections, const CInfoSmf& info,
+                              tTempoPrm& tempoPrm, tStyleBuildPrm& buildPrm);
 
     const std::string& getMessage() const noexcept { return m_message; }
     const OrvathConfig* getConfig() const noexcept { return m_config; }

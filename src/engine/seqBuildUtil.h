@@ -1,11 +1,19 @@
 #pragma once
 // Small steps the style sequence builder shares between its operations.
+#include "document/CFabricateSec.h"
 #include "document/CInfoSmf.h"
+#include "document/CSecInfo.h"
+#include "document/CodeMaps.h"
 #include "document/chConv.h"
 #include "engine/OrvathConfig.h"
 #include "model/CSetupData.h"
 #include "model/CSmf.h"
 #include "model/ResultCode.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace tess {
 
@@ -18,6 +26,40 @@ public:
     static Result checkSongLength(const OrvathConfig& config, const CInfoSmf& master);
     // Zero-length notes out of every track.
     static Result removeZeroLengthNotesAll(CSmf& image);
+
+    // The song quantised per channel window into `out` (16 tracks), without
+    // zero-length notes.
+    static Result quantizeSectionImage(const CSmf& song, const CInfoSmf& info,
+                                       const std::array<tQntWindow, 16>& windows, CSmf& out);
+    // The song's chord events within [timeS, timeE) into the section, times
+    // from its start, led by the chord in force at the start.
+    static Result copyGivenChords(const std::vector<tChordInfo>& songChords, CSecInfo& section);
+    // The section's chords detected from its tonal channels' notes.
+    static Result detectSectionChords(const OrvathConfig& config, const CInfoSmf& info, const CSmf& image,
+                                      CSecInfo& section);
+    // Song key at the start, estimated key of `image` (every channel
+    // quantised), and the key the section's key mode chooses.
+    static Result setSectionKey(const CInfoSmf& info, const CSmf& image, CSecInfo& section);
+
+    // Appends `src` behind the end of `dst`, track by track (same track
+    // counts only). With `final` the system-exclusive messages are rewritten
+    // or dropped for the style by the channel conversion.
+    static Result appendSequence(const CSmf& src, const chConv& conv, bool final, CSmf& dst);
+
+    // Fill treatment of the section images (`images` by place in sequence
+    // order): parts the style does not carry are emptied; with `fillsToo`
+    // fills keep only their rhythm parts.
+    static Result stripSectionTracks(bool fillsToo, const CFabricateSec& sections, std::span<CSmf> images);
+    static Result stripUnassignedTracks(const CSecInfo& section, std::span<CSmf> images);
+    static Result stripFillTracks(const CFabricateSec& sections, const CSecInfo& fill, std::span<CSmf> images);
+    // Fills take their tonal parts from their Main section, cut to the fill.
+    static Result fillAccompanimentFromMain(const CFabricateSec& sections, std::span<CSmf> images);
+    static Result copyMainTonalTrack(const CSmf& main, uint32_t n, uint32_t length, std::string_view mainName,
+                                     std::string_view fillName, CSmf& fill);
+    static Result copyMainSystemEvents(const CSmf& main, uint32_t n, uint32_t length, std::string_view mainName,
+                                       std::string_view fillName, CSmf& fill);
+    static Result replaceFillSystemEvents(const CSmf& main, uint32_t length, std::string_view mainName,
+                                          std::string_view fillName, CSmf& fill);
 
     // Style-compatible insertion of one section event: sound-parameter
     // controllers become NRPN/RPN triples, XG multi-part messages become

@@ -1,0 +1,349 @@
+// Converting composed songs section by section and laying them out as the
+// style's track: order, bar alignment, chords, keys, refused sections, and a
+// whole song through the analysis driver into a style file read back.
+#include "document/CodeMaps.h"
+#include "engine/CSmfStyle.h"
+#include "engine/CSection.h"
+#include "engine/CasmCombiner.h"
+#include "engine/analysis/analyzeSMF.h"
+#include "engine/orvath.h"
+#include "engine/parts/partAssigner.h"
+#include "engine/seqBuildUtil.h"
+#include "model/CEvntAccessor.h"
+#include "model/CTrk.h"
+#include "support/SongComposer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+struct Marker {
+    uint32_t time;
+    std::string text;
+    bool operator==(const Marker&) const = default;
+};
+
+std::vector<Marker> markersOf(const CTrk& track)
+{
+    std::vector<Marker> out;
+    for (const CEvnt* e : track.getEvents())
+        if (e->status() == 0xFF && e->metaType() == 0x06)
+            out.push_back({e->time(), std::string(reinterpret_cast<const char*>(e->dataPtr()), e->dataLength())});
+    return out;
+}
+
+// A loaded song whose section list is filled from the composer (or, with
+// `driver`, by the analysis driver), converted as the engine's analysis does.
+struct Converted {
+    std::unique_ptr<orvath> engine = std::make_unique<orvath>();
+    std::unique_ptr<CSmf[]> images{new CSmf[20]};
+    tStyleBuildPrm prm;
+    tTempoPrm tempo;
+
+    Converted(const SongComposer& c, bool driver)
+    {
+        orvath& e = *engine;
+        EXPECT_EQ(kOk, e.loadSmfBytes(c.smf(), u"composed"));
+        e.anadInfo.fabriSec.clear();
+        if (driver) {
+            for (int32_t ch = 0; ch < e.smfInfo.getTrkInfoCount(); ++ch)
+                e.smfInfo.setTrkMelo(ch, ch == c.bandChannels().melody);
+            const auto step = int32_t(quantizeStepTicks(uint16_t(e.smfInfo.division), e.config.qntData.qntLen) / 2);
+            const tTimeSig sig{0, c.numerator(), c.denominator()};
+            analyzeSMF run(&e.smf, &e.smfInfo, &e.anadInfo, nullptr, &e.secCandidates, &e.config, &sig,
+                           analyzeSMF::kFromMarkers, step, e.StyleEnvPrm);
+        } else {
+            for (const ComposedSection& s : c.sections()) {
+                CSecInfo sec;
+                sec.name = s.name;
+                sec.timeS = int32_t(s.startTick);
+                sec.timeE = int32_t(s.endTick);
+                sec.tsNumerator = c.numerator();
+                sec.tsDenominator = c.denominator();
+                e.anadInfo.fabriSec.addSecInfo(sec);
+            }
+        }
+    }
+
+    Result convert(uint32_t options = 0x21)
+    {
+        orvath& e = *engine;
+        return e.parser.analyzeSections(1, e.smf, 1, e.smfInfo, options, std::span<CSmf>(images.get(), 20),
+                                        e.mixer, e.anadInfo.fabriSec, prm, tempo);
+    }
+    CSmf& imageOf(const char* name) const { return images[secKindToOrder(CSecInfo::kindOfName(name))]; }
+};
+
+SongComposer shortSong()
+{
+    SongComposer c(480);
+    c.section("Intro A", {"C", "G"}, Groove::Sparse)
+        .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+        .section("Fill In AA", {"G7"}, Groove::Fill)
+        .repeat("Main B", {"F", "G", "Em", "Am"}, 2, Groove::Busy)
+        .section("Ending A", {"C", "C"}, Groove::Sparse);
+    return c;
+}
+
+TEST(SectionConversion, EverySectionGetsItsImageChordsAndKey)
+{
+    const SongComposer c = shortSong();
+    Converted run(c, false);
+    ASSERT_EQ(kOk, run.convert());
+    const CFabricateSec& list = run.engine->anadInfo.fabriSec;
+    for (const ComposedSection& s : c.sections()) {
+        SCOPED_TRACE(s.name);
+        const CSmf& image = run.imageOf(s.name.c_str());
+        ASSERT_EQ(16u, image.getTrackCount());
+        EXPECT_EQ((std::vector<Marker>{{0, s.name}}), markersOf(*image.getTrack(0)));
+        const CSecInfo* sec = list.findSecInfo(CSecInfo::kindOfName(s.name));
+        ASSERT_NE(nullptr, sec);
+        ASSERT_FALSE(sec->chord.empty());
+        // One chord per bar in the chart; the first bar's root is found.
+        EXPECT_EQ(s.chords.front().root, rootCodeToPitchClass(sec->chord.front().root)) << int(sec->chord.front().root);
+        EXPECT_EQ(0, sec->keySigEst); // everything is in C major
+        uint32_t notes = 0;
+        for (const CTrk* t : image.getTracks())
+            for (const CEvnt* e : t->getEvents()) {
+                notes += e->status() == 0x90 && e->data2() > 0;
+                EXPECT_LE(e->time(), uint32_t(s.endTick - s.startTick));
+            }
+        EXPECT_GT(notes, 0u);
+    }
+    // Kinds the list does not have stay empty.
+    EXPECT_EQ(0u, run.imageOf("Main C").getTrackCount());
+}
+
+TEST(SectionConversion, QuantisingOncePerWindowSetGivesTheSameImages)
+{
+    const SongComposer c = shortSong();
+    Converted shared(c, false);
+    ASSERT_EQ(kOk, shared.convert());
+    orvath& e = *shared.engine;
+    CFabricateSec list = e.anadInfo.fabriSec;
+    for (const ComposedSection& s : c.sections()) {
+        SCOPED_TRACE(s.name);
+        // Converted on its own, quantising the whole song again.
+        Converted single(c, false);
+        CSmf image;
+        const int32_t index = single.engine->anadInfo.fabriSec.findSecIndex(CSecInfo::kindOfName(s.name));
+        ASSERT_EQ(kOk, single.engine->parser.convertSection(1, single.engine->smf, 1, single.engine->smfInfo, 0x21,
+                                                             single.engine->mixer, index,
+                                                             single.engine->anadInfo.fabriSec, image, single.prm,
+                                                             single.tempo));
+        std::vector<uint8_t> a;
+        std::vector<uint8_t> b;
+        // Compare before the second pass: convert the shared run's section again with a fresh cache.
+        CSmf again;
+        parseSMF::tQuantCache cache;
+        Converted fresh(c, false);
+        ASSERT_EQ(kOk, fresh.engine->parser.convertSection(1, fresh.engine->smf, 1, fresh.engine->smfInfo, 0x21,
+                                                            fresh.engine->mixer, 0, fresh.engine->anadInfo.fabriSec,
+                                                            again, fresh.prm, fresh.tempo, &cache));
+        ASSERT_EQ(kOk, fresh.engine->parser.convertSection(1, fresh.engine->smf, 1, fresh.engine->smfInfo, 0x21,
+                                                            fresh.engine->mixer, index,
+                                                            fresh.engine->anadInfo.fabriSec, again, fresh.prm,
+                                                            fresh.tempo, &cache));
+        ASSERT_EQ(kOk, image.writeToBytes(a));
+        ASSERT_EQ(kOk, again.writeToBytes(b));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(single.engine->anadInfo.fabriSec.getSecInfo(index)->chord,
+                  fresh.engine->anadInfo.fabriSec.getSecInfo(index)->chord);
+    }
+}
+
+TEST(SectionConversion, ShortSectionsArePaddedToWholeBars)
+{
+    // 3.5 bars of 4/4 at 480.
+    SongComposer c(480);
+    c.repeat("Main A", {"C", "F", "G", "C"}, 2);
+    struct Row {
+        const char* name;
+        int32_t start;
+        uint32_t expectedEnd;
+        uint32_t pickup;
+    };
+    const std::vector<Row> rows = {{"Main A", 0, 7680, 3840}, {"Main B", 1920, 7680, 0}, {"Intro A", 1920, 7680, 3840}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Converted run(c, false);
+        CFabricateSec& list = run.engine->anadInfo.fabriSec;
+        list.clear();
+        CSecInfo sec;
+        sec.name = r.name;
+        sec.timeS = r.start;
+        sec.timeE = r.start + 3 * 1920 + 960;
+        list.addSecInfo(sec);
+        ASSERT_EQ(kOk, run.convert());
+        const CSmf& image = run.imageOf(r.name);
+        uint32_t end = 0;
+        for (const CTrk* t : image.getTracks())
+            end = std::max(end, t->getEvents().back()->time());
+        EXPECT_EQ(r.expectedEnd, end);
+        EXPECT_EQ(r.pickup, run.prm.pickupTicks[CSecInfo::kindOfName(r.name)]);
+        if (r.pickup) {
+            // The notes moved by the padding; so did the chords, even on a
+            // first track without notes.
+            uint32_t firstNote = UINT32_MAX;
+            uint32_t firstChord = UINT32_MAX;
+            for (const CTrk* t : image.getTracks())
+                for (const CEvnt* e : t->getEvents()) {
+                    if (e->status() == 0x90 && e->data2() > 0)
+                        firstNote = std::min(firstNote, e->time());
+                    if (e->status() == 0xFF && e->metaType() == 0x7F)
+                        firstChord = std::min(firstChord, e->time());
+                }
+            EXPECT_EQ(960u, firstNote);
+            EXPECT_EQ(960u, firstChord);
+        }
+    }
+}
+
+TEST(SectionConversion, GivenChordsAreCopiedWithTheOneInForceAtTheStart)
+{
+    const std::vector<tChordInfo> song = {{0, 0x31, 0, 0x7F, 0x7F}, {1920 + 960, 0x35, 0, 0x7F, 0x7F},
+                                          {3840 + 100, 0x33, 1, 0x7F, 0x7F}};
+    struct Row {
+        int32_t s;
+        int32_t e;
+        std::vector<tChordInfo> expected;
+    };
+    const std::vector<Row> rows = {
+        {1920, 3840, {{0, 0x31, 0, 0x7F, 0x7F}, {960, 0x35, 0, 0x7F, 0x7F}}},
+        {2880, 3840, {{0, 0x35, 0, 0x7F, 0x7F}}},
+        {3840, 3940, {}}, // no chord event falls in it
+        {0, 1920, {{0, 0x31, 0, 0x7F, 0x7F}}},
+    };
+    for (const Row& r : rows) {
+        CSecInfo sec;
+        sec.timeS = r.s;
+        sec.timeE = r.e;
+        sec.chord = {{5, 1, 1, 1, 1}};
+        ASSERT_EQ(kOk, seqBuildUtil::copyGivenChords(song, sec));
+        EXPECT_EQ(r.expected, sec.chord) << r.s;
+    }
+}
+
+TEST(SectionConversion, ManualKeyModeChoosesTheKeyMode)
+{
+    SongComposer c(480);
+    c.keySignature(-1, false).repeat("Main A", {"F", "C", "Dm", "Bb"}, 2);
+    Converted run(c, false);
+    CSecInfo* sec = run.engine->anadInfo.fabriSec.getSecInfo(0);
+    sec->keySigMode = 2;
+    sec->keySigMan = 14; // D minor
+    ASSERT_EQ(kOk, run.convert());
+    const CSecInfo* done = run.engine->anadInfo.fabriSec.getSecInfo(0);
+    EXPECT_EQ(5, done->keyRoot);
+    EXPECT_EQ(1, done->keyMode);
+    EXPECT_EQ(5, done->keySigSmf);
+}
+
+TEST(SectionConversion, RangesThatCannotBeCutAreRefused)
+{
+    const SongComposer c = shortSong();
+    struct Row {
+        int32_t s;
+        int32_t e;
+        uint32_t code;
+    };
+    const uint32_t end = c.endTick();
+    const std::vector<Row> rows = {
+        {1920, 1920, nest(fail(0xF), 3)},
+        {3840, 1920, nest(fail(0xF), 3)},
+        {int32_t(end + 1920 * 4), int32_t(end + 1920 * 5), nest(fail(0xF), 3)},
+        {0, 1920 * 3, fail(0xB)}, // runs into the next section
+    };
+    for (const Row& r : rows) {
+        Converted run(c, false);
+        CSecInfo* sec = run.engine->anadInfo.fabriSec.getSecInfo(0);
+        sec->timeS = r.s;
+        sec->timeE = r.e;
+        CSmf image;
+        orvath& e = *run.engine;
+        EXPECT_EQ(r.code, uint32_t(e.parser.convertSection(1, e.smf, 1, e.smfInfo, 0x21, e.mixer, 0, e.anadInfo.fabriSec,
+                                                          image, run.prm, run.tempo)))
+            << r.s << ".." << r.e;
+        EXPECT_EQ(int32_t(0), e.anadInfo.fabriSec.getSecInfo(0)->timeS == r.s ? 0 : 1);
+    }
+}
+
+// The style file of a converted song: setup measure, then the sections in
+// sequence order, read back with their notes inside their ranges and their
+// channel tables.
+void checkStyle(Converted& run, size_t expectedSections)
+{
+    orvath& e = *run.engine;
+    CFabricateSec& list = e.anadInfo.fabriSec;
+    const partAssigner assigner(&e.config, false, false);
+    ASSERT_EQ(kOk, assigner.assignStyleParts(e.smfInfo, list, e.mixer));
+    CFabricateSec sections = list;
+    mixerMngr mixer(e.mixer, &sections);
+    tStyleBuildPrm prm;
+    tTempoPrm tempo;
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(kOk, e.parser.buildStyle(1, 0, e.smf, mixer, bytes, sections, e.smfInfo, tempo, prm));
+    auto combiner = CasmCombiner::create(2);
+    ASSERT_TRUE(combiner->combine(sections, bytes)) << combiner->getMessage();
+    CSmfStyle style;
+    ASSERT_EQ(kOk, style.readFromBytes(bytes));
+    ASSERT_EQ(1u, style.getTracks().size());
+    const CTrk& track = *style.getTracks()[0];
+
+    // Section markers in sequence order, each at the end of the previous one.
+    std::vector<Marker> sectionMarkers;
+    for (const Marker& m : markersOf(track))
+        if (CSecInfo::kindOfName(m.text) < CSecInfo::kNoKind)
+            sectionMarkers.push_back(m);
+    ASSERT_EQ(expectedSections, sectionMarkers.size());
+    for (size_t i = 1; i < sectionMarkers.size(); ++i)
+        EXPECT_LT(secKindToOrder(CSecInfo::kindOfName(sectionMarkers[i - 1].text)),
+                  secKindToOrder(CSecInfo::kindOfName(sectionMarkers[i].text)));
+    const uint32_t trackEnd = track.getEvents().back()->time();
+    for (size_t i = 0; i < sectionMarkers.size(); ++i) {
+        const uint32_t from = sectionMarkers[i].time;
+        const uint32_t to = i + 1 < sectionMarkers.size() ? sectionMarkers[i + 1].time : trackEnd;
+        const CSecInfo* sec = sections.findSecInfo(CSecInfo::kindOfName(sectionMarkers[i].text));
+        ASSERT_NE(nullptr, sec);
+        const uint32_t bar = 1920;
+        EXPECT_EQ((uint32_t(sec->timeE - sec->timeS) + bar - 1) / bar * bar, to - from) << sectionMarkers[i].text;
+        uint32_t notes = 0;
+        for (const CEvnt* ev : track.getEvents())
+            if (ev->status() == 0x90 && ev->data2() > 0 && ev->time() >= from && ev->time() < to)
+                ++notes;
+        EXPECT_GT(notes, 0u) << sectionMarkers[i].text;
+    }
+    ASSERT_EQ(expectedSections, style.getSections().size());
+    for (const CSection* s : style.getSections())
+        EXPECT_FALSE(s->getCtabList().empty()) << s->names().front();
+}
+
+TEST(SectionConversion, ComposedSectionsBecomeAStyleFileReadBackWhole)
+{
+    const SongComposer c = shortSong();
+    Converted run(c, false);
+    ASSERT_EQ(kOk, run.convert());
+    checkStyle(run, c.sections().size());
+}
+
+TEST(SectionConversion, DrivenAnalysisBecomesAStyleFileReadBackWhole)
+{
+    const SongComposer c = shortSong();
+    Converted run(c, true);
+    const size_t named = run.engine->anadInfo.fabriSec.sections.size();
+    ASSERT_GT(named, 0u);
+    ASSERT_EQ(kOk, run.convert());
+    size_t kinds = 0;
+    for (const CSecInfo& s : run.engine->anadInfo.fabriSec.sections)
+        kinds += s.getSecKind() < CSecInfo::kNoKind;
+    checkStyle(run, kinds);
+}
+
+} // namespace
+} // namespace tess::test
