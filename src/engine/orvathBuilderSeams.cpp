@@ -1,28 +1,28 @@
 #include "engine/orvathBuilderSeams.h"
 
+#include <span>
+
 namespace tess {
 
-namespace {
-constexpr uint32_t kNotBuilt = 1;
-} // namespace
-
-Result builderAnalyzeSections(parseSMF&, CSmfStyle&, CInfoSmf&, uint32_t, std::array<CSmf, 20>&, mixerMngr&,
-                              CFabricateSec&, tStyleBuildPrm&, tTempoPrm&)
+Result builderAnalyzeSections(parseSMF& builder, CSmfStyle& song, CInfoSmf& info, uint32_t options,
+                              std::array<CSmf, 20>& images, mixerMngr& mix, CFabricateSec& sections,
+                              tStyleBuildPrm& build, tTempoPrm& tempo)
 {
-    return fail(kNotBuilt);
+    return builder.analyzeSections(1, song, 1, info, options, std::span<CSmf>(images), mix, sections, build, tempo);
 }
 
-Result builderAssignSectionTracks(parseSMF&, CSmfStyle&, CInfoSmf&, uint32_t, mixerMngr&, CFabricateSec&, CSmf&,
-                                  tStyleBuildPrm&, tTempoPrm&)
+Result builderAssignSectionTracks(parseSMF& builder, CSmfStyle& song, CInfoSmf& info, uint32_t options,
+                                  mixerMngr& mix, CFabricateSec& sections, CSmf& scratch, tStyleBuildPrm& build,
+                                  tTempoPrm& tempo)
 {
-    return fail(kNotBuilt);
+    return builder.assignSectionTracks(1, song, 1, info, options, mix, sections, scratch, build, tempo);
 }
 
-Result builderBuildStyle(parseSMF&, uint8_t, uint8_t, CSmfStyle&, mixerMngr&, std::vector<uint8_t>& out,
-                         CFabricateSec&, CInfoSmf&, tStyleBuildPrm&, tTempoPrm&)
+Result builderBuildStyle(parseSMF& builder, uint8_t styleMode, uint8_t forceSff1, CSmfStyle& song, mixerMngr& mix,
+                         std::vector<uint8_t>& out, CFabricateSec& sections, CInfoSmf& info, tStyleBuildPrm& build,
+                         tTempoPrm& tempo)
 {
-    out.clear();
-    return fail(kNotBuilt);
+    return builder.buildStyle(styleMode, forceSff1, song, mix, out, sections, info, tempo, build);
 }
 
 } // namespace tess

@@ -1,8 +1,6 @@
 #pragma once
 // Where the engine's operations call the style sequence builder's
-// per-section conversion and style-track building. Until those exist each
-// returns 0x80000001 ("not built") so the operations fail cleanly with their
-// own codes and messages.
+// per-section conversion and style-track building.
 #include "document/CFabricateSec.h"
 #include "document/CInfoSmf.h"
 #include "document/mixerMngr.h"
@@ -21,9 +19,8 @@
 
 namespace tess {
 
-// True while the functions below are the placeholders; tests of the whole
-// road skip themselves until then.
-inline constexpr bool kStyleBuilderPending = true;
+// The functions below call the real builder; tests of the whole road run.
+inline constexpr bool kStyleBuilderPending = false;
 
 // Per-section conversion of every section of `sections` into `images`.
 Result builderAnalyzeSections(parseSMF& builder, CSmfStyle& song, CInfoSmf& info, uint32_t options,
