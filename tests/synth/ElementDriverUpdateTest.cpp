@@ -339,6 +339,28 @@ TEST(ElementDriverUpdateTest, EqualiserBandsFollowThePartWhileTheNoteSounds)
     }
 }
 
+TEST(ElementDriverUpdateTest, LegatoGlideGoesOnFromTheSourcesCurrentPitch)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    xgPart(g, kXgMono, 0);
+    xgPart(g, kXgPortamento, 1);
+    xgPart(g, kXgPortamentoTime, 100); // a slow glide
+    g.send({0x90, 69, 100});
+    (void)g.render(4410);
+    g.send({0x90, 81, 100});
+    (void)g.render(2205); // part of the way up
+    const ElementDriverSet* source = sounding(g, 81);
+    ASSERT_NE(source, nullptr);
+    const int glide = g.control().link()->liveStatus(source->index()).glideValue;
+    ASSERT_LT(glide, 0); // still below its target
+    g.send({0x90, 57, 100});
+    const ElementDriverSet* e = sounding(g, 57);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->tookOver());
+    EXPECT_EQ(e->record().glideStart, 8100 + glide - 5700);
+}
+
 TEST(ElementDriverUpdateTest, MonoLegatoTakesOverTheSoundingEnvelope)
 {
     struct Case {

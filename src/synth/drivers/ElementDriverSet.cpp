@@ -255,8 +255,11 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.pitchOffset = static_cast<std::int16_t>(m_pitch);
     // Portamento: from the glide note toward this note.
     r.glideEnabled = request.glideType != 0 ? 1 : 0;
-    r.glideStart = static_cast<std::int16_t>(
-        request.glideType != 0 ? clampI((request.glideFrom - request.pitchNote) * 100, -12700, 12700) : 0);
+    std::int32_t glideFrom = (request.glideFrom - request.pitchNote) * 100;
+    if (other && other != this && other->m_key && request.glideType > 2)
+        // A legato start glides on from where the source element's pitch is now.
+        glideFrom = other->m_pitchNote * 100 + other->liveStatus().glideValue - request.pitchNote * 100;
+    r.glideStart = static_cast<std::int16_t>(request.glideType != 0 ? clampI(glideFrom, -12700, 12700) : 0);
     r.glideTarget = 0;
     r.glideRate = static_cast<std::int16_t>(clampI(127 - part->get(PART_C::PortamentoTime), 0, 127));
 
