@@ -203,4 +203,30 @@ TEST(SongMarker, SectionMarkersBecomeNamedRanges)
     }
 }
 
+TEST(SongMarker, LastSectionRunsToTheSongEnd)
+{
+    struct Case {
+        CSectionMarkerList list;
+        uint32_t songEnd;
+        std::vector<Range> want;
+    };
+    const Case cases[] = {
+        {markers({{0, "Main A"}, {3840, "Ending A"}}), 7680, {{0, 3840, "Main A"}, {3840, 7680, "Ending A"}}},
+        // A song end at or before the last marker closes nothing.
+        {markers({{0, "Main A"}, {3840, "Ending A"}}), 3840, {{0, 3840, "Main A"}}},
+        // An end marker last leaves nothing open.
+        {markers({{0, "Main A"}, {3840, "End"}}), 7680, {{0, 3840, "Main A"}}},
+        // A name seen before is not made twice.
+        {markers({{0, "Main A"}, {1920, "Main B"}, {3840, "Main A"}}), 7680, {{0, 1920, "Main A"}, {1920, 3840, "Main B"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<tess::tSecCandidate> out;
+        EXPECT_EQ(c.list.buildSectionRanges(1, c.songEnd, out), !c.want.empty());
+        std::vector<Range> got;
+        for (const auto& r : out)
+            got.push_back({r.timeS, r.timeE, r.name});
+        EXPECT_EQ(got, c.want) << c.songEnd;
+    }
+}
+
 } // namespace
