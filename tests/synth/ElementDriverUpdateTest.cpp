@@ -306,6 +306,44 @@ TEST(ElementDriverUpdateTest, LfoFromTheVoiceAndThePartWhileTheNoteSounds)
     }
 }
 
+TEST(ElementDriverUpdateTest, FilterFromItsSectionAndThePartWhileTheNoteSounds)
+{
+    struct Case {
+        int type, cutoff, resonance;
+        int partResonance, partCutoff; // rows 35 and 121, set while the note sounds
+        int renderedCutoff, renderedResonance;
+    };
+    const Case cases[] = {
+        {0, 15000, 20, 96, 64, 15000, 32 - 78},  // s = 32 x 124 / 64 = 62: raised to 78
+        {0, 15000, 100, 96, 64, 15000, 32 - 100}, // already above: unchanged
+        {0, 15000, 100, 32, 64, 15000, 32 - 38},  // s = -62 added
+        {10, 9600, 50, 64, 64, -1, 0},            // type 10 at 9600 is switched off
+        {10, 9601, 50, 64, 64, 9601, 0},
+        {10, 9000, 50, 64, 72, 10800, 0},          // 9600 + 8 x 150
+        {0, 25000, 16, 64, 64, 19200, 16},         // the base cutoff is limited to 19200
+    };
+    for (const Case& c : cases) {
+        auto s = plainAllSections();
+        setSection(s, lay::kSFltType, c.type);
+        setSection16(s, lay::kSFltCutoff, c.cutoff);
+        setSection(s, lay::kSFltResonance, c.resonance);
+        ToneGenerator g(withSections(s));
+        ASSERT_TRUE(g.tg);
+        g.send({0x90, kNote, 127});
+        (void)g.render(64);
+        const ElementDriverSet* e = sounding(g, kNote);
+        ASSERT_NE(e, nullptr);
+        xgPart(g, 0x19, c.partResonance); // row 35
+        g.control().part(0).writeParameter(8, 121, c.partCutoff);
+        g.control().link()->flush();
+        (void)g.render(64);
+        const auto* r = g.control().link()->rendered(e->index());
+        EXPECT_EQ(r->filter[0].type, c.type == 10 ? 2 : c.type) << c.type << " " << c.cutoff;
+        EXPECT_EQ(r->filter[0].cutoff, c.renderedCutoff) << c.type << " " << c.cutoff << " " << c.partCutoff;
+        EXPECT_EQ(r->filter[0].resonance, c.renderedResonance) << c.resonance << " " << c.partResonance;
+    }
+}
+
 TEST(ElementDriverUpdateTest, EqualiserBandsFollowThePartWhileTheNoteSounds)
 {
     struct Case {

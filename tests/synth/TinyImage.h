@@ -76,6 +76,20 @@ inline std::vector<std::uint8_t> plainFilterSections()
         s[at(lay::kSFegCurves + 2 * c)] = s[at(lay::kSFegCurves + 2 * c) + 1] = 0xFF;
     return s;
 }
+// Every section, the filter's too: a low-pass at 19200 cents, resonance 16.
+inline std::vector<std::uint8_t> plainAllSections()
+{
+    std::vector<std::uint8_t> s = plainFilterSections();
+    s.resize(static_cast<std::size_t>(lay::kWaveEntryWithFilter - lay::kWaveEntryWithEnvelopes), 0);
+    auto at = [](int offset) { return static_cast<std::size_t>(offset - lay::kWaveEntryWithEnvelopes); };
+    s[at(lay::kSFltKeyFollowCurve)] = s[at(lay::kSFltKeyFollowCurve) + 1] = 0xFF;
+    s[at(lay::kSFltCutoff)] = 19200 & 0xFF;
+    s[at(lay::kSFltCutoff) + 1] = 19200 >> 8;
+    s[at(lay::kSFltResonance)] = 16;
+    for (int c = 0; c < 4; ++c)
+        s[at(lay::kSFltCurves + 2 * c)] = s[at(lay::kSFltCurves + 2 * c) + 1] = 0xFF;
+    return s;
+}
 inline void setSection(std::vector<std::uint8_t>& s, int offset, int value)
 {
     s[static_cast<std::size_t>(offset - lay::kWaveEntryWithEnvelopes)] = static_cast<std::uint8_t>(value);

@@ -117,6 +117,19 @@ inline constexpr int kSLfoFilterDepth = 150; // u16 cents, up to 4800
 inline constexpr int kSLfoDelay = 152;      // u16: low 11 bits 1/100 s, bits 13 to 15 fade flags
 inline constexpr int kSLfoFade = 154;       // u16: low 11 bits
 inline constexpr int kSLfoFlags = 156;      // bits 5 to 7: polarities
+// Filter section, present when the stride is at least 192 bytes.
+inline constexpr int kWaveEntryWithFilter = 192;
+inline constexpr int kSFltSetup = 160;      // bit 0: the channel's filter set-up flag
+inline constexpr int kSFltKeyFollowCurve = 161; // u16
+inline constexpr int kSFltKeyFollowDepth = 163; // high nibble
+inline constexpr int kSFltType = 164;       // low 4 bits type 0 to 11, bit 6 envelope, bit 7 LFO
+inline constexpr int kSFltCutoff = 165;     // u16 cents, 9600 to 19200
+inline constexpr int kSFltResonance = 167;  // 16 to 140
+inline constexpr int kSFltGain = 168;
+inline constexpr int kSFltSlope = 169;      // 3-bit signed
+inline constexpr int kSFltShaping = 170;    // u16, 9-bit signed
+inline constexpr int kSFltCurves = 172;     // 4 x u16: cutoff key, cutoff velocity, second velocity, resonance velocity
+inline constexpr int kSFltDepths = 180;     // cutoff key | cutoff velocity, second velocity | resonance velocity
 
 // Wave record: where the samples are and how they play.
 inline constexpr int kWaveRecordSize = 32;

@@ -263,13 +263,20 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.glideTarget = 0;
     r.glideRate = static_cast<std::int16_t>(clampI(127 - part->get(PART_C::PortamentoTime), 0, 127));
 
-    const std::int32_t cutoff = computeCutoff();
-    r.filterWideRange = 0;
-    r.filter[0] = {};
-    r.filter[1] = {};
-    r.filter[0].type = cutoff >= 24000 ? 8 : w[kWFilterType];
-    r.filter[0].cutoff = static_cast<std::int16_t>(cutoff);
-    r.filter[0].resonance = static_cast<std::int16_t>(clampI(s8(w[kWResonance]) - centred(part->get(PART_C::Resonance)), -223, 32));
+    m_filter.init(this);
+    if (m_sections.filterPresent) {
+        m_filter.start();
+    } else {
+        // Our converter's voices: the entry's cutoff (24000 open) and resonance.
+        const std::int32_t cutoff = computeCutoff();
+        r.filterWideRange = 0;
+        r.filter[0] = {};
+        r.filter[1] = {};
+        r.filter[0].type = cutoff >= 24000 ? 8 : w[kWFilterType];
+        r.filter[0].cutoff = static_cast<std::int16_t>(cutoff);
+        r.filter[0].resonance =
+            static_cast<std::int16_t>(clampI(s8(w[kWResonance]) - centred(part->get(PART_C::Resonance)), -223, 32));
+    }
     // Start types 5 and 6 (mono legato with portamento) continue the source
     // element's envelopes; above 2 the pitch envelope's too.
     const int startType = request.glideType;
@@ -281,8 +288,8 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     // Only the low-pass takes the cutoff envelope.
     if (r.filter[0].type != 0)
         m_ceg->disable();
-    else if (m_ceg->running())
-        r.filter[0].addEnvelope = 1;
+    else if (m_ceg->running() && !m_sections.filterPresent)
+        r.filter[0].addEnvelope = 1; // a filter section says so in its type byte
     if (m_tookOver)
         m_peg.takeOver(*other);
     else
@@ -414,8 +421,17 @@ void ElementDriverSet::update(int code)
         }
         break;
     }
-    case 8: m_link->command(RenderOp::FilterCutoff, m_index, computeCutoff(), 0); break;
+    case 8:
+        if (m_sections.filterPresent)
+            m_filter.cutoffUpdate();
+        else
+            m_link->command(RenderOp::FilterCutoff, m_index, computeCutoff(), 0);
+        break;
     case 9:
+        if (m_sections.filterPresent) {
+            m_filter.resonanceUpdate();
+            break;
+        }
         m_link->command(RenderOp::FilterResonance, m_index,
                         static_cast<std::uint16_t>(clampI(s8(m_choice.waveEntry[kWResonance]) -
                                                           centred(m_part->get(PART_C::Resonance)), -223, 32)),

@@ -66,6 +66,7 @@ public:
     const DRV_PEG& peg() const { return m_peg; }
     const DRV_CEG& ceg() const { return *m_ceg; }
     const DRV_LFO& lfo() const { return *m_lfo; }
+    const DRV_FILTER& filter() const { return m_filter; }
     const DRV_AMP& amp() const { return *m_amp; }
     // The legato take-over of the last start (for the pool and tests).
     bool tookOver() const { return m_tookOver; }
@@ -123,6 +124,7 @@ private:
     DRV_LFO m_lfoPlain;
     DRV_LFO_GS m_lfoGs;
     DRV_LFO* m_lfo = &m_lfoPlain;
+    DRV_FILTER m_filter;
     bool m_tookOver = false;
     int m_mixerMode = 1;
     int m_mixerFlags = 0;

@@ -220,6 +220,32 @@ void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSecti
             s.lfoFade = u16(w + kSLfoFade) & 0x7FF;
             s.lfoFlags = w[kSLfoFlags];
         }
+        if (choice.groupStride >= kWaveEntryWithFilter) {
+            s.filterPresent = true;
+            s.filterSetup = w[kSFltSetup] & 1;
+            const auto curveOf = [&bank, w](int at) {
+                const std::uint16_t n = u16(w + at);
+                return n == 0xFFFF ? nullptr : bank.curve(n);
+            };
+            s.keyFollowCurve = curveOf(kSFltKeyFollowCurve);
+            s.keyFollowDepth = w[kSFltKeyFollowDepth] >> 4;
+            s.filterType = w[kSFltType];
+            s.filterCutoff = u16(w + kSFltCutoff);
+            s.filterResonance = w[kSFltResonance];
+            s.filterGain = w[kSFltGain];
+            const int slope = w[kSFltSlope] & 7;
+            s.filterSlope = slope >= 4 ? slope - 8 : slope;
+            const int shaping = u16(w + kSFltShaping) & 0x1FF;
+            s.filterShaping = shaping >= 256 ? shaping - 512 : shaping;
+            s.cutoffKeyCurve = curveOf(kSFltCurves);
+            s.cutoffVelocityCurve = curveOf(kSFltCurves + 2);
+            s.secondCutoffVelocityCurve = curveOf(kSFltCurves + 4);
+            s.resonanceVelocityCurve = curveOf(kSFltCurves + 6);
+            s.cutoffKeyDepth = w[kSFltDepths] >> 4;
+            s.cutoffVelocityDepth = w[kSFltDepths] & 15;
+            s.secondVelocityDepth = w[kSFltDepths + 1] >> 4;
+            s.resonanceVelocityDepth = w[kSFltDepths + 1] & 15;
+        }
         return;
     }
     // Entries without sections: the entry's own envelope, attack 127 skipping
@@ -1330,6 +1356,112 @@ void DRV_LFO::controllerFilterUpdate()
 {
     m_cFilter = clampI(controllerFilterStep(0), 0, 4800);
     m_element->write(RenderOp::LfoFilterOffset, m_cFilter, 0);
+}
+
+// ---- DRV_FILTER ------------------------------------------------------------
+
+namespace {
+constexpr std::uint8_t kFilterTypeMap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 0, 0, 0, 0, 0};
+}
+
+int DRV_FILTER::computeBase() const
+{
+    const ElementSections& s = m_element->sections();
+    int b = clampI(s.filterCutoff, 9600, 19200) + m_offset;
+    const int t = s.filterType & 15;
+    if (m_element->drum()) {
+        if (t == 0)
+            b += centred(m_element->drumParam(11)) * 75;
+        else if (t == 2 || t == 10)
+            b += centred(m_element->drumParam(21)) * 150;
+        if (t == 0)
+            b += centred(m_element->drumParam(23)) * (m_element->velocity() - 100) * b / 1792;
+    }
+    return clampI(b, 4800, 19200);
+}
+
+int DRV_FILTER::computeCutoff() const
+{
+    const int t = m_element->sections().filterType & 15;
+    int c = m_base;
+    if (t == 0)
+        c += m_element->part()->modulation().query(1, m_element->receivedKey());
+    else if ((t == 2 || t == 10) && m_element->part()->get(121) != 64)
+        c += centred(m_element->part()->get(121)) * 150;
+    if (t == 10)
+        return c > 19200 ? 19200 : (c <= 9600 ? -1 : c);
+    return clampI(c, 4800, 19200);
+}
+
+int DRV_FILTER::computeResonance() const
+{
+    const ElementSections& s = m_element->sections();
+    const int t = s.filterType & 15;
+    if (t == 10)
+        return 32;
+    int r = clampI(s.filterResonance, 16, 140) +
+            curveAt(s.resonanceVelocityCurve, m_element->velocity() - 1) * (s.resonanceVelocityDepth + 1) * 124 / 2048;
+    if (m_element->drum() && t == 0)
+        r += centred(m_element->drumParam(12)) * 124 / 128;
+    r = clampI(r, 16, 140);
+    const int p = m_element->part()->get(PART_C::Resonance);
+    if (t == 0 && p != 64) {
+        const int step = centred(p) * 124 / 64;
+        if (step < 0)
+            r += step;
+        else if (r < step + 16)
+            r = step + 16;
+    }
+    return clampI(r, 16, 140);
+}
+
+void DRV_FILTER::start()
+{
+    const ElementSections& s = m_element->sections();
+    const int key = m_element->scalingKey();
+    const int vel = m_element->velocity() - 1;
+    _VTG_CHNL& r = m_element->record();
+    r.filterWideRange = 0;
+    r.filterSpare = s.filterSetup;
+    const int follow = curveAt(s.keyFollowCurve, key) * (s.keyFollowDepth + 1) * 75 / 16;
+    const int t = s.filterType & 15;
+    m_type = kFilterTypeMap[t];
+    m_offset = curveAt(s.cutoffKeyCurve, key) * (s.cutoffKeyDepth + 1) * 75 / 16 +
+               curveAt(s.cutoffVelocityCurve, vel) * (s.cutoffVelocityDepth + 1) * 75 / 16;
+    if (m_element->part()->get(138) >= 64) {
+        const int second = follow + curveAt(s.secondCutoffVelocityCurve, vel) * (s.secondVelocityDepth + 1) * 75 / 16;
+        m_offset += second + second * centred(m_element->part()->get(173)) / 64;
+    }
+    m_base = computeBase();
+    m_cutoff = computeCutoff();
+    m_resonance = computeResonance();
+    VtgFilterBlock& f = r.filter[0];
+    f = VtgFilterBlock{};
+    f.type = m_type;
+    f.cutoff = static_cast<std::int16_t>(m_cutoff);
+    f.cutoffRate = 68;
+    f.resonance = static_cast<std::int16_t>(32 - m_resonance);
+    f.gainStep = static_cast<std::int8_t>(s.filterSlope);
+    f.level = static_cast<std::int16_t>(clampI(s.filterShaping, -255, 48));
+    f.addEnvelope = static_cast<std::uint8_t>(t == 10 ? 0 : (s.filterType >> 6) & 1);
+    f.addLfo = static_cast<std::uint8_t>(t == 10 ? 0 : (s.filterType >> 7) & 1);
+    // The renderer has one filter per channel: the second block is cleared.
+    r.filter[1] = VtgFilterBlock{};
+    r.filter[1].cutoff = 19200;
+    r.filter[1].cutoffRate = 68;
+}
+
+void DRV_FILTER::cutoffUpdate()
+{
+    m_base = computeBase();
+    m_cutoff = computeCutoff();
+    m_element->write(RenderOp::FilterCutoff, m_cutoff, 0);
+}
+
+void DRV_FILTER::resonanceUpdate()
+{
+    m_resonance = computeResonance();
+    m_element->write(RenderOp::FilterResonance, 32 - m_resonance, 0);
 }
 
 } // namespace tess::kvsyn::pelmar

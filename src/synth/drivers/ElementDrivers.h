@@ -49,6 +49,16 @@ struct ElementSections {
     bool lfoPresent = false;
     int lfoWave = 0, lfoKeySync = 0, lfoSpeed = 0, lfoPhase = 0, lfoAmpDepth = 0, lfoPitchDepth = 0, lfoFilterDepth = 0;
     int lfoDelayField = 0, lfoFade = 0, lfoFlags = 0;
+    // Filter (entries of 192 bytes).
+    bool filterPresent = false;
+    int filterSetup = 0, filterType = 0, filterCutoff = 9600, filterResonance = 16, filterGain = 0, filterSlope = 0,
+        filterShaping = 0;
+    const std::uint8_t* keyFollowCurve = nullptr;
+    const std::uint8_t* cutoffKeyCurve = nullptr;
+    const std::uint8_t* cutoffVelocityCurve = nullptr;
+    const std::uint8_t* secondCutoffVelocityCurve = nullptr;
+    const std::uint8_t* resonanceVelocityCurve = nullptr;
+    int keyFollowDepth = 0, cutoffKeyDepth = 0, cutoffVelocityDepth = 0, secondVelocityDepth = 0, resonanceVelocityDepth = 0;
 };
 
 void decodeSections(const PVD_C& bank, const ElementChoice& choice, ElementSections& out);
@@ -291,6 +301,29 @@ protected:
     int controllerPitchStep(int x) const override;
     int controllerAmpStep(int x) const override;
     int controllerFilterStep(int x) const override;
+};
+
+// Filter: type, cutoff and resonance of the channel's first filter.
+class DRV_FILTER {
+public:
+    void init(ElementDriverSet* element) { m_element = element; }
+    void start();
+    void cutoffUpdate();
+    void resonanceUpdate();
+    int cutoff() const { return m_cutoff; }
+    int resonance() const { return m_resonance; }
+
+private:
+    int computeBase() const;
+    int computeCutoff() const;
+    int computeResonance() const;
+
+    ElementDriverSet* m_element = nullptr;
+    int m_type = 0;
+    int m_offset = 0;
+    int m_base = 19200;
+    int m_cutoff = 19200;
+    int m_resonance = 16;
 };
 
 int lfoSpeedRate(int speed); // R[v], hundredths of a hertz
