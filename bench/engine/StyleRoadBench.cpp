@@ -3,6 +3,9 @@
 // typical three-minute song and on the largest song file the engine takes.
 // Each phase is timed alone on an engine prepared up to it; "Road" times all
 // three in one go.
+#include "document/CodeMaps.h"
+#include "document/timeSigMngr.h"
+#include "engine/analysis/analyzeSMF.h"
 #include "engine/orvath.h"
 #include "support/SongComposer.h"
 
@@ -99,7 +102,30 @@ void BM_StyleRoad(benchmark::State& state)
     state.counters["songKB"] = static_cast<double>(song.size()) / 1024.0;
 }
 
+// The section analysis driver alone on a loaded song: the part of the
+// analysis operation before the per-section conversion.
+void BM_StyleRoadDriver(benchmark::State& state)
+{
+    const std::vector<uint8_t>& song = roadSong(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<orvath>();
+        if (failed(e->loadSmfBytes(song, u"bench"))) {
+            state.SkipWithError(e->errorString.c_str());
+            break;
+        }
+        const int32_t half = quantizeStepTicks(static_cast<uint16_t>(e->smfInfo.division), e->config.qntData.qntLen) / 2;
+        const tTimeSig ts = timeSigMngr(&e->anadInfo.fabriSec, &e->mixer.getSetup()).getSongTimeSignature();
+        state.ResumeTiming();
+        const analyzeSMF run(&e->smf, &e->smfInfo, &e->anadInfo, &e->prjBlock, &e->secCandidates, &e->config, &ts,
+                             0, half, e->StyleEnvPrm);
+        benchmark::DoNotOptimize(e->anadInfo.fabriSec.sections.size());
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_StyleRoadDriver)->Arg(0)->Arg(1)->ArgName("song")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Phases: 0 load, 1 analyse, 2 build, 3 the whole road; songs: 0 typical, 1 largest.
 BENCHMARK(BM_StyleRoad)
