@@ -4,6 +4,7 @@
 #include "engine/orvath.h"
 #include "engine/parts/partAssigner.h"
 #include "model/NameTables.h"
+#include "support/SongComposer.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,43 @@ TEST(EditOperations, MixerOverrideOfSmallFillsAsksTheMain)
               e->mixer.getEventOverride(1, kPartBass, 0xB0, 7, true, k2, v2));
     EXPECT_EQ(e->checkMixerOverride(5, kPartR1, 0xB0, 7, true, kind, value),
               e->mixer.getEventOverride(5, kPartR1, 0xB0, 7, true, k2, v2));
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+// On an analysed song a new section is cut and converted like the others.
+TEST(EditOperations, UpdateSectionConvertsTheNewSectionOfAnAnalysedSong)
+{
+    const test::Bytes song = test::SongComposer()
+                                 .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                                 .section("Fill In AA", {"G7"}, test::Groove::Fill)
+                                 .repeat("Main B", {"F", "G", "Em", "Am"}, 2, test::Groove::Busy)
+                                 .section("Ending A", {"C", "C"}, test::Groove::Sparse)
+                                 .smf();
+    auto e = std::make_unique<orvath>();
+    ASSERT_EQ(e->loadSmfBytes(song, u"song.mid"), kOk);
+    ASSERT_EQ(e->analyzeSmf(0, true), kOk) << e->errorString;
+    const uint32_t bar = 4 * static_cast<uint32_t>(e->smfInfo.division);
+    e->anadInfo.fabriSec.removeSecByKind(12);
+    ASSERT_EQ(e->updateSection(12, 17 * bar, 19 * bar), kOk);
+    const CSecInfo* ending = e->anadInfo.fabriSec.findSecInfo(12);
+    ASSERT_NE(ending, nullptr);
+    EXPECT_EQ(ending->timeS, static_cast<int32_t>(17 * bar));
+    EXPECT_EQ(ending->trkInfo.size(), 16u);
+    bool anyPart = false;
+    for (const CTrkInfo& t : ending->trkInfo)
+        anyPart = anyPart || t.asgn.part != kPartNone;
+    EXPECT_TRUE(anyPart) << "the new section's parts are assigned";
+    // Moving an existing section keeps its parts.
+    const int32_t mainA = e->anadInfo.fabriSec.findSecIndex(0);
+    ASSERT_GE(mainA, 0);
+    const uint8_t drums = e->anadInfo.fabriSec.getTrkPart(mainA, 9);
+    ASSERT_EQ(e->updateSection(0, 0, 2 * bar), kOk);
+    EXPECT_EQ(e->anadInfo.fabriSec.getTrkPart(e->anadInfo.fabriSec.findSecIndex(0), 9), drums);
 }
 
 } // namespace
