@@ -1,6 +1,7 @@
 #include "model/CNoteOnsetGroups.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace tess {
@@ -15,12 +16,34 @@ void addCount(int32_t& count, size_t amount)
     count = static_cast<int32_t>(amount >= kMax - now ? kMax : now + amount);
 }
 
+void setBit(std::array<uint64_t, 2>& mask, unsigned n)
+{
+    mask[n >> 6] |= uint64_t{1} << (n & 63);
+}
+
+void clearBit(std::array<uint64_t, 2>& mask, unsigned n)
+{
+    mask[n >> 6] &= ~(uint64_t{1} << (n & 63));
+}
+
+// Calls f(n) for every set bit n of the mask, lowest first.
+template <typename F>
+void forEachBit(const std::array<uint64_t, 2>& mask, F&& f)
+{
+    for (unsigned w = 0; w < 2; ++w) {
+        for (uint64_t bits = mask[w]; bits != 0; bits &= bits - 1)
+            f(w * 64u + static_cast<unsigned>(std::countr_zero(bits)));
+    }
+}
+
 } // namespace
 
 void CNoteOnsetGroups::NoteBag::add(uint8_t note, size_t k)
 {
     count[note] += k;
     total += k;
+    if (count[note] != 0)
+        setBit(used, note);
 }
 
 bool CNoteOnsetGroups::NoteBag::removeOne(uint8_t note)
@@ -28,7 +51,8 @@ bool CNoteOnsetGroups::NoteBag::removeOne(uint8_t note)
     if (count[note] == 0) {
         return false;
     }
-    --count[note];
+    if (--count[note] == 0)
+        clearBit(used, note);
     --total;
     return true;
 }
@@ -38,14 +62,17 @@ void CNoteOnsetGroups::NoteBag::remove(uint8_t note, size_t k)
     k = std::min(k, count[note]);
     count[note] -= k;
     total -= k;
+    if (count[note] == 0)
+        clearBit(used, note);
 }
 
 void CNoteOnsetGroups::NoteBag::clear()
 {
-    // Every count is 0 when the total is: most groups leave a bag empty.
-    if (total == 0)
+    // Only the counts the mask names are not 0: most groups leave a bag empty.
+    if (total == 0 && used[0] == 0 && used[1] == 0)
         return;
-    count.fill(0);
+    forEachBit(used, [this](unsigned n) { count[n] = 0; });
+    used = {};
     total = 0;
 }
 
@@ -53,9 +80,7 @@ std::vector<uint8_t> CNoteOnsetGroups::NoteBag::list() const
 {
     std::vector<uint8_t> out;
     out.reserve(total);
-    for (unsigned n = 0; n < kNoteCount; ++n) {
-        out.insert(out.end(), count[n], static_cast<uint8_t>(n));
-    }
+    forEachBit(used, [&](unsigned n) { out.insert(out.end(), count[n], static_cast<uint8_t>(n)); });
     return out;
 }
 
@@ -80,6 +105,7 @@ void CNoteOnsetGroups::noteOn(uint8_t note, uint32_t time)
         return;
     }
     openOnTimes[note].push_back(time);
+    setBit(openNotes, note);
     ++soundingTotal;
 
     if (!groupOpen) {
@@ -102,6 +128,8 @@ void CNoteOnsetGroups::noteOff(uint8_t note, uint32_t time)
     auto& times = openOnTimes[note];
     if (!times.empty()) {
         times.pop_back();
+        if (times.empty())
+            clearBit(openNotes, note);
         --soundingTotal;
     }
     heldNotes.removeOne(note);
@@ -161,16 +189,14 @@ void CNoteOnsetGroups::startGroup(uint32_t time)
     // Held are the note-ons before the group start; the one that opens the
     // group has time == groupStart and is not held. Times come in order, so
     // the later ones sit at the back of each list.
-    for (unsigned n = 0; n < kNoteCount; ++n) {
+    forEachBit(openNotes, [this](unsigned n) {
         const auto& times = openOnTimes[n];
-        if (times.empty())
-            continue;
         size_t held = times.size();
         while (held > 0 && times[held - 1] >= groupStart) {
             --held;
         }
         heldNotes.add(static_cast<uint8_t>(n), held);
-    }
+    });
 }
 
 void CNoteOnsetGroups::evaluateGroup()
@@ -185,17 +211,15 @@ void CNoteOnsetGroups::cancelRestrikes()
 {
     if (struckNotes.empty() || releasedNotes.empty())
         return;
-    for (unsigned v = 0; v < kNoteCount; ++v) {
+    const tNoteMask both{struckNotes.used[0] & releasedNotes.used[0], struckNotes.used[1] & releasedNotes.used[1]};
+    forEachBit(both, [this](unsigned v) {
         const size_t p = struckNotes.count[v];
         const size_t q = releasedNotes.count[v];
-        if (p == 0 || q == 0) {
-            continue;
-        }
         // A note struck and released equally often keeps one pair.
         const size_t k = p == q ? p - 1 : std::min(p, q);
         struckNotes.remove(static_cast<uint8_t>(v), k);
         releasedNotes.remove(static_cast<uint8_t>(v), k);
-    }
+    });
 }
 
 void CNoteOnsetGroups::countGroupShape()
@@ -235,21 +259,22 @@ void CNoteOnsetGroups::countMeloSteps(const NoteBag& released)
     // Struck notes in ascending order each take the lowest released note
     // still free within two semitones; a partner must lie in 3..124.
     std::array<size_t, kNoteCount> freeReleased = released.count;
-    for (int x = 0; x < static_cast<int>(kNoteCount); ++x) {
-        for (size_t copy = 0; copy < struckNotes.count[x]; ++copy) {
+    forEachBit(struckNotes.used, [&](unsigned note) {
+        const int x = static_cast<int>(note);
+        for (size_t copy = 0; copy < struckNotes.count[note]; ++copy) {
             const int lo = std::max(x - 2, 3);
             const int hi = std::min(x + 2, 124);
             int y = lo;
-            while (y <= hi && freeReleased[y] == 0) {
+            while (y <= hi && freeReleased[static_cast<size_t>(y)] == 0) {
                 ++y;
             }
             if (y > hi) {
                 break; // no partner for this note, nor for its other copies
             }
-            --freeReleased[y];
+            --freeReleased[static_cast<size_t>(y)];
             addCount(meloSeqCount, 1);
         }
-    }
+    });
 }
 
 } // namespace tess

@@ -46,9 +46,13 @@ private:
     // matters: every use of these lists removes a note, counts them or sorts
     // them. Per-note counts keep each step bounded however many notes pile up
     // in one group.
+    // Bit n of a two-word mask stands for note n.
+    using tNoteMask = std::array<uint64_t, 2>;
+
     struct NoteBag {
         std::array<size_t, kNoteCount> count{};
         size_t total = 0;
+        tNoteMask used{}; // notes whose count is not 0, so walks skip the rest
 
         void add(uint8_t note, size_t k = 1);
         bool removeOne(uint8_t note);
@@ -68,6 +72,7 @@ private:
     int32_t window = kDefaultWindow;
     // Times of the note-ons not yet closed, per note number, oldest first.
     std::array<std::vector<uint32_t>, kNoteCount> openOnTimes;
+    tNoteMask openNotes{}; // notes whose openOnTimes is not empty
     uint32_t groupStart = kNoGroup;
     // Kept apart from groupStart so that a group may start at tick 0xFFFFFFFF.
     bool groupOpen = false;

@@ -174,11 +174,32 @@ double quantize::scoreCapture(const std::vector<uint32_t>& onsets, const tQntWin
     return static_cast<double>(captured) / static_cast<double>(onsets.size());
 }
 
+void quantize::collectRuns(const std::vector<uint32_t>& onsets, std::vector<tOnsetRun>& runs)
+{
+    runs.clear();
+    for (uint32_t t : onsets) {
+        if (!runs.empty() && runs.back().time == t && runs.back().count < UINT32_MAX)
+            ++runs.back().count;
+        else
+            runs.push_back({t, 1});
+    }
+}
+
 Result quantize::evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWindow& window,
                               const tQntGrid& grid, const CInfoSmf& master, tScores& out)
 {
-    // The three scores in one pass over the onsets, each onset snapped once;
+    std::vector<tOnsetRun> runs;
+    collectRuns(onsets, runs);
+    return evaluateRuns(runs, onsets.size(), window, grid, master, out);
+}
+
+Result quantize::evaluateRuns(const std::vector<tOnsetRun>& runs, size_t onsetCount, const tQntWindow& window,
+                              const tQntGrid& grid, const CInfoSmf& master, tScores& out)
+{
+    // The three scores in one pass, each distinct onset time snapped once;
     // the same values as scoreDeviation, scoreCoverage and scoreCapture.
+    // Equal onsets add their square one by one, in the onsets' order, so the
+    // deviation sum rounds exactly as a walk over every onset does.
     out = {};
     const double step = static_cast<double>(grid.num) / static_cast<double>(grid.den);
     const uint64_t a = grid.cellOf(static_cast<uint64_t>(std::max(master.FirstNoteOnTime, 0)));
@@ -190,11 +211,14 @@ Result quantize::evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWin
     bool ordered = true;
     Result coverageFailure = b < a ? fail(3) : kOk;
     size_t captured = 0;
-    for (uint32_t t : onsets) {
+    for (const tOnsetRun& run : runs) {
+        const uint32_t t = run.time;
         const tSnap s = snap(t, window, grid);
         const double d = (static_cast<double>(t) - static_cast<double>(s.point)) / step;
-        out.deviation += d * d;
-        captured += s.captured ? 1 : 0;
+        const double square = d * d;
+        for (uint32_t c = 0; c < run.count; ++c)
+            out.deviation += square;
+        captured += s.captured ? run.count : 0;
         if (coverageFailure != kOk || b == a)
             continue;
         const uint64_t g = grid.cellOf(t) + (s.above ? 1 : 0);
@@ -221,7 +245,7 @@ Result quantize::evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWin
         }
         out.coverage = std::min(1.0, static_cast<double>(distinct) / static_cast<double>(b - a + 1));
     }
-    out.capture = onsets.empty() ? 0.0 : static_cast<double>(captured) / static_cast<double>(onsets.size());
+    out.capture = onsetCount == 0 ? 0.0 : static_cast<double>(captured) / static_cast<double>(onsetCount);
     return kOk;
 }
 
@@ -238,6 +262,9 @@ uint8_t quantize::chooseGrid(const CSmf& song, const CInfoSmf& master, const tQn
             *failure = e;
         return kDefaultLength;
     }
+    // Songs strike many notes together: every candidate walks the distinct times.
+    std::vector<tOnsetRun> runs;
+    collectRuns(onsets, runs);
 
     std::array<std::array<tScores, kOffsets>, kLengths> scores{};
     std::array<std::array<bool, kOffsets>, kLengths> ok{};
@@ -251,7 +278,7 @@ uint8_t quantize::chooseGrid(const CSmf& song, const CInfoSmf& master, const tQn
             calcQuantizeWindow(division, cand, w);
             if (m_progress)
                 m_progress();
-            const Result e = evaluateGrid(onsets, w, tQntGrid::fromWindow(master.division, w), master,
+            const Result e = evaluateRuns(runs, onsets.size(), w, tQntGrid::fromWindow(master.division, w), master,
                                           scores[size_t(i)][size_t(j)]);
             if (e != kOk && i == 0) {
                 if (failure)

@@ -87,6 +87,14 @@ public:
     static tSnap snap(uint64_t t, const tQntWindow& window, const tQntGrid& grid);
 
 private:
+    // Equal onsets side by side, as one time and how many there are.
+    struct tOnsetRun {
+        uint32_t time = 0;
+        uint32_t count = 0;
+    };
+    static void collectRuns(const std::vector<uint32_t>& onsets, std::vector<tOnsetRun>& runs);
+    static Result evaluateRuns(const std::vector<tOnsetRun>& runs, size_t onsetCount, const tQntWindow& window,
+                               const tQntGrid& grid, const CInfoSmf& master, tScores& out);
     using tEvents = std::vector<CEvnt*>;
     static Result quantizeEvents(tEvents& events, const std::vector<uint32_t>& barLines,
                                  const tQntWindow& window, const tQntGrid& grid);
