@@ -148,6 +148,14 @@ Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint
                         x += 7;
                         continue;
                     }
+                    // Eight empty cells: the held ones sound on, in one write
+                    // (each held byte is 1, times kDur).
+                    if (word == 0) {
+                        const uint64_t filled = held * uint64_t{kDur};
+                        std::memcpy(row.data() + x, &filled, sizeof filled);
+                        x += 7;
+                        continue;
+                    }
                 }
                 switch (row[x]) {
                 case kNone:

@@ -99,8 +99,13 @@ Result CTrk::sortByTime()
     // Reading and filling nearly always leave the list in order already.
     const bool sorted = std::is_sorted(m_events.begin(), m_events.end(),
                                        [](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); });
-    if (!sorted)
-        m_events.sort([](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); }); // stable
+    if (sorted)
+        return kOk;
+    // A stable sort of the pointers in an array, written back into the same
+    // nodes: the order list::sort gives, without chasing nodes while sorting.
+    std::vector<CEvnt*> order(m_events.begin(), m_events.end());
+    std::stable_sort(order.begin(), order.end(), [](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); });
+    std::copy(order.begin(), order.end(), m_events.begin());
     return kOk;
 }
 

@@ -31,6 +31,15 @@ void stepSets(const CDistributeInfo::tStepRow& row, uint8_t from, tNoteSet& atta
 {
     attack.reset();
     sounding.reset();
+    // Most rows are empty over the whole range: one test for all of it.
+    uint64_t any = 0;
+    for (unsigned n = from & ~7u; n < kTopNote + 1u; n += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row.data() + n, sizeof word);
+        any |= word;
+    }
+    if (any == 0)
+        return;
     for (unsigned n = from; n <= kTopNote; ++n) {
         // Most cells are empty: skip eight at a time.
         if ((n & 7) == 0 && n + 8 <= kTopNote + 1u) {
