@@ -5,6 +5,7 @@
 #include "document/CDistributeInfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cstring>
 
@@ -31,30 +32,32 @@ void stepSets(const CDistributeInfo::tStepRow& row, uint8_t from, tNoteSet& atta
 {
     attack.reset();
     sounding.reset();
-    // Most rows are empty over the whole range: one test for all of it.
-    uint64_t any = 0;
-    for (unsigned n = from & ~7u; n < kTopNote + 1u; n += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, row.data() + n, sizeof word);
-        any |= word;
-    }
-    if (any == 0)
-        return;
-    for (unsigned n = from; n <= kTopNote; ++n) {
-        // Most cells are empty: skip eight at a time.
-        if ((n & 7) == 0 && n + 8 <= kTopNote + 1u) {
-            uint64_t word = 0;
-            std::memcpy(&word, row.data() + n, sizeof word);
-            if (word == 0) {
-                n += 7;
-                continue;
-            }
-        }
+    const auto mark = [&](unsigned n) {
         const uint8_t c = row[n];
         if (CDistributeInfo::isAttack(c))
             attack.set(n);
         if (c >= 1 && c <= 9)
             sounding.set(n);
+    };
+    if constexpr (std::endian::native != std::endian::little) {
+        for (unsigned n = from; n <= kTopNote; ++n)
+            mark(n);
+        return;
+    }
+    // Most cells are empty: eight at a time, and in a word with cells set
+    // only its non-zero bytes (byte k of the word is note base + k).
+    for (unsigned base = from & ~7u; base <= kTopNote; base += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row.data() + base, sizeof word);
+        if (base < from)
+            word &= ~uint64_t{0} << (8 * (from - base));
+        if (base + 7 > kTopNote)
+            word &= ~uint64_t{0} >> (8 * (base + 7 - kTopNote));
+        while (word != 0) {
+            const auto byte = static_cast<unsigned>(std::countr_zero(word)) / 8;
+            mark(base + byte);
+            word &= ~(uint64_t{0xFF} << (8 * byte));
+        }
     }
 }
 
