@@ -176,5 +176,58 @@ TEST(StyleExport, FailedAnalysisClearsTheEngine)
     EXPECT_EQ(core.getErrorString(), "no file is specified!");
 }
 
+// Builds and exports of an analysed song.
+TEST(StyleExport, AnalysedSongBuildsInEveryFormat)
+{
+    auto core = std::make_unique<VelbrookCore>();
+    const Bytes song = test::SongComposer()
+                           .section("Intro A", {"C", "G"}, test::Groove::Sparse)
+                           .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                           .section("Fill In AA", {"G7"}, test::Groove::Fill)
+                           .repeat("Main B", {"F", "G", "Em", "Am"}, 2, test::Groove::Busy)
+                           .smf();
+    ASSERT_EQ(core->loadSmfBytes(song, u"song.mid"), kOk);
+    ASSERT_EQ(core->analyze(0, true), kOk) << core->getErrorString();
+    orvath& e = core->engine;
+    const CFabricateSec before = e.anadInfo.fabriSec;
+
+    struct Case {
+        uint8_t sff;
+        bool exportFlag;
+        const char* table;
+    } cases[] = {{1, true, "Ctb2"}, {1, false, "Ctb2"}, {0, true, "Ctab"}, {0, false, "Ctb2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.exportFlag ? " export" : " audition"));
+        e.StyleEnvPrm.SffVersion = c.sff;
+        Bytes out;
+        ASSERT_EQ(core->buildStyleImage(c.exportFlag, out), kOk) << core->getErrorString();
+        EXPECT_FALSE(core->isStyleDirty());
+        const std::string text(out.begin(), out.end());
+        EXPECT_NE(text.find(c.table), std::string::npos);
+    }
+    e.StyleEnvPrm.SffVersion = 1;
+    EXPECT_EQ(e.anadInfo.fabriSec.sections.size(), before.sections.size()) << "builds work on copies";
+
+    // After a build, times of the style track count from each section's start.
+    const uint32_t lead = e.secPickupTicks[0];
+    EXPECT_EQ(core->styleTimeToSectionTime(0, lead + 100), 100u);
+
+    // The lower family's format from the variation pairs.
+    Bytes lower;
+    ASSERT_EQ(e.buildStyleImageAs(true, e.getVariConvertInfo(), lower, 131072), kOk) << e.errorString;
+    EXPECT_NE(std::string(lower.begin(), lower.end()).find("Ctab"), std::string::npos);
+    EXPECT_EQ(e.buildStyleImageAs(true, e.getVariConvertInfo(), lower, 1024), 0x80000009u);
+
+    // A target that cannot be written: the message says so.
+    const auto nowhere = std::filesystem::temp_directory_path() / "tess-no-such-folder" / "x.sty";
+    EXPECT_EQ(core->exportStyle(nowhere.u16string()), 0x80000002u);
+    EXPECT_EQ(core->getErrorString(), "write SMF error!");
+    EXPECT_EQ(core->exportSequence(nowhere.u16string()), 0x80000003u);
+    EXPECT_EQ(core->getErrorString(), "write SMF error!");
+    e.styleSizeLimit = 1024;
+    EXPECT_EQ(core->exportStyle(nowhere.u16string()), (0x80000009u << 4) | 0x80000001u);
+    EXPECT_NE(core->getErrorString().find("exceeds the limit (1KB)"), std::string::npos);
+}
+
 } // namespace
 } // namespace tess
