@@ -294,9 +294,9 @@ Result estimateMelodyPart::analyzeEvent(tWalk& w, CEvnt* e) const
             rec.agregate.hasPbMoreHalfTone = 1;
         return kOk;
     }
-    CEvntAccessor acc(e);
-    const bool on = acc.isNoteOn();
-    const bool off = acc.isNoteOff();
+    // CEvntAccessor's note tests, inline: every event of the song asks them.
+    const bool on = status == 0x90 && d1 < 128 && d2 < 128 && d2 != 0;
+    const bool off = status == 0x80 || (status == 0x90 && d1 < 128 && d2 == 0);
     if (!on && !off)
         return kOk;
     if (d1 > 127)

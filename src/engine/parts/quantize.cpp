@@ -14,9 +14,15 @@ namespace tess {
 
 namespace {
 
-bool isNoteOn(CEvnt* e)
+// CEvntAccessor's note tests, inline: the passes below ask them of every event.
+bool isNoteOn(const CEvnt* e)
 {
-    return CEvntAccessor(e).isNoteOn();
+    return e && e->status() == 0x90 && e->data1() < 128 && e->data2() < 128 && e->data2() != 0;
+}
+
+bool isNoteOff(const CEvnt* e)
+{
+    return e && (e->status() == 0x80 || (e->status() == 0x90 && e->data1() < 128 && e->data2() == 0));
 }
 
 uint16_t divisionWord(int32_t division)
@@ -41,10 +47,9 @@ Result noteEndsWithin(const std::vector<CEvnt*>& events, size_t pos, uint64_t fr
         if (t < from || e->channel() > 15 || e->data1() > 127)
             continue;
         const size_t key = size_t{e->channel()} * 128u + e->data1();
-        CEvntAccessor acc(e);
-        if (acc.isNoteOn()) {
+        if (isNoteOn(e)) {
             on.set(key);
-        } else if (acc.isNoteOff() && on.test(key)) {
+        } else if (isNoteOff(e) && on.test(key)) {
             ended = true;
             break;
         }
