@@ -245,8 +245,12 @@ Result parseSMF::assignSectionTracks(uint8_t styleMode, const CSmf& song, int fo
         return nest(r, 4);
     if (Result r = addSectionChords(copy, 0, work))
         return nest(r, 5);
-    if (Result r = seqBuildUtil::appendSequence(work, mixer.getChConv(), false, out))
-        return nest(r, 6);
+    // A caller that wants the section's record only (a range edit) passes an
+    // image without tracks.
+    if (out.getTrackCount() != 0) {
+        if (Result r = seqBuildUtil::appendSequence(work, mixer.getChConv(), false, out))
+            return nest(r, 6);
+    }
     sections.setSecInfo(0, copy);
     return kOk;
 }

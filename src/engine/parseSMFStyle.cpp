@@ -47,16 +47,20 @@ Result parseSMF::buildStyle(uint8_t styleMode, uint8_t forceSff1, const CSmf& so
     if (Result r = analyzeSections(styleMode, song, 1, info, kStyleBuildOptions, list, mixer, sections, buildPrm,
                                    tempoPrm))
         return nest(r, 4);
-    // The fill treatment is best-effort: a fill it cannot treat stays as cut.
+    // A fill that cannot be treated (its Main missing) would reach the style
+    // with the wrong accompaniment: the build fails instead.
     const bool smallFill = m_env && m_env->FillAcmp == 1;
     if (smallFill && buildPrm.exportMode) {
-        discard(seqBuildUtil::stripSectionTracks(true, sections, list), "best-effort");
+        if (Result r = seqBuildUtil::stripSectionTracks(true, sections, list))
+            return nest(r, 0xA);
         sections.inheritFillFromMain();
     } else if (smallFill) {
-        discard(seqBuildUtil::fillAccompanimentFromMain(sections, list), "best-effort");
+        if (Result r = seqBuildUtil::fillAccompanimentFromMain(sections, list))
+            return nest(r, 0xA);
         sections.inheritFillFromMain();
     } else if (buildPrm.exportMode) {
-        discard(seqBuildUtil::stripSectionTracks(false, sections, list), "best-effort");
+        if (Result r = seqBuildUtil::stripSectionTracks(false, sections, list))
+            return nest(r, 0xA);
     }
     VelbrookCore::reportProgress();
     for (size_t p = 0; p < 20; ++p) {

@@ -42,8 +42,9 @@ public:
     static Result setSectionKey(const CInfoSmf& info, const CSmf& image, CSecInfo& section);
 
     // Appends `src` behind the end of `dst`, track by track (same track
-    // counts only). With `final` the system-exclusive messages are rewritten
-    // or dropped for the style by the channel conversion.
+    // counts only; other counts fail with 0x80000002). With `final` the
+    // system-exclusive messages are rewritten or dropped for the style by the
+    // channel conversion.
     static Result appendSequence(const CSmf& src, const chConv& conv, bool final, CSmf& dst);
 
     // Fill treatment of the section images (`images` by place in sequence

@@ -36,13 +36,19 @@ int32_t placeOf(const CSecInfo& sec, std::span<CSmf> images)
     return place < images.size() ? int32_t(place) : -1;
 }
 
-// The section a fill follows: the Main of its letter (kind minus 4).
+// The Main a fill plays out of, as its name says: "Fill In AA".."Fill In DD"
+// their own letter, the transition fills "Fill In AB", "Fill In BA",
+// "Fill In CD" and "Fill In DC" their first letter.
 const CSecInfo* mainOfFill(const CFabricateSec& sections, const CSecInfo& fill)
 {
+    constexpr int8_t kNone = -1;
+    // Per section kind 0..19 the kind of its Main.
+    constexpr int8_t kMainOf[20] = {kNone, kNone, kNone, kNone, 0, 1, 2, 3, kNone, kNone,
+                                    kNone, kNone, kNone, kNone, kNone, kNone, 0, 1, 2, 3};
     const tSecKind kind = fill.getSecKind();
-    if (kind < 4 || kind >= CSecInfo::kNoKind)
+    if (kind >= CSecInfo::kNoKind || kMainOf[kind] == kNone)
         return nullptr;
-    return sections.findSecInfo(uint32_t(kind - 4));
+    return sections.findSecInfo(uint32_t(kMainOf[kind]));
 }
 
 Result addCopy(const CEvnt& e, CTrk* to)

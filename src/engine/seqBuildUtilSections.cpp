@@ -107,8 +107,9 @@ Result seqBuildUtil::setSectionKey(const CInfoSmf& info, const CSmf& image, CSec
 
 Result seqBuildUtil::appendSequence(const CSmf& src, const chConv& conv, bool final, CSmf& dst)
 {
+    // A section with another track layout would silently drop out of the style.
     if (src.getTrackCount() != dst.getTrackCount())
-        return kOk;
+        return fail(2);
     uint32_t offset = 0;
     for (uint32_t n = 0; n < dst.getTrackCount(); ++n) {
         CTrk* track = dst.getTrack(n);
