@@ -1,6 +1,8 @@
 #include "engine/parseSty.h"
 
+#include "document/CodeMaps.h"
 #include "engine/parts/estimateMelodyPart.h"
+#include "model/NameTables.h"
 #include "engine/seqBuildUtil.h"
 
 #include <string>
@@ -84,6 +86,26 @@ Result parseSty::readStyle(const std::vector<uint8_t>& styleBytes, CSmfStyle& st
         return fail(8);
     }
     mixer.calcStyleMixerOrg();
+    return kOk;
+}
+
+Result parseSty::buildFromStyleSections(uint8_t styleMode, const CSmf& source, const CInfoSmf& info,
+                                        const mixerMngr& mixer, const CFabricateSec& sections,
+                                        tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm)
+{
+    for (uint8_t place = 0; place < kSecKindNames.size(); ++place) {
+        const int32_t kind = secGridToKind(secOrderToGrid(place));
+        if (kind < 0)
+            continue;
+        for (const CSecInfo& sec : sections.sections) {
+            if (sec.name != kSecKindNames[static_cast<std::size_t>(kind)])
+                continue;
+            CSmf scratch;
+            CSetupData chase(true);
+            if (const Result e = cutSection(styleMode, sec, source, info, mixer, scratch, chase, buildPrm, tempoPrm))
+                return nest(e, 1);
+        }
+    }
     return kOk;
 }
 

@@ -7,6 +7,7 @@
 #include "document/mixerMngr.h"
 #include "engine/CSmfStyle.h"
 #include "engine/parseSMF.h"
+#include "engine/tStyleBuildPrm.h"
 #include "model/CSmf.h"
 #include "model/ResultCode.h"
 
@@ -31,6 +32,12 @@ public:
     // melody roles of `info` and the mixer's setup.
     Result readStyle(const std::vector<uint8_t>& styleBytes, CSmfStyle& styleImage, CSmf& songImage, CInfoSmf& info,
                      mixerMngr& mixer);
+
+    // Cuts every section of the list out of `source` in the sequence order
+    // (into scratch images that are dropped); what remains are the changes
+    // the cuts make to `buildPrm` (style setup, last kinds) and `tempoPrm`.
+    Result buildFromStyleSections(uint8_t styleMode, const CSmf& source, const CInfoSmf& info, const mixerMngr& mixer,
+                                  const CFabricateSec& sections, tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm);
 
     const std::string& getStyMessage() const noexcept { return m_styMessage; }
 

@@ -3,6 +3,7 @@
 // fail at the read.
 #include "engine/orvath.h"
 #include "support/SmfBuilder.h"
+#include "support/SongComposer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,40 @@ TEST(StyleReadAsSong, BadBytesFailAtTheRead)
         EXPECT_TRUE(failed(r));
         EXPECT_EQ(r & 0xFu, 2u) << "fails at reading the style";
     }
+}
+
+// The style's sections cut out of the song in the sequence order: the cuts
+// leave their setup and last kinds in the record; a section outside the song
+// stops the run.
+TEST(StyleReadAsSong, CutsTheSectionsOfTheList)
+{
+    orvath e;
+    const Bytes song = test::SongComposer().repeat("Main A", {"C", "G"}, 2).section("Fill In AA", {"G7"}).smf();
+    ASSERT_EQ(e.loadSmfBytes(song, u"song.mid"), kOk);
+    const uint32_t bar = 4 * static_cast<uint32_t>(e.smfInfo.division);
+    CFabricateSec list;
+    CSecInfo a, f;
+    a.name = "Main A";
+    a.timeE = static_cast<int32_t>(4 * bar);
+    a.trkInfo.resize(16);
+    f.name = "Fill In AA";
+    f.timeS = a.timeE;
+    f.timeE = static_cast<int32_t>(5 * bar);
+    f.trkInfo.resize(16);
+    list.addSecInfo(a);
+    list.addSecInfo(f);
+    tStyleBuildPrm build;
+    tTempoPrm tempo;
+    ASSERT_EQ(e.styParser.buildFromStyleSections(1, e.smf, e.smfInfo, e.mixer, list, build, tempo), kOk);
+    bool anyKind = false;
+    for (const uint8_t k : build.lastKind)
+        anyKind = anyKind || k != 20;
+    EXPECT_TRUE(anyKind) << "the cuts wrote channel setups";
+    list.sections[1].timeS = list.sections[1].timeE; // empty range
+    tStyleBuildPrm again;
+    const Result r = e.styParser.buildFromStyleSections(1, e.smf, e.smfInfo, e.mixer, list, again, tempo);
+    EXPECT_EQ(r & 0xFu, 1u);
+    EXPECT_TRUE(failed(r));
 }
 
 } // namespace
