@@ -474,6 +474,9 @@ Result SectionCut::writeChannelSetup()
 {
     CSetupData reference(true);
     if (m_kind < CSecInfo::kNoKind) {
+        // A copy: what the song left unset stays unset.
+        reference.setFallbackToDefaults(false);
+        reference.setFillWithDefaults(true);
         if (m_styleMode == 1)
             m_mixer.buildSmfSetup(reference);
         else

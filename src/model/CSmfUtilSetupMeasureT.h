@@ -68,6 +68,10 @@ Result CSmfUtilSetupMeasure::addChannelSetupEvents(bool useOverride, uint32_t se
     // What the instrument holds after the section written before.
     CSetupData reference(true);
     if (secKind != kWholeSong) {
+        // A copy of a setup: a field the song left unset reads as unset, so
+        // a value the target sets there is written, not taken as a default.
+        reference.setFallbackToDefaults(false);
+        reference.setFillWithDefaults(true);
         if (prevSecKind == kWholeSong)
             mixer.buildSmfSetup(reference);
         else

@@ -83,5 +83,29 @@ TEST_F(RealMixer, VoiceAndChannelWritersCompileAgainstTheManager)
     EXPECT_EQ(got[3], (Ev{3, 0xB0, 2, 7, 90, {}}));
 }
 
+// At a section change the reference is a copy of the song's setup: a bend the
+// song never sent reads as unset, so the target's centred bend is written.
+TEST_F(RealMixer, SectionChangeWritesABendTheSongLeftUnset)
+{
+    CSetupData& song = mixer.getSetup();
+    CSetupData target(false);
+    for (CSetupData* s : {&song, &target}) {
+        s->setControlChange(2, 101, 0);
+        s->setControlChange(2, 100, 0);
+        s->applyDataEntry(2, 12);
+    }
+    target.setPitchBend(2, 8192);
+    CTrk trk;
+    CSetupData out(true);
+    const CSetupData defaults(true);
+    uint32_t cursor = 0;
+    ASSERT_EQ(CSmfUtil::addChannelSetupEvents(false, 0, defaults, target, 2, 1, 10, 20, mixer, &trk, out, cursor),
+              kOk);
+    EXPECT_EQ(dump(trk), (std::vector<Ev>{{0, 0xB0, 2, 101, 0, {}},
+                                          {0, 0xB0, 2, 100, 0, {}},
+                                          {0, 0xB0, 2, 6, 12, {}},
+                                          {1, 0xE0, 2, 0, 0x40, {}}}));
+}
+
 } // namespace
 } // namespace tess::test
