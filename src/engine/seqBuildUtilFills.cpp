@@ -68,7 +68,8 @@ Result deleteChannelEvents(CTrk* track)
     auto& list = track->getEvents();
     for (auto it = list.begin(); it != list.end();) {
         CEvnt* e = *it;
-        if (!isSystem(*e)) {
+        // Control change 3 is the section's own grid code, not song data.
+        if (!isSystem(*e) && !(e->status() == 0xB0 && e->data1() == 3)) {
             it = list.erase(it);
             delete e;
         } else {

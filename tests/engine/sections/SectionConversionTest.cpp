@@ -324,6 +324,53 @@ void checkStyle(Converted& run, size_t expectedSections)
         EXPECT_FALSE(s->getCtabList().empty()) << s->names().front();
 }
 
+// The style track of a song with Main A and Fill In AA, as a style (1) and as
+// the exported sequence (0).
+TEST(SectionConversion, StyleTrackLaysSectionsOutInSequenceOrderAfterTheSetupMeasure)
+{
+    SongComposer c(480);
+    c.repeat("Main A", {"C", "Am", "F", "G"}, 1).section("Fill In AA", {"G7"}, Groove::Fill);
+    for (uint8_t styleMode : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(styleMode));
+        Converted run(c, false);
+        ASSERT_EQ(kOk, run.convert());
+        orvath& e = *run.engine;
+        ASSERT_EQ(kOk, partAssigner(&e.config, false, false).assignStyleParts(e.smfInfo, e.anadInfo.fabriSec, e.mixer));
+        CFabricateSec sections = e.anadInfo.fabriSec;
+        mixerMngr mixer(e.mixer, &sections);
+        tStyleBuildPrm prm;
+        tTempoPrm tempo;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(kOk, e.parser.buildStyle(styleMode, 0, e.smf, mixer, bytes, sections, e.smfInfo, tempo, prm));
+        CSmf style;
+        ASSERT_EQ(kOk, style.readFromBytes(bytes));
+        ASSERT_EQ(1u, style.getTrackCount());
+        const CTrk& track = *style.getTrack(0);
+        std::vector<Marker> named;
+        for (const Marker& m : markersOf(track))
+            if (CSecInfo::kindOfName(m.text) < CSecInfo::kNoKind)
+                named.push_back(m);
+        // The setup measure ends on a whole bar; the fill comes first.
+        ASSERT_EQ(2u, named.size());
+        const uint32_t setupEnd = named[0].time;
+        EXPECT_GT(setupEnd, 0u);
+        EXPECT_EQ(0u, setupEnd % 1920);
+        EXPECT_EQ((std::vector<Marker>{{setupEnd, "Fill In AA"}, {setupEnd + 1920, "Main A"}}), named);
+        EXPECT_EQ(setupEnd + 1920 * 5, track.getEvents().back()->time());
+        // Only the exported sequence carries each section's grid code.
+        std::vector<std::pair<uint32_t, uint8_t>> grid;
+        for (const CEvnt* ev : track.getEvents())
+            if (ev->status() == 0xB0 && ev->data1() == 3 && ev->channel() == 0)
+                grid.emplace_back(ev->time(), ev->data2());
+        if (styleMode == 0)
+            EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{setupEnd, secKindToGrid(4)},
+                                                                {setupEnd + 1920, secKindToGrid(0)}}),
+                      grid);
+        else
+            EXPECT_TRUE(grid.empty());
+    }
+}
+
 TEST(SectionConversion, ComposedSectionsBecomeAStyleFileReadBackWhole)
 {
     const SongComposer c = shortSong();
