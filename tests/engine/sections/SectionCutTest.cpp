@@ -53,7 +53,6 @@ protected:
 
     Result cut()
     {
-        out.getTracks().clear();
         discard(CSmf::deleteTracks(out.getTracks()), "fixture");
         discard(out.setHead(CHead(1, 16, kDivision)), "fixture");
         CSetupData chase(true);
