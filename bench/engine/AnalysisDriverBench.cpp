@@ -2,6 +2,7 @@
 // channels and on the largest song file the engine takes, and the stages of
 // the naming half one by one (labelling, added sections, pair evaluation,
 // naming) on the candidates the earlier stages leave.
+#include "BenchSongs.h"
 #include "document/CodeMaps.h"
 #include "engine/analysis/analyzeChSuite.h"
 #include "engine/analysis/analyzeRhythmAlliance3.h"
@@ -10,7 +11,6 @@
 #include "engine/analysis/estimateSectionCandidate.h"
 #include "engine/analysis/evaAllianceSection.h"
 #include "engine/orvath.h"
-#include "support/SongComposer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,79 +19,19 @@
 namespace {
 
 using namespace tess;
-using test::Groove;
+using bench::LoadedSong;
 using test::SongComposer;
-
-// Eleven more instruments double the band's parts on channels 4-8 and 10-15.
-void doubled(SongComposer& c)
-{
-    const auto notes = c.notes();
-    const uint8_t extra[] = {4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
-    for (const auto& n : notes) {
-        if (n.channel == 9)
-            continue;
-        const uint8_t to = extra[(n.channel * 3 + n.note) % 11];
-        c.note({n.tick, n.length, to, static_cast<uint8_t>(n.note < 116 ? n.note + 12 : n.note), n.velocity});
-    }
-}
-
-void round(SongComposer& c)
-{
-    c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse)
-        .repeat("Main A", {"C", "Am", "F", "G"}, 4)
-        .section("Fill In AA", {"G7"}, Groove::Fill)
-        .repeat("Main B", {"F", "G", "Em", "Am"}, 4, Groove::Busy)
-        .section("Fill In BB", {"G7"}, Groove::Fill);
-}
-
-SongComposer typical()
-{
-    SongComposer c(480);
-    c.tempo(200);
-    for (int r = 0; r < 4; ++r)
-        round(c);
-    c.section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
-    doubled(c);
-    return c;
-}
-
-SongComposer largest()
-{
-    int rounds = 1;
-    for (;; ++rounds) {
-        SongComposer c(480);
-        for (int r = 0; r <= rounds; ++r)
-            round(c);
-        doubled(c);
-        if (c.smf().size() > orvath::kMaxSmfBytes)
-            break;
-    }
-    SongComposer c(480);
-    for (int r = 0; r < rounds; ++r)
-        round(c);
-    doubled(c);
-    return c;
-}
 
 // A loaded song with the measuring stages run, and the candidate lists as
 // each stage of the naming half leaves them.
-struct Prepared {
-    std::unique_ptr<orvath> engine = std::make_unique<orvath>();
-    int32_t stepTicks = 0;
-    tTimeSig sig{};
-    bool ok = false;
+struct Prepared : LoadedSong {
     std::vector<tRhythmRun> chroma;
     std::vector<tSecCandi> measured, labelled, added;
     std::vector<tSecPairEval> pairs;
 
-    explicit Prepared(const SongComposer& c)
+    explicit Prepared(const SongComposer& c) : LoadedSong(c)
     {
         orvath& e = *engine;
-        ok = e.loadSmfBytes(c.smf(), u"bench") == kOk;
-        for (int32_t ch = 0; ch < e.smfInfo.getTrkInfoCount(); ++ch)
-            e.smfInfo.setTrkMelo(ch, ch == c.bandChannels().melody);
-        stepTicks = int32_t(quantizeStepTicks(uint16_t(e.smfInfo.division), e.config.qntData.qntLen) / 2);
-        sig = {0, c.numerator(), c.denominator()};
         CAnadInfo& a = e.anadInfo;
         auto smf = stage(measured);
         smf->markSongBarFlags();
@@ -136,8 +76,8 @@ struct Prepared {
 
 Prepared& song(int which)
 {
-    static Prepared t(typical());
-    static Prepared l(largest());
+    static Prepared t(bench::typicalSixteenChannelSong());
+    static Prepared l(bench::largestSong(true));
     return which == 0 ? t : l;
 }
 

@@ -5,13 +5,13 @@
 // drum part of 30000 bars that nearly all differ. Each stage runs
 // on the loaded song's records; "peakMB" is the most heap the stage held at
 // once beyond what was allocated before it.
+#include "BenchSongs.h"
 #include "document/CodeMaps.h"
 #include "engine/analysis/analyzeChSuite.h"
 #include "engine/analysis/analyzeRhythmAlliance3.h"
 #include "engine/analysis/analyzeSMF.h"
 #include "engine/analysis/analyzeSMFbyDrumAlliance2.h"
 #include "engine/orvath.h"
-#include "support/SongComposer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,60 +61,6 @@ using namespace tess;
 using test::Groove;
 using test::SongComposer;
 
-// Eleven more instruments double the band's parts on channels 4-8 and 10-15.
-void addChannels(SongComposer& c)
-{
-    const auto notes = c.notes();
-    const uint8_t extra[] = {4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
-    for (const auto& n : notes) {
-        if (n.channel == 9)
-            continue;
-        const uint8_t to = extra[(n.channel * 3 + n.note) % 11];
-        c.note({n.tick, n.length, to, static_cast<uint8_t>(n.note < 116 ? n.note + 12 : n.note), n.velocity});
-    }
-}
-
-void form(SongComposer& c)
-{
-    c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse)
-        .repeat("Main A", {"C", "Am", "F", "G"}, 4)
-        .section("Fill In AA", {"G7"}, Groove::Fill)
-        .repeat("Main B", {"F", "G", "Em", "Am"}, 4, Groove::Busy)
-        .section("Fill In BB", {"G7"}, Groove::Fill);
-}
-
-SongComposer typicalSong()
-{
-    SongComposer c(480);
-    c.tempo(200);
-    form(c);
-    form(c);
-    form(c);
-    form(c);
-    c.section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
-    addChannels(c);
-    return c;
-}
-
-SongComposer largestSong()
-{
-    // As many verse/chorus rounds as fit into the file limit.
-    int rounds = 1;
-    for (;; ++rounds) {
-        SongComposer c(480);
-        for (int r = 0; r <= rounds; ++r)
-            form(c);
-        addChannels(c);
-        if (c.smf().size() > orvath::kMaxSmfBytes)
-            break;
-    }
-    SongComposer c(480);
-    for (int r = 0; r < rounds; ++r)
-        form(c);
-    addChannels(c);
-    return c;
-}
-
 SongComposer longestSong()
 {
     // One kick per bar at division 48: the song-length bound, 6912000 ticks.
@@ -151,27 +97,12 @@ SongComposer distinctBarsSong()
     return c;
 }
 
-struct Loaded {
-    std::unique_ptr<orvath> engine = std::make_unique<orvath>();
-    int32_t stepTicks = 0;
-    tTimeSig sig{};
-    bool ok = false;
-
-    explicit Loaded(const SongComposer& c)
-    {
-        orvath& e = *engine;
-        ok = e.loadSmfBytes(c.smf(), u"bench") == kOk;
-        for (int32_t ch = 0; ch < e.smfInfo.getTrkInfoCount(); ++ch)
-            e.smfInfo.setTrkMelo(ch, ch == c.bandChannels().melody);
-        stepTicks = int32_t(quantizeStepTicks(uint16_t(e.smfInfo.division), e.config.qntData.qntLen) / 2);
-        sig = {0, c.numerator(), c.denominator()};
-    }
-};
+using Loaded = bench::LoadedSong;
 
 const Loaded& song(int which)
 {
-    static const Loaded typical(typicalSong());
-    static const Loaded largest(largestSong());
+    static const Loaded typical(bench::typicalSixteenChannelSong());
+    static const Loaded largest(bench::largestSong(true));
     static const Loaded longest(longestSong());
     static const Loaded distinct(distinctBarsSong());
     return which == 0 ? typical : which == 1 ? largest : which == 2 ? longest : distinct;

@@ -3,11 +3,11 @@
 // typical three-minute song and on the largest song file the engine takes.
 // Each phase is timed alone on an engine prepared up to it; "Road" times all
 // three in one go.
+#include "BenchSongs.h"
 #include "document/CodeMaps.h"
 #include "document/timeSigMngr.h"
 #include "engine/analysis/analyzeSMF.h"
 #include "engine/orvath.h"
-#include "support/SongComposer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,44 +21,21 @@ using namespace tess;
 using test::Groove;
 using test::SongComposer;
 
-void roadForm(SongComposer& c)
-{
-    c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse)
-        .repeat("Main A", {"C", "Am", "F", "G"}, 4)
-        .section("Fill In AA", {"G7"}, Groove::Fill)
-        .repeat("Main B", {"F", "G", "Em", "Am"}, 4, Groove::Busy)
-        .section("Fill In BB", {"G7"}, Groove::Fill);
-}
-
 // About three minutes at 120 beats per minute: 90 bars.
 std::vector<uint8_t> typicalRoadSong()
 {
     SongComposer c(480);
     c.tempo(120);
     for (int r = 0; r < 2; ++r)
-        roadForm(c);
+        bench::songRound(c);
     c.repeat("Main A", {"C", "Am", "F", "G"}, 8).section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
     return c.smf();
-}
-
-std::vector<uint8_t> largestRoadSong()
-{
-    std::vector<uint8_t> best;
-    for (int rounds = 1;; ++rounds) {
-        SongComposer c(480);
-        for (int r = 0; r < rounds; ++r)
-            roadForm(c);
-        std::vector<uint8_t> bytes = c.smf();
-        if (bytes.size() > orvath::kMaxSmfBytes)
-            return best;
-        best = std::move(bytes);
-    }
 }
 
 const std::vector<uint8_t>& roadSong(int64_t which)
 {
     static const std::vector<uint8_t> typical = typicalRoadSong();
-    static const std::vector<uint8_t> largest = largestRoadSong();
+    static const std::vector<uint8_t> largest = bench::largestSong(false).smf();
     return which == 0 ? typical : largest;
 }
 
