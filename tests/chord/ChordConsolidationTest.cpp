@@ -29,15 +29,6 @@ tChordInfo chord(uint32_t time, uint8_t root, uint8_t type, uint8_t bass = 255)
     return c;
 }
 
-std::string show(const std::vector<tChordInfo>& list)
-{
-    std::string s;
-    for (const auto& c : list)
-        s += std::to_string(c.time) + ":" + std::to_string(rootCodeToPitchClass(c.root)) + "/" +
-             std::to_string(c.type) + " ";
-    return s;
-}
-
 TEST(ChordConsolidation, StoringReadings)
 {
     struct Case {
@@ -69,7 +60,7 @@ TEST(ChordConsolidation, StoringReadings)
     for (const auto& c : cases) {
         std::vector<tChordInfo> list = c.before;
         ChordDetect::storeChordReading(c.root, c.type, c.bass, c.sample, c.onset, c.release, c.consolidate, list);
-        EXPECT_EQ(list, c.after) << c.what << ": " << show(list);
+        EXPECT_EQ(list, c.after) << c.what << ": " << showChords(list);
     }
 }
 
@@ -101,7 +92,7 @@ TEST(ChordConsolidation, DroppingShortChords)
     for (const auto& c : cases) {
         std::vector<tChordInfo> list = c.before;
         ChordDetect::dropShortChords(judge, 480, c.end, list);
-        EXPECT_EQ(list, c.after) << c.what << ": " << show(list);
+        EXPECT_EQ(list, c.after) << c.what << ": " << showChords(list);
     }
 }
 
@@ -153,7 +144,7 @@ TEST(ChordConsolidation, MergingNeighbours)
         std::vector<tChordInfo> list = c.before;
         const uint32_t end = c.before.back().time + (c.before.back().time == 600 ? 7000 : 1920);
         ASSERT_EQ(ChordDetect::consolidate(judge, 480, {}, end, list), kOk);
-        EXPECT_EQ(list, c.after) << c.what << ": " << show(list);
+        EXPECT_EQ(list, c.after) << c.what << ": " << showChords(list);
     }
 }
 
@@ -212,7 +203,7 @@ TEST(ChordConsolidation, PassingChordThroughAScriptedRecogniser)
         ScriptedRecognizer rec({{0, C, kMaj7}, {1920, E, kMin}, {3840, C, kMaj7}});
         std::vector<tChordInfo> list;
         ASSERT_EQ(ChordDetect::run(rec, *image, judge, 480, {}, c.consolidate, list), kOk);
-        EXPECT_EQ(list, c.after) << "switch " << int(c.consolidate) << ": " << show(list);
+        EXPECT_EQ(list, c.after) << "switch " << int(c.consolidate) << ": " << showChords(list);
     }
 }
 
@@ -228,8 +219,9 @@ TEST(ChordConsolidation, PassingChordThroughTheLibrary)
     std::vector<tChordInfo> merged;
     const ChordDetect on(*image, judge, 480, {}, 1, merged);
     ASSERT_EQ(on.result(), kOk);
-    EXPECT_EQ(merged, std::vector<tChordInfo>{chord(0, C, kMaj7)}) << show(merged) << " from " << show(raw);
-    EXPECT_GE(raw.size(), 3u) << show(raw);
+    EXPECT_EQ(merged, std::vector<tChordInfo>{chord(0, C, kMaj7)})
+        << showChords(merged) << " from " << showChords(raw);
+    EXPECT_GE(raw.size(), 3u) << showChords(raw);
     for (const tChordInfo& c : raw)
         EXPECT_EQ(c.time % 40, 0u) << "sample times with the switch off";
 }

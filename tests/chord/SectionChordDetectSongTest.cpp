@@ -17,15 +17,6 @@ namespace {
 using namespace tess;
 using namespace tess::test;
 
-std::string show(const std::vector<tChordInfo>& list)
-{
-    std::string s;
-    for (const auto& c : list)
-        s += std::to_string(c.time) + ":" + std::to_string(rootCodeToPitchClass(c.root)) + "/" +
-             std::to_string(c.type) + " ";
-    return s;
-}
-
 // The chord in force at `time`, or null.
 const tChordInfo* chordAt(const std::vector<tChordInfo>& list, uint32_t time)
 {
@@ -44,8 +35,9 @@ void expectEveryChange(const SongComposer& song, const ComposedSection& s, const
         const uint32_t t = uint32_t(b) * song.barTicks();
         const tChordInfo* c = chordAt(list, t);
         ASSERT_NE(c, nullptr) << what << " bar " << b;
-        EXPECT_EQ(rootCodeToPitchClass(c->root), s.chords[b].root) << what << " bar " << b << ": " << show(list);
-        EXPECT_EQ(c->type, chartType(s.chords[b])) << what << " bar " << b << ": " << show(list);
+        EXPECT_EQ(rootCodeToPitchClass(c->root), s.chords[b].root)
+            << what << " bar " << b << ": " << showChords(list);
+        EXPECT_EQ(c->type, chartType(s.chords[b])) << what << " bar " << b << ": " << showChords(list);
     }
 }
 
@@ -91,10 +83,11 @@ TEST(SectionChordDetectSong, LegatoWithASmallGapKeepsEveryChord)
             const auto& s = song.sections()[0];
             const auto list = detectSection(song, s);
             const std::string what = std::string(chart.name) + " gap " + std::to_string(gap);
-            ASSERT_EQ(list.size(), s.chords.size()) << what << ": " << show(list);
+            ASSERT_EQ(list.size(), s.chords.size()) << what << ": " << showChords(list);
             for (size_t b = 0; b < list.size(); ++b) {
                 EXPECT_EQ(list[b].time, b * song.barTicks()) << what;
-                EXPECT_EQ(rootCodeToPitchClass(list[b].root), s.chords[b].root) << what << ": " << show(list);
+                EXPECT_EQ(rootCodeToPitchClass(list[b].root), s.chords[b].root)
+                    << what << ": " << showChords(list);
             }
             // Overlapping notes are heard with the new chord (A C E held into
             // D F A reads D min7); a gap leaves the chart's own chords.

@@ -119,4 +119,13 @@ BeatScore scoreBeats(const SongComposer& song, const ComposedSection& section, c
     return s;
 }
 
+std::string showChords(const std::vector<tChordInfo>& list)
+{
+    std::string s;
+    for (const auto& c : list)
+        s += std::to_string(c.time) + ":" + std::to_string(rootCodeToPitchClass(c.root)) + "/" +
+             std::to_string(c.type) + " ";
+    return s;
+}
+
 } // namespace tess::test

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tess::test {
@@ -42,5 +43,8 @@ struct BeatScore {
     uint32_t total = 0;
 };
 BeatScore scoreBeats(const SongComposer& song, const ComposedSection& section, const std::vector<tChordInfo>& chords);
+
+// A chord list as "time:root/type " for failure messages.
+std::string showChords(const std::vector<tChordInfo>& list);
 
 } // namespace tess::test
