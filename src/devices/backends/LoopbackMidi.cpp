@@ -13,10 +13,14 @@ namespace {
 
 const uint8_t kIdentityRequest[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
 
-class LoopInInfo final : public CmidiInDeviceInfoIF {
+// A loopback port's entry in a device list, for either direction.
+template <class InfoIF>
+class LoopInfo : public InfoIF {
 public:
-    LoopInInfo(const LoopbackMidi* hub, size_t index, std::string name)
-        : m_hub(hub), m_index(index), m_name(std::move(name)) {}
+    LoopInfo(const LoopbackMidi* hub, size_t index, std::string name)
+        : m_hub(hub), m_index(index), m_name(std::move(name))
+    {
+    }
     bool isValid() const override { return true; }
     std::string name() const override { return m_name; }
     const LoopbackMidi* hub() const { return m_hub; }
@@ -28,20 +32,12 @@ private:
     std::string m_name;
 };
 
-class LoopOutInfo final : public CmidiOutDeviceInfoIF {
-public:
-    LoopOutInfo(const LoopbackMidi* hub, size_t index, std::string name)
-        : m_hub(hub), m_index(index), m_name(std::move(name)) {}
-    bool isValid() const override { return true; }
-    std::string name() const override { return m_name; }
-    bool isSoftSynth() const override { return false; }
-    const LoopbackMidi* hub() const { return m_hub; }
-    size_t index() const { return m_index; }
+using LoopInInfo = LoopInfo<CmidiInDeviceInfoIF>;
 
-private:
-    const LoopbackMidi* m_hub;
-    size_t m_index;
-    std::string m_name;
+class LoopOutInfo final : public LoopInfo<CmidiOutDeviceInfoIF> {
+public:
+    using LoopInfo::LoopInfo;
+    bool isSoftSynth() const override { return false; }
 };
 
 class LoopInDevice final : public CmidiInDeviceIF {

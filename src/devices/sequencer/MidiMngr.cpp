@@ -485,13 +485,7 @@ Result MidiMngr::addRpnEvent(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t v)
 {
     if (msb >= 127 || lsb >= 127 || v == kUnset || m_sentState.getRpnValue(ch, msb, lsb) == v)
         return kOk;
-    const auto bn = static_cast<uint8_t>(0xB0 | ch);
-    queueRecord(SmfQueueEvent::kShort, {bn, 101, msb});
-    queueRecord(SmfQueueEvent::kShort, {bn, 100, lsb});
-    queueRecord(SmfQueueEvent::kShort, {bn, 6, v});
-    m_sentState.setControlChange(ch, 101, msb);
-    m_sentState.setControlChange(ch, 100, lsb);
-    m_sentState.applyDataEntry(ch, v);
+    queueParameter(ch, 101, 100, msb, lsb, v);
     return kOk;
 }
 
@@ -499,14 +493,19 @@ Result MidiMngr::addNrpnEvent(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t v)
 {
     if (msb >= 127 || lsb >= 127 || v == kUnset || m_sentState.getRawNrpnValue(ch, msb, lsb) == v)
         return kOk;
-    const auto bn = static_cast<uint8_t>(0xB0 | ch);
-    queueRecord(SmfQueueEvent::kShort, {bn, 99, msb});
-    queueRecord(SmfQueueEvent::kShort, {bn, 98, lsb});
-    queueRecord(SmfQueueEvent::kShort, {bn, 6, v});
-    m_sentState.setControlChange(ch, 99, msb);
-    m_sentState.setControlChange(ch, 98, lsb);
-    m_sentState.applyDataEntry(ch, v);
+    queueParameter(ch, 99, 98, msb, lsb, v);
     return kOk;
+}
+
+void MidiMngr::queueParameter(uint8_t ch, uint8_t msbCc, uint8_t lsbCc, uint8_t msb, uint8_t lsb, uint8_t v)
+{
+    const auto bn = static_cast<uint8_t>(0xB0 | ch);
+    queueRecord(SmfQueueEvent::kShort, {bn, msbCc, msb});
+    queueRecord(SmfQueueEvent::kShort, {bn, lsbCc, lsb});
+    queueRecord(SmfQueueEvent::kShort, {bn, 6, v});
+    m_sentState.setControlChange(ch, msbCc, msb);
+    m_sentState.setControlChange(ch, lsbCc, lsb);
+    m_sentState.applyDataEntry(ch, v);
 }
 
 Result MidiMngr::addAftertouchEvent(uint8_t ch, uint8_t v)

@@ -76,6 +76,9 @@ private:
     Result addProgramEvent(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t prog);
     Result addRpnEvent(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t v);
     Result addNrpnEvent(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t v);
+    // Queues a parameter-number select (controllers `msbCc`, `lsbCc`) and its
+    // data entry, and records them as sent.
+    void queueParameter(uint8_t ch, uint8_t msbCc, uint8_t lsbCc, uint8_t msb, uint8_t lsb, uint8_t v);
     Result addAftertouchEvent(uint8_t ch, uint8_t v);
     Result addPitchBendEvent(uint8_t ch, uint16_t v);
     Result addXgParam2Event(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t a, uint8_t b);
