@@ -180,15 +180,6 @@ void holdAction(AccPartChannel& p, uint8_t state) noexcept
         restartHoldNotes(p);
 }
 
-const uint8_t* rangeOf(const uint8_t* chunk, uint8_t note) noexcept
-{
-    if (int8_t(note) < int8_t(chunk[ctb::kMidLow]))
-        return chunk + ctb::kRange0;
-    if (int8_t(note) > int8_t(chunk[ctb::kMidHigh]))
-        return chunk + ctb::kRange0 + 2 * ctb::kRangeSize;
-    return chunk + ctb::kRange0 + ctb::kRangeSize;
-}
-
 enum class NoteAction : uint8_t { None, Off, OffRemove, GlideMute, Glide, Retrigger };
 
 NoteAction noteAction(const AccPartChannel& p, const uint8_t* range, uint8_t state, bool chordChanged,
@@ -299,7 +290,7 @@ void acc_PartChordChange(AccPartChannel& p, uint32_t chord) noexcept
         p.bSetupDirty = kAccOn;
     for (uint32_t i = 0; i < p.bNoteCnt;) {
         AccNoteSlot& s = p.aSlot[i];
-        const uint8_t* range = rangeOf(p.pCtb2, s.bSrc);
+        const uint8_t* range = acc_NoteRange(p.pCtb2, s.bSrc);
         switch (noteAction(p, range, state, chordChanged, bassChanged)) {
         case NoteAction::Off:
         case NoteAction::OffRemove: slotNotesOff(p, s); break;

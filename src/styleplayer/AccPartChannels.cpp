@@ -369,7 +369,12 @@ void acc_ChannelNotesOff(uint8_t ch) noexcept
         }
 }
 
-void acc_StopAllParts() noexcept
+namespace {
+
+// Turns every active part off and mutes it; while playing, the sounding
+// notes of an unmuted part are released, and its held and no-chord notes
+// too when `withHeld`.
+void deactivateAllParts(bool withHeld) noexcept
 {
     for (AccPartChannel& p : g_acc.parts) {
         if (p.bInactive != 0 || !p.pOutCh)
@@ -380,9 +385,17 @@ void acc_StopAllParts() noexcept
         if (on && playing()) {
             for (uint32_t i = 0; i < p.bNoteCnt; ++i)
                 releaseSlot(p, p.aSlot[i]);
-            releaseHoldAndNoChord(p);
+            if (withHeld)
+                releaseHoldAndNoChord(p);
         }
     }
+}
+
+} // namespace
+
+void acc_StopAllParts() noexcept
+{
+    deactivateAllParts(true);
     // Notes left sounding by a muting pitch shift end with play too.
     if (playing())
         acc_ReleaseGlideNotes();
@@ -392,16 +405,7 @@ void acc_StopAllParts() noexcept
 
 void acc_ClearAllSlots() noexcept
 {
-    for (AccPartChannel& p : g_acc.parts) {
-        if (p.bInactive != 0 || !p.pOutCh)
-            continue;
-        const bool on = p.pOutCh->bOutMuted == 0;
-        p.bInactive = kAccOn;
-        p.bMute = 3;
-        if (on && playing())
-            for (uint32_t i = 0; i < p.bNoteCnt; ++i)
-                releaseSlot(p, p.aSlot[i]);
-    }
+    deactivateAllParts(false);
     for (AccPartChannel& p : g_acc.parts)
         p.bNoteCnt = 0;
 }

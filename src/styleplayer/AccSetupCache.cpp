@@ -75,16 +75,24 @@ bool commonChecks(AccPartChannel& p) noexcept
     return true;
 }
 
-void storeAndSend(AccPartChannel& p, uint8_t e, uint8_t cc, uint8_t v) noexcept
+// Stores entry `e` and, where it is to be sent, marks it sent on the part's
+// output channel and returns that channel; null when nothing is to be sent.
+AccOutputChannel* storeForSending(AccPartChannel& p, uint8_t e, uint8_t v) noexcept
 {
     p.abSetup[e] = v;
     if (!commonChecks(p))
-        return;
+        return nullptr;
     AccOutputChannel& o = *p.pOutCh;
     if (overridden(o, e))
-        return;
+        return nullptr;
     o.abSent[e] = v;
-    sendCc(o, cc, v);
+    return &o;
+}
+
+void storeAndSend(AccPartChannel& p, uint8_t e, uint8_t cc, uint8_t v) noexcept
+{
+    if (AccOutputChannel* o = storeForSending(p, e, v))
+        sendCc(*o, cc, v);
 }
 
 // Entry of a data entry under the current parameter selection, or 255.
@@ -130,14 +138,8 @@ void dataEntry(AccPartChannel& p, uint8_t v) noexcept
     const uint8_t e = dataEntryTarget(p.abSetup);
     if (e == 255)
         return;
-    p.abSetup[e] = v;
-    if (!commonChecks(p))
-        return;
-    AccOutputChannel& o = *p.pOutCh;
-    if (overridden(o, e))
-        return;
-    o.abSent[e] = v;
-    sendDataEntry(o, e, v);
+    if (AccOutputChannel* o = storeForSending(p, e, v))
+        sendDataEntry(*o, e, v);
 }
 
 void volume(AccPartChannel& p, uint8_t v) noexcept

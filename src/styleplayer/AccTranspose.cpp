@@ -11,15 +11,6 @@ namespace {
 constexpr uint8_t kNtrRootTrans = 0, kNtrRootFixed = 1, kNtrGuitar = 2;
 constexpr uint8_t kBassBit = 0x80;
 
-const uint8_t* rangeOf(const uint8_t* chunk, uint8_t note) noexcept
-{
-    if (int8_t(note) < int8_t(chunk[ctb::kMidLow]))
-        return chunk + ctb::kRange0;
-    if (int8_t(note) > int8_t(chunk[ctb::kMidHigh]))
-        return chunk + ctb::kRange0 + 2 * ctb::kRangeSize;
-    return chunk + ctb::kRange0 + ctb::kRangeSize;
-}
-
 bool windowOpen(const AccPartChannel& p) noexcept
 {
     return p.pState && p.pState->lChordWindow < 0;
@@ -43,6 +34,15 @@ uint8_t typeOf(uint8_t t) noexcept
 }
 
 } // namespace
+
+const uint8_t* acc_NoteRange(const uint8_t* chunk, uint8_t note) noexcept
+{
+    if (int8_t(note) < int8_t(chunk[ctb::kMidLow]))
+        return chunk + ctb::kRange0;
+    if (int8_t(note) > int8_t(chunk[ctb::kMidHigh]))
+        return chunk + ctb::kRange0 + 2 * ctb::kRangeSize;
+    return chunk + ctb::kRange0 + ctb::kRangeSize;
+}
 
 uint8_t acc_FoldNoteLimits(int16_t d, uint8_t low, uint8_t high) noexcept
 {
@@ -140,7 +140,7 @@ uint8_t acc_ConvertNote(const AccPartChannel& part, uint8_t n, uint8_t* out, uin
     if (!chunk)
         return kNoNote;
     n &= 0x7F;
-    const uint8_t* range = rangeOf(chunk, n);
+    const uint8_t* range = acc_NoteRange(chunk, n);
     const uint8_t ntr = range[ctb::kNtr];
     if (ntr == kNtrRootTrans || ntr == kNtrRootFixed) {
         *out = acc_ConvertChordNote(part, n, range);

@@ -11,6 +11,8 @@ namespace tess {
 
 // Output note (also in *out), second note in *out2; 255 = no note.
 uint8_t acc_ConvertNote(const AccPartChannel& part, uint8_t note, uint8_t* out, uint8_t* out2) noexcept;
+// The table's six-byte range (low, middle, high) that `note` falls in.
+const uint8_t* acc_NoteRange(const uint8_t* chunk, uint8_t note) noexcept;
 // NTR 0 and 1; `range` points at the range's six bytes.
 uint8_t acc_ConvertChordNote(const AccPartChannel& part, uint8_t note, const uint8_t* range) noexcept;
 uint8_t acc_FoldNoteLimits(int16_t note, uint8_t low, uint8_t high) noexcept;
