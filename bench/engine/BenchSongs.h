@@ -51,6 +51,18 @@ inline SongComposer typicalSixteenChannelSong()
     return c;
 }
 
+// About three minutes at 120 beats per minute: 90 bars, on the band's
+// channels.
+inline SongComposer threeMinuteSong()
+{
+    SongComposer c(480);
+    c.tempo(120);
+    for (int r = 0; r < 2; ++r)
+        songRound(c);
+    c.repeat("Main A", {"C", "Am", "F", "G"}, 8).section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
+    return c;
+}
+
 // As many rounds as fit into the song file limit, the doubling channels
 // added when `doubled`.
 inline SongComposer largestSong(bool doubled)

@@ -2,9 +2,9 @@
 // style track: the conversion with the song quantised once per set of channel
 // windows, the same with the song quantised again for every section, and the
 // style track built from the converted sections.
+#include "BenchSongs.h"
 #include "engine/orvath.h"
 #include "engine/parts/partAssigner.h"
-#include "support/SongComposer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,21 +15,12 @@
 namespace {
 
 using namespace tess;
-using test::Groove;
 using test::SongComposer;
 
 // 90 bars at 120 beats per minute, sections as the composer wrote them.
 std::unique_ptr<orvath> loadedSong()
 {
-    SongComposer c(480);
-    c.tempo(120);
-    for (int r = 0; r < 2; ++r)
-        c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse)
-            .repeat("Main A", {"C", "Am", "F", "G"}, 4)
-            .section("Fill In AA", {"G7"}, Groove::Fill)
-            .repeat("Main B", {"F", "G", "Em", "Am"}, 4, Groove::Busy)
-            .section("Fill In BB", {"G7"}, Groove::Fill);
-    c.repeat("Main A", {"C", "Am", "F", "G"}, 8).section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
+    const SongComposer c = bench::threeMinuteSong();
     auto e = std::make_unique<orvath>();
     if (e->loadSmfBytes(c.smf(), u"bench"))
         return nullptr;

@@ -18,23 +18,11 @@
 namespace {
 
 using namespace tess;
-using test::Groove;
 using test::SongComposer;
-
-// About three minutes at 120 beats per minute: 90 bars.
-std::vector<uint8_t> typicalRoadSong()
-{
-    SongComposer c(480);
-    c.tempo(120);
-    for (int r = 0; r < 2; ++r)
-        bench::songRound(c);
-    c.repeat("Main A", {"C", "Am", "F", "G"}, 8).section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
-    return c.smf();
-}
 
 const std::vector<uint8_t>& roadSong(int64_t which)
 {
-    static const std::vector<uint8_t> typical = typicalRoadSong();
+    static const std::vector<uint8_t> typical = bench::threeMinuteSong().smf();
     static const std::vector<uint8_t> largest = bench::largestSong(false).smf();
     return which == 0 ? typical : largest;
 }
