@@ -17,6 +17,13 @@ public:
     CSmfStyle() = default;
     ~CSmfStyle() override;
 
+    // The image and its sections.
+    void swapContent(CSmfStyle& other) noexcept
+    {
+        CSmf::swapContent(other);
+        m_sections.swap(other.m_sections);
+    }
+
     // Deletes every section; CSmf::clear calls it.
     Result clearSections() override;
 

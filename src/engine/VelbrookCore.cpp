@@ -32,6 +32,48 @@ Result VelbrookCore::loadSmfBytes(std::vector<uint8_t> bytes, std::u16string nam
     return engine.loadSmfBytes(std::move(bytes), name);
 }
 
+Result VelbrookCore::openProject(const std::u16string& path)
+{
+    resetProgress();
+    return engine.openProject(path);
+}
+
+Result VelbrookCore::openXmlProject(const std::u16string& path)
+{
+    resetProgress();
+    return engine.openXmlProject(path);
+}
+
+Result VelbrookCore::openXmlZlibProject(const std::u16string& path)
+{
+    resetProgress();
+    return engine.openXmlZlibProject(path);
+}
+
+Result VelbrookCore::readXmlProjectStyleEnvPrm(const std::u16string& path, StyleEnvPrm& out)
+{
+    resetProgress();
+    return engine.readXmlProjectStyleEnvPrm(path, out);
+}
+
+Result VelbrookCore::readXmlZlibProjectStyleEnvPrm(const std::u16string& path, StyleEnvPrm& out)
+{
+    resetProgress();
+    return engine.readXmlZlibProjectStyleEnvPrm(path, out);
+}
+
+Result VelbrookCore::saveXmlProject(const std::u16string& path)
+{
+    resetProgress();
+    return engine.saveXmlProject(path);
+}
+
+Result VelbrookCore::restoreSnapshot(const CXmlTree& tree)
+{
+    styleDirty = true;
+    return engine.restoreSnapshot(tree, true);
+}
+
 Result VelbrookCore::clearSection(uint32_t slot)
 {
     styleDirty = true;

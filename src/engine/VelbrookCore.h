@@ -34,6 +34,22 @@ public:
     // the same checks as a file.
     Result loadSmfBytes(std::vector<uint8_t> bytes, std::u16string name);
     void clear() { engine.clear(); }
+    // Projects: the opens and the environment reads and the plain XML save
+    // start the progress count again; a restored snapshot needs a new style.
+    Result openProject(const std::u16string& path);
+    Result openXmlProject(const std::u16string& path);
+    Result openXmlZlibProject(const std::u16string& path);
+    Result readXmlProjectStyleEnvPrm(const std::u16string& path, StyleEnvPrm& out);
+    Result readXmlZlibProjectStyleEnvPrm(const std::u16string& path, StyleEnvPrm& out);
+    Result saveProject(const std::u16string& path) { return engine.saveProject(path); }
+    Result saveXmlProject(const std::u16string& path);
+    Result saveXmlZlibProject(const std::u16string& path) { return engine.saveXmlZlibProject(path); }
+    Result saveSnapshot(CXmlTree& tree) const { return engine.saveSnapshot(tree); }
+    Result restoreSnapshot(const CXmlTree& tree);
+    Result readSnapshotStyleEnvPrm(const CXmlTree& tree, StyleEnvPrm& out) const
+    {
+        return orvath::readSnapshotStyleEnvPrm(tree, out);
+    }
     Result clearSection(uint32_t slot);
     void setStyleEnvPrm(const StyleEnvPrm& env);
     // The developer views' debug exports write nothing.

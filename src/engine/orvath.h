@@ -7,6 +7,8 @@
 // leaves an English message in errorString.
 #include "document/CInfoSmf.h"
 #include "document/CVariConvert.h"
+#include "document/CXmlTree.h"
+#include "document/XmlLines.h"
 #include "document/mixerMngr.h"
 #include "engine/CSmfStyle.h"
 #include "engine/OrvathConfig.h"
@@ -199,6 +201,30 @@ public:
     void resetStylePartVolume(uint8_t part) { mixer.resetStylePartVolume(part); }
     void resetMixerEdits() { mixer.resetStyleMixer(); }
     void setMixer(const mixerMngr& other) { mixer.copyMixers(other); }
+    // Projects. The opens leave the engine as it was when they fail; the
+    // saves write a temporary file and rename it into place.
+    Result openProject(const std::u16string& path);
+    Result openXmlProject(const std::u16string& path);
+    Result openXmlZlibProject(const std::u16string& path);
+    // Read only the style environment of a project; the engine is left empty.
+    Result readXmlProjectStyleEnvPrm(const std::u16string& path, tess::StyleEnvPrm& out);
+    Result readXmlZlibProjectStyleEnvPrm(const std::u16string& path, tess::StyleEnvPrm& out);
+    Result saveProject(const std::u16string& path);
+    Result saveXmlProject(const std::u16string& path);
+    Result saveXmlZlibProject(const std::u16string& path);
+
+    // The project document; the snapshot form leaves out the version, the
+    // file name and the song bytes.
+    Result writeProjectXml(bool snapshotForm, tXmlLines& out) const;
+    Result writeFileNameXml(tXmlLines& out) const;
+    Result writeSmfBufXml(tXmlLines& out) const;
+    Result writeStyleEnvPrmXml(tXmlLines& out) const;
+    Result saveSnapshot(CXmlTree& tree) const;
+    // Reads a parsed document into the engine; `clearFirst` resets the
+    // per-channel mixer state, the sections and the mixers before.
+    Result restoreSnapshot(const CXmlTree& tree, bool clearFirst);
+    static Result readSnapshotStyleEnvPrm(const CXmlTree& tree, tess::StyleEnvPrm& out);
+    static Result readStyleEnvPrmXml(const CXmlNode& element, tess::StyleEnvPrm& out);
 
     // Clears the engine when a failing operation leaves it still armed.
     class errProc {
@@ -225,6 +251,15 @@ private:
     tTempoPrm tempoRecord() const;
     // The key pass of a manual key.
     void runKeyPass(CSecInfo& sec) const;
+    // After a project read has set SmfBuf: the song checks, the images and
+    // the playback copy. `binary` selects the binary project's remake.
+    Result remakeProject(bool binary);
+    Result openXmlProjectAs(const std::u16string& path, bool compressed);
+    Result readXmlProjectStyleEnvPrmAs(const std::u16string& path, bool compressed, tess::StyleEnvPrm& out);
+    struct tStateBackup;
+    class ProjectOpenGuard;
+    // Swaps every member an open replaces with the backup's.
+    void exchangeState(tStateBackup& backup);
 };
 
 } // namespace tess

@@ -7,6 +7,7 @@
 #include "model/ResultCode.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tess {
@@ -47,6 +48,14 @@ public:
     }
 
     Result clear();
+    // Exchanges the whole image with another (a cheap backup and restore).
+    void swapContent(CSmf& other) noexcept
+    {
+        std::swap(m_head, other.m_head);
+        m_tracks.swap(other.m_tracks);
+        std::swap(m_runningStatus, other.m_runningStatus);
+        m_rawChunks.swap(other.m_rawChunks);
+    }
     Result setHead(const CHead& head);
     const CHead& getHead() const noexcept { return m_head; }
     CHead& getHead() noexcept { return m_head; }

@@ -1,5 +1,9 @@
 #include "model/fileIO.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace tess {
 
 void fileIO::splitPath(const std::u16string& path, std::u16string& folder,
@@ -45,6 +49,53 @@ uint64_t fileIO::getFileSize(std::istream* stream)
     if (stream->fail())
         return 0;
     return count;
+}
+
+fileIO::tReadResult fileIO::readWholeFile(const std::u16string& path, std::vector<uint8_t>& bytes,
+                                          uint64_t maxBytes)
+{
+    bytes.clear();
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file.is_open())
+        return tReadResult::OpenFailed;
+    const uint64_t size = getFileSize(&file);
+    if (size == 0)
+        return tReadResult::Empty;
+    if (size > maxBytes)
+        return tReadResult::TooLarge;
+    bytes.resize(static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (static_cast<uint64_t>(file.gcount()) != size) {
+        bytes.clear();
+        return tReadResult::ShortRead;
+    }
+    return tReadResult::Ok;
+}
+
+fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes)
+{
+    const std::filesystem::path target(path);
+    std::filesystem::path temporary = target;
+    temporary += ".saving~";
+    std::error_code ec;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file.is_open())
+            return tWriteResult::OpenFailed;
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.flush();
+        if (!file.good()) {
+            file.close();
+            std::filesystem::remove(temporary, ec);
+            return tWriteResult::WriteFailed;
+        }
+    }
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return tWriteResult::WriteFailed;
+    }
+    return tWriteResult::Ok;
 }
 
 } // namespace tess

@@ -3,7 +3,9 @@
 // Paths are UTF-16; "/" is the only folder separator.
 #include <cstdint>
 #include <istream>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace tess {
 
@@ -20,6 +22,19 @@ public:
     // Bytes from the stream's position to its end; afterwards the stream is
     // at its start. A null stream or a read error gives 0.
     static uint64_t getFileSize(std::istream* stream);
+
+    // Largest file readWholeFile takes: far above any project or song we write.
+    static constexpr uint64_t kMaxWholeFileBytes = uint64_t{256} << 20;
+    enum class tReadResult : uint8_t { Ok, OpenFailed, Empty, ShortRead, TooLarge };
+    // Replaces `bytes` with the whole file.
+    static tReadResult readWholeFile(const std::u16string& path, std::vector<uint8_t>& bytes,
+                                     uint64_t maxBytes = kMaxWholeFileBytes);
+
+    enum class tWriteResult : uint8_t { Ok, OpenFailed, WriteFailed };
+    // Writes the bytes to a temporary file beside `path` and renames it into
+    // place, so a failed save never leaves a half-written file where the old
+    // one was. The temporary file is removed on failure.
+    static tWriteResult writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes);
 };
 
 } // namespace tess
