@@ -88,4 +88,79 @@ Result ModelModeList::findMatchingMode(const StyleEnvPrm& wanted, int32_t& index
     return kOk;
 }
 
+Result ModelModeList::openProject(const std::u16string& path)
+{
+    if (!core)
+        return fail(2);
+    if (const Result e = core->openProject(path))
+        return nest(e, 2);
+    return kOk;
+}
+
+Result ModelModeList::openXmlProject(const std::u16string& path, int32_t& index)
+{
+    return openXmlForm(path, index, &VelbrookCore::readXmlProjectStyleEnvPrm, &VelbrookCore::openXmlProject);
+}
+
+Result ModelModeList::openXmlZlibProject(const std::u16string& path, int32_t& index)
+{
+    return openXmlForm(path, index, &VelbrookCore::readXmlZlibProjectStyleEnvPrm,
+                       &VelbrookCore::openXmlZlibProject);
+}
+
+Result ModelModeList::openXmlForm(const std::u16string& path, int32_t& index, EnvReader readEnv, Opener open)
+{
+    // Step 1 chooses the mode (its own steps 1-4), step 2 opens the project.
+    index = -1;
+    if (!core)
+        return nest(fail(1), 1);
+    const int32_t previous = current;
+    StyleEnvPrm wanted; // 1, 1, 0, 0 until the project says otherwise
+    if (const Result e = (core->*readEnv)(path, wanted))
+        return nest(nest(e, 1), 1);
+    int32_t found = -1;
+    if (const Result e = findMatchingMode(wanted, found))
+        return nest(nest(e, 2), 1);
+    if (found < 0 || static_cast<std::size_t>(found) >= modes.size())
+        return nest(fail(3), 1);
+    const ModelMode* mode = modes[static_cast<std::size_t>(found)].get();
+    if (!mode)
+        return nest(fail(4), 1);
+    core->setStyleEnvPrm(mode->getStyleEnvPrm());
+    current = found;
+    index = found;
+    if (const Result e = (core->*open)(path)) {
+        if (previous >= 0 && static_cast<std::size_t>(previous) < modes.size() &&
+            modes[static_cast<std::size_t>(previous)]) {
+            core->setStyleEnvPrm(modes[static_cast<std::size_t>(previous)]->getStyleEnvPrm());
+            current = previous;
+        }
+        return nest(e, 2);
+    }
+    return kOk;
+}
+
+Result ModelModeList::restoreSnapshot(const CXmlTree& tree)
+{
+    if (!core)
+        return fail(1);
+    if (const Result e = core->restoreSnapshot(tree))
+        return nest(e, 1);
+    return kOk;
+}
+
+Result ModelModeList::selectFromSnapshot(const CXmlTree& tree, int32_t& index)
+{
+    index = -1;
+    if (!core)
+        return fail(1);
+    StyleEnvPrm wanted;
+    if (const Result e = core->readSnapshotStyleEnvPrm(tree, wanted))
+        return nest(e, 1);
+    if (const Result e = findMatchingMode(wanted, index))
+        return nest(e, 2);
+    discard(select(index), "unexamined");
+    return kOk;
+}
+
 } // namespace tess

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tess {
@@ -44,7 +45,21 @@ public:
     // the fill form, the time-signature rule and the variation count.
     Result findMatchingMode(const StyleEnvPrm& wanted, int32_t& index) const;
 
+    // Project opens through the core. The XML forms first switch to the mode
+    // that matches the project's environment and switch back when the open
+    // fails; `index` is the mode chosen.
+    Result openProject(const std::u16string& path);
+    Result openXmlProject(const std::u16string& path, int32_t& index);
+    Result openXmlZlibProject(const std::u16string& path, int32_t& index);
+    Result restoreSnapshot(const CXmlTree& tree);
+    // Switches to the mode matching a snapshot's environment.
+    Result selectFromSnapshot(const CXmlTree& tree, int32_t& index);
+
 private:
+    using EnvReader = Result (VelbrookCore::*)(const std::u16string&, StyleEnvPrm&);
+    using Opener = Result (VelbrookCore::*)(const std::u16string&);
+    Result openXmlForm(const std::u16string& path, int32_t& index, EnvReader readEnv, Opener open);
+
     // Modes 0 and 1 only, and only where a mode object is.
     const ModelMode* familyMode(int32_t index) const;
 };
