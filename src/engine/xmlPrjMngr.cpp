@@ -1,5 +1,6 @@
 #include "engine/xmlPrjMngr.h"
 
+#include "document/CXmlTree.h"
 #include "engine/orvath.h"
 #include "model/fileIO.h"
 
@@ -31,6 +32,10 @@ Result xmlPrjMngr::write(const std::u16string& path)
     for (const std::string& l : lines)
         text += l;
     lines.clear();
+    // Never write a project our own reader would refuse (a document past the
+    // tree's element limit, say): the user's file stays as it was instead.
+    if (const Result e = CXmlTree().parse(text))
+        return nest(e, 4);
     std::vector<uint8_t> bytes;
     encodeText(text, bytes);
     switch (fileIO::writeFileReplacing(path, bytes)) {
