@@ -20,17 +20,19 @@ void CXmlTree::clear()
     nodes.clear();
 }
 
-Result CXmlTree::parse(const std::string& source)
-{
+Result CXmlTree::parse(const std::string& source) try {
     text = source;
     return parseText(0);
+} catch (const std::bad_alloc&) {
+    return kNoMemory;
 }
 
-Result CXmlTree::parse(std::string&& source)
-{
+Result CXmlTree::parse(std::string&& source) try {
     if (&source != &text)
         text = std::move(source);
     return parseText(0);
+} catch (const std::bad_alloc&) {
+    return kNoMemory;
 }
 
 Result CXmlTree::parseText(size_t from)

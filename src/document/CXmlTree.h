@@ -24,6 +24,7 @@ public:
     static constexpr Result kUnbalanced = fail(2);    // element left open, or a close with none open
     static constexpr Result kCutInContent = fail(3);  // text ends inside an opening tag or its content
     static constexpr Result kTooLarge = fail(4);      // nesting or element count above the limits
+    static constexpr Result kNoMemory = fail(5);      // out of memory; the elements read so far stay
 
     std::vector<CXmlNode> nodes; // top-level elements
     std::string text;            // the text most recently given to parse()

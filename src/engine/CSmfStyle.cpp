@@ -22,8 +22,8 @@ Result CSmfStyle::clearSections()
     return deleteTracks(m_sections);
 }
 
-Result CSmfStyle::readFromBytes(const std::vector<uint8_t>& bytes)
-{
+// Out of memory while reading: 0x80000003; what was read stays.
+Result CSmfStyle::readFromBytes(const std::vector<uint8_t>& bytes) try {
     // Positions are 32-bit; a larger buffer cannot be a style.
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return fail(1);
@@ -31,6 +31,8 @@ Result CSmfStyle::readFromBytes(const std::vector<uint8_t>& bytes)
     if (r & kFailBit)
         return nest(r, 2);
     return r;
+} catch (const std::bad_alloc&) {
+    return fail(3);
 }
 
 Result CSmfStyle::parseChunks(const uint8_t* data, uint32_t length)
@@ -69,8 +71,8 @@ Result CSmfStyle::parseChunks(const uint8_t* data, uint32_t length)
     return r;
 }
 
-Result CSmfStyle::writeToBytes(std::vector<uint8_t>& out) const
-{
+// No memory for the output: 0x80000007, and the output is left empty.
+Result CSmfStyle::writeToBytes(std::vector<uint8_t>& out) const try {
     out.clear();
     std::vector<uint8_t> head;
     if (const Result e = writeHeadChunk(head, getHead()))
@@ -86,6 +88,9 @@ Result CSmfStyle::writeToBytes(std::vector<uint8_t>& out) const
     out.insert(out.end(), tracks.begin(), tracks.end());
     out.insert(out.end(), casm.begin(), casm.end());
     return kOk;
+} catch (const std::bad_alloc&) {
+    out.clear();
+    return fail(7);
 }
 
 Result CSmfStyle::setSections(const std::vector<CSection*>& sections)

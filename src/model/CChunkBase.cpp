@@ -161,7 +161,13 @@ Result CChunkBase::readTrackChunk(const uint8_t* data, uint32_t size, uint32_t* 
     CTrk* track = new (std::nothrow) CTrk;
     if (!track)
         return fail(2);
-    tracks->push_back(track);
+    if (failed(noMemory(fail(2), [&] {
+            tracks->push_back(track);
+            return kOk;
+        }))) {
+        delete track;
+        return fail(2);
+    }
     uint32_t length = 0;
     if (const Result e = readU32(data, size, pos, &length))
         return nest(e, 4);
@@ -216,8 +222,10 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
                 } else {
                     discard(ev->setStatus(byte), "infallible");
                     discard(ev->setTime(time), "infallible");
-                    if (const Result e2 = track->appendEvent(ev.release()))
+                    if (const Result e2 = track->appendEvent(ev.get()))
                         f = nest(e2, 5);
+                    else
+                        ev.release(); // the track owns it now
                 }
                 *pos += len;
             }
@@ -318,8 +326,9 @@ Result CChunkBase::readMetaEvent(const uint8_t* data, uint32_t size, uint32_t* p
     discard(ev->setMetaType(type), "infallible");
     discard(ev->setTime(time), "infallible");
     *pos += len;
-    if (const Result e = track->appendEvent(ev.release()))
+    if (const Result e = track->appendEvent(ev.get()))
         return nest(e, 6);
+    ev.release(); // the track owns it now
     return kOk;
 }
 

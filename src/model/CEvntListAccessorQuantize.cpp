@@ -325,9 +325,16 @@ Result CEvntListAccessor::removeRepeatedGroups(const CEvntList& source,
     for (const CEvnt* e : source) {
         if (e == nullptr || !isNoteEvent(e))
             continue;
-        auto* copy = new CEvnt;
-        discard(copy->copyFrom(*e), "infallible");
-        m_list->push_back(copy);
+        std::unique_ptr<CEvnt> copy(new (std::nothrow) CEvnt);
+        if (!copy)
+            return fail(1); // no memory
+        discard(copy->copyFrom(*e), "infallible"); // a note has no long data
+        if (failed(noMemory(fail(1), [&] {
+                m_list->push_back(copy.get());
+                return kOk;
+            })))
+            return fail(1);
+        copy.release(); // the list owns it now
     }
     size_t a = 0;
     while (a < groups.size()) {

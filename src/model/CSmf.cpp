@@ -14,8 +14,9 @@ CSmf::~CSmf()
     discard(deleteTracks(m_tracks), "cleanup");
 }
 
-Result CSmf::readFromBytes(const std::vector<uint8_t>& bytes)
-{
+// Out of memory anywhere in reading (a list node, the track list, a raw
+// chunk) ends it with 0x80000013; what was read stays, as on other failures.
+Result CSmf::readFromBytes(const std::vector<uint8_t>& bytes) try {
     // Positions and sizes are 32-bit counts; a larger buffer cannot be a song.
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return fail(1);
@@ -53,10 +54,12 @@ Result CSmf::readFromBytes(const std::vector<uint8_t>& bytes)
             return nest(step, 2);
     }
     return kOk;
+} catch (const std::bad_alloc&) {
+    return fail(0x13);
 }
 
-Result CSmf::writeToBytes(std::vector<uint8_t>& out) const
-{
+// No memory for the output: 0x80000005, and the output is left empty.
+Result CSmf::writeToBytes(std::vector<uint8_t>& out) const try {
     out.clear();
     std::vector<uint8_t> head;
     if (const Result e = writeHeadChunk(head, m_head))
@@ -68,6 +71,9 @@ Result CSmf::writeToBytes(std::vector<uint8_t>& out) const
     out = std::move(head);
     out.insert(out.end(), tracks.begin(), tracks.end());
     return kOk;
+} catch (const std::bad_alloc&) {
+    out.clear();
+    return fail(5);
 }
 
 CTrk* CSmf::getTrack(uint32_t index) const
@@ -79,8 +85,11 @@ Result CSmf::push(CTrk* track)
 {
     if (!track)
         return fail(1);
-    m_tracks.push_back(track);
-    return kOk;
+    // Without memory the caller keeps the track.
+    return noMemory(fail(2), [&] {
+        m_tracks.push_back(track);
+        return kOk;
+    });
 }
 
 Result CSmf::clear()

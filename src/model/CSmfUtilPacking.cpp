@@ -137,7 +137,12 @@ int CSmfUtilPacking::inflateString(std::span<const uint8_t> bytes, std::string& 
         // Room for at most one byte past the cap, so passing it is detected
         // without ever holding much more than the cap.
         const size_t room = std::min({kOutStep, maxOutput - produced + 1, kMaxSlice});
-        text.resize(used + room);
+        try {
+            text.resize(used + room);
+        } catch (const std::bad_alloc&) {
+            result = Z_MEM_ERROR; // no memory: reported like passing the cap
+            break;
+        }
         zs.next_out = reinterpret_cast<Bytef*>(text.data() + used);
         zs.avail_out = static_cast<uInt>(room);
         const uInt inBefore = zs.avail_in;

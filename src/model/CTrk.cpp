@@ -49,16 +49,21 @@ Result CTrk::insertEvent(CEvnt* event)
             break;
         pos = before;
     }
-    m_events.insert(pos, event);
-    return kOk;
+    // The list node comes from the pool; without memory the caller keeps the event.
+    return noMemory(fail(5), [&] {
+        m_events.insert(pos, event);
+        return kOk;
+    });
 }
 
 Result CTrk::appendEvent(CEvnt* event)
 {
     if (!event)
         return fail(1);
-    m_events.push_back(event);
-    return kOk;
+    return noMemory(fail(2), [&] {
+        m_events.push_back(event);
+        return kOk;
+    });
 }
 
 Result CTrk::removeEvent(CEvnt* event)

@@ -22,9 +22,11 @@ public:
     virtual ~CTrk();
 
     // Takes ownership and inserts after the last event whose
-    // time is not later than the event's own.
+    // time is not later than the event's own. On failure (0x80000005: no
+    // memory for the list node) the caller still owns the event.
     Result insertEvent(CEvnt* event);
     // Takes ownership and appends without looking at time; callers sort after.
+    // On failure (0x80000002: no memory) the caller still owns the event.
     Result appendEvent(CEvnt* event);
     // Unlinks and deletes this very event.
     Result removeEvent(CEvnt* event);

@@ -10,7 +10,15 @@
 // failure it says so, with a one-word reason:
 //     tess::discard(track->sortByTime(), "best-effort");
 // A cast to void is not the way to drop a result.
+//
+// Out of memory: running out of memory is a failure code like any other and
+// never leaves a function that returns a Result as an exception: our objects
+// are made with `new (std::nothrow)` and checked, and where a standard
+// container or the pool may throw std::bad_alloc, the nearest function that
+// returns a Result catches it (`noMemory` below) and returns its own code,
+// its owners having freed what was half built.
 #include <cstdint>
+#include <new>
 
 namespace tess {
 
@@ -56,6 +64,18 @@ constexpr Result merge(Result earlier, Result later) noexcept
 constexpr bool failed(Result r) noexcept
 {
     return r.code != 0;
+}
+
+// Runs `body` (returning a Result) and turns a std::bad_alloc thrown inside it
+// into `code`, the caller's own no-memory code.
+template <class Body>
+Result noMemory(Result code, Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return code;
+    }
 }
 
 // Why a result is deliberately dropped, in one word ("best-effort",
