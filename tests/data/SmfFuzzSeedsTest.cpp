@@ -50,7 +50,7 @@ std::vector<FuzzSeed> seeds()
 
 TEST(SmfFuzzSeeds, ReadAndWriteBack)
 {
-    expectSeedsReadAndWriteBack<CSmf>(seeds());
+    expectSeedsReadAndWriteBack<CSmf>(seeds(), {"escape_sysex", "empty_track"});
 }
 
 } // namespace

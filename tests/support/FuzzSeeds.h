@@ -20,9 +20,11 @@ struct FuzzSeed {
     Result code;
 };
 
-// Document has readFromBytes and writeToBytes.
+// Document has readFromBytes and writeToBytes. What a seed that reads cleanly
+// writes back must read again and write the very same bytes; the seeds named in `exact` must
+// also write back byte for byte what they were read from.
 template <class Document>
-void expectSeedsReadAndWriteBack(const std::vector<FuzzSeed>& seeds)
+void expectSeedsReadAndWriteBack(const std::vector<FuzzSeed>& seeds, const std::vector<std::string>& exact = {})
 {
     const char* dir = std::getenv("TESS_WRITE_FUZZ_SEEDS");
     for (const FuzzSeed& seed : seeds) {
@@ -30,6 +32,18 @@ void expectSeedsReadAndWriteBack(const std::vector<FuzzSeed>& seeds)
         EXPECT_EQ(doc.readFromBytes(seed.bytes), seed.code) << seed.name;
         Bytes out;
         EXPECT_EQ(doc.writeToBytes(out), kOk) << seed.name;
+        if (seed.code == kOk) { // a partial image after a failed read need not round-trip
+            Document again;
+            EXPECT_EQ(again.readFromBytes(out), kOk) << seed.name;
+            Bytes twice;
+            EXPECT_EQ(again.writeToBytes(twice), kOk) << seed.name;
+            EXPECT_EQ(twice, out) << seed.name;
+        }
+        for (const std::string& name : exact) {
+            if (name == seed.name) {
+                EXPECT_EQ(out, seed.bytes) << seed.name;
+            }
+        }
         if (dir) {
             std::ofstream file(std::string(dir) + "/seed_" + seed.name, std::ios::binary);
             file.write(reinterpret_cast<const char*>(seed.bytes.data()), std::streamsize(seed.bytes.size()));
