@@ -31,35 +31,23 @@ constexpr char kCombineCasm[] = "combine CASM failed!";
 constexpr uint64_t kMaxImportBytes = 3840000;
 constexpr double kMicrosPerMinute = 60000000.0;
 
-// Writes `bytes` beside `path` first and renames it into place, so a short
-// write never leaves a truncated file where the user looks. 0 on success,
-// else the step that failed: 1 open, 2 write, 3 rename.
-int writeFileSafely(const std::u16string& path, const std::vector<uint8_t>& bytes)
+// Exports go through a temporary file renamed into place, so a failed write
+// never leaves a truncated file where the user looks. A failure to open the
+// file is `openStep`, any later failure `writeStep`.
+Result writeExport(const std::u16string& path, const std::vector<uint8_t>& bytes, uint32_t openStep,
+                   uint32_t writeStep, std::string& errorString)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path temp = target;
-    temp += ".part";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file.is_open())
-            return 1;
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.flush();
-        if (!file.good()) {
-            file.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return 2;
-        }
+    switch (fileIO::writeFileReplacing(path, bytes, ".part")) {
+    case fileIO::tWriteResult::Ok:
+        return kOk;
+    case fileIO::tWriteResult::OpenFailed:
+        errorString = kWriteError;
+        return fail(openStep);
+    case fileIO::tWriteResult::WriteFailed:
+        break;
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return 3;
-    }
-    return 0;
+    errorString = kWriteError;
+    return fail(writeStep);
 }
 
 std::u16string baseNameOf(const std::u16string& path)
@@ -243,16 +231,7 @@ Result orvath::exportStyle(const std::u16string& path)
             errorString = kImageFailed;
         return nest(e, 1);
     }
-    switch (writeFileSafely(path, bytes)) {
-    case 0:
-        return kOk;
-    case 1:
-        errorString = kWriteError;
-        return fail(2);
-    default:
-        errorString = kWriteError;
-        return fail(4);
-    }
+    return writeExport(path, bytes, 2, 4, errorString);
 }
 
 Result orvath::exportStyleAs(const std::u16string& path, const std::vector<tVariPair>& pairs, int32_t limit)
@@ -264,16 +243,7 @@ Result orvath::exportStyleAs(const std::u16string& path, const std::vector<tVari
             errorString = kImageFailed;
         return nest(e, 1);
     }
-    switch (writeFileSafely(path, bytes)) {
-    case 0:
-        return kOk;
-    case 1:
-        errorString = kWriteError;
-        return fail(2);
-    default:
-        errorString = kWriteError;
-        return fail(4);
-    }
+    return writeExport(path, bytes, 2, 4, errorString);
 }
 
 Result orvath::exportSequence(const std::u16string& path)
@@ -289,16 +259,7 @@ Result orvath::exportSequence(const std::u16string& path)
                                        tempo))
         return e;
     tempoMainA = tempo.tempoMainA;
-    switch (writeFileSafely(path, bytes)) {
-    case 0:
-        return kOk;
-    case 1:
-        errorString = kWriteError;
-        return fail(3);
-    default:
-        errorString = kWriteError;
-        return fail(5);
-    }
+    return writeExport(path, bytes, 3, 5, errorString);
 }
 
 Result orvath::importSequence(const std::u16string& path)

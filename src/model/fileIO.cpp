@@ -72,11 +72,12 @@ fileIO::tReadResult fileIO::readWholeFile(const std::u16string& path, std::vecto
     return tReadResult::Ok;
 }
 
-fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes)
+fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
+                                                const char* tempSuffix)
 {
     const std::filesystem::path target(path);
     std::filesystem::path temporary = target;
-    temporary += ".saving~";
+    temporary += tempSuffix;
     std::error_code ec;
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

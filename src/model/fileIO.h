@@ -33,8 +33,9 @@ public:
     enum class tWriteResult : uint8_t { Ok, OpenFailed, WriteFailed };
     // Writes the bytes to a temporary file beside `path` and renames it into
     // place, so a failed save never leaves a half-written file where the old
-    // one was. The temporary file is removed on failure.
-    static tWriteResult writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes);
+    // one was. The temporary file (`path` plus `tempSuffix`) is removed on failure.
+    static tWriteResult writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
+                                           const char* tempSuffix = ".saving~");
 };
 
 } // namespace tess
