@@ -71,5 +71,104 @@ TEST(DriverTablesTest, PanLawAndRandomSeed)
     EXPECT_EQ(kvsyn::pelmar::sendTable(250), 0);
 }
 
+TEST(DriverTablesTest, WaveFormatTable)
+{
+    struct Case {
+        int format, invalid, kind, d, n;
+    };
+    for (const Case c : {Case{0, 1, 0, 2, 1}, Case{3, 1, 4, 2, 3}, Case{6, 1, 6, 0, 0}, Case{9, 0, 2, 4, 3},
+                         Case{10, 0, 3, 1, 1}, Case{12, 1, 3, 0, 0}, Case{13, 1, 6, 0, 0}, Case{14, 1, 6, 0, 0}}) {
+        const auto f = kvsyn::pelmar::waveFormat(c.format);
+        EXPECT_EQ(f.invalid, c.invalid) << c.format;
+        EXPECT_EQ(f.kind, c.kind) << c.format;
+        EXPECT_EQ(f.d, c.d) << c.format;
+        EXPECT_EQ(f.n, c.n) << c.format;
+    }
+}
+
+TEST(DriverTablesTest, HeldTimeCurveRisesFromZero)
+{
+    using kvsyn::pelmar::heldTimeIndex;
+    EXPECT_EQ(heldTimeIndex(0), 0);
+    EXPECT_EQ(heldTimeIndex(1999), 127);
+    EXPECT_EQ(heldTimeIndex(2000), 127);
+    EXPECT_EQ(heldTimeIndex(0xFFFFFFFFu), 127);
+    for (std::uint32_t s = 1; s < 2000; ++s)
+        ASSERT_GE(heldTimeIndex(s), heldTimeIndex(s - 1)) << s;
+    // Most of the range within the first second.
+    EXPECT_GT(heldTimeIndex(1000), 96);
+    EXPECT_LT(heldTimeIndex(10), 16);
+}
+
+TEST(DriverTablesTest, DetuneTablesAtTheirAnchors)
+{
+    using kvsyn::pelmar::detuneCents;
+    using kvsyn::pelmar::gsDetuneScale;
+    struct Case {
+        int v, cents;
+    };
+    for (const Case c : {Case{0, -50}, Case{126, 0}, Case{128, 0}, Case{130, 0}, Case{255, 49}, Case{63, -25}})
+        EXPECT_EQ(detuneCents(c.v), c.cents) << c.v;
+    for (int v = 1; v < 256; ++v)
+        ASSERT_GE(detuneCents(v), detuneCents(v - 1)) << v;
+    EXPECT_EQ(gsDetuneScale(false, 69), 1594);
+    EXPECT_EQ(gsDetuneScale(true, 69), 1625);
+    for (int n = 0; n <= 10; ++n)
+        EXPECT_EQ(gsDetuneScale(true, n), 65535) << n;
+    EXPECT_LT(gsDetuneScale(true, 11), 65535);
+    // About a semitone ratio per note where nothing saturates.
+    for (int n = 12; n < 127; ++n) {
+        const double ratio = static_cast<double>(gsDetuneScale(true, n)) / gsDetuneScale(true, n + 1);
+        EXPECT_NEAR(ratio, 1.0595, 0.03) << n;
+    }
+}
+
+TEST(DriverTablesTest, PortamentoTableAtItsAnchorsAndBetween)
+{
+    using kvsyn::pelmar::portamentoModeOneRate;
+    static constexpr int kCols[8] = {0, 1, 16, 32, 64, 96, 126, 127};
+    struct Row {
+        int semitones;
+        int at[8];
+    };
+    for (const Row r : {Row{0, {127, 127, 127, 127, 127, 127, 127, 127}}, Row{1, {127, 120, 59, 32, 12, 3, 0, 0}},
+                        Row{12, {127, 127, 112, 96, 64, 32, 2, 1}}, Row{24, {127, 127, 119, 107, 83, 48, 6, 4}},
+                        Row{127, {127, 127, 126, 123, 112, 93, 26, 21}}})
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(portamentoModeOneRate(r.semitones, kCols[k]), r.at[k]) << r.semitones << "/" << kCols[k];
+    // Longer times are slower; longer glides at one time are faster.
+    for (int d = 1; d < 128; ++d) {
+        for (int c = 1; c < 128; ++c) {
+            ASSERT_LE(portamentoModeOneRate(d, c), portamentoModeOneRate(d, c - 1)) << d << "/" << c;
+            if (d > 1) {
+                ASSERT_GE(portamentoModeOneRate(d, c), portamentoModeOneRate(d - 1, c)) << d << "/" << c;
+            }
+        }
+    }
+}
+
+TEST(DriverTablesTest, GsLfoTablesAtTheirAnchors)
+{
+    using namespace kvsyn::pelmar;
+    for (int p = 0; p < 16; ++p)
+        EXPECT_EQ(gsLfoDelayLimit(0, p), 0) << p;
+    EXPECT_EQ(gsLfoDelayLimit(0, 127), 412);
+    EXPECT_EQ(gsLfoDelayLimit(1, 127), 510);
+    EXPECT_EQ(gsLfoDelayLimit(2, 127), 510);
+    for (int r = 0; r < 3; ++r)
+        for (int p = 1; p < 128; ++p)
+            ASSERT_GE(gsLfoDelayLimit(r, p), gsLfoDelayLimit(r, p - 1)) << r << "/" << p;
+    // 64 caps no rate, and the pitch-depth limits meet 0 at 64.
+    EXPECT_EQ(gsLfoRateLimit(64), 1016);
+    EXPECT_EQ(gsLfoPitchLimitB(64), 0);
+    EXPECT_EQ(gsLfoPitchLimitB(127), 400);
+    EXPECT_EQ(gsLfoPitchLimitB(63), 400);
+    for (int program = 0; program < 128; ++program) {
+        ASSERT_GE(gsLfoRow(program), 0);
+        ASSERT_LE(gsLfoRow(program), 2);
+        ASSERT_EQ(gsLfoRateRowStart(program), gsLfoRow(program) * 128);
+    }
+}
+
 } // namespace
 } // namespace tess::synthtest

@@ -42,6 +42,19 @@ struct TinyImageOptions {
     // The melodic wave's filter: cutoff in cents (24000 open) and type (0 low-pass).
     int cutoff = 24000;
     int filterType = 8;
+    // Pan and level data of the melodic voice: the entry's pan, the wave's and
+    // the element's signed pan offsets, the entry's pan-by-key curve (number
+    // + 1, 0 none; needs sections) and depth, the voice's level byte, its two
+    // priority-weight curves (number + 1) and the entry's start delay.
+    int entryPan = 64;
+    int wavePan = 0;
+    int elementPan = 0;
+    int panKeyCurve = 0;
+    int panKeyDepth = 0;
+    int voiceLevel = 0;
+    int weightVelocityCurve = 0;
+    int weightKeyCurve = 0;
+    int startDelay = 0;
 };
 
 // Section bytes with the plain values: the melodic voice's fast envelope, no
@@ -143,6 +156,8 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[at + lay::kRFormat] = lay::kFormat16;
         bank[at + lay::kRRootKey] = static_cast<std::uint8_t>(root);
         bank[at + lay::kRLoopMode] = static_cast<std::uint8_t>(loopMode);
+        if (at == waves)
+            bank[at + lay::kRPan] = static_cast<std::uint8_t>(static_cast<std::int8_t>(o.wavePan));
     };
     wave(waves, 0, static_cast<std::uint32_t>(loopLen + 1), 0, static_cast<std::uint32_t>(loopLen), o.rootKey, 0);
     wave(waves + lay::kWaveRecordSize, static_cast<std::uint32_t>(drumStart * 2), drumLen + 1, 0, 0, 60, 1);
@@ -168,7 +183,14 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[w + lay::kWDecay1] = 127;
         bank[w + lay::kWDecay2] = 127;
         bank[w + lay::kWRelease] = static_cast<std::uint8_t>(release);
-        bank[w + lay::kWPan] = 64;
+        bank[w + lay::kWPan] = static_cast<std::uint8_t>(waveIndex == 0 ? o.entryPan : 64);
+        if (waveIndex == 0) {
+            put16(bank, w + lay::kWStartDelay, static_cast<std::uint32_t>(o.startDelay));
+            if (sections) {
+                put16(bank, w + lay::kWPanKeyCurve, static_cast<std::uint32_t>(o.panKeyCurve));
+                bank[w + lay::kWPanKeyDepth] = static_cast<std::uint8_t>(o.panKeyDepth);
+            }
+        }
         put16(bank, w + lay::kWCutoff, static_cast<std::uint32_t>(waveIndex == 0 ? o.cutoff : 24000));
         bank[w + lay::kWResonance] = 32;
         bank[w + lay::kWFilterType] = static_cast<std::uint8_t>(waveIndex == 0 ? o.filterType : 8);
@@ -183,7 +205,14 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[at + lay::kVFlags] = drum ? 1 : 0;
         put16(bank, at + lay::kVDrumKit, kit);
         bank[at + lay::kVElementCount] = 1;
+        if (!drum) {
+            bank[at + lay::kVLevel] = static_cast<std::uint8_t>(o.voiceLevel);
+            bank[at + lay::kVWeightVelocityCurve] = static_cast<std::uint8_t>(o.weightVelocityCurve);
+            bank[at + lay::kVWeightKeyCurve] = static_cast<std::uint8_t>(o.weightKeyCurve);
+        }
         const std::size_t e = at + lay::kVoiceHeader;
+        if (!drum)
+            bank[e + lay::kEPan] = static_cast<std::uint8_t>(o.elementPan & 0x7F);
         bank[e + lay::kEVelHigh] = 127;
         bank[e + lay::kENoteHigh] = 127;
         put16(bank, e + lay::kEGroup, groupIndex);

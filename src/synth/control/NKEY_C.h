@@ -23,6 +23,8 @@ struct NoteRequest {
     const std::uint8_t* voice = nullptr;
     const std::uint8_t* drumData = nullptr; // 24 drum parameter bytes for drum notes
     const NKEY_C* takeOverFrom = nullptr;   // mono legato: the key whose envelopes continue
+    std::uint32_t startValue = 0;           // held time of the key (0 to 1999) for the held-time level curve
+    std::uint8_t portamentoMode = 0;        // 1: constant-time glide (rate by distance)
 };
 
 // One sounding note of a part: its elements, and the note-off, pedal and

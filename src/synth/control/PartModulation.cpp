@@ -208,8 +208,7 @@ void PartModulation::refresh(int what)
         int e = ((param(PART_C::FineMsb) * 128 + param(PART_C::FineLsb)) - 8192) / 64;
         e = e >= 127 ? 128 : e;
         m_tuning = e * 100 / 128 + (param(PART_C::Coarse) - 64) * 100;
-        // Part detune (XG 09/0A): nibbles around 0x80, tenths of a cent.
-        m_tuning += ((param(PART_C::DetuneHigh) * 16 + param(PART_C::DetuneLow)) - 128) / 10;
+        // The part detune (rows 19 and 20) is the pitch driver's.
         m_part->updateElements(7);
     }
 }

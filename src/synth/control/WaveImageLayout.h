@@ -32,9 +32,15 @@ inline constexpr int kVoiceHeader = 16;
 inline constexpr int kVKind = 0;
 inline constexpr int kVFlags = 1;           // bit 0 drum voice
 inline constexpr int kVVelocityCurve = 2;   // curve number + 1; 0 none
+inline constexpr int kVLevel = 4;           // attenuation added to every element's level
+inline constexpr int kVModeLevel = 5;       // i8, added in output modes 2 and 3
+inline constexpr int kVWeightVelocityCurve = 6; // curve number + 1 (0 none): kind-2 priority weight by velocity
+inline constexpr int kVWeightKeyCurve = 7;  // curve number + 1 (0 none): kind-2 priority weight by key
 inline constexpr int kVDrumKit = 8;         // u16, FFFF none
 inline constexpr int kVElementCount = 15;
 inline constexpr int kElementSize = 12;
+inline constexpr int kELevel = 0;           // attenuation added to the element's level
+inline constexpr int kEPan = 1;             // 7-bit signed pan offset
 inline constexpr int kEVelocityOffset = 2;  // 7-bit signed
 inline constexpr int kEFlags = 5;
 inline constexpr int kEVelHigh = 6, kEVelLow = 7, kENoteHigh = 8, kENoteLow = 9;
@@ -68,6 +74,7 @@ inline constexpr int kWFine = 24;           // i8 cents
 inline constexpr int kWFilterType = 25;     // 0 low-pass, 8 one-pole
 inline constexpr int kWExclusive = 26;      // exclusive class (0 none)
 inline constexpr int kWVibrato = 27;        // LFO pitch depth, cents
+inline constexpr int kWStartDelay = 30;     // u16, low 11 bits: start delay, 1/100 s
 // Modulation envelopes, present when the group's stride is at least 48 bytes.
 inline constexpr int kWaveEntryWithEnvelopes = 48;
 inline constexpr int kWModFlags = 32;       // bit 0 filter envelope, bit 1 pitch envelope
@@ -76,6 +83,8 @@ inline constexpr int kWModPitchDepth = 35;  // i16 cents at the envelope's peak
 inline constexpr int kWModSustain = 37;     // per cent of the peak held while the key is down
 inline constexpr int kWModFilterRates = 38; // attack, decay, release (renderer rates 0..127)
 inline constexpr int kWModPitchRates = 41;  // attack, decay, release
+inline constexpr int kWPanKeyCurve = 44;    // u16 curve number + 1 (0 none): pan by key
+inline constexpr int kWPanKeyDepth = 46;    // low nibble: its depth
 
 // Voice sections, present when the group's stride is at least 112 bytes: the
 // element's amplitude and pitch sections with curve numbers (u16, FFFF none).
@@ -143,6 +152,7 @@ inline constexpr int kRRootKey = 21;
 inline constexpr int kRFine = 22;           // i8 cents
 inline constexpr int kRLoopMode = 23;       // 0 loop, 1 one-shot
 inline constexpr int kRFlags = 24;          // bit 0 fixed pitch
+inline constexpr int kRPan = 25;            // i8 pan offset of the wave, 0 centre
 
 inline constexpr std::uint8_t kFormat16 = 10;
 inline constexpr int kDrumFirstNote = 13;

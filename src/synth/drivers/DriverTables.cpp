@@ -1,7 +1,10 @@
 #include "synth/drivers/DriverTables.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "synth/drivers/ElementDrivers.h"
 
 namespace tess::kvsyn::pelmar {
 
@@ -141,5 +144,154 @@ int nextRandomPan(std::uint8_t& seed)
     const int pan = seed & 0x7F;
     return pan == 0 ? 1 : pan;
 }
+
+namespace {
+
+int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Start value to held-time curve index: 127 ln(1 + s / 40) / ln(1 + 1999 / 40),
+// rounded; most of the curve's range goes to the first second.
+std::array<std::uint8_t, 2000> buildHeldTime()
+{
+    std::array<std::uint8_t, 2000> t{};
+    const double full = std::log(1.0 + 1999.0 / 40.0);
+    for (std::size_t s = 0; s < t.size(); ++s)
+        t[s] = static_cast<std::uint8_t>(std::lround(127.0 * std::log(1.0 + static_cast<double>(s) / 40.0) / full));
+    return t;
+}
+
+// The GS detune is a constant frequency offset, so its cents fall with the
+// note; the ratio per note makes the raising table reach 65535 at note 10.
+std::array<std::uint16_t, 256> buildGsDetune()
+{
+    std::array<std::uint16_t, 256> t{};
+    const double ratio = std::pow(65535.0 / 1625.0, 1.0 / 59.0);
+    for (int n = 0; n < 128; ++n) {
+        const double f = std::pow(ratio, 69 - n);
+        t[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(std::min(65535.0, std::round(1594.0 * f)));
+        t[static_cast<std::size_t>(128 + n)] = static_cast<std::uint16_t>(std::min(65535.0, std::round(1625.0 * f)));
+    }
+    return t;
+}
+
+// Portamento rates between the fixed rows and columns: straight lines along
+// each fixed row, then straight lines between the rows.
+std::array<std::uint8_t, 128 * 128> buildPortamento()
+{
+    static constexpr int kCols[8] = {0, 1, 16, 32, 64, 96, 126, 127};
+    static constexpr int kRows[5] = {0, 1, 12, 24, 127};
+    static constexpr int kAt[5][8] = {{127, 127, 127, 127, 127, 127, 127, 127},
+                                      {127, 120, 59, 32, 12, 3, 0, 0},
+                                      {127, 127, 112, 96, 64, 32, 2, 1},
+                                      {127, 127, 119, 107, 83, 48, 6, 4},
+                                      {127, 127, 126, 123, 112, 93, 26, 21}};
+    double rows[5][128];
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 128; ++c) {
+            int k = 1;
+            while (kCols[k] < c)
+                ++k;
+            const double a = (c - kCols[k - 1]) / static_cast<double>(kCols[k] - kCols[k - 1]);
+            rows[r][c] = kAt[r][k - 1] + (kAt[r][k] - kAt[r][k - 1]) * a;
+        }
+    std::array<std::uint8_t, 128 * 128> t{};
+    for (int d = 0; d < 128; ++d) {
+        int k = 1;
+        while (kRows[k] < d)
+            ++k;
+        const double a = (d - kRows[k - 1]) / static_cast<double>(kRows[k] - kRows[k - 1]);
+        for (int c = 0; c < 128; ++c)
+            t[static_cast<std::size_t>(d * 128 + c)] =
+                static_cast<std::uint8_t>(std::lround(rows[k - 1][c] + (rows[k][c] - rows[k - 1][c]) * a));
+    }
+    return t;
+}
+
+// GS LFO delay rows: row 0 zero below 16, then straight to 412 at 127; row 1
+// straight from 0 to 510; row 2 a slower start (x^1.5) to 510.
+std::array<std::uint16_t, 3 * 128> buildGsDelay()
+{
+    std::array<std::uint16_t, 3 * 128> t{};
+    for (int p = 0; p < 128; ++p) {
+        t[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(p < 16 ? 0 : std::lround(412.0 * (p - 15) / 112.0));
+        t[static_cast<std::size_t>(128 + p)] = static_cast<std::uint16_t>(std::lround(510.0 * p / 127.0));
+        t[static_cast<std::size_t>(256 + p)] = static_cast<std::uint16_t>(std::lround(510.0 * std::pow(p / 127.0, 1.5)));
+    }
+    return t;
+}
+
+// GS LFO rate rows, the plain rate limits reshaped for the GS rule (up to 64
+// caps, so 64 caps at the top rate 1016): row 0 at speed, rows 1 and 2 at
+// 0.8 and 1.25 times it.
+std::array<std::uint16_t, 3 * 128> buildGsRate()
+{
+    static constexpr double kScale[3] = {1.0, 0.8, 1.25};
+    std::array<std::uint16_t, 3 * 128> t{};
+    for (int r = 0; r < 3; ++r)
+        for (int p = 0; p < 128; ++p) {
+            const double v = (p <= 64 ? lfoRateLimit(p) * 1016.0 / lfoRateLimit(64) : lfoRateLimit(p)) * kScale[r];
+            t[static_cast<std::size_t>(r * 128 + p)] =
+                static_cast<std::uint16_t>(clampInt(static_cast<int>(std::lround(v)), 6, 1016));
+        }
+    return t;
+}
+
+const std::array<std::uint8_t, 2000> kHeldTime = buildHeldTime();
+const std::array<std::uint16_t, 256> kGsDetune = buildGsDetune();
+const std::array<std::uint8_t, 128 * 128> kPortamento = buildPortamento();
+const std::array<std::uint16_t, 3 * 128> kGsDelay = buildGsDelay();
+const std::array<std::uint16_t, 3 * 128> kGsRate = buildGsRate();
+
+} // namespace
+
+WaveFormat waveFormat(int f)
+{
+    static constexpr WaveFormat kFormats[13] = {{1, 0, 2, 1}, {1, 1, 2, 1}, {1, 3, 1, 1}, {1, 4, 2, 3}, {1, 5, 1, 2},
+                                                {1, 6, 0, 0}, {1, 6, 0, 0}, {0, 0, 2, 1}, {0, 1, 2, 1}, {0, 2, 4, 3},
+                                                {0, 3, 1, 1}, {1, 1, 0, 0}, {1, 3, 0, 0}};
+    if (f == 13)
+        f = 6;
+    return f >= 0 && f < 13 ? kFormats[f] : WaveFormat{1, 6, 0, 0};
+}
+
+int heldTimeIndex(std::uint32_t startValue) { return kHeldTime[startValue > 1999 ? 1999 : startValue]; }
+
+int detuneCents(int v)
+{
+    v = clampInt(v, 0, 255);
+    if (v < 126)
+        return static_cast<int>(std::lround(-50.0 * (126 - v) / 126.0));
+    return v <= 130 ? 0 : static_cast<int>(std::lround(49.0 * (v - 130) / 125.0));
+}
+
+int gsDetuneScale(bool raising, int note) { return kGsDetune[static_cast<std::size_t>((raising ? 128 : 0) + clampInt(note, 0, 127))]; }
+
+int portamentoModeOneRate(int semitones, int column)
+{
+    return kPortamento[static_cast<std::size_t>(clampInt(semitones, 0, 127) * 128 + clampInt(column, 0, 127))];
+}
+
+int gsLfoRow(int program)
+{
+    // Sustained families (strings to pipes) and synth leads and pads get the
+    // slower rows; the rest, and drum voices, row 0.
+    program = clampInt(program, 0, 127);
+    return program >= 40 && program < 80 ? 1 : (program >= 80 && program < 96 ? 2 : 0);
+}
+
+int gsLfoDelayLimit(int row, int p) { return kGsDelay[static_cast<std::size_t>(clampInt(row, 0, 2) * 128 + clampInt(p, 0, 127))]; }
+
+// Pitch-depth limits (cents): B caps from 0 at p 0 up to 400 at 63 and
+// raises from 0 at 64 to 400 at 127; A is half of B, for the waves whose
+// steps sound deeper than a sine.
+int gsLfoPitchLimitB(int p)
+{
+    p = clampInt(p, 0, 127);
+    return p < 64 ? static_cast<int>(std::lround(400.0 * p / 63.0)) : static_cast<int>(std::lround(400.0 * (p - 64) / 63.0));
+}
+int gsLfoPitchLimitA(int p) { return gsLfoPitchLimitB(p) / 2; }
+
+int gsLfoRateRowStart(int program) { return gsLfoRow(program) * 128; }
+int gsLfoRateLimit(int index) { return kGsRate[static_cast<std::size_t>(clampInt(index, 0, 3 * 128 - 1))]; }
 
 } // namespace tess::kvsyn::pelmar

@@ -33,4 +33,32 @@ std::uint8_t sendOf(int x);
 // The shared random pan seed: seed = 17 - seed x 77 (8 bits); pan = low 7 bits, 1 for 0.
 int nextRandomPan(std::uint8_t& seed);
 
+// Wave format byte (0 to 13, 13 read as 6) to the oscillator's invalid flag,
+// sample kind and packing ratio n / d (d 0: no packing term).
+struct WaveFormat {
+    std::uint8_t invalid, kind, d, n;
+};
+WaveFormat waveFormat(int format);
+
+// Held-time curve: an element's start value (0 to 1999, clamped) to the index
+// of the held-time level curve, rising from 0 on a log scale.
+int heldTimeIndex(std::uint32_t startValue);
+// Part detune v = row 19 x 16 + row 20 (0 to 255) in cents: -50 at 0, 0 at
+// 126 to 130, 49 at 255.
+int detuneCents(int v);
+// Per-note scale of the GS detune ((v - 128) x S / 4096 cents): the lowering
+// table for v below 128, the raising one otherwise.
+int gsDetuneScale(bool raising, int note);
+// Portamento rate of the constant-time mode: the table at the glide's distance
+// in semitones (0 to 127) and part parameter 184.
+int portamentoModeOneRate(int semitones, int column);
+// GS LFO steps: the row of a program (0 to 2; row 0 for drum voices), the
+// delay limit of a row, the two pitch-depth limits and the rate limit of a row.
+int gsLfoRow(int program);
+int gsLfoDelayLimit(int row, int p);
+int gsLfoPitchLimitA(int p);
+int gsLfoPitchLimitB(int p);
+int gsLfoRateRowStart(int program);
+int gsLfoRateLimit(int index); // index = row start + p, 0 to 383
+
 } // namespace tess::kvsyn::pelmar

@@ -13,7 +13,6 @@ using namespace layout;
 namespace {
 std::int32_t clampI(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 std::int32_t s8(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-constexpr int kFormat16Code = 3; // the renderer's 16-bit oscillator
 } // namespace
 
 void ElementDriverSet::attach(ToneGeneratorControl* control, RenderLink* link, int index)
@@ -25,6 +24,7 @@ void ElementDriverSet::attach(ToneGeneratorControl* control, RenderLink* link, i
     m_part = nullptr;
 }
 
+const PVD_C& ElementDriverSet::bank() const { return m_control->bank(); }
 int ElementDriverSet::drumParam(int n) const { return m_drumData ? m_drumData[n] : 64; }
 int ElementDriverSet::waveLevel() const { return m_choice.waveEntry[kWLevel]; }
 _VTG_CHNL& ElementDriverSet::record() { return m_link->shadow(m_index); }
@@ -89,7 +89,7 @@ std::int32_t ElementDriverSet::computeBasePitch() const
     if (r[kRFlags] & 1)
         cents = 0;
     else
-        cents = note100 - r[kRRootKey] * 100 + s8(r[kRFine]);
+        cents = note100 - r[kRRootKey] * 100 + m_finePitch + s8(r[kRFine]);
     cents += s8(w[kWCoarse]) * 100 + s8(w[kWFine]);
     if (m_sections.present && !(r[kRFlags] & 1)) {
         const ElementSections& s = m_sections;
@@ -99,35 +99,56 @@ std::int32_t ElementDriverSet::computeBasePitch() const
         cents += s.coarse * 100 + s.fine * 25 / 32;
     }
     cents += sampleRateCorrection(u32(r + kRRate));
+    // Drum velocity pitch sensitivity (drum parameter 22): higher for harder notes.
+    if (m_drum && drumParam(22) != 64)
+        cents += centred(drumParam(22)) * (m_velocity - 100) * 100 / 448;
     return cents;
 }
 
-// The base plus the drum offsets, the scale tuning and the controllers: what
-// changes while the note sounds.
+// The base plus the drum offsets, the detune, the scale tuning and the
+// controllers: what changes while the note sounds.
 std::int32_t ElementDriverSet::pitchFromBase(std::int32_t cents) const
 {
+    const int detune = m_part->get(PART_C::DetuneHigh) * 16 + m_part->get(PART_C::DetuneLow);
     if (m_drum) {
         // The GS variant reads drum parameter 0 as the note to sound.
         if (m_drivers.pitch == DriverVariant::Gs)
             cents += (drumParam(0) - m_pitchNote) * 100 + drumParam(1) - 64;
         else
             cents += (drumParam(0) - 64) * 100 + drumParam(1) - 64;
-        cents += m_part->modulation().query(253, m_receivedKey) - (m_part->get(PART_C::NoteShift) - 64) * 100;
     } else {
         cents += m_part->get(PART_C::ScaleTuning + m_receivedKey % 12) - 64;
-        cents += m_part->modulation().query(2, m_receivedKey);
     }
+    cents = clampI(cents, -9600, 9600);
+    if (m_drivers.pitch == DriverVariant::Gs) {
+        // A constant frequency offset: fewer cents the higher the note.
+        const int note = m_drum ? drumParam(0) : m_receivedKey;
+        cents += (detune - 128) * gsDetuneScale(detune >= 128, note) / 4096;
+    } else {
+        cents += detuneCents(detune);
+    }
+    if (m_drum)
+        cents += m_part->modulation().query(253, m_receivedKey) - (m_part->get(PART_C::NoteShift) - 64) * 100;
+    else
+        cents += m_part->modulation().query(2, m_receivedKey);
     return clampI(cents, -9600, 9600);
 }
 
-void ElementDriverSet::computePan()
+bool ElementDriverSet::randomPanNow() const
+{
+    const int partPan = m_part->get(PART_C::Pan);
+    return m_drum ? (drumParam(4) == 0 || partPan == 0) : partPan == 0;
+}
+
+void ElementDriverSet::computePan(bool draw)
 {
     const int partPan = m_part->get(PART_C::Pan);
     const auto cap = [](int v) { return v > 255 ? 255 : v; };
-    m_random = m_drum ? (drumParam(4) == 0 || partPan == 0) : partPan == 0;
+    m_random = randomPanNow();
     if (m_random) {
         if (m_mixerMode <= 1) {
-            m_pan = nextRandomPan(m_control->panSeed());
+            if (draw)
+                m_pan = nextRandomPan(m_control->panSeed());
             m_panLeft = cap(panLaw(m_pan) + 16);
             m_panRight = panLaw(128 - m_pan) >= 240 ? 255 : panLaw(128 - m_pan) + 16;
         } else {
@@ -136,7 +157,18 @@ void ElementDriverSet::computePan()
         }
         return;
     }
-    int pan = m_choice.waveEntry[kWPan];
+    // Fixed pan: the entry's pan (64 centre), the wave's and the element's
+    // offsets, and the entry's pan-by-key curve.
+    const std::uint8_t* w = m_choice.waveEntry;
+    int pan = (w[kWPan] & 0x7F) + s8(m_choice.waveRecord[kRPan]);
+    if (m_choice.element) {
+        const int e = m_choice.element[kEPan] & 0x7F;
+        pan += e >= 64 ? e - 128 : e;
+    }
+    if (m_choice.groupStride >= kWaveEntryWithEnvelopes && u16(w + kWPanKeyCurve) != 0) {
+        const std::uint8_t* curve = m_control->bank().curve(u16(w + kWPanKeyCurve) - 1);
+        pan += curveAt(curve, m_pitchNote) * ((w[kWPanKeyDepth] & 15) + 1) / 16;
+    }
     if (m_drum && m_mixerMode != 4)
         pan += centred(drumParam(4));
     m_pan = clampI(pan, 1, 127);
@@ -200,8 +232,8 @@ std::int32_t ElementDriverSet::lfoPitchDepth() const
     return clampI(depth, 0, 2400);
 }
 
-bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
-                             const ElementDriverSet* other)
+bool ElementDriverSet::bind(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
+                            int kind)
 {
     if (!choice.waveRecord || !choice.waveEntry)
         return false;
@@ -212,10 +244,15 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     m_key = key;
     m_part = part;
     m_choice = choice;
+    m_voice = request.voice;
+    m_elementKind = kind;
     m_drumData = request.drumData;
     m_receivedKey = request.note;
     m_pitchNote = request.pitchNote;
+    m_prevNote = request.glideFrom;
+    m_finePitch = 0;
     m_velocity = choice.velocity == 0 ? 1 : choice.velocity;
+    m_startValue = request.startValue;
     m_released = false;
     poolState = 0;
     const std::uint16_t flags = m_control->bank().voiceFlags(request.voice);
@@ -223,18 +260,24 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     m_voiceKind = flags >> 8;
     decodeSections(m_control->bank(), choice, m_sections);
     setupDrivers();
+    return true;
+}
 
+void ElementDriverSet::setupOscillator(int variant)
+{
+    // Our image gives each half of a pair its own wave record, so the second
+    // channel's start address (variant 1) is the start of its own wave.
+    (void)variant;
     _VTG_CHNL& r = m_link->shadow(m_index);
-    const std::uint8_t* w = choice.waveEntry;
-    const std::uint8_t* rec = choice.waveRecord;
+    const std::uint8_t* rec = m_choice.waveRecord;
     const std::uint32_t length = u32(rec + kRLength);
     const std::uint32_t loopStart = u32(rec + kRLoopStart);
     const std::uint32_t loopEnd = u32(rec + kRLoopEnd);
     const bool oneShot = rec[kRLoopMode] != 0 || loopEnd <= loopStart;
-    r.startDelay = 0;
-    r.osc.formatCode = kFormat16Code;
+    const WaveFormat format = waveFormat(rec[kRFormat]);
+    r.osc.formatCode = format.kind;
     r.osc.oscDisabled = 0;
-    r.osc.waveInvalid = 0;
+    r.osc.waveInvalid = format.invalid;
     r.osc.waveBase = m_control->bank().samples() + u32(rec + kRStart);
     r.osc.waveBytes = length * 2;
     if (oneShot) {
@@ -249,19 +292,50 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
         r.osc.loopLength = loopEnd - loopStart;
     }
     r.osc.loopTune = 0;
+}
+
+int ElementDriverSet::glideRateNow() const
+{
+    if (m_portamentoMode == 1) {
+        const int d = m_glideReference > m_glideStart ? m_glideReference - m_glideStart : m_glideStart - m_glideReference;
+        if (d == 0)
+            return 127;
+        return portamentoModeOneRate(((d > 12700 ? 12700 : d) + 50) / 100, m_part->get(184));
+    }
+    return clampI(127 - m_part->get(PART_C::PortamentoTime), 0, 127);
+}
+
+void ElementDriverSet::startDrivers(const NoteRequest& request, const ElementDriverSet* other)
+{
+    _VTG_CHNL& r = m_link->shadow(m_index);
+    const std::uint8_t* w = m_choice.waveEntry;
+    PART_C* part = m_part;
+    // Wave start: the entry's delay, limited to 20 s.
+    r.startDelay = static_cast<std::int16_t>(
+        m_choice.groupStride >= kWaveEntrySize ? clampI(u16(w + kWStartDelay) & 0x7FF, 0, 2000) : 0);
 
     m_basePitch = computeBasePitch();
     m_pitch = pitchFromBase(m_basePitch);
     r.pitchOffset = static_cast<std::int16_t>(m_pitch);
-    // Portamento: from the glide note toward this note.
-    r.glideEnabled = request.glideType != 0 ? 1 : 0;
-    std::int32_t glideFrom = (request.glideFrom - request.pitchNote) * 100;
-    if (other && other != this && other->m_key && request.glideType > 2)
-        // A legato start glides on from where the source element's pitch is now.
-        glideFrom = other->m_pitchNote * 100 + other->liveStatus().glideValue - request.pitchNote * 100;
-    r.glideStart = static_cast<std::int16_t>(request.glideType != 0 ? clampI(glideFrom, -12700, 12700) : 0);
+    // Portamento unit: reset for start type 0, else a glide from the previous
+    // note (or from where the source element's pitch is now).
+    m_portamentoMode = request.portamentoMode;
+    m_glide = request.glideType != 0;
+    m_glideReference = 0;
+    m_glideStart = 0;
+    r.glideEnabled = 1;
     r.glideTarget = 0;
-    r.glideRate = static_cast<std::int16_t>(clampI(127 - part->get(PART_C::PortamentoTime), 0, 127));
+    if (m_glide) {
+        std::int32_t from = (request.glideFrom - request.pitchNote) * 100;
+        if (other && other != this && other->m_key && request.glideType > 2)
+            from = other->m_pitchNote * 100 + other->liveStatus().glideValue - request.pitchNote * 100;
+        m_glideStart = clampI(from, -12700, 12700);
+        m_glideRate = glideRateNow();
+    } else {
+        m_glideRate = 127;
+    }
+    r.glideStart = static_cast<std::int16_t>(m_glideStart);
+    r.glideRate = static_cast<std::int16_t>(m_glideRate);
 
     m_filter.init(this);
     if (m_sections.filterPresent) {
@@ -329,9 +403,7 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
             b.bytes[2 * i + 1] = static_cast<std::uint8_t>((stage.c[i] >> 8) & 0xFF);
         }
     }
-    computePan();
-    r.panLeft = static_cast<std::int16_t>(m_panLeft);
-    r.panRight = static_cast<std::int16_t>(m_panRight);
+    computePan(true);
     std::int16_t sends[6];
     computeSends(sends);
     r.send0 = sends[0];
@@ -342,9 +414,143 @@ bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& reque
     r.spare1 = sends[5];
     r.routingMode = m_mixerMode;
     r.routingFlag = static_cast<std::uint8_t>(m_mixerFlags);
+}
+
+// The second half of a pair takes every driver's state from the first.
+void ElementDriverSet::copyDrivers(const ElementDriverSet& first)
+{
+    _VTG_CHNL& r = m_link->shadow(m_index);
+    const _VTG_CHNL& from = first.record();
+    r.startDelay = from.startDelay;
+    m_basePitch = first.m_basePitch;
+    m_pitch = first.m_pitch;
+    m_finePitch = first.m_finePitch;
+    r.pitchOffset = from.pitchOffset;
+    m_portamentoMode = first.m_portamentoMode;
+    m_prevNote = first.m_prevNote;
+    m_glide = first.m_glide;
+    m_glideStart = first.m_glideStart;
+    m_glideReference = first.m_glideReference;
+    m_glideRate = first.m_glideRate;
+    r.glideEnabled = from.glideEnabled;
+    r.glideStart = from.glideStart;
+    r.glideTarget = from.glideTarget;
+    r.glideRate = from.glideRate;
+    m_filter = first.m_filter;
+    m_filter.init(this);
+    r.filterWideRange = from.filterWideRange;
+    r.filterSpare = from.filterSpare;
+    r.filter[0] = from.filter[0];
+    r.filter[1] = from.filter[1];
+    m_ceg->copyFrom(first.ceg());
+    m_peg.copyFrom(first.peg());
+    m_lfo->copyFrom(first.lfo());
+    m_aeg->copyFrom(first.aeg());
+    m_tookOver = false;
+    m_mixerMode = first.m_mixerMode;
+    m_mixerFlags = first.m_mixerFlags;
+    m_amp->copyFrom(first.amp());
+    m_level = m_amp->level();
+    r.eqBand[0] = from.eqBand[0];
+    r.eqBand[1] = from.eqBand[1];
+    m_random = first.m_random;
+    m_pan = first.m_pan;
+    m_panLeft = first.m_panLeft;
+    m_panRight = first.m_panRight;
+    r.send0 = from.send0;
+    r.send1 = from.send1;
+    r.send2 = from.send2;
+    r.send3 = from.send3;
+    r.spare0 = from.spare0;
+    r.spare1 = from.spare1;
+    r.routingMode = from.routingMode;
+    r.routingFlag = from.routingFlag;
+}
+
+// Each half of a pair feeds one side: the other side's gain is silence.
+void ElementDriverSet::applyPairGains()
+{
+    _VTG_CHNL& r = m_link->shadow(m_index);
+    r.panLeft = static_cast<std::int16_t>(panLeft());
+    r.panRight = static_cast<std::int16_t>(panRight());
+}
+
+void ElementDriverSet::finishStart()
+{
+    applyPairGains();
     m_link->start(m_index);
     m_serial = m_link->startSerial(m_index);
+}
+
+bool ElementDriverSet::start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
+                             const ElementDriverSet* other)
+{
+    if (!bind(key, part, request, choice, 0))
+        return false;
+    setupOscillator(0);
+    startDrivers(request, other);
+    finishStart();
     return true;
+}
+
+bool ElementDriverSet::startPairFirst(NKEY_C* key, PART_C* part, const NoteRequest& request,
+                                      const ElementChoice& choice, const ElementDriverSet* other)
+{
+    // Our pairs never carry an alternate wave: kind 1.
+    if (!bind(key, part, request, choice, 1))
+        return false;
+    setupOscillator(0);
+    startDrivers(request, other);
+    finishStart();
+    return true;
+}
+
+bool ElementDriverSet::startPairSecond(const ElementDriverSet& first, NKEY_C* key, PART_C* part,
+                                       const NoteRequest& request, const ElementChoice& choice)
+{
+    if (&first == this || !first.m_key)
+        return start(key, part, request, choice, nullptr);
+    if (!bind(key, part, request, choice, 2))
+        return false;
+    setupOscillator(1);
+    copyDrivers(first);
+    finishStart();
+    return true;
+}
+
+void ElementDriverSet::changeNote(int receivedKey, int pitchNote, int finePitch, bool glide)
+{
+    if (!m_key)
+        return;
+    m_receivedKey = static_cast<std::uint8_t>(receivedKey & 0x7F);
+    m_prevNote = m_pitchNote;
+    m_pitchNote = static_cast<std::uint8_t>(pitchNote & 0x7F);
+    m_finePitch = static_cast<std::int8_t>(finePitch);
+    m_glide = glide;
+    // Full pitch update.
+    m_basePitch = computeBasePitch();
+    m_pitch = pitchFromBase(m_basePitch);
+    m_link->command(RenderOp::PitchOffset, m_index, static_cast<std::uint16_t>(m_pitch));
+    if (glide) {
+        // Glide on from where the pitch is now.
+        m_glideStart = clampI(liveStatus().glideValue + (m_prevNote - m_pitchNote) * 100, -12700, 12700);
+        m_link->command(RenderOp::GlideStart, m_index, static_cast<std::uint16_t>(m_glideStart));
+        m_glideRate = glideRateNow();
+        m_link->command(RenderOp::GlideRate, m_index, m_glideRate);
+    } else {
+        m_link->command(RenderOp::GlideStart, m_index, static_cast<std::uint16_t>(m_glideReference));
+    }
+}
+
+// The control layer may set the offset just before a start; it holds for the
+// notes that follow until set again.
+void ElementDriverSet::setVolumeOffset(std::int32_t offset)
+{
+    m_volumeOffset = offset;
+    if (!m_key || m_released)
+        return;
+    m_amp->update(m_mixerMode);
+    m_level = m_amp->level();
 }
 
 void ElementDriverSet::release()
@@ -369,8 +575,9 @@ void ElementDriverSet::damp()
 
 void ElementDriverSet::stop()
 {
+    // The first half of a pair without an alternate wave damps faster.
     if (m_key)
-        m_link->command(RenderOp::Retrigger, m_index, 112);
+        m_link->command(RenderOp::Retrigger, m_index, m_elementKind == 1 ? 126 : 112);
     if (m_part && m_key)
         m_part->elementMask &= ~(std::uint32_t{1} << m_index);
     m_key = nullptr;
@@ -387,12 +594,15 @@ void ElementDriverSet::update(int code)
         m_level = m_amp->level();
         break;
     case 1: {
-        const bool random = m_drum ? (drumParam(4) == 0 || m_part->get(PART_C::Pan) == 0) : m_part->get(PART_C::Pan) == 0;
-        if (random != m_random || random)
+        // A random pan keeps the pan it drew; a change between random and
+        // fixed waits for the next note.
+        if (randomPanNow() != m_random)
             break;
-        computePan();
-        m_link->command(RenderOp::PanLeft, m_index, m_panLeft);
-        m_link->command(RenderOp::PanRight, m_index, m_panRight);
+        computePan(false);
+        if (m_elementKind != 2 && m_elementKind != 4)
+            m_link->command(RenderOp::PanLeft, m_index, m_panLeft);
+        if (m_elementKind != 1 && m_elementKind != 3)
+            m_link->command(RenderOp::PanRight, m_index, m_panRight);
         break;
     }
     case 2:
@@ -493,7 +703,8 @@ void ElementDriverSet::update(int code)
         }
         break;
     case 23:
-        m_link->command(RenderOp::GlideRate, m_index, clampI(127 - m_part->get(PART_C::PortamentoTime), 0, 127));
+        m_glideRate = glideRateNow();
+        m_link->command(RenderOp::GlideRate, m_index, m_glideRate);
         break;
     default: break; // 14, 21, 24: empty slots
     }

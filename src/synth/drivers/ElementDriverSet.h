@@ -26,6 +26,18 @@ public:
     // other: the element of the source key whose envelopes a legato start continues.
     bool start(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
                const ElementDriverSet* other = nullptr);
+    // The two halves of an element pair (a two-channel wave): the first feeds
+    // only the left gain; the second copies the first's drivers, plays its own
+    // wave (the pair's second channel) and feeds only the right gain.
+    bool startPairFirst(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice,
+                        const ElementDriverSet* other = nullptr);
+    bool startPairSecond(const ElementDriverSet& first, NKEY_C* key, PART_C* part, const NoteRequest& request,
+                         const ElementChoice& choice);
+    // Legato note change: new received key, pitch note and fine pitch; glide
+    // from the old note when glide is set.
+    void changeNote(int receivedKey, int pitchNote, int finePitch, bool glide);
+    // Level offset of the control layer (attenuation steps), applied at once.
+    void setVolumeOffset(std::int32_t offset);
     void release();
     void damp();
     void stop();
@@ -41,18 +53,27 @@ public:
     // Values of the last start or update (tests and the pool's scores).
     std::int32_t pitchCents() const { return m_pitch; }
     std::int32_t levelSteps() const { return m_level; }
-    std::int32_t panLeft() const { return m_panLeft; }
-    std::int32_t panRight() const { return m_panRight; }
+    // The gains as written: a half of a pair silences the other side.
+    std::int32_t panLeft() const { return m_elementKind == 2 || m_elementKind == 4 ? 255 : m_panLeft; }
+    std::int32_t panRight() const { return m_elementKind == 1 || m_elementKind == 3 ? 255 : m_panRight; }
     std::int32_t basePitch() const { return m_basePitch; } // before the drum, tuning and controller steps
 
     // What the drivers read of the element.
     const ElementSections& sections() const { return m_sections; }
+    const PVD_C& bank() const;
     int scalingKey() const { return m_pitchNote; }
     int velocity() const { return m_velocity; }
     bool drum() const { return m_drum; }
     int drumParam(int n) const;
     int waveLevel() const;
-    std::int32_t volumeOffset() const { return 0; }
+    std::int32_t volumeOffset() const { return m_volumeOffset; }
+    std::uint32_t startValue() const { return m_startValue; }
+    // 0 single, 1 and 3 first of a pair, 2 and 4 second of a pair.
+    int elementKind() const { return m_elementKind; }
+    const std::uint8_t* voiceRecord() const { return m_voice; }
+    const ElementChoice& choice() const { return m_choice; }
+    int pan() const { return m_pan; }
+    int glideRate() const { return m_glideRate; }
     int mixerMode() const { return m_mixerMode; }
     int mixerFlags() const { return m_mixerFlags; }
     int voiceKind() const { return m_voiceKind; }
@@ -68,6 +89,13 @@ public:
     const DRV_LFO& lfo() const { return *m_lfo; }
     const DRV_FILTER& filter() const { return m_filter; }
     const DRV_AMP& amp() const { return *m_amp; }
+    // The record's key phase (0 idle to 3 release) and the envelope's level
+    // query (variant 0: envelope level, 1: output level) for the pool.
+    int channelStateClass() const { return status().keyPhase & 3; }
+    std::int32_t envelopeLevelQuery(bool& out, int variant) const
+    {
+        return variant == 0 ? m_aeg->levelQueryA(out) : m_aeg->levelQueryB(out);
+    }
     // The legato take-over of the last start (for the pool and tests).
     bool tookOver() const { return m_tookOver; }
 
@@ -76,9 +104,17 @@ public:
     std::uint8_t poolState = 0; // bit 7 released
 
 private:
+    bool bind(NKEY_C* key, PART_C* part, const NoteRequest& request, const ElementChoice& choice, int kind);
+    void setupOscillator(int variant);
+    void startDrivers(const NoteRequest& request, const ElementDriverSet* other);
+    void copyDrivers(const ElementDriverSet& first);
+    void finishStart();
+    void applyPairGains();
+    int glideRateNow() const;
+    bool randomPanNow() const;
     std::int32_t computeBasePitch() const;
     std::int32_t pitchFromBase(std::int32_t base) const;
-    void computePan();
+    void computePan(bool draw);
     void computeSends(std::int16_t* sends) const;
     std::int32_t computeCutoff() const;
     std::int32_t lfoPitchDepth() const;
@@ -128,6 +164,18 @@ private:
     bool m_tookOver = false;
     int m_mixerMode = 1;
     int m_mixerFlags = 0;
+    int m_elementKind = 0;
+    const std::uint8_t* m_voice = nullptr;
+    std::int32_t m_volumeOffset = 0;
+    std::uint32_t m_startValue = 0;
+    // Portamento unit: previous note, flag, start and reference offsets (cents), mode.
+    int m_finePitch = 0;
+    int m_prevNote = 60;
+    bool m_glide = false;
+    int m_glideStart = 0;
+    int m_glideReference = 0;
+    int m_portamentoMode = 0;
+    int m_glideRate = 127;
 };
 
 } // namespace tess::kvsyn::pelmar

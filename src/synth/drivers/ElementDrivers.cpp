@@ -4,6 +4,7 @@
 #include "synth/control/ControlTables.h"
 #include "synth/control/PART_C.h"
 #include "synth/control/WaveImageLayout.h"
+#include "synth/drivers/DriverTables.h"
 #include "synth/drivers/ElementDriverSet.h"
 
 namespace tess::kvsyn::pelmar {
@@ -310,13 +311,18 @@ std::int32_t DRV_AMP::computeBase()
         level += g + h + (g + h) * c / 64;
         v += h + h * c / 64;
     }
+    // Held time: the start value through the held-time table picks the byte.
+    if (const int b = curveAt(s.ampCurve[HeldTime], heldTimeIndex(m_element->startValue())))
+        level += -((s.depthE >> 4) + 1) * b / 8;
     m_velocityPart = v;
     return level;
 }
 
 std::int32_t DRV_AMP::levelFromBase(int mixerMode) const
 {
-    std::int32_t level = m_baseLevel + m_element->volumeOffset();
+    const std::uint8_t* voice = m_element->voiceRecord();
+    const std::uint8_t* el = m_element->choice().element;
+    std::int32_t level = m_baseLevel + (voice ? voice[kVLevel] : 0) + (el ? el[kELevel] : 0) + m_element->volumeOffset();
     if (m_element->drum()) {
         const int d = m_element->drumParam(2);
         const int scaled = d >= 127 ? 255 : 2 * d;
@@ -324,8 +330,9 @@ std::int32_t DRV_AMP::levelFromBase(int mixerMode) const
         level += m_element->sections().present ? levelAttenuation(scaled)
                                                : levelAttenuation(scaled) - levelAttenuation(200);
     }
-    (void)mixerMode; // modes 2 and 3 add a voice byte our voices do not carry
-    return level;
+    if ((mixerMode == 2 || mixerMode == 3) && voice)
+        level += static_cast<std::int8_t>(voice[kVModeLevel]);
+    return static_cast<std::int16_t>(level);
 }
 
 std::int32_t DRV_AMP::controllerOffset(std::int32_t level, int, bool atStart) const
@@ -363,9 +370,21 @@ void DRV_AMP::update(int mixerMode)
 void DRV_AMP_NTRL::start(int mixerMode)
 {
     DRV_AMP::start(mixerMode);
-    // Our voices carry neither an element level byte nor tone-group curves:
-    // the velocity part stays V and the weight 0.
-    m_priorityWeight = 0;
+    const std::uint8_t* el = m_element->choice().element;
+    m_velocityPart += el ? el[kELevel] : 0;
+    // Priority weight for the pool's scores: the voice's two weight curves,
+    // by velocity and by key, each only when present; 8 bits, capped.
+    int weight = 0;
+    if (const std::uint8_t* voice = m_element->voiceRecord()) {
+        const PVD_C& bank = m_element->bank();
+        if (voice[kVWeightVelocityCurve] != 0)
+            if (const std::uint8_t* c = bank.curve(voice[kVWeightVelocityCurve] - 1))
+                weight += c[clampI(m_element->velocity(), 0, 127)];
+        if (voice[kVWeightKeyCurve] != 0)
+            if (const std::uint8_t* c = bank.curve(voice[kVWeightKeyCurve] - 1))
+                weight += c[clampI(m_element->scalingKey(), 0, 127)];
+    }
+    m_priorityWeight = weight > 255 ? 255 : weight;
 }
 
 void DRV_AMP_NTRL::copyFrom(const DRV_AMP& other)
@@ -618,6 +637,31 @@ int DRV_AEG::stage() const
         return 0;
     const int s = st.envelopePhase + 1;
     return s >= 7 ? 0 : s;
+}
+
+bool DRV_AEG::remainingLevelsRise() const
+{
+    const _VTG_CHNL& r = m_element->record();
+    const int levels[3] = {r.aegAttackLevel, r.aegLevel1, r.aegLevel2};
+    const int s = stage();
+    if (s < 1 || s > 3)
+        return false;
+    for (int k = s - 1; k < 2; ++k)
+        if (levels[k] > levels[k + 1])
+            return false;
+    return true;
+}
+
+std::int32_t DRV_AEG::levelQueryA(bool& out) const
+{
+    out = m_rising || remainingLevelsRise();
+    return m_element->status().envelopeLevel;
+}
+
+std::int32_t DRV_AEG::levelQueryB(bool& out) const
+{
+    out = m_rising || (remainingLevelsRise() && m_quietTime < m_element->status().envelopeTime);
+    return m_element->status().outputLevel;
 }
 
 void DRV_AEG::takeOver(const ElementDriverSet& other)
@@ -1222,6 +1266,35 @@ int DRV_LFO::query(int destination) const
 int DRV_LFO::controllerPitchStep(int x) const { return x + query(3); }
 int DRV_LFO::controllerAmpStep(int x) const { return x + query(5); }
 int DRV_LFO::controllerFilterStep(int x) const { return x + query(4); }
+
+int DRV_LFO_GS::programRow() const
+{
+    return m_element->drum() ? 0 : gsLfoRow(m_element->part()->get(PART_C::Program));
+}
+
+int DRV_LFO_GS::delayStep(int x) const
+{
+    const int p = m_element->part()->get(33);
+    const int limit = gsLfoDelayLimit(programRow(), p);
+    return p <= 64 ? (x < limit ? x : limit) : (x > limit ? x : limit);
+}
+
+int DRV_LFO_GS::pitchStep(int x) const
+{
+    const int p = m_element->part()->get(32);
+    const int wave = m_element->sections().lfoWave;
+    const int a = gsLfoPitchLimitA(p);
+    const int limit = (wave == 3 || wave == 8) && a < x ? a : gsLfoPitchLimitB(p);
+    return p >= 64 ? (x > limit ? x : limit) : (x < limit ? x : limit);
+}
+
+int DRV_LFO_GS::rateStep(int x) const
+{
+    const int p = m_element->part()->get(31);
+    const int program = m_element->drum() ? 0 : m_element->part()->get(PART_C::Program);
+    const int limit = gsLfoRateLimit(gsLfoRateRowStart(program) + p);
+    return p <= 64 ? (x < limit ? x : limit) : (x > limit ? x : limit);
+}
 
 int DRV_LFO_GS::controllerPitchStep(int x) const
 {

@@ -122,6 +122,10 @@ public:
     void decayUpdate();
     void releaseUpdate();
     int stage() const;
+    // Level queries for the pool's scores: the envelope level (A) or the
+    // output level (B); out: 1 while the envelope cannot fall any more.
+    std::int32_t levelQueryA(bool& out) const;
+    std::int32_t levelQueryB(bool& out) const;
 
     int attackRate() const { return m_attack[1]; }
     int decay1Rate() const { return m_decay1[1]; }
@@ -145,6 +149,7 @@ protected:
     int computeRate4() const;
     int computeRelease() const;
     int interpolatedRelease(int value) const;
+    bool remainingLevelsRise() const;
 
     ElementDriverSet* m_element = nullptr;
     std::uint32_t m_quietTime = 0;
@@ -298,6 +303,10 @@ protected:
 
 class DRV_LFO_GS : public DRV_LFO {
 protected:
+    int programRow() const;
+    int delayStep(int x) const override;
+    int pitchStep(int x) const override;
+    int rateStep(int x) const override;
     int controllerPitchStep(int x) const override;
     int controllerAmpStep(int x) const override;
     int controllerFilterStep(int x) const override;
