@@ -6,10 +6,12 @@
 
 namespace tess::kvsyn::pelmar::svtg {
 
+using enum VoiceState;
+
 CSvtg::CSvtg() : m_noise(1.0f / 17179869184.0f, (std::int64_t{1} << 35) - 1, 1, 34) {}
 
 void CSvtg::attachPool(CSvtgCmn* common, _VTG_CHNL* records, CSvtgChIF** voices, CSvtgChIF** recordMap,
-                       std::int32_t* voiceStates, float* randomValues)
+                       VoiceState* voiceStates, float* randomValues)
 {
     m_common = common;
     m_records = records;

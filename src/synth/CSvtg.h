@@ -4,6 +4,7 @@
 
 #include "synth/CSvtgIF.h"
 #include "synth/KvlibRandom.h"
+#include "synth/SvtgVoiceState.h"
 
 namespace tess::kvsyn::pelmar::svtg {
 
@@ -120,14 +121,14 @@ public:
     // Second construction step: wires the pool to the caller's buses.
     void initialise(float* buses);
 
-    std::int32_t voiceState(int voice) const { return m_voiceStates[voice]; }
+    VoiceState voiceState(int voice) const { return m_voiceStates[voice]; }
     int voiceIndexOf(const _VTG_CHNL* record) const;
     std::int32_t allocCursor() const { return m_allocCursor; }
 
 protected:
     // The model's arrays; all live as long as the model.
     void attachPool(CSvtgCmn* common, _VTG_CHNL* records, CSvtgChIF** voices, CSvtgChIF** recordMap,
-                    std::int32_t* voiceStates, float* randomValues);
+                    VoiceState* voiceStates, float* randomValues);
 
 private:
     CSvtgChIF* voiceOf(const _VTG_CHNL* record) const;
@@ -140,7 +141,7 @@ private:
     _VTG_CHNL* m_records = nullptr;
     CSvtgChIF** m_voices = nullptr;
     CSvtgChIF** m_recordMap = nullptr;
-    std::int32_t* m_voiceStates = nullptr;
+    VoiceState* m_voiceStates = nullptr;
     std::int32_t m_allocCursor = 32;
     float* m_randomValues = nullptr;
     KvlibRandom<std::int64_t> m_noise;

@@ -8,6 +8,8 @@
 
 namespace tess::kvsyn::pelmar::svtg {
 
+using enum AegPhase;
+
 namespace {
 
 constexpr std::int32_t kHoldStart = 0x80000; // half the code range
@@ -33,7 +35,7 @@ void CSvtgAeg::init(CSvtgCmn& common)
     m_releaseRate = m_releaseTable[96];
     m_fastRelease = true;
     m_releasePending = false;
-    m_phase = 11;
+    m_phase = Finished;
     m_level = m_target = 0.0f;
     meter = 0.0f;
 }
@@ -61,7 +63,7 @@ void CSvtgAeg::applyLevel2(int step) { m_level2Code = codeOfStep(step); }
 
 void CSvtgAeg::start(const _VTG_CHNL& r)
 {
-    m_phase = 0;
+    m_phase = Attack;
     applyAttackRate(r.aegAttackRate);
     applyDecay1Rate(r.aegDecay1Rate);
     applyDecay2Rate(r.aegDecay2Rate);
@@ -92,56 +94,62 @@ void CSvtgAeg::start(const _VTG_CHNL& r)
 int CSvtgAeg::reportedPhase() const
 {
     switch (m_phase) {
-    case 0:
-    case 1: return 0;
-    case 2:
-    case 3: return 1;
-    case 5: return 2;
-    case 7: return 4;
-    case 8: return 3;
-    case 11: return 6;
-    default: return 5;
+    case Attack:
+    case AttackAfterKeyOff: return 0;
+    case Decay1:
+    case Decay1Mode2: return 1;
+    case Decay2: return 2;
+    case Sustain: return 4;
+    case SustainDecay: return 3;
+    case Finished: return 6;
+    default: return 5; // every phase after key-off
     }
 }
 
-int CSvtgAeg::choiceAfterKeyOff() const
+AegPhase CSvtgAeg::choiceAfterKeyOff() const
 {
     if (!m_sustainFlag)
-        return 9;
+        return Release;
     if (m_code <= m_level1Code)
-        return 4;
+        return Decay1AfterKeyOff;
     if (m_code <= m_level2Code)
-        return 6;
-    return 9;
+        return Decay2AfterKeyOff;
+    return Release; // already below both levels: nothing left to decay toward
 }
 
-int CSvtgAeg::choicePostAttack() const { return m_mode == 2 ? 3 : choiceAfterKeyOff(); }
+AegPhase CSvtgAeg::choicePostAttack() const { return m_mode == 2 ? Decay1Mode2 : choiceAfterKeyOff(); }
+
+AegPhase CSvtgAeg::decay2OrRelease() const
+{
+    return (m_sustainFlag && m_code <= m_level2Code) ? Decay2AfterKeyOff : Release;
+}
 
 void CSvtgAeg::finish()
 {
     m_target = 0.0f;
-    m_phase = 11;
+    m_phase = Finished;
 }
 
 bool CSvtgAeg::step()
 {
     const int before = reportedPhase();
+    // A mode, sustain flag or sustain rate changed by a setter takes effect here.
     switch (m_phase) {
-    case 1:
+    case AttackAfterKeyOff:
         if (m_mode == 0) {
             m_phase = choiceAfterKeyOff();
             m_code = codeOfLinear(m_target);
         }
         break;
-    case 3:
+    case Decay1Mode2:
         if (m_mode != 2)
-            m_phase = (m_sustainFlag && m_code <= m_level2Code) ? 6 : 9;
+            m_phase = decay2OrRelease();
         break;
-    case 4: m_phase = m_sustainFlag ? choiceAfterKeyOff() : 9; break;
-    case 6: m_phase = (m_sustainFlag && m_code <= m_level2Code) ? 6 : 9; break;
-    case 7:
+    case Decay1AfterKeyOff: m_phase = m_sustainFlag ? choiceAfterKeyOff() : Release; break;
+    case Decay2AfterKeyOff: m_phase = decay2OrRelease(); break;
+    case Sustain:
         if (m_sustainRate != 0)
-            m_phase = 8;
+            m_phase = SustainDecay;
         break;
     default: break;
     }
@@ -150,30 +158,30 @@ bool CSvtgAeg::step()
 
     const int stepBefore = reportedPhase();
     switch (m_phase) {
-    case 0:
-    case 1: stepAttack(); break;
-    case 2:
-    case 3:
-    case 4: stepDecay1(); break;
-    case 5:
-    case 6: stepDecay2(); break;
-    case 7:
+    case Attack:
+    case AttackAfterKeyOff: stepAttack(); break;
+    case Decay1:
+    case Decay1Mode2:
+    case Decay1AfterKeyOff: stepDecay1(); break;
+    case Decay2:
+    case Decay2AfterKeyOff: stepDecay2(); break;
+    case Sustain:
         moveToward(m_code, m_level2Code, m_approachRate);
         m_target = linearOfCode(m_code);
         break;
-    case 8:
+    case SustainDecay:
         if (moveToward(m_code, kFloorCode, m_sustainRate))
             finish();
         else
             m_target = linearOfCode(m_code);
         break;
-    case 9:
-    case 10: stepRelease(); break;
-    default: break;
+    case Release:
+    case FastRelease: stepRelease(); break;
+    case Finished: break;
     }
     if (reportedPhase() != stepBefore)
         m_phaseBlocks = 0;
-    return m_phase == 11;
+    return m_phase == Finished;
 }
 
 void CSvtgAeg::stepAttack()
@@ -208,7 +216,7 @@ void CSvtgAeg::stepAttack()
         m_code = m_attackLevelCode;
         m_target = linearOfCode(m_code);
     }
-    m_phase = m_phase == 1 ? choicePostAttack() : 2;
+    m_phase = m_phase == AttackAfterKeyOff ? choicePostAttack() : Decay1;
     if (m_attackLevelCode == m_level1Code) {
         m_decay1Hold = true;
         m_attackPos = kHoldStart;
@@ -225,16 +233,16 @@ void CSvtgAeg::stepDecay1()
         arrived = moveToward(m_code, m_level1Code, m_decay1Rate);
         m_target = linearOfCode(m_code);
     }
-    int next = m_phase;
-    if (m_phase == 4 && m_code > m_level1Code)
-        next = m_code <= m_level2Code ? 6 : 9;
+    AegPhase next = m_phase;
+    if (m_phase == Decay1AfterKeyOff && m_code > m_level1Code) // already below level 1
+        next = m_code <= m_level2Code ? Decay2AfterKeyOff : Release;
     else if (arrived) {
-        if (m_phase == 2)
-            next = 5;
-        else if (m_phase == 3)
-            next = (m_sustainFlag && m_code <= m_level2Code) ? 6 : 9;
+        if (m_phase == Decay1)
+            next = Decay2;
+        else if (m_phase == Decay1Mode2)
+            next = decay2OrRelease();
         else
-            next = m_code <= m_level2Code ? 6 : 9;
+            next = m_code <= m_level2Code ? Decay2AfterKeyOff : Release;
     }
     if (next != m_phase) {
         m_phase = next;
@@ -255,17 +263,17 @@ void CSvtgAeg::stepDecay2()
         arrived = moveToward(m_code, m_level2Code, m_decay2Rate);
         m_target = linearOfCode(m_code);
     }
-    if (m_phase == 6 && m_code > m_level2Code)
-        m_phase = 9;
+    if (m_phase == Decay2AfterKeyOff && m_code > m_level2Code) // already below level 2
+        m_phase = Release;
     else if (arrived)
-        m_phase = m_phase == 5 ? (m_sustainRate != 0 ? 8 : 7) : 9;
+        m_phase = m_phase == Decay2 ? (m_sustainRate != 0 ? SustainDecay : Sustain) : Release;
 }
 
 void CSvtgAeg::stepRelease()
 {
     if (m_releasePending) {
         m_releasePending = false;
-        m_phase = 10;
+        m_phase = FastRelease;
         m_code = codeOfLinear(m_level);
         // At or below the floor there is nothing to release (and the slope
         // would divide by zero): finish at once.
@@ -285,7 +293,7 @@ void CSvtgAeg::stepRelease()
         finish();
         return;
     }
-    m_target = m_phase == 9 ? linearOfCode(m_code) : static_cast<float>(m_code) * m_slope + m_intercept;
+    m_target = m_phase == Release ? linearOfCode(m_code) : static_cast<float>(m_code) * m_slope + m_intercept;
 }
 
 void CSvtgAeg::release(const _VTG_CHNL& r, bool forced, bool live)
@@ -297,22 +305,22 @@ void CSvtgAeg::release(const _VTG_CHNL& r, bool forced, bool live)
         applyReleaseRate(forced ? (m_lastReleaseRate | 0x60) : r.aegReleaseRate);
     }
     if (m_fastRelease) {
-        m_phase = 10;
+        m_phase = FastRelease;
     } else {
         switch (m_phase) {
-        case 0:
+        case Attack:
             if (m_mode == 0) {
                 m_phase = choiceAfterKeyOff(); // with the code from before the attack
                 m_code = codeOfLinear(m_level);
             } else {
-                m_phase = 1;
+                m_phase = AttackAfterKeyOff;
             }
             break;
-        case 2: m_phase = choicePostAttack(); break;
-        case 5: m_phase = (m_sustainFlag && m_code <= m_level2Code) ? 6 : 9; break;
-        case 7:
-        case 8: m_phase = 9; break;
-        default: break;
+        case Decay1: m_phase = choicePostAttack(); break;
+        case Decay2: m_phase = decay2OrRelease(); break;
+        case Sustain:
+        case SustainDecay: m_phase = Release; break;
+        default: break; // already after key-off
         }
     }
     if (reportedPhase() != before)

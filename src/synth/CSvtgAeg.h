@@ -8,10 +8,24 @@ namespace tess::kvsyn::pelmar::svtg {
 
 class CSvtgCmn;
 
-// Amplitude envelope of one voice, stepped once per block. Phases: 0 attack,
-// 1 attack after key-off, 2 decay 1, 3 decay 1 after key-off (mode 2),
-// 4 decay 1 after key-off, 5 decay 2, 6 decay 2 after key-off, 7 sustain,
-// 8 sustain decaying, 9 release, 10 fast (linear) release, 11 finished.
+// Phases of the amplitude envelope. The attack and the fast release are linear
+// in amplitude, the decays and the release logarithmic.
+enum class AegPhase : std::int32_t {
+    Attack = 0,
+    AttackAfterKeyOff = 1, // modes 1 and 2 complete an attack that a key-off interrupts
+    Decay1 = 2,
+    Decay1Mode2 = 3,       // mode 2 completes decay 1 after key-off before releasing
+    Decay1AfterKeyOff = 4, // sustain flag set: decay 1 goes on after key-off
+    Decay2 = 5,
+    Decay2AfterKeyOff = 6,
+    Sustain = 7,           // approaches level 2 and stays
+    SustainDecay = 8,      // a sustain rate decays the held note to silence
+    Release = 9,
+    FastRelease = 10,      // release index 96 and above, linear in amplitude
+    Finished = 11,
+};
+
+// Amplitude envelope of one voice, stepped once per block.
 class CSvtgAeg {
 public:
     void init(CSvtgCmn& common);
@@ -33,7 +47,7 @@ public:
 
     // The voice's reported phase class (envelopePhase) for a sounding voice.
     int reportedPhase() const;
-    int phase() const { return m_phase; }
+    AegPhase phase() const { return m_phase; }
     std::int32_t code() const { return m_code; }
     float level() const { return m_level; }
     float target() const { return m_target; }
@@ -42,8 +56,9 @@ public:
     float meter = 0.0f; // peak output; the common part writes it back after each group
 
 private:
-    int choiceAfterKeyOff() const;
-    int choicePostAttack() const;
+    AegPhase choiceAfterKeyOff() const;
+    AegPhase choicePostAttack() const;
+    AegPhase decay2OrRelease() const;
     void stepAttack();
     void stepDecay1();
     void stepDecay2();
@@ -64,7 +79,7 @@ private:
     bool m_decay1Hold = false;
     bool m_decay2Hold = false;
     std::int32_t m_mode = 0;
-    int m_phase = 11;
+    AegPhase m_phase = AegPhase::Finished;
     std::int32_t m_code = 0x100000;
     std::int32_t m_attackRate = 0, m_decay1Rate = 0, m_decay2Rate = 0, m_sustainRate = 0;
     std::int32_t m_approachRate = 0, m_releaseRate = 0;

@@ -12,6 +12,8 @@
 
 namespace tess::kvsyn::pelmar::svtg {
 
+using enum VoiceState;
+
 namespace {
 
 constexpr std::uint32_t kLongTime = 4000000000u; // hundredths of a second, "forever"
@@ -78,7 +80,7 @@ void CSvtgCh::init(CSvtgCmn& common, int voiceIndex, const float* noiseValues)
 
 void CSvtgCh::reset()
 {
-    m_state = 0;
+    m_state = ChState::Idle;
     m_live = false;
     m_sampleEnded = false;
     m_peakTimer = 0;
@@ -97,10 +99,10 @@ void CSvtgCh::start(_VTG_CHNL* record, int, std::int32_t)
 
     m_startDelayElapsed = 0;
     if (record->startDelay < 1) {
-        m_state = 2;
+        m_state = ChState::Held;
         m_startDelayTarget = 0;
     } else {
-        m_state = 1;
+        m_state = ChState::Delayed;
         m_startDelayTarget = samplesOfTime(std::min<int>(record->startDelay, 2000), rate());
     }
 
@@ -133,7 +135,7 @@ void CSvtgCh::start(_VTG_CHNL* record, int, std::int32_t)
     m_panRate = m_rampTable[clampInt(m_common->modelConstant(10), 0, 15)];
     m_sendRate = m_rampTable[clampInt(m_common->modelConstant(9), 0, 15)];
     readRouting();
-    m_levelPhase = 2;
+    m_levelPhase = LevelPhase::Following;
     m_levelCode = m_levelTarget;
     m_panLeftCode = m_panLeftTarget;
     m_panRightCode = m_panRightTarget;
@@ -148,7 +150,7 @@ void CSvtgCh::startLfo()
 {
     applyLfoDelay();
     applyLfoFade();
-    m_lfoPhase = m_lfoDelay > 0 ? 0 : (m_lfoFade > 0 ? 1 : 2);
+    m_lfoPhase = m_lfoDelay > 0 ? LfoPhase::Delay : (m_lfoFade > 0 ? LfoPhase::FadeIn : LfoPhase::Full);
     m_lfoTimer = 0;
     for (int i = 0; i < m_lfoCount; ++i)
         m_lfoUnits[i]->setup(&m_record->lfo[std::min(i, 1)]);
@@ -158,15 +160,15 @@ void CSvtgCh::startLfo()
 void CSvtgCh::stepLfo()
 {
     float scale = 1.0f;
-    if (m_lfoPhase == 0) {
+    if (m_lfoPhase == LfoPhase::Delay) {
         scale = 0.0f;
         if (advanceTimer(m_lfoTimer, m_lfoDelay)) {
-            m_lfoPhase = m_lfoFade > 0 ? 1 : 2;
+            m_lfoPhase = m_lfoFade > 0 ? LfoPhase::FadeIn : LfoPhase::Full;
             m_lfoTimer = 0;
         }
-    } else if (m_lfoPhase == 1) {
+    } else if (m_lfoPhase == LfoPhase::FadeIn) {
         if (advanceTimer(m_lfoTimer, m_lfoFade)) {
-            m_lfoPhase = 2;
+            m_lfoPhase = LfoPhase::Full;
         } else {
             scale = static_cast<float>(m_lfoTimer) * m_lfoFadeInverse;
         }
@@ -224,17 +226,17 @@ void CSvtgCh::computeGains(float envelopeLevel)
 void CSvtgCh::stepOutput()
 {
     switch (m_levelPhase) {
-    case 0:
+    case LevelPhase::FadingOut:
         if (moveToward(m_levelCode, kSilentCode, m_fadeRate)) {
             readRouting();
-            m_levelPhase = 1;
+            m_levelPhase = LevelPhase::FadingIn;
         }
         break;
-    case 1:
+    case LevelPhase::FadingIn:
         if (moveToward(m_levelCode, m_levelTarget, m_fadeRate))
-            m_levelPhase = 2;
+            m_levelPhase = LevelPhase::Following;
         break;
-    default: moveToward(m_levelCode, m_levelTarget, m_levelRampRate); break;
+    case LevelPhase::Following: moveToward(m_levelCode, m_levelTarget, m_levelRampRate); break;
     }
     moveToward(m_panLeftCode, m_panLeftTarget, m_panRate);
     moveToward(m_panRightCode, m_panRightTarget, m_panRate);
@@ -250,11 +252,11 @@ void CSvtgCh::stepOutput()
         m_busActive[k] = active[k] != 0;
 }
 
-std::int32_t CSvtgCh::renderBlock()
+VoiceState CSvtgCh::renderBlock()
 {
-    std::int32_t result;
+    VoiceState result;
     switch (m_state) {
-    case 1:
+    case ChState::Delayed:
         if (m_startDelayElapsed != m_startDelayTarget) {
             if (m_startDelayElapsed > m_startDelayTarget) {
                 m_startDelayElapsed = m_startDelayTarget;
@@ -265,14 +267,14 @@ std::int32_t CSvtgCh::renderBlock()
                 m_startDelayElapsed = m_startDelayTarget;
             }
         }
-        m_state = 2;
+        m_state = ChState::Held;
         result = VoiceActive;
         break;
-    case 3:
-    case 5: return VoiceSilent;
-    case 2:
-    case 4: result = VoiceActive; break;
-    case 6: result = VoiceDamping; break;
+    case ChState::HeldSilent:
+    case ChState::ReleasedSilent: return VoiceSilent;
+    case ChState::Held:
+    case ChState::Released: result = VoiceActive; break;
+    case ChState::Damping: result = VoiceDamping; break;
     default: reset(); return VoiceFree;
     }
 
@@ -299,13 +301,13 @@ std::int32_t CSvtgCh::renderBlock()
         m_sampleEnded = true;
     }
     if (finished) {
-        if (m_state == 2) {
-            m_state = 3;
+        if (m_state == ChState::Held) {
+            m_state = ChState::HeldSilent;
             m_live = false;
-        } else if (m_state == 4) {
-            m_state = 5;
+        } else if (m_state == ChState::Released) {
+            m_state = ChState::ReleasedSilent;
             m_live = false;
-        } else if (m_state == 6) {
+        } else if (m_state == ChState::Damping) {
             reset();
             return VoiceFree;
         }
@@ -345,23 +347,23 @@ void CSvtgCh::postBusGains()
 
 void CSvtgCh::release()
 {
-    if (m_state != 1 && m_state != 2 && m_state != 3)
+    if (m_state != ChState::Delayed && m_state != ChState::Held && m_state != ChState::HeldSilent)
         return;
     m_peg.release(m_record->peg);
     m_feg.release(m_record->feg);
     m_aeg.release(*m_record, false, m_live);
-    m_state = m_state == 2 ? 4 : 5;
+    m_state = m_state == ChState::Held ? ChState::Released : ChState::ReleasedSilent;
 }
 
-std::int32_t CSvtgCh::damp()
+VoiceState CSvtgCh::damp()
 {
-    if (m_state == 2 || m_state == 4) {
+    if (m_state == ChState::Held || m_state == ChState::Released) {
         m_aeg.release(*m_record, true, m_live);
         m_live = false;
-        m_state = 6;
+        m_state = ChState::Damping;
         return VoiceDamping;
     }
-    if (m_state >= 6)
+    if (m_state == ChState::Damping)
         return VoiceDamping;
     reset();
     return VoiceFree;
@@ -372,11 +374,13 @@ std::int32_t CSvtgCh::damp()
 std::int32_t CSvtgCh::keyPhase() const
 {
     switch (m_state) {
-    case 1: return 0;
-    case 2:
-    case 3: return 1;
-    case 4:
-    case 5: return (m_aeg.phase() == 1 || m_aeg.phase() == 3) ? 1 : 2;
+    case ChState::Delayed: return 0;
+    case ChState::Held:
+    case ChState::HeldSilent: return 1;
+    case ChState::Released:
+    case ChState::ReleasedSilent:
+        // An attack or decay 1 still completing after key-off counts as held.
+        return (m_aeg.phase() == AegPhase::AttackAfterKeyOff || m_aeg.phase() == AegPhase::Decay1Mode2) ? 1 : 2;
     default: return 3;
     }
 }
@@ -384,55 +388,56 @@ std::int32_t CSvtgCh::keyPhase() const
 std::int32_t CSvtgCh::envelopePhase() const
 {
     switch (m_state) {
-    case 0: return 6;
-    case 1: return 0;
-    case 3: return 3;
-    case 5: return 5;
+    case ChState::Idle: return 6;
+    case ChState::Delayed: return 0;
+    case ChState::HeldSilent: return 3;
+    case ChState::ReleasedSilent: return 5;
     default: return m_aeg.reportedPhase();
     }
 }
 
 std::uint32_t CSvtgCh::envelopeTime() const
 {
-    if (m_state == 0)
+    if (m_state == ChState::Idle)
         return 0;
-    if (m_state == 3 || m_state == 5)
+    if (isSilent())
         return kLongTime;
     return hundredthsOf(static_cast<double>(m_aeg.phaseBlocks()) * m_blockSize, rate());
 }
 
 std::int32_t CSvtgCh::envelopeLevel() const
 {
-    if (m_state == 0 || m_state == 3 || m_state == 5)
+    if (m_state == ChState::Idle || isSilent())
         return 255;
-    if (m_state == 1)
+    if (m_state == ChState::Delayed)
         return 0;
-    const int p = m_aeg.phase();
-    const std::int32_t code = (p == 0 || p == 1 || p == 10) ? codeOfLinear(m_aeg.target()) : m_aeg.code();
+    // The linear phases keep no code of their own: derive it from the level.
+    const AegPhase p = m_aeg.phase();
+    const std::int32_t code = (p == AegPhase::Attack || p == AegPhase::AttackAfterKeyOff || p == AegPhase::FastRelease) ? codeOfLinear(m_aeg.target()) : m_aeg.code();
     return std::min(code >> 12, 255); // a silent code reads as 255, not as bit pattern 0
 }
 
 std::int32_t CSvtgCh::outputLevel() const
 {
-    if (m_state == 0 || m_state == 3 || m_state == 5)
+    if (m_state == ChState::Idle || isSilent())
         return 255;
-    if (m_state == 1)
+    if (m_state == ChState::Delayed)
         return 0;
     return std::min(codeOfLinear(m_aeg.meter) >> 12, 255);
 }
 
 std::uint32_t CSvtgCh::quietTime() const { return hundredthsOf(m_peakWindow, rate()); }
 
-std::int32_t CSvtgCh::pitchEnvelopePhase() const { return m_state == 0 ? 6 : m_peg.phaseClass(); }
+std::int32_t CSvtgCh::pitchEnvelopePhase() const { return m_state == ChState::Idle ? 6 : m_peg.phaseClass(); }
 std::int32_t CSvtgCh::pitchEnvelopeValue() const { return centsOfPitch(m_peg.value()); }
 std::uint32_t CSvtgCh::pitchEnvelopeTime() const { return hundredthsOf(m_peg.timer(), rate()); }
-std::int32_t CSvtgCh::filterEnvelopePhase() const { return m_state == 0 ? 6 : m_feg.phaseClass(); }
+std::int32_t CSvtgCh::filterEnvelopePhase() const { return m_state == ChState::Idle ? 6 : m_feg.phaseClass(); }
 std::int32_t CSvtgCh::filterEnvelopeValue() const { return centsOfPitch(m_feg.value()); }
 std::uint32_t CSvtgCh::filterEnvelopeTime() const { return hundredthsOf(m_feg.timer(), rate()); }
 
 std::int32_t CSvtgCh::glideReached() const
 {
-    if (m_state == 0)
+    if (m_state == ChState::Idle)
         return 2;
     return (!m_glide.active || m_glide.reached) ? 1 : 0;
 }
@@ -538,7 +543,7 @@ void CSvtgCh::applyGlideStart()
 
 void CSvtgCh::applyEqualiserBand(int) {} // no equaliser units in this model
 
-void CSvtgCh::restartOutput() { m_levelPhase = 0; }
+void CSvtgCh::restartOutput() { m_levelPhase = LevelPhase::FadingOut; }
 
 void CSvtgCh::applyLevel()
 {

@@ -15,17 +15,35 @@ class CSvtgUnitDcfIF;
 struct LevelVectors;
 struct BusRecord;
 
+// The voice's own life cycle (the renderer's VoiceState is derived from it).
+enum class ChState : std::int32_t {
+    Idle = 0,
+    Delayed = 1,        // started, waiting out the record's start delay
+    Held = 2,           // sounding, key held
+    HeldSilent = 3,     // key held but the amplitude envelope ended: silent, still allocated
+    Released = 4,       // sounding, key released
+    ReleasedSilent = 5, // envelope ended after release: silent, still allocated until damped or retriggered
+    Damping = 6,        // forced fast release; the voice is freed when it ends
+};
+
+// Output level ramp. A routing change fades out, re-reads the routing and fades
+// back in, so the bus switch is never heard as a click.
+enum class LevelPhase : std::int32_t { FadingOut = 0, FadingIn = 1, Following = 2 };
+
+// Depth scale of the voice's LFOs: none during the delay, rising during the fade.
+enum class LfoPhase : std::int32_t { Delay = 0, FadeIn = 1, Full = 2 };
+
 // Voice implementation: envelopes, LFO, oscillator and filter unit stepped once
 // per 64-frame block; posts its lane to the common part for mixing.
 class CSvtgCh : public CSvtgChIF {
 public:
     void init(CSvtgCmn& common, int voiceIndex, const float* noiseValues) override;
     void reset() override;
-    std::int32_t renderBlock() override;
+    VoiceState renderBlock() override;
     std::int32_t index() const override;
     void start(_VTG_CHNL* record, int recordIndex, std::int32_t value) override;
     void release() override;
-    std::int32_t damp() override;
+    VoiceState damp() override;
     std::int32_t keyPhase() const override;
     std::int32_t envelopePhase() const override;
     std::uint32_t envelopeTime() const override;
@@ -100,7 +118,7 @@ public:
     virtual void postBusGains();
 
     // Read-outs for tests.
-    int state() const { return m_state; }
+    ChState state() const { return m_state; }
     bool live() const { return m_live; }
     const CSvtgAeg& amplitudeEnvelope() const { return m_aeg; }
     CSvtgUnitOscIF* oscillator() const { return m_osc; }
@@ -120,6 +138,7 @@ private:
     };
 
     float rate() const { return *m_sampleRate; }
+    bool isSilent() const { return m_state == ChState::HeldSilent || m_state == ChState::ReleasedSilent; }
     // The target of send `bus` from the record's step, silent where the bus is off.
     void applySend(int bus, int step);
     void startLfo();
@@ -145,7 +164,7 @@ private:
     _VTG_CHNL* m_record = nullptr;      // the renderer's record; outlives the voice
     bool m_live = false;
     bool m_sampleEnded = false;
-    int m_state = 0;
+    ChState m_state = ChState::Idle;
     std::int32_t m_startDelayTarget = 0;   // samples
     std::int32_t m_startDelayElapsed = 0;
     CSvtgUnitOscIF* const* m_oscUnits = nullptr; // plain, 8, 16, 24, 32 bit
@@ -167,11 +186,11 @@ private:
     std::int32_t m_lfoDelay = 0;  // samples
     std::int32_t m_lfoFade = 0;   // samples
     float m_lfoFadeInverse = 0.0f;
-    int m_lfoPhase = 2;           // 0 delay, 1 fade-in, 2 full depth
+    LfoPhase m_lfoPhase = LfoPhase::Full;
     std::int32_t m_lfoTimer = 0;
     std::int32_t m_lfoOut[4] = {}; // pitch, amplitude, filter, filter offset
 
-    int m_levelPhase = 2;         // 0 fading out, 1 fading in, 2 following
+    LevelPhase m_levelPhase = LevelPhase::Following;
     std::int32_t m_levelCode = 0x100000, m_levelTarget = 0x100000;
     std::int32_t m_levelRampRate = 0, m_fadeRate = 0;
     std::int32_t m_panLeftCode = 0, m_panLeftTarget = 0, m_panRightCode = 0, m_panRightTarget = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "synth/SvtgVoiceState.h"
 #include "synth/VtgChnl.h"
 
 namespace tess::kvsyn::pelmar::svtg {
@@ -16,11 +17,11 @@ public:
     virtual ~CSvtgChIF() = default;
     virtual void init(CSvtgCmn& common, int voiceIndex, const float* noiseValues) = 0;
     virtual void reset() = 0;
-    virtual std::int32_t renderBlock() = 0;
+    virtual VoiceState renderBlock() = 0;
     virtual std::int32_t index() const = 0;
     virtual void start(_VTG_CHNL* record, int recordIndex, std::int32_t value) = 0;
     virtual void release() = 0;
-    virtual std::int32_t damp() = 0;
+    virtual VoiceState damp() = 0;
     virtual std::int32_t keyPhase() const = 0;
     virtual std::int32_t envelopePhase() const = 0;
     virtual std::uint32_t envelopeTime() const = 0;

@@ -13,6 +13,7 @@ namespace tess::kvsyn::pelmar::svtg {
 namespace {
 
 constexpr std::int32_t kCycle = 0x100000;
+constexpr std::int32_t kHalfRateWaveform = 3; // the first sample and hold runs at half the rate
 
 constexpr std::int16_t kPhaseDegrees[36] = {0,   0,   30,  30,  45,  45,  60,  60,  90,  90,  90,  120,
                                             120, 135, 135, 150, 150, 180, 180, 180, 210, 210, 225, 225,
@@ -69,7 +70,7 @@ void CSvtgLfoUnit::init(CSvtgCmn& common, int voiceIndex, const float* noiseValu
 
 void CSvtgLfoUnit::applyRate()
 {
-    const double f = quantisedFactor(m_block->rate, *m_sampleRate, m_block->waveform == 3);
+    const double f = quantisedFactor(m_block->rate, *m_sampleRate, m_block->waveform == kHalfRateWaveform);
     m_phaseIncrement =
         static_cast<std::int32_t>(m_blockSize * static_cast<double>(kCycle) / *m_sampleRate * f * 44100.0 / 4096.0);
 }

@@ -4,11 +4,13 @@
 
 namespace tess::kvsyn::pelmar::svtg {
 
+using enum ModEgPhase;
+
 void CSvtgModEg::init(CSvtgCmn& common, int approachConstant)
 {
     m_decayTable = common.decayTable();
     m_approachRate = m_decayTable[clampInt(common.modelConstant(approachConstant), 0, 127)];
-    m_phase = 7;
+    m_phase = Settle;
     m_value = 0;
 }
 
@@ -30,7 +32,7 @@ void CSvtgModEg::start(const VtgEgBlock& b, float rate)
 {
     m_timer = 0;
     if (b.enabled == 0) {
-        m_phase = 7;
+        m_phase = Settle;
         m_value = 0;
         m_level[2] = 0;
         return;
@@ -44,47 +46,56 @@ void CSvtgModEg::start(const VtgEgBlock& b, float rate)
     applyLevel(1, b.level2);
     applyLevel(2, b.level3);
     if (m_delay >= 1)
-        m_phase = 0;
+        m_phase = Delay;
     else if (m_level[0] != m_value)
-        m_phase = 1;
+        m_phase = ToLevel1;
     else if (m_level[1] != m_level[0])
-        m_phase = 3;
+        m_phase = ToLevel2;
     else if (m_level[2] != m_level[1])
-        m_phase = 5;
+        m_phase = ToLevel3;
     else
-        m_phase = 7;
+        m_phase = Settle;
 }
 
-int CSvtgModEg::nextPhaseAfter(int phase) const
+namespace {
+
+constexpr ModEgPhase kSegments[3] = {ToLevel1, ToLevel2, ToLevel3};
+
+// Index of the level a segment phase aims at: 0-2 for levels 1-3.
+int segmentOf(ModEgPhase phase) { return (static_cast<int>(phase) - 1) / 2; }
+
+} // namespace
+
+ModEgPhase CSvtgModEg::nextPhaseAfter(ModEgPhase phase) const
 {
-    // Segments 1, 3, 5 aim at levels 1, 2, 3; skip those already reached.
-    for (int p = phase == 0 ? 1 : phase + 2; p <= 5; p += 2)
-        if (m_level[(p - 1) / 2] != m_value)
-            return p;
-    return 7;
+    // Skip the segments whose level has already been reached.
+    for (int n = phase == Delay ? 0 : segmentOf(phase) + 1; n < 3; ++n)
+        if (m_level[n] != m_value)
+            return kSegments[n];
+    return Settle;
 }
 
 void CSvtgModEg::step()
 {
     switch (m_phase) {
-    case 0:
+    case Delay:
         if (advanceTimer(m_timer, m_delay))
-            m_phase = nextPhaseAfter(0);
+            m_phase = nextPhaseAfter(Delay);
         break;
-    case 1:
-    case 3:
-    case 5: {
-        const int n = (m_phase - 1) / 2;
+    case ToLevel1:
+    case ToLevel2:
+    case ToLevel3: {
+        const int n = segmentOf(m_phase);
         if (moveToward(m_value, m_level[n], m_rate[n]))
             m_phase = nextPhaseAfter(m_phase);
         break;
     }
-    case 7: moveToward(m_value, m_level[2], m_approachRate); break;
-    case 8:
+    case Settle: moveToward(m_value, m_level[2], m_approachRate); break;
+    case Release:
         if (moveToward(m_value, m_level[3], m_rate[3]))
-            m_phase = 10;
+            m_phase = Held;
         break;
-    default: break;
+    case Held: break;
     }
 }
 
@@ -92,20 +103,17 @@ void CSvtgModEg::release(const VtgEgBlock& b)
 {
     applyRate(3, b.releaseRate);
     applyLevel(3, b.releaseLevel);
-    m_phase = 8;
+    m_phase = Release;
 }
 
 int CSvtgModEg::phaseClass() const
 {
     switch (m_phase) {
-    case 0: return 0;
-    case 1:
-    case 2: return 1;
-    case 3:
-    case 4: return 2;
-    case 5:
-    case 6: return 3;
-    case 7: return 4;
+    case Delay: return 0;
+    case ToLevel1: return 1;
+    case ToLevel2: return 2;
+    case ToLevel3: return 3;
+    case Settle: return 4;
     default: return 5;
     }
 }

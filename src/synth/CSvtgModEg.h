@@ -8,8 +8,19 @@ namespace tess::kvsyn::pelmar::svtg {
 
 class CSvtgCmn;
 
+// Phases of a pitch or filter envelope. The numbers in between belong to a hold
+// mode this model leaves off.
+enum class ModEgPhase : std::int32_t {
+    Delay = 0,
+    ToLevel1 = 1,
+    ToLevel2 = 3,
+    ToLevel3 = 5,
+    Settle = 7,   // follows level 3 at the approach rate, so a changed level 3 still takes effect
+    Release = 8,
+    Held = 10,    // release level reached
+};
+
 // Pitch or filter envelope (values in pitch-code units), stepped once per block.
-// Phases: 0 delay, 1/3/5 toward levels 1/2/3, 7 settle at level 3, 8 release, 10 held.
 class CSvtgModEg {
 public:
     void init(CSvtgCmn& common, int approachConstant);
@@ -23,15 +34,15 @@ public:
 
     // Phase class for the voice queries: 0 delay, 1-3 segments, 4 settled, 5 other.
     int phaseClass() const;
-    int phase() const { return m_phase; }
+    ModEgPhase phase() const { return m_phase; }
     std::int32_t value() const { return m_value; }
     std::int32_t timer() const { return m_timer; }
 
 private:
-    int nextPhaseAfter(int phase) const;
+    ModEgPhase nextPhaseAfter(ModEgPhase phase) const;
 
     const std::int32_t* m_decayTable = nullptr;
-    int m_phase = 7;
+    ModEgPhase m_phase = ModEgPhase::Settle;
     std::int32_t m_value = 0;
     std::int32_t m_rate[4] = {};   // rates 1-3, release
     std::int32_t m_level[4] = {};  // levels 1-3, release

@@ -22,7 +22,7 @@ private:
     CKvlibArray<_VTG_CHNL, 32> m_records;
     CKvlibArray<CSvtgChIF*, 64> m_voiceTable;
     CKvlibArray<CSvtgChIF*, 32> m_recordMap;
-    CKvlibArray<std::int32_t, 64> m_voiceStates;
+    CKvlibArray<VoiceState, 64> m_voiceStates;
     CKvlibArray<float, 64> m_randomValues;
 };
 

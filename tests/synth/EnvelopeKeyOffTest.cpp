@@ -13,18 +13,17 @@ namespace {
 using namespace kvsyn::pelmar;
 using namespace kvsyn::pelmar::svtg;
 
-// Raw envelope phases (see CSvtgAeg.h).
-constexpr int kDecay1 = 2;
-constexpr int kDecay1AfterKeyOff = 4;
-constexpr int kDecay2AfterKeyOff = 6;
-constexpr int kRelease = 9;
+constexpr AegPhase kDecay1 = AegPhase::Decay1;
+constexpr AegPhase kDecay1AfterKeyOff = AegPhase::Decay1AfterKeyOff;
+constexpr AegPhase kDecay2AfterKeyOff = AegPhase::Decay2AfterKeyOff;
+constexpr AegPhase kRelease = AegPhase::Release;
 
 struct KeyOffCase {
     const char* name;
     bool sustain;        // flag held at key-off
     int liftAfterSteps;  // steps after key-off before the flag is lifted; -1 never
-    int phaseAfterLift;  // raw phase one step after the lift (or after 5 steps)
-    int laterPhase;      // raw phase once decay 1 has reached level 1 (if no lift)
+    AegPhase phaseAfterLift; // phase one step after the lift (or after 5 steps)
+    AegPhase laterPhase;     // phase once decay 1 has reached level 1 (if no lift)
 };
 
 TEST(EnvelopeKeyOff, SustainFlagKeepsTheDecayGoingAndLiftingItReleases)

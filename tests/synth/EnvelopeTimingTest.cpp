@@ -58,7 +58,7 @@ TEST_F(EnvelopeTimingTest, AttackFromSilenceTakesTheRatesAttackTimeAndRisesLinea
         aeg.start(record);
         const double expectedBlocks = attackTimeSamples(rate) / 64.0;
         std::vector<float> levels;
-        while (aeg.phase() == 0 && levels.size() < 100000) {
+        while (aeg.phase() == AegPhase::Attack && levels.size() < 100000) {
             aeg.step();
             levels.push_back(aeg.target());
         }
@@ -79,7 +79,7 @@ TEST_F(EnvelopeTimingTest, FlatAttackHoldsTheLevelForAFullRangeAttackTime)
     aeg.start(record);
     const float start = aeg.target();
     int blocks = 0;
-    while (aeg.phase() == 0 && blocks < 100000) {
+    while (aeg.phase() == AegPhase::Attack && blocks < 100000) {
         aeg.step();
         EXPECT_EQ(aeg.target(), start);
         ++blocks;
@@ -93,12 +93,12 @@ TEST_F(EnvelopeTimingTest, DecayOneAtTheAttackLevelIsAHoldOfHalfTheCodeRange)
     record.aegLevel1 = 0;
     record.aegLevel2 = 64;
     aeg.start(record);
-    stepsUntil([&] { return aeg.phase() != 0; });
-    ASSERT_EQ(aeg.phase(), 2);
-    const int hold = stepsUntil([&] { return aeg.phase() != 2; });
+    stepsUntil([&] { return aeg.phase() != AegPhase::Attack; });
+    ASSERT_EQ(aeg.phase(), AegPhase::Decay1);
+    const int hold = stepsUntil([&] { return aeg.phase() != AegPhase::Decay1; });
     const double expected = 0x80000 / static_cast<double>(common.decayTable()[60]);
     EXPECT_NEAR(hold, expected, 1.0);
-    EXPECT_EQ(aeg.phase(), 5);
+    EXPECT_EQ(aeg.phase(), AegPhase::Decay2);
 }
 
 TEST_F(EnvelopeTimingTest, SlowReleaseCoversTheCodeRangeInTheReleaseTime)
@@ -106,10 +106,10 @@ TEST_F(EnvelopeTimingTest, SlowReleaseCoversTheCodeRangeInTheReleaseTime)
     for (int rate : {40, 64, 80, 90}) {
         record.aegReleaseRate = static_cast<std::int16_t>(rate);
         aeg.start(record);
-        stepsUntil([&] { return aeg.phase() == 7; });
+        stepsUntil([&] { return aeg.phase() == AegPhase::Sustain; });
         aeg.release(record, false, true);
-        ASSERT_EQ(aeg.phase(), 9);
-        const int blocks = stepsUntil([&] { return aeg.phase() == 11; });
+        ASSERT_EQ(aeg.phase(), AegPhase::Release);
+        const int blocks = stepsUntil([&] { return aeg.phase() == AegPhase::Finished; });
         EXPECT_NEAR(blocks, releaseTimeSamples(rate) / 64.0, 1.0 + releaseTimeSamples(rate) / 64.0 * 0.01) << rate;
         EXPECT_EQ(aeg.target(), 0.0f);
     }
@@ -124,9 +124,9 @@ TEST_F(EnvelopeTimingTest, FastReleaseIsLinearAndShrinksWithTheStartingLevel)
         aeg.start(record);
         aeg.step();
         aeg.release(record, false, true);
-        EXPECT_EQ(aeg.phase(), 10);
+        EXPECT_EQ(aeg.phase(), AegPhase::FastRelease);
         std::vector<float> levels;
-        while (aeg.phase() != 11 && levels.size() < 10000) {
+        while (aeg.phase() != AegPhase::Finished && levels.size() < 10000) {
             aeg.step();
             levels.push_back(aeg.target());
         }
@@ -151,7 +151,7 @@ TEST_F(EnvelopeTimingTest, ForcedReleaseUsesLastRateOrSixtyFourPlusThirtyTwo)
     EXPECT_EQ(aeg.lastReleaseRate(), 10);
     aeg.release(record, true, true); // damp
     EXPECT_EQ(aeg.lastReleaseRate(), 106);
-    EXPECT_EQ(aeg.phase(), 10);
+    EXPECT_EQ(aeg.phase(), AegPhase::FastRelease);
 }
 
 TEST_F(EnvelopeTimingTest, ReleaseFromSilenceFinishesAtOnce)
@@ -163,7 +163,7 @@ TEST_F(EnvelopeTimingTest, ReleaseFromSilenceFinishesAtOnce)
     aeg.step();
     aeg.release(record, true, true);
     aeg.step();
-    EXPECT_EQ(aeg.phase(), 11);
+    EXPECT_EQ(aeg.phase(), AegPhase::Finished);
     EXPECT_EQ(aeg.target(), 0.0f);
     EXPECT_FALSE(std::isnan(aeg.level()));
 }
@@ -172,7 +172,7 @@ TEST_F(EnvelopeTimingTest, SustainDecaysToSilenceWhenItHasARate)
 {
     record.aegSustainRate = 100;
     aeg.start(record);
-    const int blocks = stepsUntil([&] { return aeg.phase() == 11; });
+    const int blocks = stepsUntil([&] { return aeg.phase() == AegPhase::Finished; });
     EXPECT_LT(blocks, 200);
     EXPECT_EQ(aeg.target(), 0.0f);
 }
@@ -198,7 +198,7 @@ TEST_F(ModulationEnvelopeTest, EqualLevelsWithoutDelayNeverMove)
     b.level0 = b.level1 = b.level2 = b.level3 = 300;
     b.rate1 = b.rate2 = b.rate3 = 100;
     eg.start(b, 44100.0f);
-    EXPECT_EQ(eg.phase(), 7);
+    EXPECT_EQ(eg.phase(), ModEgPhase::Settle);
     for (int i = 0; i < 50; ++i) {
         eg.step();
         EXPECT_EQ(eg.value(), pitchOfCents(300));
@@ -214,24 +214,24 @@ TEST_F(ModulationEnvelopeTest, SegmentsRunInOrderAfterTheDelay)
     b.level3 = -1200;
     b.rate1 = b.rate2 = b.rate3 = 127;
     eg.start(b, 44100.0f);
-    EXPECT_EQ(eg.phase(), 0);
+    EXPECT_EQ(eg.phase(), ModEgPhase::Delay);
     for (int i = 0; i < 7; ++i)
         eg.step();
-    EXPECT_EQ(eg.phase(), 1);
-    while (eg.phase() == 1)
+    EXPECT_EQ(eg.phase(), ModEgPhase::ToLevel1);
+    while (eg.phase() == ModEgPhase::ToLevel1)
         eg.step();
-    EXPECT_EQ(eg.phase(), 5);
+    EXPECT_EQ(eg.phase(), ModEgPhase::ToLevel3);
     EXPECT_EQ(eg.value(), pitchOfCents(1200));
-    while (eg.phase() == 5)
+    while (eg.phase() == ModEgPhase::ToLevel3)
         eg.step();
-    EXPECT_EQ(eg.phase(), 7);
+    EXPECT_EQ(eg.phase(), ModEgPhase::Settle);
     EXPECT_EQ(eg.value(), pitchOfCents(-1200));
     b.releaseLevel = 0;
     b.releaseRate = 127;
     eg.release(b);
-    while (eg.phase() == 8)
+    while (eg.phase() == ModEgPhase::Release)
         eg.step();
-    EXPECT_EQ(eg.phase(), 10);
+    EXPECT_EQ(eg.phase(), ModEgPhase::Held);
     EXPECT_EQ(eg.value(), 0);
 }
 

@@ -10,6 +10,7 @@ namespace tess::synthtest {
 namespace {
 
 using namespace kvsyn::pelmar;
+using enum VoiceState;
 
 class VoiceLifecycleTest : public ::testing::Test {
 protected:
@@ -66,7 +67,7 @@ TEST_F(VoiceLifecycleTest, UnsupportedSampleRateChangesNothing)
     auto* impl = dynamic_cast<svtg::CSvtg*>(h.renderer.get());
     ASSERT_NE(impl, nullptr);
     const int boundBefore = impl->voiceIndexOf(&h.record(3));
-    const std::int32_t state3 = impl->voiceState(3);
+    const VoiceState state3 = impl->voiceState(3);
 
     h.renderer->setSampleRate(32000.0f);
     EXPECT_EQ(h.renderer->sampleRateIndex(), 2);
