@@ -245,7 +245,11 @@ TEST(EffectBlockDspTest, VariationKaraokeAndReflectionsEcho)
     in[64] = 1.0f;
     const BlockOutput o = runBlock(*k, in);
     const std::size_t delay = static_cast<std::size_t>(k->samplesOf100us(reverbDelayTenths(63)));
-    EXPECT_NEAR(static_cast<double>(peakDelay(o.left, 64, 6000)), static_cast<double>(delay), 3.0);
+    // Karaoke 1's lattice sections spread the echo, so its start marks the delay.
+    std::size_t start = 0;
+    while (64 + start < o.left.size() && std::fabs(o.left[64 + start]) < 0.01f)
+        ++start;
+    EXPECT_NEAR(static_cast<double>(start), static_cast<double>(delay), 3.0);
 
     auto er = std::make_unique<CVar>();
     setType(*er, 9, 0);

@@ -84,7 +84,10 @@ int chorusOutputScale(int algorithm) { return algorithm >= 0 && algorithm <= 17 
 
 std::uint8_t CChoUpCalc::coefficientFormat(int reg) const { return chorusCoefficientFormat(reg); }
 
-void CChoUpCalc::updateParameter(int index) { chorusUpdateParameter(*this, m_algorithm, m_outputScale, index, 0); }
+void CChoUpCalc::updateParameter(int index)
+{
+    chorusUpdateParameter(*this, m_algorithm, m_outputScale, index, 0, chorusBlockRightLine(*this));
+}
 
 void CChoUpCalc::pushAll()
 {

@@ -18,7 +18,8 @@ CVar::CVar()
     m_ring = reinterpret_cast<float*>(alignedStart(m_memory.data(), 16));
     m_chorus.attach(m_ring, kRingMask);
     m_reverb.attach(m_ring);
-    m_mod.attach(m_ring, kRingMask, reinterpret_cast<float*>(alignedStart(m_second.data(), 16)));
+    m_refl.attach(m_ring, kRingMask);
+    m_mod.attach(reinterpret_cast<float*>(alignedStart(m_second.data(), 16)));
 }
 
 bool CVar::render(EffectPair in, EffectPair out, int frames)
@@ -54,9 +55,11 @@ void CVar::runChunk(EffectPair in, EffectPair out, int n)
         copyBlock(in.right, out.right, n);
         return;
     case Group::Reverb:
+    case Group::Karaoke:
         m_reverb.inputStage(in, out, n);
         m_reverb.network(out, n);
         break;
+    case Group::Reflections: m_refl.process(in, out, n); break;
     case Group::Chorus:
     case Group::Flanger:
         m_chorus.inputStage(in, out, n);
@@ -77,9 +80,7 @@ void CVar::runChunk(EffectPair in, EffectPair out, int n)
         return;
     case Group::Drive:
     case Group::Amp:
-    case Group::ThreeBandEq:
-    case Group::Karaoke:
-    case Group::Reflections: m_mod.process(in, out, n); return;
+    case Group::ThreeBandEq: m_mod.process(in, out, n); return;
     case Group::DelayLcr:
     case Group::DelayLr:
     case Group::Echo:
@@ -128,6 +129,7 @@ void CVar::onSampleRate(float rate)
     m_rateFactor = rate > 44100.0f ? rate / 44100.0f : 1.0f;
     m_chorus.setRate(rate);
     m_mod.setRate(rate);
+    m_refl.setRate(rate);
     clearState(m_algorithm, m_connection);
 }
 
@@ -140,6 +142,7 @@ void CVar::clearState(int algorithm, int connection)
     m_chorus.clear();
     m_reverb.clear();
     m_mod.clear();
+    m_refl.clear();
     switch (m_group) {
     case Group::Tremolo: m_mod.select(VariationModulation::Kind::Tremolo); break;
     case Group::AutoPan: m_mod.select(VariationModulation::Kind::AutoPan); break;
@@ -149,8 +152,6 @@ void CVar::clearState(int algorithm, int connection)
     case Group::Drive:
     case Group::Amp: m_mod.select(VariationModulation::Kind::Drive); break;
     case Group::ThreeBandEq: m_mod.select(VariationModulation::Kind::ThreeBandEq); break;
-    case Group::Karaoke: m_mod.select(VariationModulation::Kind::Karaoke); break;
-    case Group::Reflections: m_mod.select(VariationModulation::Kind::Reflections); break;
     default: m_mod.select(VariationModulation::Kind::None); break;
     }
     m_ePrev = m_oPrev = 0.0f;
@@ -167,15 +168,20 @@ void CVar::setCoefficient(int reg, float value)
         return;
     }
     if (reg >= modreg::kLfoRate) {
-        m_mod.setCoefficient(reg, value);
+        if (m_group == Group::Reflections)
+            m_refl.setCoefficient(reg, value);
+        else
+            m_mod.setCoefficient(reg, value);
         return;
     }
     if (reg >= varreg::kLeftIn && reg <= varreg::kMatrix + 19) {
         m_c[reg - varreg::kLeftIn] = value;
         return;
     }
-    if (m_group == Group::Reverb)
+    if (m_group == Group::Reverb || m_group == Group::Karaoke)
         m_reverb.setCoefficient(reg, value);
+    else if (m_group == Group::Reflections)
+        m_refl.setCoefficient(reg, value);
     else
         m_chorus.setCoefficient(reg, value);
 }
@@ -183,21 +189,13 @@ void CVar::setCoefficient(int reg, float value)
 void CVar::setDelay(int reg, int samples)
 {
     switch (m_group) {
-    case Group::Reverb: m_reverb.setDelay(reg, samples, m_rateFactor); break;
+    case Group::Reverb:
+    case Group::Karaoke: m_reverb.setDelay(reg, samples, m_rateFactor); break;
+    case Group::Reflections: m_refl.setDelay(reg, samples); break;
     case Group::Chorus:
     case Group::Celeste:
     case Group::Symphonic:
     case Group::Flanger: m_chorus.setDelay(reg - varreg::kChorusAddressOffset, samples); break;
-    case Group::Tremolo:
-    case Group::AutoPan:
-    case Group::Rotary:
-    case Group::Phaser:
-    case Group::AutoWah:
-    case Group::Drive:
-    case Group::Amp:
-    case Group::ThreeBandEq:
-    case Group::Karaoke:
-    case Group::Reflections: m_mod.setDelay(reg, samples); break;
     case Group::DelayLcr:
     case Group::DelayLr:
     case Group::Echo:

@@ -3,6 +3,7 @@
 #include "synth/CKvlibArray.h"
 #include "synth/effects/CVarUpCalc.h"
 #include "synth/effects/ChorusNetwork.h"
+#include "synth/effects/ReflectionNetwork.h"
 #include "synth/effects/ReverbNetwork.h"
 #include "synth/effects/VariationModulation.h"
 
@@ -21,6 +22,8 @@ public:
     void setDelay(int reg, int samples) override;
 
     Group routineGroup() const { return m_group; }
+    const VariationModulation& modulation() const { return m_mod; }
+    const ReflectionNetwork& reflections() const { return m_refl; }
 
 private:
     void runChunk(EffectPair in, EffectPair out, int frames);
@@ -31,6 +34,7 @@ private:
     float* m_ring = nullptr;
     ChorusNetwork m_chorus;
     ReverbNetwork m_reverb;
+    ReflectionNetwork m_refl;
     VariationModulation m_mod;
     Group m_group = Group::None;
     std::uint8_t m_noTypeConnection = 0;

@@ -4,6 +4,7 @@
 
 #include "synth/effects/CChoUpCalc.h"
 #include "synth/effects/ChorusNetwork.h"
+#include "synth/effects/ReflectionNetwork.h"
 #include "synth/effects/ReverbNetwork.h"
 #include "synth/effects/VariationModulation.h"
 
@@ -239,15 +240,17 @@ int CVarUpCalc::chorusAlgorithm(int a)
 std::uint8_t CVarUpCalc::coefficientFormat(int reg) const
 {
     if (reg >= modreg::kLfoRate) {
-        if (reg == modreg::kLfoRate)
+        if (reg == modreg::kLfoRate || reg == modreg::kLfoRate2)
             return kFormatSmallFloat;
-        if (reg == modreg::kLevel || (reg >= modreg::kSecond && reg < modreg::kSecond + 5))
+        if (reg == modreg::kLevel || reg == modreg::kShape || (reg >= modreg::kSecond && reg < modreg::kSecond + 5) ||
+            (reg > modreg::kClip && reg < modreg::kClip + 5))
             return kFormatFixedX4;
         if (reg >= modreg::kFirst1 && reg < modreg::kSecond)
             return (reg - modreg::kFirst1) % 3 == 2 ? kFormatFixed : kFormatFixedX4;
         return kFormatFixed;
     }
-    if (groupOf(m_algorithm) == Group::Reverb && reg < varreg::kLeftIn)
+    const Group g = groupOf(m_algorithm);
+    if ((g == Group::Reverb || g == Group::Karaoke || g == Group::Reflections) && reg < varreg::kLeftIn)
         return reverbCoefficientFormat(reg);
     if (reg < varreg::kLeftIn)
         return chorusCoefficientFormat(reg);
@@ -277,10 +280,25 @@ void CVarUpCalc::registerDefaults()
         setMatrix(3, 1.0);
         break;
     }
+    case Group::Karaoke: karaokeRegisterDefaults(*this); break;
+    case Group::Reflections:
+        modulationDefaults();
+        reflectionRegisterDefaults(*this);
+        break;
     case Group::None:
     case Group::Thru:
     case Group::TwoBandEq: break;
     default: modulationDefaults(); break;
+    }
+}
+
+ReflectionKind CVarUpCalc::reflectionKind(int algorithm)
+{
+    switch (algorithm) {
+    case 25: return ReflectionKind::Er2;
+    case 26: return ReflectionKind::Gate;
+    case 27: return ReflectionKind::ReverseGate;
+    default: return ReflectionKind::Er1;
     }
 }
 
@@ -312,14 +330,32 @@ void CVarUpCalc::updateEq(int index, int lowFreq, int lowGain, int highFreq, int
 void CVarUpCalc::updateDryWet()
 {
     const int index = m_connection == 0 ? effective(9) : 127;
-    setCode(varreg::kDry, static_cast<int>(dryOf(index) * 512.0 + 0.5));
-    setCode(varreg::kWet, static_cast<int>(wetOf(index) * 512.0 + 0.5));
+    double dry = dryOf(index);
+    double wet = wetOf(index);
+    const Group g = groupOf(m_algorithm);
+    if (g == Group::Chorus || g == Group::Celeste || g == Group::Flanger) {
+        // Input mode 0 sums both channels into one line: half the wet.
+        dry *= 0.7071;
+        if (effective(14) != 1)
+            wet *= 0.5;
+    }
+    const int dryCode = static_cast<int>(dry * 512.0 + 0.5);
+    const int wetCode = static_cast<int>(wet * 512.0 + 0.5);
+    setCode(varreg::kDry, dryCode);
+    setCode(varreg::kWet, wetCode);
     pushCoefficient(varreg::kDry);
     pushCoefficient(varreg::kWet);
-    setCode(modreg::kDry, static_cast<int>(dryOf(index) * 512.0 + 0.5));
-    setCode(modreg::kWet, static_cast<int>(wetOf(index) * 512.0 + 0.5));
+    setCode(modreg::kDry, dryCode);
+    setCode(modreg::kWet, wetCode);
     pushCoefficient(modreg::kDry);
     pushCoefficient(modreg::kWet);
+    if (g == Group::Rotary) {
+        // Horn and drum share the band, each at the wet gain; then the dry pair.
+        for (int k = 0; k < 6; ++k) {
+            setCode(modreg::kTapGain + k, k < 4 ? wetCode : dryCode);
+            pushCoefficient(static_cast<std::uint8_t>(modreg::kTapGain + k));
+        }
+    }
 }
 
 void CVarUpCalc::updateDelay(int i)
@@ -510,7 +546,7 @@ void CVarUpCalc::updateParameter(int index)
         case Group::Celeste:
         case Group::Flanger:
             chorusUpdateParameter(*this, chorusAlgorithm(m_algorithm), m_outputScale, kAll,
-                                  varreg::kChorusAddressOffset);
+                                  varreg::kChorusAddressOffset, variationRightLine(*this));
             setPushSuspended(true);
             updateDryWet();
             break;
@@ -528,6 +564,14 @@ void CVarUpCalc::updateParameter(int index)
             updateEq(kAll, 12, 13, 14, 15);
             break;
         case Group::TwoBandEq: updateEq(kAll, 0, 1, 2, 3); break;
+        case Group::Karaoke:
+            karaokeUpdateParameter(*this, kAll);
+            updateDryWet();
+            break;
+        case Group::Reflections:
+            reflectionUpdateParameter(*this, reflectionKind(m_algorithm), kAll);
+            updateDryWet();
+            break;
         case Group::None:
         case Group::Thru: break;
         default:
@@ -539,14 +583,26 @@ void CVarUpCalc::updateParameter(int index)
         return;
     }
     switch (g) {
-    case Group::Chorus:
-    case Group::Celeste:
-    case Group::Flanger:
+    case Group::Karaoke:
         if (index == 9)
             updateDryWet();
         else
+            karaokeUpdateParameter(*this, index);
+        break;
+    case Group::Reflections:
+        if (index == 9)
+            updateDryWet();
+        else
+            reflectionUpdateParameter(*this, reflectionKind(m_algorithm), index);
+        break;
+    case Group::Chorus:
+    case Group::Celeste:
+    case Group::Flanger:
+        if (index == 9 || index == 14)
+            updateDryWet();
+        if (index != 9)
             chorusUpdateParameter(*this, chorusAlgorithm(m_algorithm), m_outputScale, index,
-                                  varreg::kChorusAddressOffset);
+                                  varreg::kChorusAddressOffset, variationRightLine(*this));
         break;
     case Group::Reverb:
         if (index == 9)
@@ -570,7 +626,8 @@ void CVarUpCalc::pushAll()
     std::uint8_t addresses[27];
     for (int k = 0; k < 27; ++k)
         addresses[k] = static_cast<std::uint8_t>(36 + k);
-    if (groupOf(m_algorithm) == Group::Reverb)
+    const Group g = groupOf(m_algorithm);
+    if (g == Group::Reverb || g == Group::Karaoke)
         pushAddresses(kReverbAddressCount, kReverbAddresses);
     else
         pushAddresses(27, addresses);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/effects/CUpCalc.h"
+#include "synth/effects/ReflectionNetwork.h"
 
 namespace tess::kvsyn::kveff::tavom1 {
 
@@ -30,6 +31,7 @@ public:
     // The chorus block's algorithm a chorus-family variation algorithm matches.
     static int chorusAlgorithm(int algorithm);
     // The reverb block's algorithm a variation reverb (32..39) matches.
+    static ReflectionKind reflectionKind(int algorithm);
     static int reverbAlgorithm(int algorithm) { return algorithm >= 32 && algorithm <= 39 ? algorithm - 31 : 0; }
 
     int algorithmOfType(int msb, int lsb) const override { return variationAlgorithmOfType(msb, lsb); }
@@ -53,8 +55,11 @@ private:
     // The modulation, drive, filter and reflection groups (CVarUpCalcModulation.cpp).
     void updateModulation(int index);
     void updateSymphonic(int index);
-    void updateReflections();
     void modulationDefaults();
+
+public:
+    // The drive types' make-up gain code for an edge 0..127.
+    static int driveMakeUpCode(int edge);
 };
 
 } // namespace tess::kvsyn::kveff::tavom1

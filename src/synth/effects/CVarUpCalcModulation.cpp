@@ -1,4 +1,4 @@
-// The variation calculator's modulation, drive, filter and reflection groups.
+// The variation calculator's modulation, drive and filter groups.
 
 #include <algorithm>
 #include <cmath>
@@ -20,34 +20,75 @@ constexpr std::uint8_t kF3[3] = {kFirst1 + 6, kFirst1 + 7, kFirst1 + 8};
 constexpr std::uint8_t kF4[3] = {kFirst1 + 9, kFirst1 + 10, kFirst1 + 11};
 constexpr std::uint8_t kS1[5] = {kSecond, kSecond + 1, kSecond + 2, kSecond + 3, kSecond + 4};
 
-// Amp simulator rows: input high-pass frequency, low shelf frequency and gain,
-// mid peak frequency, gain and width.
+// Amp simulator rows by amp type: kind, frequency and gain of three
+// first-order sections, then frequency, gain and width of the peaking
+// section (13 bytes).
 struct AmpRow {
-    int hpf, shelfFrequency, shelfGain, peakFrequency, peakGain, width;
+    std::uint8_t kind1, freq1, gain1, kind2, freq2, gain2, kind3, freq3, gain3, peakFreq, peakGain, width, spare;
 };
-constexpr AmpRow kAmpRows[4] = {
-    {8, 16, 70, 40, 68, 20}, {4, 12, 72, 36, 70, 30}, {12, 20, 66, 44, 72, 15}, {6, 14, 74, 38, 66, 40}};
+constexpr AmpRow kAmpRows[4] = {{1, 8, 64, 2, 16, 70, 3, 50, 60, 40, 68, 20, 0},
+                                {1, 4, 64, 2, 12, 72, 3, 46, 58, 36, 70, 30, 0},
+                                {1, 12, 64, 2, 20, 66, 3, 54, 62, 44, 72, 15, 0},
+                                {1, 6, 64, 2, 14, 74, 3, 48, 56, 38, 66, 40, 0}};
 
 // The phase-difference code of the chorus block.
 int phaseCode(int v) { return (64 - v) * 512 / 60; }
 
+// Signed amplitude code: -v/127 of full scale, 127 and -127 as 513 and 511.
+int amplitudeCode(int v)
+{
+    if (v >= 127)
+        return 513;
+    if (v <= -127)
+        return 511;
+    return -512 * v / 127;
+}
+
+// LFO smoothing per four-frame update: slow LFOs are rounded more.
+int smoothingCode(int rate) { return 64 + 3 * std::clamp(rate, 0, 127); }
+
+// Auto wah cutoff offset 0..127 as a code of the exponential map (192..512:
+// 3 to 8 octaves above 1/256).
+int wahCutoffCode(int offset) { return 192 + std::clamp(offset, 0, 127) * 320 / 127; }
+
+int driveLevelCode(int v) { return v == 0 ? 0 : std::max(1, v * 128 / 127); }
+
+// The rotary speaker's horn/drum crossover (frequency number 36, 1.1 kHz).
+constexpr int kCrossoverFrequency = 36;
+// The drum turns a little slower than the horn.
+constexpr int kDrumRateSteps = 4;
+
+// Auto pan phase codes (LFO 1, LFO 2) by direction.
+constexpr int kPanPhase[6][2] = {{64, 124}, {84, 64}, {64, 84}, {94, 64}, {64, 94}, {64, 124}};
+
 } // namespace
+
+int CVarUpCalc::driveMakeUpCode(int edge)
+{
+    const double x = (255 - std::clamp(edge, 0, 127)) / 128.0;
+    return static_cast<int>(512.0 * 5.0 / (1.0 + x + x * x + x * x * x + x * x * x * x));
+}
 
 void CVarUpCalc::modulationDefaults()
 {
-    // Flat sections until a parameter designs them; unity output level.
+    // Flat sections until a parameter designs them; unity output level;
+    // LFOs unsmoothed and unclipped.
     for (const std::uint8_t* f : {kF1, kF2, kF3, kF4})
         setCode(f[0], 128);
     setCode(kS1[0], 128);
     setCode(kLevel, 128);
     setCode(kWet, 512);
-    setAddress(kWrite, 1);
+    setCode(kSmooth, 512);
+    setCode(kSmooth2, 512);
+    setCode(kShape, 128);
     const Group g = groupOf(m_algorithm);
     if (g == Group::Drive) {
         const bool overdrive = m_algorithm == 29;
         designFilter(1, 1, overdrive ? 8 : 0, 70, 0, kF1);
         designFilter(1, 0, overdrive ? 44 : 54, 70, 0, kF2);
     }
+    if (g == Group::Rotary)
+        designFilter(1, 0, kCrossoverFrequency, 64, 0, kF1);
 }
 
 void CVarUpCalc::updateSymphonic(int index)
@@ -97,33 +138,6 @@ void CVarUpCalc::updateSymphonic(int index)
     }
 }
 
-void CVarUpCalc::updateReflections()
-{
-    const int type = effective(0);
-    const double room = 0.5 + 1.5 * std::clamp<int>(effective(1), 0, 44) / 44.0;
-    const int start = addressReg(kWrite) + samplesOf100us(reverbDelayTenths(effective(3)));
-    const double decay = 0.75 + 0.02 * std::clamp<int>(effective(10), 0, 10);
-    for (int j = 0; j < kTaps; ++j) {
-        // Tap times (10 us) spread over 4..49 ms, later types further apart.
-        const int time = static_cast<int>((400 + 350 * j) * (1.0 + 0.15 * type));
-        int address = start + static_cast<int>(room * samplesOf10us(time));
-        double level = 0.0;
-        switch (m_algorithm) {
-        case 26: level = 0.45; break;                        // gate: flat then cut
-        case 27: level = 0.1 + 0.05 * j; break;              // reverse: rising
-        default: level = 0.8 * std::pow(decay, j); break;    // early reflections
-        }
-        if (address > 0x1FFFF - 1) {
-            address = 0x1FFFF - 1; // beyond the memory: silent tap at its end
-            level = 0.0;
-        }
-        setAddress(kTap + j, address);
-        setCode(kTapGain + j, static_cast<int>((j % 3 == 1 ? -level : level) * 512.0));
-        pushAddress(static_cast<std::uint8_t>(kTap + j));
-        pushCoefficient(static_cast<std::uint8_t>(kTapGain + j));
-    }
-}
-
 void CVarUpCalc::updateModulation(int index)
 {
     const Group g = groupOf(m_algorithm);
@@ -132,8 +146,9 @@ void CVarUpCalc::updateModulation(int index)
         return;
     }
     if (index == kAll) {
+        const CUpPrm set = paramSet(m_algorithm);
         for (int i = 0; i < 16; ++i)
-            if (paramSet(m_algorithm).ranges[i].max != 0)
+            if (set.ranges && set.ranges[i].max != 0)
                 updateModulation(i);
         return;
     }
@@ -144,28 +159,56 @@ void CVarUpCalc::updateModulation(int index)
     };
     switch (g) {
     case Group::Tremolo:
-    case Group::AutoPan:
-    case Group::Rotary:
         switch (index) {
-        case 0: code(kLfoRate, chorusLfoCode(v)); break;
-        case 1:
-            if (g == Group::Rotary) {
-                code(kDepthA, std::min(4 * v, 127) * 256 / 127);
-                code(kDepthB, v); // depth / 2 samples
-                code(kPhase, 256); // the rotor's sides a quarter cycle apart
-            } else {
-                code(kDepthA, v * 512 / 127);
-            }
-            break;
-        case 2:
-            if (g == Group::Tremolo || effective(3) == 3 || effective(3) == 4)
-                code(kDepthB, 2 * v); // depth / 4 samples
-            else
-                code(kDepthB, 0);
-            break;
-        case 3: code(kMode, v); updateModulation(2); break;
+        case 0: code(kLfoRate, chorusLfoCode(v)); code(kSmooth, smoothingCode(v)); break;
+        case 1: code(kDepthA, amplitudeCode(v)); break;
+        case 2: code(kDepthB, 2 * v); break; // depth / 4 samples
         case 13: code(kPhase, phaseCode(v)); break;
         case 14: code(kMode, v); break;
+        default: updateEq(index, 5, 6, 7, 8); break;
+        }
+        break;
+    case Group::AutoPan: {
+        const int direction = std::clamp<int>(effective(3), 0, 5);
+        switch (index) {
+        case 0: code(kLfoRate, chorusLfoCode(v)); code(kSmooth, smoothingCode(v)); break;
+        case 1: code(kDepthA, direction > 4 ? -amplitudeCode(v) : amplitudeCode(v)); break;
+        case 2: code(kDepthB, direction == 3 || direction == 4 ? 2 * v : 0); break;
+        case 3:
+            code(kMode, direction);
+            code(kPhase1, phaseCode(kPanPhase[direction][0]));
+            code(kPhase, phaseCode(kPanPhase[direction][1]));
+            // L/R switches: the triangle at full-scale gain clips to a
+            // near-square.
+            code(kShape, direction == 5 ? 512 : 128);
+            updateModulation(1);
+            updateModulation(2);
+            break;
+        default: updateEq(index, 5, 6, 7, 8); break;
+        }
+        break;
+    }
+    case Group::Rotary:
+        switch (index) {
+        case 0: {
+            const int drum = std::max(0, v - kDrumRateSteps);
+            code(kLfoRate, chorusLfoCode(v));
+            code(kLfoRate2, chorusLfoCode(drum));
+            code(kSmooth, smoothingCode(v));
+            code(kSmooth2, smoothingCode(drum));
+            code(kPhase1, 0);
+            code(kPhase, 256); // the right taps a quarter turn behind
+            break;
+        }
+        case 1: {
+            const int am = amplitudeCode(std::min(4 * v, 127));
+            for (int r : {kDepthA, kDepthC, kDepthD})
+                code(r, am);
+            for (int t = 0; t < 4; ++t)
+                code(kTapDepth + t, 4 * v); // depth / 2 samples
+            break;
+        }
+        case 9: updateDryWet(); break;
         default: updateEq(index, 5, 6, 7, 8); break;
         }
         break;
@@ -179,7 +222,7 @@ void CVarUpCalc::updateModulation(int index)
             code(kSweep, (512 - centre) * effective(1) / 127);
             break;
         }
-        case 3: code(kFeedback, ((v * 125 / 16) - 500) / 2); break;
+        case 3: code(kFeedback, (v * 125 / 16) - 500); break;
         case 9: updateDryWet(); break;
         case 10: code(kStages, m_algorithm == 23 ? 2 * v : v); break;
         case 12: code(kPhase, phaseCode(v)); break;
@@ -189,9 +232,14 @@ void CVarUpCalc::updateModulation(int index)
     case Group::AutoWah:
         switch (index) {
         case 0: code(kLfoRate, chorusLfoCode(v)); break;
-        case 1: code(kSweep, 512 * v / 127); break;
-        case 2: code(kCentre, 512 * v / 127); break;
-        case 3: code(kResonance, 5120 / std::max(v, 10)); break;
+        case 1:
+        case 2: {
+            const int base = wahCutoffCode(effective(2));
+            code(kCentre, base);
+            code(kSweep, (base - 512) * effective(1) / 127);
+            break;
+        }
+        case 3: code(kResonance, v > 10 ? -5120 / v : 513); break;
         case 9: updateDryWet(); break;
         default: updateEq(index, 5, 6, 7, 8); break;
         }
@@ -200,14 +248,18 @@ void CVarUpCalc::updateModulation(int index)
     case Group::Amp: {
         const bool amp = g == Group::Amp;
         const int levelIndex = amp ? 3 : 4;
-        if (index == 0) {
-            code(kDrive, v * 499 / 127 + 13);
-        } else if (index == levelIndex) {
-            code(kLevel, v == 0 ? 0 : std::max(1, v * 128 / 127));
+        if (index == 0 || index == levelIndex) {
+            const int drive = effective(0) * 499 / 127 + 13;
+            code(kDrive, drive);
+            code(kDriveRight, drive);
+            code(kLevel, driveLevelCode(effective(levelIndex)));
         } else if (index == 9) {
             updateDryWet();
         } else if (index == 10) {
-            code(kEdge, (127 - v) * 4);
+            code(kClip, 512);
+            for (int k = 1; k <= 4; ++k)
+                code(kClip + k, 255 - v);
+            code(kClip + 5, driveMakeUpCode(v));
         } else if (!amp && (index == 1 || index == 2)) {
             designFilter(1, 2, effective(1), effective(2), 0, kF3);
         } else if (!amp && index == 3) {
@@ -216,9 +268,10 @@ void CVarUpCalc::updateModulation(int index)
             designFilter(2, 10, effective(6), effective(7), effective(8), kS1);
         } else if (amp && index == 1) {
             const AmpRow& row = kAmpRows[std::clamp(v, 0, 3)];
-            designFilter(1, 1, row.hpf, 64, 0, kF1);
-            designFilter(1, 2, row.shelfFrequency, row.shelfGain, 0, kF3);
-            designFilter(2, 10, row.peakFrequency, row.peakGain, row.width, kS1);
+            designFilter(1, row.kind1, row.freq1, row.gain1, 0, kF1);
+            designFilter(1, row.kind2, row.freq2, row.gain2, 0, kF2);
+            designFilter(1, row.kind3, row.freq3, row.gain3, 0, kF3);
+            designFilter(2, 10, row.peakFreq, row.peakGain, row.width, kS1);
             updateModulation(2);
         } else if (amp && index == 2) {
             const int type = effective(1);
@@ -237,33 +290,6 @@ void CVarUpCalc::updateModulation(int index)
             const int half = (effective(4) - 64) / 2;
             designFilter(1, 3, effective(6), 64 + half, 0, kF3);
             designFilter(1, 3, effective(6), effective(4) - half, 0, kF4);
-        }
-        break;
-    case Group::Karaoke:
-        switch (index) {
-        case 0:
-            setAddress(kTap, addressReg(kWrite) + std::max(1, samplesOf100us(reverbDelayTenths(v))));
-            pushAddress(kTap);
-            code(kTapGain, 512);
-            break;
-        case 1: code(kFeedback, (v * 125 - 8000) / 32); break;
-        case 2: designFilter(1, 1, v, 64, 0, kF1); break;
-        case 3: designFilter(1, 0, v, 64, 0, kF2); break;
-        case 9: updateDryWet(); break;
-        default: break;
-        }
-        break;
-    case Group::Reflections:
-        switch (index) {
-        case 0:
-        case 1:
-        case 3:
-        case 10: updateReflections(); break;
-        case 4: code(kFeedback, ((v * 125 / 16) - 500) / 2); break;
-        case 5: designFilter(1, 1, v, 64, 0, kF1); break;
-        case 6: designFilter(1, 0, v, 64, 0, kF2); break;
-        case 9: updateDryWet(); break;
-        default: break; // diffusion, density and high damp: not modelled
         }
         break;
     default: break;

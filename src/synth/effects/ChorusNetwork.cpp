@@ -85,7 +85,7 @@ void chorusRegisterDefaults(CUpCalc& calc, int a, int addressOffset)
     }
 }
 
-void chorusUpdateParameter(CUpCalc& calc, int a, int outputScale, int index, int off)
+void chorusUpdateParameter(CUpCalc& calc, int a, int outputScale, int index, int off, int rightLine)
 {
     if (a <= 0 || a > 17)
         return;
@@ -125,7 +125,7 @@ void chorusUpdateParameter(CUpCalc& calc, int a, int outputScale, int index, int
         int a22 = 0;
         if (calc.effective(14) == 1) {
             calc.setCode(80, 0);
-            a22 = (calc.memoryEnd() - calc.memoryBase() - 1) / 2 + 1;
+            a22 = rightLine;
         } else {
             calc.setCode(80, 512);
         }
@@ -141,8 +141,8 @@ void chorusUpdateParameter(CUpCalc& calc, int a, int outputScale, int index, int
             push(calc, {9, 10, 22, 14, 15}, false, off);
         else
             push(calc, {9, 10, 19, 20, 22, 14, 15, 25, 26}, false, off);
-        chorusUpdateParameter(calc, a, outputScale, 5, off);
-        chorusUpdateParameter(calc, a, outputScale, 7, off);
+        chorusUpdateParameter(calc, a, outputScale, 5, off, rightLine);
+        chorusUpdateParameter(calc, a, outputScale, 7, off, rightLine);
         break;
     }
     case 5:
@@ -179,9 +179,9 @@ void chorusUpdateParameter(CUpCalc& calc, int a, int outputScale, int index, int
         }
         calc.setPushSuspended(true);
         for (int i : {0, 1, 2, 3})
-            chorusUpdateParameter(calc, a, outputScale, i, off);
+            chorusUpdateParameter(calc, a, outputScale, i, off, rightLine);
         if (flanger)
-            chorusUpdateParameter(calc, a, outputScale, 13, off);
+            chorusUpdateParameter(calc, a, outputScale, 13, off, rightLine);
         calc.setPushSuspended(false);
         break;
     }

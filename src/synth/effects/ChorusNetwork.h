@@ -22,10 +22,16 @@ int chorusDelayTenths(int index);
 
 // Chorus calculator routines on a calculator's registers, shared by the
 // chorus block and the variation's chorus types. addressOffset moves every
-// address register number (the variation keeps its addresses higher up).
+// address register number (the variation keeps its addresses higher up);
+// rightLine is where input mode 1 starts the right channel's own line.
 std::uint8_t chorusCoefficientFormat(int reg);
 void chorusRegisterDefaults(CUpCalc& calc, int algorithm, int addressOffset);
-void chorusUpdateParameter(CUpCalc& calc, int algorithm, int outputScale, int index, int addressOffset);
+void chorusUpdateParameter(CUpCalc& calc, int algorithm, int outputScale, int index, int addressOffset,
+                           int rightLine);
+// The chorus block's right line (half its 2^15 ring) and the variation's
+// (a quarter of its 2^17 ring), both from the delay-memory bounds.
+inline int chorusBlockRightLine(const CUpCalc& calc) { return (calc.memoryEnd() - calc.memoryBase() - 1) / 2 + 1; }
+inline int variationRightLine(const CUpCalc& calc) { return (0xFFFF - calc.memoryEnd()) / 2 + 1; }
 
 // The modulated delay lines of the chorus over a ring of (mask + 1) floats;
 // registers use the chorus block's numbers. Audio thread only.

@@ -118,13 +118,17 @@ void updateCombGains(CUpCalc& calc, int algorithm)
     pushList(calc, {91, 90, 89, 94, 93, 92, 100, 99, 98, 103, 102, 101}, true);
 }
 
-void updateDensity(CUpCalc& calc, int algorithm)
+void updateDensity(CUpCalc& calc, int algorithm) { reverbDensity(calc, algorithm, calc.effective(11), calc.effective(1) == 0); }
+
+} // namespace
+
+void reverbDensity(CUpCalc& calc, int algorithm, int densityValue, bool diffusionZero)
 {
     const ReverbRow& row = rowOf(algorithm);
-    const int density = std::clamp<int>(calc.effective(11), 0, 3);
+    const int density = std::clamp(densityValue, 0, 3);
     for (int j = 0; j < 4; ++j) {
         int time = row.sections[j];
-        if (j == 3 && calc.effective(1) == 0)
+        if (j == 3 && diffusionZero)
             time = row.sections[2];
         const int write = calc.addressReg(kSectionRegs[j][0]);
         calc.setAddress(kSectionRegs[j][1], write + std::max(1, calc.samplesOf10us(time)));
@@ -160,7 +164,6 @@ void updateDensity(CUpCalc& calc, int algorithm)
     pushList(calc, {41, 42, 43, 44, 56, 57, 58, 59, 69, 70, 71, 72, 81, 82, 83, 84}, true);
 }
 
-} // namespace
 
 double reverbTimeSeconds(int v)
 {
@@ -277,6 +280,79 @@ void reverbUpdateParameter(CUpCalc& calc, int algorithm, int index)
         for (int i : {0, 1, 2, 3, 4, 11, 12, 14})
             reverbUpdateParameter(calc, algorithm, i);
         calc.setPushSuspended(false);
+        break;
+    default: break;
+    }
+}
+
+namespace {
+
+// Karaoke's place in the ring: the delay line of the reverb families
+// (18427 on, up to 200 ms long), then the two echo lines, each clear of the
+// one before (still inside the ring at 96000 Hz, addresses x 2.18).
+constexpr int kKaraokeRow = 3; // section times of Room 1
+constexpr int kKaraokeEchoLeft = 28000;
+constexpr int kKaraokeEchoRight = 37000;
+
+} // namespace
+
+void karaokeRegisterDefaults(CUpCalc& calc)
+{
+    reverbRegisterDefaults(calc, kKaraokeRow);
+    calc.setAddress(31, kKaraokeEchoLeft);
+    calc.setAddress(33, kKaraokeEchoRight);
+    calc.setAddress(8, calc.addressReg(17) + 1);
+    calc.setAddress(63, calc.addressReg(17) + 1);
+    // The left and right outputs read the echo lines just after their
+    // writes; the other six taps and combs 3 and 4 stay on silent lines.
+    calc.setAddress(0, kKaraokeEchoLeft + 1);
+    calc.setAddress(5, kKaraokeEchoRight + 1);
+    const int silent = calc.addressReg(34) + 1;
+    for (int r : {1, 2, 3, 4, 6, 7, 30})
+        calc.setAddress(r, silent);
+    calc.setAddress(32, calc.addressReg(35) + 1);
+    calc.setCode(91, 512);
+    calc.setCode(94, 512);
+    calc.setCode(27, 0);
+    calc.setCode(32, 0);
+}
+
+void karaokeUpdateParameter(CUpCalc& calc, int index)
+{
+    switch (index) {
+    case 0: {
+        // Three taps at the same delay: the delay line and both echo lines.
+        const int d = std::max(1, calc.samplesOf100us(reverbDelayTenths(calc.effective(0))));
+        calc.setAddress(8, calc.addressReg(17) + d);
+        calc.setAddress(12, calc.addressReg(31) + d);
+        calc.setAddress(28, calc.addressReg(33) + d);
+        pushList(calc, {8, 12, 28}, false);
+        break;
+    }
+    case 1: {
+        const int code = (calc.effective(1) * 125 - 8000) / 32;
+        calc.setCode(90, code);
+        calc.setCode(93, code);
+        pushList(calc, {90, 93}, true);
+        break;
+    }
+    case 2: {
+        static constexpr std::uint8_t regs[3] = {46, 45, 47};
+        calc.designFilter(1, 1, calc.effective(2), 64, 0, regs);
+        break;
+    }
+    case 3: {
+        static constexpr std::uint8_t regs[3] = {49, 48, 50};
+        calc.designFilter(1, 0, calc.effective(3), 64, 0, regs);
+        break;
+    }
+    case 10:
+        reverbDensity(calc, kKaraokeRow, calc.effective(10), false);
+        pushList(calc, {11, 13, 18, 23}, false);
+        break;
+    case CUpCalc::kAll:
+        for (int i : {0, 1, 2, 3, 10})
+            karaokeUpdateParameter(calc, i);
         break;
     default: break;
     }

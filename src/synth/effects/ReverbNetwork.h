@@ -19,6 +19,14 @@ extern const std::uint8_t kReverbAddresses[kReverbAddressCount];
 std::uint8_t reverbCoefficientFormat(int reg);
 void reverbRegisterDefaults(CUpCalc& calc, int algorithm);
 void reverbUpdateParameter(CUpCalc& calc, int algorithm, int index);
+// The four lattice sections and the output mix for a density 0..3 with the
+// section times of a reverb algorithm's row.
+void reverbDensity(CUpCalc& calc, int algorithm, int density, bool diffusionZero);
+// Karaoke on the reverb network: the input filters, a delay line into two
+// diffusing sections, two echo lines with feedback (left and right) and the
+// output sections, switched by the type's density (parameter 10).
+void karaokeRegisterDefaults(CUpCalc& calc);
+void karaokeUpdateParameter(CUpCalc& calc, int index);
 // XG reverb time 0..69 in seconds.
 double reverbTimeSeconds(int value);
 // The initial / reverb delay table in 0.1 ms units.
