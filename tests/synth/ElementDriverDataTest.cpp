@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ToneGeneratorTestSupport.h"
+#include "ElementStartSupport.h"
 #include "synth/control/PART_C.h"
 #include "synth/drivers/DriverTables.h"
 #include "synth/drivers/ElementDriverSet.h"
@@ -22,35 +22,6 @@ using kvsyn::pelmar::ElementChoice;
 using kvsyn::pelmar::ElementDriverSet;
 using kvsyn::pelmar::NoteRequest;
 using kvsyn::pelmar::PART_C;
-
-// Starts element 30 of part 0 on the melodic voice.
-struct Started {
-    explicit Started(const TinyImageOptions& o) : g(o) {}
-
-    ElementDriverSet* start(NoteRequest req, int element = 30)
-    {
-        auto& c = g.control();
-        req.voice = c.bank().voice(0, 0, 0);
-        ElementChoice choices[kvsyn::pelmar::PVD_C::kMaxChoices];
-        if (c.bank().selectElements(req.voice, req.pitchNote, req.velocity, 0, 0, choices) < 1)
-            return nullptr;
-        choice = choices[0];
-        ElementDriverSet& e = c.element(element);
-        return e.start(&c.key(element), &c.part(0), req, choice) ? &e : nullptr;
-    }
-    PART_C& part() { return g.control().part(0); }
-
-    ToneGenerator g;
-    ElementChoice choice;
-};
-
-NoteRequest noteRequest(int note, int velocity = 100)
-{
-    NoteRequest r;
-    r.note = r.pitchNote = r.glideFrom = static_cast<std::uint8_t>(note);
-    r.velocity = static_cast<std::uint8_t>(velocity);
-    return r;
-}
 
 std::vector<std::uint8_t> flatCurve(int byte) { return std::vector<std::uint8_t>(128, static_cast<std::uint8_t>(byte)); }
 std::vector<std::uint8_t> identityCurve()
@@ -266,15 +237,17 @@ TEST(ElementDriverDataTest, LegatoNoteChangeGlidesFromTheOldNote)
     ASSERT_TRUE(s.g.tg);
     ElementDriverSet* e = s.start(noteRequest(69));
     ASSERT_NE(e, nullptr);
-    (void)s.g.render(64);
+    EXPECT_NEAR(zeroCrossingFrequency(s.g.render(4410), 44100.0), 441.0, 441.0 * 0.01);
     s.part().setDirect(PART_C::PortamentoTime, 100);
     e->changeNote(72, 72, 0, true);
+    s.g.control().link()->flush();
     EXPECT_EQ(e->pitchCents(), 300);
     EXPECT_EQ(e->receivedKey(), 72);
     EXPECT_EQ(e->glideRate(), 27);
     // Gliding from 69: the pitch starts near the old note and moves up.
     const auto early = s.g.render(2205);
     const double target = 441.0 * std::pow(2.0, 0.25);
+    EXPECT_GT(rms(early), 0.01);
     EXPECT_LT(zeroCrossingFrequency(early, 44100.0), target * 0.97);
     (void)s.g.render(88200);
     EXPECT_NEAR(zeroCrossingFrequency(s.g.render(8820), 44100.0), target, target * 0.02);
@@ -285,6 +258,7 @@ TEST(ElementDriverDataTest, LegatoNoteChangeGlidesFromTheOldNote)
     ASSERT_NE(f, nullptr);
     (void)t.g.render(64);
     f->changeNote(72, 72, 0, false);
+    t.g.control().link()->flush();
     EXPECT_NEAR(zeroCrossingFrequency(t.g.render(4410), 44100.0), target, target * 0.02);
 }
 
@@ -336,6 +310,7 @@ TEST(ElementDriverDataTest, PairHalvesFeedOneSideEachAndShareTheFirstsDrivers)
     ASSERT_TRUE(first.startPairFirst(&c.key(20), &c.part(0), r, choices[0]));
     s.part().setDirect(PART_C::Attack, 100); // the second copies, it does not recompute
     ASSERT_TRUE(second.startPairSecond(first, &c.key(21), &c.part(0), r, choices[0]));
+    c.link()->flush();
     EXPECT_EQ(first.elementKind(), 1);
     EXPECT_EQ(second.elementKind(), 2);
     EXPECT_EQ(first.record().panRight, 255);

@@ -1,0 +1,201 @@
+// The element drivers at their edges: variant rebuilds between voices, the
+// empty update indexes, the attack and release steps at their limits, the
+// switched-off band filter, the resonance step, the LFO's speed, delay and
+// wave limits, the dry send at its ends and the EQ gain request of 127.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ElementStartSupport.h"
+#include "synth/control/RenderLink.h"
+#include "synth/drivers/DriverTables.h"
+#include "synth/drivers/EqCoefficients.h"
+
+namespace tess::synthtest {
+namespace {
+
+using kvsyn::pelmar::DriverVariant;
+
+TEST(ElementDriverEdgeCaseTest, AStartRebuildsTheVariantsForItsVoice)
+{
+    TinyImageOptions o;
+    o.voiceKind = 2;
+    Started s(o);
+    ASSERT_TRUE(s.g.tg);
+    ElementDriverSet* e = s.start(noteRequest(60));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->drivers().amplitude, DriverVariant::Ntrl);
+    EXPECT_EQ(e->drivers().amplitudeEnvelope, DriverVariant::Ntrl);
+    EXPECT_EQ(e->drivers().mixer, DriverVariant::Ntrl);
+    // The same element on the drum kit (kind 0): no kind-2 driver is left.
+    e = s.start(noteRequest(38), 30, true);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->drivers().amplitude, DriverVariant::Plain);
+    EXPECT_EQ(e->drivers().amplitudeEnvelope, DriverVariant::Plain);
+    EXPECT_EQ(e->drivers().mixer, DriverVariant::Plain);
+}
+
+TEST(ElementDriverEdgeCaseTest, EmptyUpdateIndexesChangeNoRendererValue)
+{
+    auto sections = plainAllSections();
+    setSection(sections, lay::kSLfoSpeed, 40);
+    TinyImageOptions o;
+    o.sections = sections;
+    Started s(o);
+    ASSERT_TRUE(s.g.tg);
+    ElementDriverSet* e = s.start(noteRequest(69));
+    ASSERT_NE(e, nullptr);
+    auto& link = *s.g.control().link();
+    link.flush();
+    (void)s.g.render(128);
+    // Every part parameter an update could read is moved first.
+    for (const int row : {31, 32, 33, 35, 36, 37, 38, 107, 114, 116})
+        s.part().setDirect(row, 100);
+    for (const int index : {14, 21, 24, 13}) {
+        _VTG_CHNL before;
+        std::memcpy(&before, link.rendered(30), sizeof before);
+        e->update(index);
+        link.flush();
+        (void)s.g.render(64);
+        const bool same = std::memcmp(&before, link.rendered(30), sizeof before) == 0;
+        EXPECT_EQ(same, !kvsyn::pelmar::updateIndexActs(index)) << index;
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, AttackStepAtItsLimitsAndASkippedAttack)
+{
+    struct Case {
+        int attack, part36;
+        int rate;
+        bool startsAtLevel1;
+    };
+    for (const Case c : {Case{50, 64, 50, false}, Case{50, 63, 51, false}, Case{50, 127, 3, false},
+                         Case{127, 63, 128, true}, Case{127, 64, 127, false}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates, c.attack);
+        setSection(sections, lay::kSAmpLevels, 10);     // initial level
+        setSection(sections, lay::kSAmpLevels + 1, 200); // level 1
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(PART_C::Attack, c.part36);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->aeg().attackRate(), c.rate) << c.attack << "/" << c.part36;
+        EXPECT_EQ(e->record().aegAttackRate, std::min(c.rate, 126));
+        EXPECT_EQ(e->record().aegInitialLevel, c.startsAtLevel1 ? 200 : 10) << c.attack << "/" << c.part36;
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, ReleaseInterpolatesBetweenThePedalRates)
+{
+    struct Case {
+        int mode, pedal;
+        int rate;
+    };
+    // Pedal up 100, pedal down 20; mode 3 switches at 64.
+    for (const Case c : {Case{0, 0, 100}, Case{0, 127, 20}, Case{0, 64, 100 - 80 * 64 / 127}, Case{3, 63, 100},
+                         Case{3, 64, 20}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates + 4, 100);
+        setSection(sections, lay::kSAmpRates + 5, 20);
+        setSection(sections, lay::kSEnvelopeMode, c.mode);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        s.part().setDirect(PART_C::Sustain, c.pedal);
+        e->release();
+        EXPECT_EQ(e->aeg().releaseRate(), c.rate) << c.mode << "/" << c.pedal;
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, FilterTypeTenSwitchesOffAtItsFloorAndTheResonanceStep)
+{
+    struct Case {
+        int type, cutoff, resonance, part35;
+        int outCutoff, outResonance;
+    };
+    for (const Case c : {Case{10, 9600, 40, 64, -1, 32}, Case{10, 9601, 40, 64, 9601, 32},
+                         Case{10, 19200, 40, 64, 19200, 32}, Case{0, 12000, 20, 96, 12000, 78},
+                         Case{0, 12000, 100, 96, 12000, 100}, Case{0, 12000, 100, 32, 12000, 38}}) {
+        auto sections = plainAllSections();
+        setSection(sections, lay::kSFltType, c.type);
+        setSection16(sections, lay::kSFltCutoff, c.cutoff);
+        setSection(sections, lay::kSFltResonance, c.resonance);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(PART_C::Resonance, c.part35);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->filter().cutoff(), c.outCutoff) << c.type << "/" << c.cutoff;
+        EXPECT_EQ(e->filter().resonance(), c.outResonance) << c.resonance << "/" << c.part35;
+        EXPECT_EQ(e->record().filter[0].type, c.type == 10 ? 2 : 0);
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, LfoSpeedDelayAndWaveAtTheirLimits)
+{
+    struct Case {
+        int speed, delay, part33, wave;
+        int rate, outDelay, waveform;
+    };
+    for (const Case c : {Case{0, 100, 64, 1, 6, 100, 1}, Case{1, 100, 64, 1, 6, 100, 1},
+                         Case{100, 100, 64, 1, 1016, 100, 1}, Case{64, 300, 0, 1, 200, 1, 1},
+                         Case{64, 0, 127, 1, 200, 447, 1}, Case{64, 0, 64, 9, 200, 0, 0},
+                         Case{64, 0, 64, 8, 200, 0, 8}}) {
+        auto sections = plainAllSections();
+        setSection(sections, lay::kSLfoSpeed, c.speed);
+        setSection16(sections, lay::kSLfoDelay, c.delay);
+        setSection(sections, lay::kSLfoWave, c.wave);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(33, c.part33);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->lfo().rate(), c.rate) << c.speed;
+        EXPECT_EQ(e->lfo().delay(), c.outDelay) << c.delay << "/" << c.part33;
+        EXPECT_EQ(e->record().lfo[0].waveform, c.waveform) << c.wave;
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, DrySendAtItsEndsAndTheEqGainRequestOf127)
+{
+    struct Case {
+        int part27;
+        int dry;
+    };
+    // Mode 0 (variation as a system effect); mode 1 keeps the dry level full.
+    for (const Case c : {Case{0, 255}, Case{127, 8}, Case{100, kvsyn::pelmar::sendOf(100) + 8}}) {
+        for (const int system : {1, 0}) {
+            Started s(TinyImageOptions{});
+            ASSERT_TRUE(s.g.tg);
+            s.g.send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x5A, system, 0xF7});
+            s.part().setDirect(PART_C::DryLevel, c.part27);
+            const ElementDriverSet* e = s.start(noteRequest(69));
+            ASSERT_NE(e, nullptr);
+            ASSERT_EQ(e->mixerMode(), system == 1 ? 0 : 1);
+            EXPECT_EQ(e->record().send0, system == 1 ? c.dry : 8) << c.part27;
+        }
+    }
+    Started s(TinyImageOptions{});
+    s.part().setDirect(114, 127);
+    const ElementDriverSet* e = s.start(noteRequest(69));
+    ASSERT_NE(e, nullptr);
+    const auto want = kvsyn::pelmar::lookupEqCoefficients(1, s.g.control().link()->sampleRateIndex(),
+                                                          s.part().get(116), 128);
+    const auto& band = e->record().eqBand[0];
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<std::int16_t>(band.bytes[2 * i] | band.bytes[2 * i + 1] << 8), want.c[i]) << i;
+}
+
+} // namespace
+} // namespace tess::synthtest
