@@ -73,7 +73,26 @@ BENCHMARK(BM_EffectBlockProcess)
     ->Args({2, 5})   // variation Delay L,C,R
     ->Args({2, 65})  // variation Chorus 1
     ->Args({2, 1})   // variation Hall 1
-    ->Args({2, 77}); // variation 2-band EQ
+    ->Args({2, 77})  // variation 2-band EQ
+    ->Args({2, 6})   // variation Delay L,R
+    ->Args({2, 7})   // variation Echo
+    ->Args({2, 8})   // variation Cross Delay
+    ->Args({2, 9})   // variation ER 1
+    ->Args({2, 10})  // variation Gate Reverb
+    ->Args({2, 11})  // variation Reverse Gate
+    ->Args({2, 20})  // variation Karaoke 1
+    ->Args({2, 66})  // variation Celeste 1
+    ->Args({2, 67})  // variation Flanger 1
+    ->Args({2, 68})  // variation Symphonic
+    ->Args({2, 69})  // variation Rotary Speaker
+    ->Args({2, 70})  // variation Tremolo
+    ->Args({2, 71})  // variation Auto Pan
+    ->Args({2, 72})  // variation Phaser 1
+    ->Args({2, 73})  // variation Distortion
+    ->Args({2, 74})  // variation Overdrive
+    ->Args({2, 75})  // variation Amp Simulator
+    ->Args({2, 76})  // variation 3-band EQ
+    ->Args({2, 78}); // variation Auto Wah
 
 // The whole synthesizer (the GM image when it was built, as the full-path
 // benchmark), 16 channels sounding, with reverb, chorus and

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "SynthTestSupport.h"
@@ -134,11 +135,14 @@ TEST(RenderAllocationTest, EffectMessagesAndEffectBlocksAllocateNothing)
     std::vector<float> l(256), r(256), il(64), ir(64), ol(64), orr(64);
     float* out[2] = {l.data(), r.data()};
     static constexpr std::uint8_t kVariationTypes[][2] = {{5, 0},  {6, 0},  {7, 0},  {8, 0},  {65, 0}, {66, 0},
-                                                          {67, 0}, {1, 0},  {77, 0}, {73, 0}, {69, 2}, {70, 0}};
+                                                          {67, 0}, {1, 0},  {77, 0}, {73, 0}, {69, 2}, {70, 0},
+                                                          {9, 0},  {9, 1},  {10, 0}, {11, 0}, {20, 0}, {68, 0},
+                                                          {69, 0}, {71, 0}, {72, 8}, {75, 0}, {76, 0}, {78, 0}};
+    constexpr int kTypeCount = static_cast<int>(std::size(kVariationTypes));
     g_allocations = 0;
     g_armed = true;
     for (int step = 0; step < 48; ++step) {
-        const auto* t = kVariationTypes[step % 12];
+        const auto* t = kVariationTypes[step % kTypeCount];
         const std::uint8_t varType[10] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, t[0], t[1], 0xF7};
         const std::uint8_t revType[10] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, static_cast<std::uint8_t>(1 + step % 4), 0, 0xF7};
         const std::uint8_t choParam[9] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x22, static_cast<std::uint8_t>(step * 5 % 128), 0xF7};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "synth/effects/CCho.h"
+#include "synth/effects/ChorusNetwork.h"
 #include "synth/effects/CVar.h"
 #include "synth/effects/ReflectionNetwork.h"
 #include "synth/effects/ReverbNetwork.h"
@@ -183,6 +184,27 @@ TEST(VariationAlgorithmsTest, RotaryRunsTwoLfos)
     EXPECT_GT(crossings[1], 20);
     EXPECT_GT(crossings[0], crossings[1]) << "the horn turns faster than the drum";
     EXPECT_LT(std::fabs(sideProduct / 2000.0), 0.1) << "left and right a quarter turn apart";
+}
+
+// Symphonic: the second tap pair follows a second accumulator that runs
+// at its own, slower rate.
+TEST(VariationAlgorithmsTest, SymphonicRunsTwoAccumulators)
+{
+    auto v = makeVariation(68, 0, {{0, 90}});
+    EXPECT_EQ(v->coefficientReg(9), chorusLfoCode(90));
+    EXPECT_EQ(v->coefficientReg(104), chorusLfoCode(84));
+    std::vector<float> input(64 * 64, 0.1f);
+    (void)run(*v, input);
+    const std::uint32_t first = v->chorusNetwork().phase();
+    const std::uint32_t second = v->chorusNetwork().secondPhase();
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    // The chorus block never starts it.
+    auto cho = std::make_unique<CCho>();
+    ASSERT_EQ(cho->setValue(CKveffIF::kTypeMsb, 0, 66), kKveffOk);
+    (void)run(*cho, input);
+    EXPECT_EQ(cho->network().secondPhase(), 0u);
 }
 
 // Auto pan: constant input, the right side's gain traced per frame.

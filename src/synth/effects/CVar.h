@@ -23,6 +23,7 @@ public:
 
     Group routineGroup() const { return m_group; }
     const VariationModulation& modulation() const { return m_mod; }
+    const ChorusNetwork& chorusNetwork() const { return m_chorus; }
     const ReflectionNetwork& reflections() const { return m_refl; }
 
 private:

@@ -338,6 +338,8 @@ void CVarUpCalc::updateDryWet()
         dry *= 0.7071;
         if (effective(14) != 1)
             wet *= 0.5;
+    } else if (g == Group::Drive || g == Group::Amp) {
+        wet *= 0.5;
     }
     const int dryCode = static_cast<int>(dry * 512.0 + 0.5);
     const int wetCode = static_cast<int>(wet * 512.0 + 0.5);

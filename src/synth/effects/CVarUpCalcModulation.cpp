@@ -58,6 +58,9 @@ constexpr int kCrossoverFrequency = 36;
 // The drum turns a little slower than the horn.
 constexpr int kDrumRateSteps = 4;
 
+// The symphonic's second accumulator, a few rate steps below the first.
+constexpr int kSymphonicRateSteps = 6;
+
 // Auto pan phase codes (LFO 1, LFO 2) by direction.
 constexpr int kPanPhase[6][2] = {{64, 124}, {84, 64}, {64, 84}, {94, 64}, {64, 94}, {64, 124}};
 
@@ -97,8 +100,11 @@ void CVarUpCalc::updateSymphonic(int index)
     const int depth = effective(1);
     switch (index) {
     case 0:
+        // Two accumulators: the second tap pair turns a little slower.
         setCode(9, chorusLfoCode(effective(0)));
+        setCode(104, chorusLfoCode(std::max(0, effective(0) - kSymphonicRateSteps)));
         pushCoefficient(9);
+        pushCoefficient(104);
         break;
     case 1:
         setCode(26, 128 * std::min(127, depth * 5 / 4) / 127);

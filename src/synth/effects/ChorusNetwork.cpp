@@ -59,7 +59,8 @@ int chorusDelayTenths(int i)
 std::uint8_t chorusCoefficientFormat(int reg)
 {
     switch (reg) {
-    case 9: return kFormatSmallFloat;
+    case 9:
+    case 104: return kFormatSmallFloat;
     case 60: case 61: case 63: case 64: case 73: case 74: case 76: case 77: return kFormatFixedX4;
     default: return kFormatFixed;
     }
@@ -200,6 +201,7 @@ void ChorusNetwork::setCoefficient(int reg, float value)
 {
     switch (reg) {
     case 9: m_increment = static_cast<std::int32_t>(static_cast<double>(value) * m_inverse * 16777216.0); break;
+    case 104: m_increment2 = static_cast<std::int32_t>(static_cast<double>(value) * m_inverse * 16777216.0); break;
     case 37: m_offset[1] = static_cast<std::int32_t>(static_cast<double>(value) * kTwo22); break;
     case 52: m_offset[2] = static_cast<std::int32_t>(static_cast<double>(value) * kTwo22); break;
     case 26: m_depth[0] = value * m_depthScale / 4194304.0f; break;
@@ -229,6 +231,7 @@ void ChorusNetwork::clear()
     for (CSysFilter1F& f : m_eq)
         f.clear();
     m_phase = 0;
+    m_phase2 = 0;
     m_counter = 0;
     std::fill(std::begin(m_heldInt), std::end(m_heldInt), 0);
     std::fill(std::begin(m_heldFrac), std::end(m_heldFrac), 0.0f);
@@ -259,8 +262,10 @@ void ChorusNetwork::stepLfo(int taps)
 {
     if (m_counter == 0) {
         m_phase = (m_phase + static_cast<std::uint32_t>(m_increment)) & kPhaseMask;
+        m_phase2 = (m_phase2 + static_cast<std::uint32_t>(m_increment2)) & kPhaseMask;
         for (int t = 0; t < taps; ++t) {
-            const std::uint32_t p = (m_phase - static_cast<std::uint32_t>(m_offset[t])) & kPhaseMask;
+            const std::uint32_t phase = t == 2 && m_increment2 != 0 ? m_phase2 : m_phase;
+            const std::uint32_t p = (phase - static_cast<std::uint32_t>(m_offset[t])) & kPhaseMask;
             const std::uint32_t tri = p < 0x400000u ? p : p ^ kPhaseMask;
             const float m = static_cast<float>(tri) * m_depth[t];
             m_heldInt[t] = static_cast<int>(m);

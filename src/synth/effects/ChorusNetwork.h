@@ -50,6 +50,7 @@ public:
     bool stillSounding(EffectPair in, EffectPair out, int frames, std::int32_t limit);
 
     std::uint32_t phase() const { return m_phase; }
+    std::uint32_t secondPhase() const { return m_phase2; }
     std::int32_t increment() const { return m_increment; }
     float depth(int tap) const { return m_depth[tap]; }
 
@@ -63,6 +64,10 @@ private:
     std::uint32_t m_phase = 0;
     int m_counter = 0;
     std::int32_t m_increment = 0;
+    // A second accumulator (C104, the variation's symphonic only): when it
+    // runs, the third tap follows it instead of the first.
+    std::uint32_t m_phase2 = 0;
+    std::int32_t m_increment2 = 0;
     std::int32_t m_offset[3] = {};
     float m_depth[3] = {};
     int m_heldInt[3] = {};
