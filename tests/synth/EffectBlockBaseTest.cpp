@@ -138,6 +138,11 @@ TEST(EffectBlockBaseTest, CoefficientCodes)
     EXPECT_EQ(chorusLfoCode(0), 0);
     EXPECT_EQ(chorusLfoCode(15), 120);
     EXPECT_EQ(chorusLfoCode(16), 192);
+    EXPECT_EQ(chorusLfoCode(17), 196);
+    for (int v = 1; v < 128; ++v)
+        EXPECT_GT(coefficientValue(kFormatSmallFloat, static_cast<std::uint16_t>(chorusLfoCode(v))),
+                  coefficientValue(kFormatSmallFloat, static_cast<std::uint16_t>(chorusLfoCode(v - 1))))
+            << v;
     EXPECT_EQ(chorusLfoCode(127), 886);
 }
 

@@ -36,9 +36,10 @@ int chorusLfoCode(int v)
     v = std::clamp(v, 0, 127);
     if (v <= 15)
         return 8 * v;
-    // Exponential from 128 to 7552 units of 2^-22 over 16..127, as
-    // normalized small floats (mantissa 64..127).
-    const double units = 128.0 * std::pow(7552.0 / 128.0, (v - 16) / 111.0);
+    // From 128 units of 2^-22 at 16: 8 units a step (192, 196, ...) until
+    // the exponential towards 7552 at 127 overtakes; as normalized small
+    // floats (mantissa 64..127).
+    const double units = std::max(128.0 + 8.0 * (v - 16), 128.0 * std::pow(7552.0 / 128.0, (v - 16) / 111.0));
     int e = 1;
     while (e < 6 && units / (1 << e) >= 127.5)
         ++e;
