@@ -30,8 +30,9 @@ void PART_C::init(ToneGeneratorControl* control, int number, int group, int inde
         setDirect(BankMsb, m_variant == 2 ? 120 : 127);
         setDirect(PartMode, 2);
     }
-    m_normalKeys.init(control, this, VKEY_C::Normal);
-    m_drumKeys.init(control, this, VKEY_C::Drum);
+    m_normalKeys.init(control, this);
+    m_drumKeys.init(control, this);
+    m_pianoKeys.init(control, this);
     m_active = nullptr;
     m_modulation.init(this);
     m_rpn.init(this);
@@ -137,6 +138,8 @@ void PART_C::notify(int row)
     case Sustain:
         m_normalKeys.sustainChanged();
         m_drumKeys.sustainChanged();
+        if (m_active == &m_pianoKeys || m_pianoKeys.holdsKeys())
+            m_pianoKeys.sustainChanged();
         updateElements(18);
         return;
     default: break;
@@ -225,6 +228,8 @@ void PART_C::keyOff(int note, int velocity, int port)
         m_normalKeys.keyOff(note, velocity, port);
     if (m_drumKeys.holdsKeys())
         m_drumKeys.keyOff(note, velocity, port);
+    if (m_pianoKeys.holdsKeys())
+        m_pianoKeys.keyOff(note, velocity, port);
     if (storeActive())
         for (int i = 0; i < m_storeLength; ++i)
             if (m_store[i].note == note && m_store[i].port == port)
@@ -273,6 +278,8 @@ void PART_C::controlChange(int controller, int value)
             m_normalKeys.sostenuto(value);
         if (&m_drumKeys != m_active && m_drumKeys.holdsKeys())
             m_drumKeys.sostenuto(value);
+        if (&m_pianoKeys != m_active && m_pianoKeys.holdsKeys())
+            m_pianoKeys.sostenuto(value);
         return;
     case 84:
         if (m_active)
@@ -311,6 +318,8 @@ void PART_C::controlChange(int controller, int value)
             m_normalKeys.allNotesOff();
         if (m_drumKeys.holdsKeys())
             m_drumKeys.allNotesOff();
+        if (m_pianoKeys.holdsKeys())
+            m_pianoKeys.allNotesOff();
         return;
     case 126:
         if (value <= 16 && setClamped(partRow(MonoPoly), m_memory, 0))
@@ -324,8 +333,12 @@ void PART_C::controlChange(int controller, int value)
     }
 }
 
-void PART_C::internalControl(int column, int value, int)
+void PART_C::internalControl(int column, int value, int extra)
 {
+    if (column == 99) {
+        m_pianoKeys.setSetting(value, extra);
+        return;
+    }
     if (column != 120 || !m_active)
         return;
     if (value == 17) {
@@ -350,24 +363,27 @@ void PART_C::allSoundOff()
 {
     m_normalKeys.allSoundOff();
     m_drumKeys.allSoundOff();
+    m_pianoKeys.allSoundOff();
 }
 
 void PART_C::onVoiceSelected(const std::uint8_t* voice)
 {
     const std::uint16_t flags = m_control->bank().voiceFlags(voice);
-    VKEY_C* next = nullptr;
+    VKEY_BASE_C* next = nullptr;
     if (voice) {
         const int kind = flags >> 8;
         if (flags & 1)
-            next = (kind == 0 || kind == 6) ? &m_drumKeys : nullptr;
+            next = (kind == 0 || kind == 6) ? static_cast<VKEY_BASE_C*>(&m_drumKeys) : nullptr;
+        else if (kind == 2)
+            next = &m_pianoKeys;
         else
-            next = (kind == 0 || kind == 6 || kind == 2) ? &m_normalKeys : nullptr;
+            next = (kind == 0 || kind == 6) ? &m_normalKeys : nullptr;
     }
     if (m_active && m_active != next)
         m_active->deactivate();
     m_active = next;
     if (next)
-        next->activate(voice, 0);
+        next->activate(voice, flags & 0xFF);
 }
 
 const std::uint8_t* PART_C::drumNoteData(int note) const

@@ -45,6 +45,8 @@ public:
             return 0;
         if (row == BendRange) // signed getter
             return m_memory[offset] < 64 ? 0 : m_memory[offset] - 64;
+        if (row == Sustain && m_memory[kPartOffset[BankMsb]] == 108)
+            return bank108Sustain(m_memory[offset]);
         return m_memory[offset];
     }
     // Direct set (set handler only, no check or notify).
@@ -73,8 +75,13 @@ public:
     PartModulation& modulation() { return m_modulation; }
     const PartModulation& modulation() const { return m_modulation; }
     PartVoiceSelect& voiceSelect() { return m_voiceSelect; }
-    VKEY_C* activeManager() { return m_active; }
-    VKEY_C& manager(int kind) { return kind == 1 ? m_drumKeys : m_normalKeys; }
+    VKEY_BASE_C* activeManager() { return m_active; }
+    VKEY_BASE_C& manager(int kind)
+    {
+        return kind == 1 ? static_cast<VKEY_BASE_C&>(m_drumKeys)
+                         : (kind == 2 ? static_cast<VKEY_BASE_C&>(m_pianoKeys) : m_normalKeys);
+    }
+    VKPC_C& piano() { return m_pianoKeys; }
     bool storeActive() const { return m_storeLength != 255; }
     std::uint8_t* memory() { return m_memory; }
 
@@ -91,9 +98,10 @@ private:
     ToneGeneratorControl* m_control = nullptr;
     int m_number = 0, m_group = 0, m_index = 0, m_variant = 0;
     std::uint8_t m_memory[kPartMemory] = {};
-    VKEY_C m_normalKeys;
-    VKEY_C m_drumKeys;
-    VKEY_C* m_active = nullptr;
+    VKEYN_C m_normalKeys;
+    VKEYD_C m_drumKeys;
+    VKPC_C m_pianoKeys;
+    VKEY_BASE_C* m_active = nullptr;
     struct Held {
         std::uint8_t note, velocity;
         std::int8_t port;

@@ -18,6 +18,7 @@ bool PVD_C::init(const std::uint8_t* bank, std::uint32_t bankLength, const std::
         m_length = 0;
         m_voiceCount = 0;
         m_slotCount = 0;
+        m_pianoCount = 0;
         return false;
     }
     return true;
@@ -42,6 +43,18 @@ bool PVD_C::validate()
     m_groupCount = u32(m_bank + kHGroupCount);
     m_curveArea = u32(m_bank + kHCurveArea);
     m_curveCount = u32(m_bank + kHCurveCount);
+    m_pianoDirectory = u32(m_bank + kHPianoDirectory);
+    m_pianoCount = 0;
+    if (m_pianoDirectory != 0) {
+        if (!inside(m_pianoDirectory, 4))
+            return false;
+        m_pianoCount = u32(m_bank + m_pianoDirectory);
+        if (m_pianoCount > 255 || !inside(std::uint64_t{m_pianoDirectory} + 4, std::uint64_t{m_pianoCount} * 4))
+            return false;
+        for (std::uint32_t i = 0; i < m_pianoCount; ++i)
+            if (!inside(u32(m_bank + m_pianoDirectory + 4 + 4 * i), kPianoRecordSize))
+                return false;
+    }
     if (m_slotCount > 255 || m_voiceCount > 0xFFFF || m_waveCount > 0xFFFF || m_groupCount > 0xFFFF ||
         m_drumCount > 0xFFFF || m_curveCount > 0xFFFF)
         return false;
@@ -82,9 +95,11 @@ bool PVD_C::validate()
         const std::uint32_t stride = static_cast<std::uint32_t>(groupStride(gp[kGFlags]));
         if (stride < kWaveEntrySize || !inside(std::uint64_t{off} + kGroupHeader, std::uint64_t{gp[kGCount]} * stride))
             return false;
-        for (int k = 0; k < gp[kGCount]; ++k)
-            if (u16(gp + kGroupHeader + k * stride + kWWave) >= m_waveCount)
+        for (int k = 0; k < gp[kGCount]; ++k) {
+            const std::uint8_t* w = gp + kGroupHeader + k * stride;
+            if (u16(w + kWWave) >= m_waveCount || u16(w + kWPairWave) > m_waveCount)
                 return false;
+        }
     }
     for (std::uint32_t v = 0; v < m_voiceCount; ++v) {
         const std::uint32_t off = u32(m_bank + m_voiceTable + 4 * v);
@@ -96,7 +111,7 @@ bool PVD_C::validate()
         const std::uint16_t kit = u16(vp + kVDrumKit);
         if (kit != 0xFFFF && kit >= m_drumCount)
             return false;
-        if (vp[kVVelocityCurve] > m_curveCount)
+        if (vp[kVVelocityCurve] > m_curveCount || vp[kVPianoData] > m_pianoCount)
             return false;
         for (int e = 0; e < vp[kVElementCount]; ++e)
             if (u16(vp + kVoiceHeader + e * kElementSize + kEGroup) >= m_groupCount)
@@ -162,13 +177,15 @@ std::uint16_t PVD_C::voiceFlags(const std::uint8_t* v) const
 }
 
 int PVD_C::selectElements(const std::uint8_t* v, int note, int velocity, std::uint16_t selMask, std::uint8_t selValue,
-                          ElementChoice* out) const
+                          ElementChoice* out, bool keyOffLayers) const
 {
     if (!v)
         return 0;
     int count = 0;
     for (int e = 0; e < v[kVElementCount] && count < kMaxChoices; ++e) {
         const std::uint8_t* el = v + kVoiceHeader + e * kElementSize;
+        if (((el[kEFlags] & kEKeyOffLayer) != 0) != keyOffLayers)
+            continue;
         int offset = el[kEVelocityOffset] & 0x7F;
         if (offset >= 64)
             offset -= 128;
@@ -182,13 +199,18 @@ int PVD_C::selectElements(const std::uint8_t* v, int note, int velocity, std::ui
             const std::uint8_t* w = g + kGroupHeader + k * stride;
             if (note < w[kWNoteLow] || note > w[kWNoteHigh] || vel < w[kWVelLow] || vel > w[kWVelHigh])
                 continue;
-            const std::uint16_t mask = static_cast<std::uint16_t>(w[kWMaskHigh] << 8 | w[kWFlags]);
+            std::uint16_t mask = static_cast<std::uint16_t>(w[kWMaskHigh] << 8 | w[kWFlags]);
+            // On a note-off layer the element flag marks timed release, not a selection.
+            if (keyOffLayers)
+                mask = static_cast<std::uint16_t>(mask & ~kSelectTimedLayer);
             const bool match = (mask == 0 && selMask == 0) ||
                                ((mask & selMask) != 0 && (w[kWSelection] == 0 || w[kWSelection] == selValue));
             // The extra test refuses a mask with bit 15 set.
             if (!match || (mask & 0x8000))
                 continue;
-            out[count++] = {el, w, waveRecord(u16(w + kWWave)), static_cast<std::uint8_t>(vel), stride};
+            const std::uint16_t pair = u16(w + kWPairWave);
+            out[count++] = {el, w, waveRecord(u16(w + kWWave)), pair ? waveRecord(pair - 1) : nullptr,
+                            static_cast<std::uint8_t>(vel), stride};
             break;
         }
     }
@@ -215,6 +237,53 @@ const std::uint8_t* PVD_C::curve(int number) const
     if (!m_bank || number < 0 || static_cast<std::uint32_t>(number) >= m_curveCount)
         return nullptr;
     return m_bank + m_curveArea + static_cast<std::uint32_t>(number) * 128;
+}
+
+PianoData PVD_C::pianoData(const std::uint8_t* v) const
+{
+    if (!v || !m_bank || v[kVPianoData] == 0 || v[kVPianoData] > m_pianoCount)
+        return PianoData{};
+    return PianoData{m_bank + u32(m_bank + m_pianoDirectory + 4u * v[kVPianoData])};
+}
+
+int PianoData::pedalDamping(int pedal, int timeIndex) const
+{
+    const int d = at(kPPedalLevel, pedal, 127) + at(kPPedalTime, timeIndex, 127);
+    return d > 255 ? 255 : d;
+}
+
+ToneGroupDescription PVD_C::describe(const std::uint8_t* r) const
+{
+    ToneGroupDescription d;
+    if (!r)
+        return d;
+    switch (r[0]) {
+    case 1: d.code = 3; break;
+    case 2: d.code = 4; break;
+    case 6: d.code = 8; break;
+    case 4: d.code = static_cast<std::uint16_t>(5 + (r[1] & 1)); break;
+    case 5: {
+        // Byte 2 names the curve, byte 3 holds the flags, byte 4 the type 1..7.
+        const std::uint8_t* table = curve(r[2]);
+        const int type = r[4] < 1 ? 1 : (r[4] > 7 ? 7 : r[4]);
+        int v = (table ? (table[0] & 0x0F) : 0) << 12;
+        v |= (r[3] & 1) << 11 | (r[3] >> 1 & 1) << 10 | (r[3] >> 2 & 1) << 9;
+        v |= 0x100 | type;
+        if (r[3] & 0x08)
+            v |= 0x108;
+        d.code = 7;
+        d.value = static_cast<std::uint16_t>(v);
+        break;
+    }
+    case 7:
+    case 8:
+        // A range is present unless it is the full one (high 127, low 0).
+        d.code = 9;
+        d.value = static_cast<std::uint16_t>(((r[4] != 127 || r[5] != 0) ? 1 : 0) | ((r[6] != 127 || r[7] != 0) ? 2 : 0));
+        break;
+    default: d.code = static_cast<std::uint16_t>(1 + (r[1] & 1)); break;
+    }
+    return d;
 }
 
 } // namespace tess::kvsyn::pelmar

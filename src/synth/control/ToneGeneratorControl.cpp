@@ -25,8 +25,10 @@ bool ToneGeneratorControl::init(const std::uint8_t* voiceData, std::uint32_t voi
         effects->reset();
         effects->setPartControllerSource(this, &ToneGeneratorControl::partControllerQuery);
     }
-    for (int i = 0; i < kElements; ++i)
+    for (int i = 0; i < kElements; ++i) {
         m_elements[i].attach(this, link, i);
+        m_elementKeys[i].init(this, i, &m_elements[i]);
+    }
     m_pool.init(m_elements);
     m_ticks.start(m_poolTimer, &ToneGeneratorControl::poolTick, this, 10);
     for (int i = 0; i < kKeys; ++i)
@@ -54,7 +56,7 @@ void ToneGeneratorControl::poolTick(void* user)
     const int n = self->m_pool.updateScores(self->m_pool.activePartCount(), self->m_link, toStop);
     for (int i = 0; i < n; ++i)
         if (toStop[i]->key())
-            toStop[i]->key()->elementDone(toStop[i]);
+            toStop[i]->key()->elementDone(toStop[i], 5);
 }
 
 std::int32_t ToneGeneratorControl::partControllerQuery(void* context, std::int32_t part, std::int16_t* out)
@@ -512,7 +514,7 @@ int ToneGeneratorControl::obtainElements(PART_C* part, ElementDriverSet** out, i
         if (!victim)
             break;
         if (victim->key())
-            victim->key()->elementDone(victim);
+            victim->key()->elementDone(victim, 3);
         else
             m_pool.release(victim, victim->part());
         got = m_pool.takeFree(out, n);

@@ -4,6 +4,7 @@
 
 #include "synth/control/DrumSetup.h"
 #include "synth/control/ElementPool.h"
+#include "synth/control/KEY_C.h"
 #include "synth/control/NKEY_C.h"
 #include "synth/control/PART_C.h"
 #include "synth/control/PVD_C.h"
@@ -58,6 +59,7 @@ public:
     ElementDriverSet& element(int i) { return m_elements[i]; }
     EffectRouting& routing() { return m_routing; }
     NKEY_C& key(int i) { return m_keys[i]; }
+    CKEY_C& elementKey(int i) { return m_elementKeys[i]; }
     std::uint8_t adValue(int row) const;
 
     NKEY_C* acquireKey();
@@ -97,8 +99,9 @@ private:
     EffectRouting m_routing;
     ElementPool m_pool;
     TickTimer m_poolTimer;
-    NKEY_C m_keys[kKeys];
+    NKOF_C m_keys[kKeys];
     ElementDriverSet m_elements[kElements];
+    CKEY_C m_elementKeys[kElements];
     std::uint8_t m_panSeed = 0;
     std::uint8_t m_keyDrumPart = 255;
     std::uint8_t m_maskTable[16][16] = {};

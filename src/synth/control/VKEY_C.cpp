@@ -7,35 +7,27 @@
 
 namespace tess::kvsyn::pelmar {
 
-void VKEY_C::init(ToneGeneratorControl* control, PART_C* part, Kind kind)
+// ---- VKEY_BASE_C ----------------------------------------------------------
+
+void VKEY_BASE_C::initBase(ToneGeneratorControl* control, PART_C* part, Kind kind)
 {
     m_control = control;
     m_part = part;
     m_kind = kind;
     m_flags = 0;
-    m_sostenutoOn = false;
+    m_sostenuto = 0;
+    m_voiceByte = 0;
     m_voice = nullptr;
     m_lastNote = 60;
+    m_baseOffset = 0;
+    m_keyOffOffset = kOffsetNone;
     m_first = m_last = nullptr;
-    m_portaSources[0] = m_portaSources[1] = 0;
+    clearPortamento();
     m_heldCount = 0;
+    m_returning = false;
 }
 
-void VKEY_C::activate(const std::uint8_t* voice, int)
-{
-    m_voice = voice;
-    m_flags = static_cast<std::uint8_t>(m_kind == Drum ? 0x28 : 0x08);
-    m_portaSources[0] = m_portaSources[1] = 0;
-}
-
-void VKEY_C::deactivate()
-{
-    m_portaSources[0] = m_portaSources[1] = 0;
-    if (!m_first)
-        m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
-}
-
-int VKEY_C::scaledVelocity(int velocity) const
+int VKEY_BASE_C::scaledVelocity(int velocity) const
 {
     int v = velocity;
     if (m_voice && m_voice[layout::kVVelocityCurve] != 0) {
@@ -52,13 +44,13 @@ int VKEY_C::scaledVelocity(int velocity) const
     return v <= 1 ? 2 : (v > 128 ? 128 : v);
 }
 
-bool VKEY_C::inKeyRange(int note, int velocity) const
+bool VKEY_BASE_C::inKeyRange(int note, int velocity) const
 {
     return velocity >= m_part->get(PART_C::VelLimitLow) && velocity <= m_part->get(PART_C::VelLimitHigh) &&
            note >= m_part->get(PART_C::NoteLimitLow) && note <= m_part->get(PART_C::NoteLimitHigh);
 }
 
-int VKEY_C::shiftedNote(int note) const
+int VKEY_BASE_C::shiftedNote(int note) const
 {
     const int r = m_part->get(PART_C::NoteShift) + m_control->system(m_part->group()).transpose() + note - 128;
     if (r > 127)
@@ -68,7 +60,7 @@ int VKEY_C::shiftedNote(int note) const
     return r;
 }
 
-void VKEY_C::linkKey(NKEY_C* key)
+void VKEY_BASE_C::linkKey(NKEY_C* key)
 {
     key->prev = m_last;
     key->next = nullptr;
@@ -80,7 +72,7 @@ void VKEY_C::linkKey(NKEY_C* key)
     m_flags |= kHoldsKeys;
 }
 
-void VKEY_C::unlinkKey(NKEY_C* key)
+void VKEY_BASE_C::unlinkFromList(NKEY_C* key)
 {
     if (key->prev)
         key->prev->next = key->next;
@@ -95,7 +87,7 @@ void VKEY_C::unlinkKey(NKEY_C* key)
         m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
 }
 
-void VKEY_C::stopNote(int note, int port, int mode)
+void VKEY_BASE_C::stopNote(int note, int port, int mode)
 {
     for (NKEY_C* k = m_first; k;) {
         NKEY_C* next = k->next;
@@ -105,7 +97,7 @@ void VKEY_C::stopNote(int note, int port, int mode)
     }
 }
 
-int VKEY_C::keyCount() const
+int VKEY_BASE_C::keyCount() const
 {
     int n = 0;
     for (NKEY_C* k = m_first; k; k = k->next)
@@ -113,50 +105,117 @@ int VKEY_C::keyCount() const
     return n;
 }
 
-void VKEY_C::keyOn(int note, int velocity, int port)
+int VKEY_BASE_C::listKeys(std::uint8_t* notes, std::uint8_t* velocities, std::int8_t* ports, int max) const
 {
-    if (m_kind == Drum) {
-        drumKeyOn(note, velocity, port);
-        return;
+    int n = 0;
+    for (NKEY_C* k = m_first; k && n < max; k = k->next) {
+        if (k->released())
+            continue;
+        notes[n] = k->note();
+        velocities[n] = k->request().velocity;
+        ports[n] = k->port();
+        ++n;
     }
-    if (!m_voice || !inKeyRange(note, velocity))
-        return;
-    if (!m_returning)
-        holdNote(note, velocity, port);
-    const int vel = scaledVelocity(velocity);
-    if (m_part->get(PART_C::SameNote) == 0)
-        stopNote(note, port, 2);
+    return n;
+}
+
+void VKEY_BASE_C::addPortamentoSource(int note)
+{
+    const std::uint64_t bit = std::uint64_t{1} << (note % 64);
+    if (!(m_portaSources[note / 64] & bit)) {
+        m_portaSources[note / 64] |= bit;
+        ++m_portaCount;
+    }
+}
+
+NKEY_C* VKEY_BASE_C::startKey(int note, int velocity, int port, NKEY_C::Build build, const NoteRequest& extra)
+{
     const int n = shiftedNote(note);
     const bool mono = m_part->get(PART_C::MonoPoly) == 0;
-    NoteRequest req;
+    const bool portamento = m_part->get(PART_C::Portamento) != 0;
+    NoteRequest req = extra;
     req.note = static_cast<std::uint8_t>(note);
     req.pitchNote = static_cast<std::uint8_t>(n);
-    req.velocity = static_cast<std::uint8_t>(vel > 127 ? 127 : vel);
+    req.velocity = static_cast<std::uint8_t>(velocity > 127 ? 127 : velocity);
     req.port = static_cast<std::int8_t>(port);
     req.voice = m_voice;
-    // Glide: from the newest sounding key, or the last note.
-    NKEY_C* source = nullptr;
+    const auto sameVoicePort = [&](const NKEY_C* k) {
+        return !k->released() && k->request().voice == m_voice && (port == 128 || k->port() == port);
+    };
+    NKEY_C* newest = nullptr;
     for (NKEY_C* k = m_last; k; k = k->prev)
-        if (!k->released()) {
-            source = k;
+        if (sameVoicePort(k)) {
+            newest = k;
             break;
         }
-    if (m_part->get(PART_C::Portamento)) {
+    // Glide decision.
+    NKEY_C* source = nullptr;
+    int usedSource = -1;
+    bool decided = false;
+    if (m_portaCount > 0) {
+        for (int s = 0; s < 128 && !source; ++s) {
+            if (!(m_portaSources[s / 64] >> (s % 64) & 1))
+                continue;
+            for (NKEY_C* k = m_last; k; k = k->prev)
+                if (sameVoicePort(k) && k->note() == s) {
+                    source = k;
+                    usedSource = s;
+                    break;
+                }
+        }
         if (source) {
-            req.glideType = static_cast<std::uint8_t>(mono ? (n < source->pitchNote() ? 6 : 5) : (n < m_lastNote ? 4 : 3));
-            req.glideFrom = mono ? source->pitchNote() : static_cast<std::uint8_t>(m_lastNote);
-            if (mono)
-                req.takeOverFrom = source;
-        } else {
-            req.glideType = static_cast<std::uint8_t>(n >= m_lastNote ? 1 : 2);
-            req.glideFrom = static_cast<std::uint8_t>(m_lastNote);
+            const int from = source->pitchNote();
+            req.glideType = static_cast<std::uint8_t>((n - from < 12 && from - n < 12) ? 7 : (n < from ? 6 : 5));
+            req.glideFrom = static_cast<std::uint8_t>(from);
+            decided = true;
+        } else if (!mono) {
+            clearPortamento();
         }
     }
+    const auto noKeyGlide = [&]() {
+        if (!(m_voiceByte & 0x80))
+            return;
+        req.glideType = static_cast<std::uint8_t>(n >= m_lastNote ? 1 : 2);
+        req.glideFrom = static_cast<std::uint8_t>(m_lastNote);
+    };
+    if (!decided && !mono) {
+        source = nullptr;
+        if (portamento) {
+            if (newest && newest->pitchNote() == m_lastNote) {
+                req.glideType = static_cast<std::uint8_t>(n < m_lastNote ? 4 : 3);
+                req.glideFrom = static_cast<std::uint8_t>(m_lastNote);
+            } else {
+                noKeyGlide();
+            }
+        }
+    } else if (!decided) {
+        source = newest;
+        if (m_part->get(PART_C::MonoPriority) != 0) {
+            for (NKEY_C* k = m_first; k; k = k->next)
+                if (sameVoicePort(k) && (!source || k->pitchNote() > source->pitchNote()))
+                    source = k;
+        }
+        if (portamento) {
+            if (source) {
+                req.glideType = static_cast<std::uint8_t>(n < source->pitchNote() ? 6 : 5);
+                req.glideFrom = source->pitchNote();
+            } else {
+                noKeyGlide();
+            }
+        }
+    }
+    if (mono && source && portamento)
+        req.takeOverFrom = source; // a legato start continues the source's envelopes
     NKEY_C* key = m_control->acquireKey();
+    key->build((m_flags & kKeyOffStage) && build == NKEY_C::Build::Plain ? NKEY_C::Build::KeyOff : build);
     if (!key->noteOn(this, req))
-        return;
+        return nullptr;
+    if (usedSource >= 0) {
+        m_portaSources[usedSource / 64] &= ~(std::uint64_t{1} << (usedSource % 64));
+        --m_portaCount;
+    }
     if (mono && source && source != key) {
-        source->noteOff();
+        releaseKey(source);
         for (NKEY_C* k = m_first; k;) {
             NKEY_C* next = k->next;
             if (k != key && k->released())
@@ -164,16 +223,191 @@ void VKEY_C::keyOn(int note, int velocity, int port)
             k = next;
         }
     }
-    if (m_sostenutoOn) {
+    if (m_sostenuto & 0x40) {
         // A held key of the same note keeps the new one held too.
         for (NKEY_C* k = m_first; k; k = k->next)
-            if (k != key && k->note() == note && (k->state() & NKEY_C::SostenutoHeld))
+            if (k != key && k->note() == note && (k->state() & NKEY_C::SostenutoHeld) &&
+                (port == 128 || k->port() == port))
                 key->sostenuto(true);
     }
     m_lastNote = n;
+    return key;
 }
 
-void VKEY_C::drumKeyOn(int note, int velocity, int port)
+void VKEY_BASE_C::releaseKey(NKEY_C* key) { key->noteOff(); }
+
+void VKEY_BASE_C::holdNote(int note, int velocity, int port)
+{
+    dropNote(note, port);
+    if (m_heldCount == kHeldNotes) {
+        for (int i = 1; i < kHeldNotes; ++i)
+            m_held[i - 1] = m_held[i];
+        --m_heldCount;
+    }
+    m_held[m_heldCount++] = {static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity),
+                             static_cast<std::int8_t>(port)};
+}
+
+void VKEY_BASE_C::dropNote(int note, int port)
+{
+    int out = 0;
+    for (int i = 0; i < m_heldCount; ++i)
+        if (m_held[i].note != note || (port != 128 && m_held[i].port != port))
+            m_held[out++] = m_held[i];
+    m_heldCount = out;
+}
+
+bool VKEY_BASE_C::legatoReturn(NKEY_C* released)
+{
+    // Mono only, and only for the note that sounds now.
+    if (m_kind == Drum || m_part->get(PART_C::MonoPoly) != 0 || m_heldCount == 0)
+        return false;
+    for (NKEY_C* k = m_last; k; k = k->prev)
+        if (!k->released() && k != released)
+            return false;
+    // The newest held note, or the highest with the mono priority switch on.
+    int pick = m_heldCount - 1;
+    if (m_part->get(PART_C::MonoPriority) != 0)
+        for (int i = 0; i < m_heldCount; ++i)
+            if (m_held[i].note > m_held[pick].note)
+                pick = i;
+    const HeldNote h = m_held[pick];
+    m_returning = true;
+    m_voiceByte |= 0x01;
+    keyOn(h.note, h.velocity, h.port); // releases the sounding key as its legato source
+    m_voiceByte = static_cast<std::uint8_t>(m_voiceByte & ~0x01);
+    m_returning = false;
+    return released->released();
+}
+
+void VKEY_BASE_C::releaseFirst(int note, int port)
+{
+    for (NKEY_C* k = m_first; k; k = k->next) {
+        if (k->released() || k->note() != note || (port != 128 && k->port() != port))
+            continue;
+        if (legatoReturn(k))
+            break;
+        releaseKey(k);
+        break;
+    }
+    if (m_part->activeManager() != this && !m_first)
+        m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
+}
+
+void VKEY_BASE_C::setSostenutoMarks(int value)
+{
+    if (value > 63) {
+        m_sostenuto |= 0x40;
+        for (NKEY_C* k = m_first; k; k = k->next)
+            if (!k->released())
+                k->sostenuto(true);
+    } else {
+        m_sostenuto = static_cast<std::uint8_t>(m_sostenuto & ~0x40);
+        for (NKEY_C* k = m_first; k;) {
+            NKEY_C* next = k->next;
+            if (k->state() & NKEY_C::SostenutoHeld)
+                k->sostenuto(false);
+            k = next;
+        }
+    }
+}
+
+void VKEY_BASE_C::keysSustain()
+{
+    const int value = m_part->get(PART_C::Sustain);
+    for (NKEY_C* k = m_first; k;) {
+        NKEY_C* next = k->next;
+        k->pedalOff(value);
+        k = next;
+    }
+}
+
+// ---- VKEYN_C --------------------------------------------------------------
+
+void VKEYN_C::activate(const std::uint8_t* voice, int flags)
+{
+    m_voice = voice;
+    m_flags = kHoldsKeys;
+    if (flags & 2) {
+        m_flags |= kKeyOffStage;
+        m_keyOffOffset = 0;
+    } else {
+        m_keyOffOffset = kOffsetNone;
+    }
+    if (voice && (voice[layout::kVKind] >> 4) == 3)
+        m_flags |= kKind3Voice;
+    m_voiceByte = static_cast<std::uint8_t>(voice && (voice[layout::kVKind] & 1) ? 0x80 : 0);
+    clearPortamento();
+}
+
+void VKEYN_C::keyOn(int note, int velocity, int port)
+{
+    if (!m_voice || !inKeyRange(note, velocity))
+        return;
+    if (!m_returning)
+        holdNote(note, velocity, port);
+    const int vel = scaledVelocity(velocity);
+    if (m_part->get(PART_C::SameNote) == 0)
+        stopNote(note, port, 2);
+    (void)startKey(note, vel, port, NKEY_C::Build::Plain, NoteRequest{}); // a refused key adds nothing
+}
+
+void VKEYN_C::keyOff(int note, int, int port)
+{
+    dropNote(note, port);
+    releaseFirst(note, port);
+}
+
+void VKEYN_C::allNotesOff()
+{
+    m_heldCount = 0;
+    for (NKEY_C* k = m_first; k;) {
+        NKEY_C* next = k->next;
+        if (!k->released())
+            k->noteOff();
+        k = next;
+    }
+}
+
+void VKEYN_C::allSoundOff()
+{
+    m_heldCount = 0;
+    while (m_first)
+        m_first->end(0);
+    m_last = nullptr;
+}
+
+void VKEYN_C::portamentoSource(int note)
+{
+    if (note >= 128 || note < 0)
+        clearPortamento();
+    else
+        addPortamentoSource(note);
+}
+
+void VKEYN_C::sostenuto(int value) { setSostenutoMarks(value); }
+
+void VKEYN_C::deactivate()
+{
+    clearPortamento();
+    if (!m_first)
+        m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
+}
+
+void VKEYN_C::unlinkKey(NKEY_C* key, int) { unlinkFromList(key); }
+
+// ---- VKEYD_C --------------------------------------------------------------
+
+void VKEYD_C::activate(const std::uint8_t* voice, int flags)
+{
+    m_voice = voice;
+    m_flags = 0x28;
+    if (flags & 2)
+        m_flags |= kKeyOffStage;
+    m_keyOffOffset = (flags & 2) ? 0 : kOffsetNone;
+}
+
+void VKEYD_C::keyOn(int note, int velocity, int port)
 {
     if (!inKeyRange(note, velocity))
         return;
@@ -213,77 +447,30 @@ void VKEY_C::drumKeyOn(int note, int velocity, int port)
     req.voice = m_voice;
     req.drumData = data;
     NKEY_C* key = m_control->acquireKey();
+    key->build((m_flags & kKeyOffStage) ? NKEY_C::Build::KeyOff : NKEY_C::Build::Plain);
     (void)key->noteOn(this, req); // a refused key is simply not added
 }
 
-void VKEY_C::holdNote(int note, int velocity, int port)
+void VKEYD_C::keyOff(int note, int, int port)
 {
-    dropNote(note, port);
-    if (m_heldCount == kHeldNotes) {
-        for (int i = 1; i < kHeldNotes; ++i)
-            m_held[i - 1] = m_held[i];
-        --m_heldCount;
-    }
-    m_held[m_heldCount++] = {static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity),
-                             static_cast<std::int8_t>(port)};
-}
-
-void VKEY_C::dropNote(int note, int port)
-{
-    int out = 0;
-    for (int i = 0; i < m_heldCount; ++i)
-        if (m_held[i].note != note || (port != 128 && m_held[i].port != port))
-            m_held[out++] = m_held[i];
-    m_heldCount = out;
-}
-
-bool VKEY_C::legatoReturn(NKEY_C* released)
-{
-    // Mono only, and only for the note that sounds now.
-    if (m_kind != Normal || m_part->get(PART_C::MonoPoly) != 0 || m_heldCount == 0)
-        return false;
-    for (NKEY_C* k = m_last; k; k = k->prev)
-        if (!k->released() && k != released)
-            return false;
-    // The newest held note, or the highest with the mono priority switch on.
-    int pick = m_heldCount - 1;
-    if (m_part->get(PART_C::MonoPriority) != 0)
-        for (int i = 0; i < m_heldCount; ++i)
-            if (m_held[i].note > m_held[pick].note)
-                pick = i;
-    const HeldNote h = m_held[pick];
-    m_returning = true;
-    keyOn(h.note, h.velocity, h.port); // releases the sounding key as its legato source
-    m_returning = false;
-    return released->released();
-}
-
-void VKEY_C::keyOff(int note, int, int port)
-{
-    if (m_kind == Normal)
-        dropNote(note, port);
     for (NKEY_C* k = m_first; k; k = k->next) {
         if (k->released() || k->note() != note || (port != 128 && k->port() != port))
             continue;
-        if (m_kind == Drum) {
-            const std::uint8_t* data = m_part->drumNoteData(note);
-            if (data && data[9] == 0)
-                return; // the note ignores note-off: it plays to its end
-        }
-        if (legatoReturn(k))
-            return;
+        const std::uint8_t* data = m_part->drumNoteData(note);
+        if (data && data[9] == 0)
+            return; // the note ignores note-off: it plays to its end
         k->noteOff();
         return;
     }
 }
 
-void VKEY_C::allNotesOff()
+void VKEYD_C::allNotesOff()
 {
     m_heldCount = 0;
     for (NKEY_C* k = m_first; k;) {
         NKEY_C* next = k->next;
         if (!k->released()) {
-            const std::uint8_t* data = m_kind == Drum ? m_part->drumNoteData(k->note()) : nullptr;
+            const std::uint8_t* data = m_part->drumNoteData(k->note());
             if (!data || data[9] != 0)
                 k->noteOff();
         }
@@ -291,63 +478,12 @@ void VKEY_C::allNotesOff()
     }
 }
 
-void VKEY_C::allSoundOff()
-{
-    m_heldCount = 0;
-    while (m_first)
-        m_first->end(0);
-    m_last = nullptr;
-}
+void VKEYD_C::sostenuto(int value) { setSostenutoMarks(value); }
 
-void VKEY_C::sustainChanged()
+void VKEYD_C::deactivate()
 {
-    const int value = m_part->get(PART_C::Sustain);
-    for (NKEY_C* k = m_first; k;) {
-        NKEY_C* next = k->next;
-        k->pedalOff(value);
-        k = next;
-    }
-}
-
-void VKEY_C::sostenuto(int value)
-{
-    if (value > 63) {
-        m_sostenutoOn = true;
-        for (NKEY_C* k = m_first; k; k = k->next)
-            if (!k->released())
-                k->sostenuto(true);
-    } else {
-        m_sostenutoOn = false;
-        for (NKEY_C* k = m_first; k;) {
-            NKEY_C* next = k->next;
-            if (k->state() & NKEY_C::SostenutoHeld)
-                k->sostenuto(false);
-            k = next;
-        }
-    }
-}
-
-void VKEY_C::portamentoSource(int note)
-{
-    if (note >= 128) {
-        m_portaSources[0] = m_portaSources[1] = 0;
-        return;
-    }
-    m_portaSources[note / 64] |= std::uint64_t{1} << (note % 64);
-}
-
-int VKEY_C::listKeys(std::uint8_t* notes, std::uint8_t* velocities, std::int8_t* ports, int max) const
-{
-    int n = 0;
-    for (NKEY_C* k = m_first; k && n < max; k = k->next) {
-        if (k->released())
-            continue;
-        notes[n] = k->note();
-        velocities[n] = k->request().velocity;
-        ports[n] = k->port();
-        ++n;
-    }
-    return n;
+    if (!m_first)
+        m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
 }
 
 } // namespace tess::kvsyn::pelmar

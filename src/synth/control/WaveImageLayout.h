@@ -26,12 +26,14 @@ inline constexpr int kHGroupTable = 44;     // u32 offset per wave group
 inline constexpr int kHGroupCount = 48;
 inline constexpr int kHCurveArea = 52;      // 128-byte tables
 inline constexpr int kHCurveCount = 56;
+inline constexpr int kHPianoDirectory = 60; // u32 offset of the piano directory; 0 none
 
 // Voice record: 16 bytes, then the elements.
 inline constexpr int kVoiceHeader = 16;
 inline constexpr int kVKind = 0;
 inline constexpr int kVFlags = 1;           // bit 0 drum voice
 inline constexpr int kVVelocityCurve = 2;   // curve number + 1; 0 none
+inline constexpr int kVPianoData = 3;       // piano record number + 1; 0 none
 inline constexpr int kVLevel = 4;           // attenuation added to every element's level
 inline constexpr int kVModeLevel = 5;       // i8, added in output modes 2 and 3
 inline constexpr int kVWeightVelocityCurve = 6; // curve number + 1 (0 none): kind-2 priority weight by velocity
@@ -43,6 +45,7 @@ inline constexpr int kELevel = 0;           // attenuation added to the element'
 inline constexpr int kEPan = 1;             // 7-bit signed pan offset
 inline constexpr int kEVelocityOffset = 2;  // 7-bit signed
 inline constexpr int kEFlags = 5;
+inline constexpr std::uint8_t kEKeyOffLayer = 0x80; // sounds only at note-off
 inline constexpr int kEVelHigh = 6, kEVelLow = 7, kENoteHigh = 8, kENoteLow = 9;
 inline constexpr int kEGroup = 10;          // u16 wave group
 
@@ -58,7 +61,7 @@ inline constexpr int groupStride(std::uint8_t flags) { return (flags >> 4) * ((f
 inline constexpr int kWaveEntrySize = 32;
 inline constexpr int kWWave = 0;            // u16 wave record
 inline constexpr int kWVelHigh = 2, kWVelLow = 3, kWNoteHigh = 4, kWNoteLow = 5;
-inline constexpr int kWFlags = 6;           // bit 0: element flag
+inline constexpr int kWFlags = 6;           // bit 0: element flag (timed release of a key-off layer)
 inline constexpr int kWKeyFollow = 7;       // low 3 bits: pitch key-follow mode
 inline constexpr int kWCentre = 8;          // key-follow centre note
 inline constexpr int kWReleaseTick = 9;
@@ -74,6 +77,7 @@ inline constexpr int kWFine = 24;           // i8 cents
 inline constexpr int kWFilterType = 25;     // 0 low-pass, 8 one-pole
 inline constexpr int kWExclusive = 26;      // exclusive class (0 none)
 inline constexpr int kWVibrato = 27;        // LFO pitch depth, cents
+inline constexpr int kWPairWave = 28;       // u16 second wave record + 1 (0 none): the layer is a pair
 inline constexpr int kWStartDelay = 30;     // u16, low 11 bits: start delay, 1/100 s
 // Modulation envelopes, present when the group's stride is at least 48 bytes.
 inline constexpr int kWaveEntryWithEnvelopes = 48;
@@ -139,6 +143,34 @@ inline constexpr int kSFltSlope = 169;      // 3-bit signed
 inline constexpr int kSFltShaping = 170;    // u16, 9-bit signed
 inline constexpr int kSFltCurves = 172;     // 4 x u16: cutoff key, cutoff velocity, second velocity, resonance velocity
 inline constexpr int kSFltDepths = 180;     // cutoff key | cutoff velocity, second velocity | resonance velocity
+
+// Selection bits of the piano's noise waves (wave bytes 15 and 6 as one mask;
+// byte 14 picks the mode: 1 normal, 2 short, 0 both).
+inline constexpr std::uint16_t kSelectKeyOffNoise = 0x0100;
+inline constexpr std::uint16_t kSelectPedalNoise = 0x0200;
+inline constexpr std::uint16_t kSelectTimedLayer = 0x0001;
+
+// Piano data. The directory: u32 count, then a u32 record offset per record.
+// A record holds the string and pedal behaviour of one piano voice; every
+// table is always present, byte 0 says which ones the voice uses.
+inline constexpr int kPianoRecordSize = 1224;
+inline constexpr int kPFlags = 0;           // bit 0 resonance, bit 1 pedal, bit 2 key-off tables
+inline constexpr std::uint8_t kPHasResonance = 0x01, kPHasPedal = 0x02, kPHasKeyOff = 0x04;
+inline constexpr int kPShortKeyLimit = 1;   // ticks: a shorter key is a short key
+inline constexpr int kPReleaseLimit = 2;    // 0..127
+inline constexpr int kPDampRateDown = 3;    // steps toward a lower damping level (0 counts as 1)
+inline constexpr int kPDampRateUp = 4;      // steps toward a higher damping level
+inline constexpr int kPReleaseVelocity = 8; // 128: release velocity -> key damper level 0..126
+inline constexpr int kPPedalLevel = 136;    // 128: pedal value -> damping level
+inline constexpr int kPPedalTime = 264;     // 128: time index since key on -> damping added
+inline constexpr int kPPedalNoise = 392;    // 31 x (velocity, damping level) by press time in ticks
+inline constexpr int kPedalNoiseSteps = 31;
+inline constexpr int kPResonanceInterval = 456; // 127 x i8 note offset, interval -63..63 at index + 63
+inline constexpr int kPResonanceLevel = 583;    // 127: level by interval
+inline constexpr int kPResonanceVelocity = 710; // 128: taken away by the struck velocity
+inline constexpr int kPResonanceNote = 838;     // 128: taken away by the struck note
+inline constexpr int kPKeyOffLevel = 966;       // 128: reduction by the held-time curve
+inline constexpr int kPKeyOffDamper = 1094;     // 128: reduction by the note's damper level
 
 // Wave record: where the samples are and how they play.
 inline constexpr int kWaveRecordSize = 32;

@@ -573,11 +573,11 @@ void ElementDriverSet::damp()
     m_link->command(RenderOp::KeyOff, m_index, 0);
 }
 
-void ElementDriverSet::stop()
+void ElementDriverSet::stop(int dampRate)
 {
     // The first half of a pair without an alternate wave damps faster.
     if (m_key)
-        m_link->command(RenderOp::Retrigger, m_index, m_elementKind == 1 ? 126 : 112);
+        m_link->command(RenderOp::Retrigger, m_index, dampRate >= 0 ? dampRate : (m_elementKind == 1 ? 126 : 112));
     if (m_part && m_key)
         m_part->elementMask &= ~(std::uint32_t{1} << m_index);
     m_key = nullptr;

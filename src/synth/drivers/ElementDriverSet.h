@@ -40,7 +40,7 @@ public:
     void setVolumeOffset(std::int32_t offset);
     void release();
     void damp();
-    void stop();
+    void stop(int dampRate = -1); // -1: the element's own damp rate
     void update(int code);
 
     int index() const { return m_index; }
