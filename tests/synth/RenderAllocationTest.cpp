@@ -120,6 +120,51 @@ TEST(RenderAllocationTest, MidiAndControlPathIntoRenderAllocateNothing)
 } // namespace
 } // namespace tess::synthtest
 
+#include "KeyImage.h"
+
+namespace tess::synthtest {
+namespace {
+
+TEST(RenderAllocationTest, PianoKeysPedalAndNoteOffLayersAllocateNothing)
+{
+    KeyImageOptions o;
+    o.voiceKind = 2;
+    KeyElement noise;
+    noise.keyOffLayer = true;
+    noise.waves = {KeyWave{0x0201, 0}, KeyWave{0x0101, 0}};
+    o.elements.push_back(noise);
+    o.piano = plainPianoRecord();
+    KeyToneGenerator g(o); // construction may allocate
+    ASSERT_TRUE(g.tg);
+    std::vector<float> l(512), r(512);
+    float* out[2] = {l.data(), r.data()};
+    g.part().event(7, 99, 0, 64);
+    g.part().event(7, 99, 1, 64);
+    g.part().event(7, 99, 2, 64);
+    g_allocations = 0;
+    g_armed = true;
+    for (int block = 0; block < 400; ++block) {
+        const std::uint8_t on[3] = {0x90, static_cast<std::uint8_t>(40 + block % 40), 100};
+        const std::uint8_t off[3] = {0x80, static_cast<std::uint8_t>(40 + (block + 37) % 40), 64};
+        const std::uint8_t pedal[3] = {0xB0, 64, static_cast<std::uint8_t>(block % 50 < 25 ? 0 : (block % 7) * 20)};
+        const std::uint8_t sostenuto[3] = {0xB0, 66, static_cast<std::uint8_t>(block % 90 < 45 ? 0 : 127)};
+        (void)g.tg->sendMidi(on, 3);        // always 0
+        (void)g.tg->sendMidi(off, 3);       // always 0
+        (void)g.tg->sendMidi(pedal, 3);     // always 0
+        (void)g.tg->sendMidi(sostenuto, 3); // always 0
+        (void)g.tg->render(out, 441 + block % 3); // always 0
+    }
+    const int noises = g.part().piano().pedalNoiseCount();
+    (void)g.tg->reset();          // always 0
+    (void)g.tg->render(out, 256); // always 0
+    g_armed = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(noises, 0);
+}
+
+} // namespace
+} // namespace tess::synthtest
+
 #include "synth/effects/CSuef.h"
 #include "synth/effects/CUpCalc.h"
 
