@@ -8,6 +8,7 @@
 #include "synth/control/PART_C.h"
 #include "synth/control/ToneGeneratorControl.h"
 #include "synth/control/VKEY_C.h"
+#include "synth/drivers/DriverTables.h"
 
 namespace tess::synthtest {
 namespace {
@@ -161,7 +162,7 @@ TEST(PianoResonanceAndKeyOffNoiseTest, HeldTimeCurveIsSmoothAndMonotone)
         EXPECT_LE(v - last, t < 10 ? 10 : 1) << t;
         last = v;
     }
-    EXPECT_EQ(VKKOF_C::heldTimeIndex(500), 63); // 127 x sqrt(1/4)
+    EXPECT_EQ(VKKOF_C::heldTimeIndex(500), kvsyn::pelmar::heldTimeIndex(500)); // the driver's curve
 }
 
 TEST(PianoResonanceAndKeyOffNoiseTest, KeyOffNoiseLevelAndShortMode)
