@@ -8,6 +8,9 @@
 #include "engine/seqBuildUtil.h"
 #include "model/CSmfWrapper.h"
 
+#include <memory>
+#include <utility>
+
 namespace tess {
 
 namespace {
@@ -93,11 +96,18 @@ Result parseSMF::quantizeImages(const CInfoSmf& info, const CSmf& srcImage, CSmf
     setting.qntLen = q.chooseGrid(srcImage, info, setting, offset);
     setting.qntOffsetRatio = offset;
     VelbrookCore::reportProgress();
-    if (const Result e = q.quantizeSong(srcImage, smf, info, setting))
+    // Both copies start from one merge of the song: the second one copies
+    // the merged track, which is in time order already.
+    std::unique_ptr<CTrk> merged, mergedForForced;
+    if (const Result e = quantize::mergeSong(srcImage, merged))
+        return nest(e, 1);
+    if (const Result e = quantize::copyMerged(*merged, mergedForForced))
+        return nest(e, 2);
+    if (const Result e = q.quantizeMerged(srcImage, std::move(merged), smf, info, setting))
         return nest(e, 1);
     tQntData forced = setting;
     forced.qntEnable = 1;
-    if (const Result e = q.quantizeSong(srcImage, smfQnt, info, forced))
+    if (const Result e = q.quantizeMerged(srcImage, std::move(mergedForForced), smfQnt, info, forced))
         return nest(e, 2);
     VelbrookCore::reportProgress();
     if (const Result e = seqBuildUtil::removeZeroLengthNotesAll(smf))

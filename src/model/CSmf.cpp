@@ -2,7 +2,9 @@
 
 #include "model/CEvntAccessor.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -157,6 +159,69 @@ Result CSmf::mergeTracks()
     return kOk;
 }
 
+namespace {
+
+// Moves a node of `from` into `into` after the last event whose time is not
+// later than its own: where CTrk::insertEvent would put a copy.
+void spliceByTime(CEvntList& into, CEvntList& from, CEvntList::iterator node)
+{
+    const uint32_t t = (*node)->time();
+    auto pos = into.end();
+    while (pos != into.begin()) {
+        auto before = std::prev(pos);
+        if ((*before)->time() <= t)
+            break;
+        pos = before;
+    }
+    into.splice(pos, from, node);
+}
+
+// Events made ahead of a move, so that the move itself cannot run out of
+// memory halfway; those not taken are deleted with the list.
+struct tSpareEvents {
+    CEvntList events;
+    tSpareEvents() = default;
+    tSpareEvents(const tSpareEvents&) = delete;
+    tSpareEvents& operator=(const tSpareEvents&) = delete;
+    ~tSpareEvents()
+    {
+        for (CEvnt* e : events)
+            delete e;
+    }
+    bool make(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            std::unique_ptr<CEvnt> e(new (std::nothrow) CEvnt);
+            if (!e || failed(noMemory(fail(1), [&] {
+                    events.push_back(e.get());
+                    return kOk;
+                })))
+                return false;
+            e.release();
+        }
+        return true;
+    }
+    // Takes the next spare event, set up as a note-off.
+    CEvntList::iterator noteOff(uint32_t time, uint8_t channel, uint8_t note)
+    {
+        CEvnt* off = events.front();
+        discard(off->setStatus(0x80), "infallible");
+        discard(off->setChannel(channel), "infallible");
+        discard(off->setTime(time), "infallible");
+        discard(off->setDataBytes(note, 0, 0, 0), "infallible");
+        return events.begin();
+    }
+    CEvntList::iterator endOfTrack()
+    {
+        CEvnt* eot = events.front();
+        discard(eot->setStatus(0xFF), "infallible");
+        discard(eot->setMetaType(0x2F), "infallible");
+        return events.begin();
+    }
+};
+
+} // namespace
+
 Result CSmf::splitByChannel()
 {
     std::array<std::unique_ptr<CTrk>, 16> split;
@@ -165,33 +230,25 @@ Result CSmf::splitByChannel()
         if (!t)
             return fail(1);
     }
+    // The events move into the channel tracks instead of being copied, since
+    // the old tracks go anyway; what the split leaves out goes with them.
+    // First the plan, which needs no memory per event beyond one byte: what
+    // becomes of each event, and how many note-offs and end events to make.
+    enum : uint8_t { kLeave, kMove, kEndThenMove };
+    std::vector<uint8_t> plan;
+    size_t eventCount = 0;
+    for (const CTrk* track : m_tracks)
+        eventCount += track ? track->getEvents().size() : 0;
+    if (failed(noMemory(fail(1), [&] {
+            plan.reserve(eventCount);
+            return kOk;
+        })))
+        return fail(1);
     // Sounding count per channel and note, and each channel's latest time.
     std::vector<uint32_t> sounding(16 * 128, 0);
     uint32_t latest[16] = {};
-
-    auto insertCopy = [](CTrk& into, const CEvnt& src) {
-        CEvnt* copy = new (std::nothrow) CEvnt;
-        if (!copy)
-            return false;
-        if (failed(copy->copyFrom(src))) {
-            delete copy;
-            return false;
-        }
-        discard(into.insertEvent(copy), "infallible");
-        return true;
-    };
-    auto insertNoteOff = [](CTrk& into, uint32_t time, uint8_t channel, uint8_t note) {
-        CEvnt* off = new (std::nothrow) CEvnt;
-        if (!off)
-            return false;
-        discard(off->setStatus(0x80), "infallible");
-        discard(off->setChannel(channel), "infallible");
-        discard(off->setTime(time), "infallible");
-        discard(off->setDataBytes(note, 0, 0, 0), "infallible");
-        discard(into.insertEvent(off), "infallible");
-        return true;
-    };
-
+    std::array<bool, 16> filled{};
+    size_t restruck = 0;
     for (const CTrk* track : m_tracks) {
         if (!track)
             continue;
@@ -200,44 +257,64 @@ Result CSmf::splitByChannel()
             uint8_t ch = 0, status = 0, note = 0, vel = 0;
             if (!CEvntAccessor(ev).getChannelMessage(&time, &ch, &status, &note, &vel))
                 return fail(3);
-            CTrk& into = *split[ch];
             uint32_t& count = sounding[ch * 128u + note];
             latest[ch] = std::max(latest[ch], time);
+            uint8_t step = kMove;
             if (status == 0x90 && vel > 0) {
                 // Already sounding: end it just before it starts again.
-                if (++count > 1 && !insertNoteOff(into, time, ch, note))
-                    return fail(1);
-                if (!insertCopy(into, *ev))
-                    return fail(1);
+                if (++count > 1) {
+                    step = kEndThenMove;
+                    ++restruck;
+                }
             } else if (status == 0x80 || status == 0x90) {
                 if (count == 0 || --count > 0)
-                    continue;
-                if (!insertCopy(into, *ev))
-                    return fail(1);
-            } else if (!insertCopy(into, *ev)) {
-                return fail(1);
+                    step = kLeave;
             }
+            filled[ch] = filled[ch] || step != kLeave;
+            plan.push_back(step);
+        }
+    }
+    size_t unended = 0;
+    for (uint8_t ch = 0; ch < 16; ++ch)
+        for (uint8_t note = 0; note < 128; ++note)
+            if (sounding[ch * 128u + note] > 0) {
+                ++unended;
+                filled[ch] = true;
+            }
+    const auto empty = static_cast<size_t>(std::count(filled.begin(), filled.end(), false));
+    tSpareEvents restrikeOffs, endOffs, ends;
+    if (!restrikeOffs.make(restruck))
+        return fail(1);
+    if (!endOffs.make(unended))
+        return fail(4);
+    if (!ends.make(empty))
+        return fail(5);
+
+    // Then the move, which cannot fail.
+    size_t i = 0;
+    for (CTrk* track : m_tracks) {
+        if (!track)
+            continue;
+        CEvntList& from = track->getEvents();
+        for (auto it = from.begin(); it != from.end(); ++i) {
+            const auto node = it++;
+            if (plan[i] == kLeave)
+                continue;
+            CEvntList& into = split[(*node)->channel()]->getEvents();
+            if (plan[i] == kEndThenMove)
+                spliceByTime(into, restrikeOffs.events,
+                             restrikeOffs.noteOff((*node)->time(), (*node)->channel(), (*node)->data1()));
+            spliceByTime(into, from, node);
         }
     }
     for (uint8_t ch = 0; ch < 16; ++ch)
         for (uint8_t note = 0; note < 128; ++note)
-            if (uint32_t& count = sounding[ch * 128u + note]; count > 0) {
-                if (!insertNoteOff(*split[ch], latest[ch], ch, note))
-                    return fail(4);
-                count = 0;
-            }
+            if (sounding[ch * 128u + note] > 0)
+                spliceByTime(split[ch]->getEvents(), endOffs.events, endOffs.noteOff(latest[ch], ch, note));
+    for (auto& t : split)
+        if (t->isEmpty())
+            spliceByTime(t->getEvents(), ends.events, ends.endOfTrack());
 
-    for (auto& t : split) {
-        if (!t->isEmpty())
-            continue;
-        CEvnt* eot = new (std::nothrow) CEvnt;
-        if (!eot)
-            return fail(5);
-        discard(eot->setStatus(0xFF), "infallible");
-        discard(eot->setMetaType(0x2F), "infallible");
-        if (const Result e = t->insertEvent(eot))
-            return nest(e, 5);
-    }
     discard(deleteTracks(m_tracks), "cleanup");
     for (auto& t : split)
         m_tracks.push_back(t.release());

@@ -484,20 +484,46 @@ Result quantize::quantizeTrack(CTrk& track, const CInfoSmf& master, const tQntWi
 Result quantize::quantizeSong(const CSmf& song, CSmf& output, const CInfoSmf& master,
                               const tQntData& setting) const
 {
+    std::unique_ptr<CTrk> merged;
+    if (const Result e = mergeSong(song, merged))
+        return e;
+    return quantizeMerged(song, std::move(merged), output, master, setting);
+}
+
+Result quantize::mergeSong(const CSmf& song, std::unique_ptr<CTrk>& merged)
+{
+    // Made event by event rather than through the song's bytes.
+    merged.reset(new (std::nothrow) CTrk);
+    if (!merged)
+        return nest(fail(2), 6);
+    merged->mergeTracks(song.getTracks());
+    return kOk;
+}
+
+Result quantize::copyMerged(const CTrk& merged, std::unique_ptr<CTrk>& copy)
+{
+    // Merging the one merged track again copies it as it is: it is in time
+    // order and ends with its end-of-track event already.
+    copy.reset(new (std::nothrow) CTrk);
+    if (!copy)
+        return nest(fail(2), 6);
+    copy->mergeTracks({const_cast<CTrk*>(&merged)});
+    return kOk;
+}
+
+Result quantize::quantizeMerged(const CSmf& song, std::unique_ptr<CTrk> merged, CSmf& output,
+                                const CInfoSmf& master, const tQntData& setting) const
+{
     if (const Result e = output.clear())
         return nest(e, 1);
     if (const Result e = output.setHead(song.getHead()))
         return nest(e, 1);
     output.getHead().setFormat(1);
     output.getHead().setTrackCount(16);
-    // One merged copy of the song's tracks, made event by event rather than
-    // through the song's bytes.
     if (const Result e = output.setHead(song.getHead()))
         return nest(e, 5);
-    std::unique_ptr<CTrk> merged(new (std::nothrow) CTrk);
     if (!merged)
         return nest(fail(2), 6);
-    merged->mergeTracks(song.getTracks());
     if (const Result e = output.push(merged.release()))
         return nest(e, 6);
     CTrk* track = output.getTrack(0);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tess {
@@ -54,6 +55,14 @@ public:
     // quantised by one window made from `setting`.
     Result quantizeSong(const CSmf& song, CSmf& output, const CInfoSmf& master,
                         const tQntData& setting) const;
+    // quantizeSong in two steps, for callers that want several copies of
+    // one song: the merged copy of the song's tracks (one track, time order),
+    // a copy of such a merged track, and the rest of quantizeSong on a merged
+    // copy, which the output takes over.
+    static Result mergeSong(const CSmf& song, std::unique_ptr<CTrk>& merged);
+    static Result copyMerged(const CTrk& merged, std::unique_ptr<CTrk>& copy);
+    Result quantizeMerged(const CSmf& song, std::unique_ptr<CTrk> merged, CSmf& output, const CInfoSmf& master,
+                          const tQntData& setting) const;
     // A 16-track copy of a 16-track section image, channel i quantised with
     // windows[i] (a clear enable byte leaves the channel as it is).
     Result quantizeSection(const CSmf& section, const CInfoSmf& master,
