@@ -31,5 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)tg->sendMidi(drum, 3); // always 0
         (void)tg->render(out, 128);  // always 0
     }
+    // Pedal, note-offs and pedal up reach the key managers' note-off paths.
+    const std::uint8_t events[][3] = {{0xB0, 64, 127}, {0x80, 60, 64}, {0x90, 60, 0}, {0xB0, 66, 127},
+                                      {0x80, 36, 10}, {0xB0, 64, 0}, {0xB0, 66, 0}, {0x80, 84, 127}};
+    for (const auto& e : events) {
+        (void)tg->sendMidi(e, 3);   // always 0
+        (void)tg->render(out, 128); // always 0
+    }
     return 0;
 }

@@ -178,6 +178,26 @@ TEST(PianoDamperAndPedalTest, PedalDampingAndItsReleaseNoise)
     EXPECT_EQ(piano.keyOffNoise().firstKey()->request().selValue, 2);
 }
 
+TEST(PianoDamperAndPedalTest, SystemResetsLeaveThePianoWorking)
+{
+    KeyToneGenerator g(pianoOptions());
+    ASSERT_TRUE(g.tg);
+    for (int round = 0; round < 3; ++round) {
+        g.send({0xC0, 5}); // no such voice: the piano lets its timer go
+        g.send({0xC0, 0}); // and takes it again, now last in the tick list
+        g.send({0x90, 60, 100});
+        g.ticks(5);
+        g.send({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}); // XG system on: parts set up again
+        g.send({0xC0, 0});
+        g.ticks(25);
+        ASSERT_EQ(g.part().activeManager(), &g.part().manager(2)) << round;
+        EXPECT_EQ(g.part().piano().tickCount(), 25u) << round;
+    }
+    g.send({0x90, 62, 100});
+    g.send({0x80, 62, 64});
+    EXPECT_EQ(g.part().piano().damper(62).keyLevel, 32);
+}
+
 TEST(PianoDamperAndPedalTest, SettingsOfRowSevenColumn99)
 {
     struct Case {

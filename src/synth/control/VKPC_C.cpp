@@ -263,6 +263,9 @@ void VKPC_C::prepareKeyPoolLink()
 
 void VKPC_C::init(ToneGeneratorControl* control, PART_C* part)
 {
+    // A part set up again (a system reset) must leave no timer of ours linked.
+    if (m_control)
+        m_control->ticks().stop(m_timer);
     initBase(control, part, Piano);
     for (Damper& d : m_dampers)
         d = Damper{};

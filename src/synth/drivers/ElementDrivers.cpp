@@ -467,14 +467,19 @@ int DRV_AEG::releaseBase() const
 
 int DRV_AEG_NTRL::releaseBase() const
 {
-    // No per-key damper in our voices: the part's pedal value stands for it.
     const ElementSections& s = m_element->sections();
-    const int v = m_element->part()->get(PART_C::Sustain);
-    if (v >= 127)
+    const std::uint8_t* tone = m_element->choice().waveEntry;
+    if (tone && (tone[kWFlags] & 0x0A))
+        return clampI(s.releaseUp, 1, 127) + m_keyScaling + m_velocity;
+    // The string's damper as the piano manager keeps it for the received key.
+    const VKPC_C& piano = m_element->part()->piano();
+    const int d = piano.damper(m_element->receivedKey()).effective;
+    if (d >= 127)
         return clampI(s.releaseDown, 1, 127) + m_keyScaling + m_velocity;
-    if (v > 0)
-        return interpolatedRelease(v) + m_keyScaling + m_velocity;
-    return clampI(s.releaseUp, 1, 127) + m_keyScaling + m_velocity;
+    if (d > 0)
+        return interpolatedRelease(d) + m_keyScaling + m_velocity;
+    const int v = piano.pedal();
+    return clampI(s.releaseUp, 1, 127) + m_keyScaling + m_velocity + (v != 0 ? v / 32 + 1 : 0);
 }
 
 int DRV_AEG_GS::attackStep(int x) const
