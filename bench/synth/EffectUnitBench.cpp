@@ -5,13 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
-#include "synth/CKvsynIF.h"
-#include "synth/TinyImage.h"
+#include "ToneGeneratorWorkload.h"
 #include "synth/effects/CCho.h"
 #include "synth/effects/CRev.h"
 #include "synth/effects/CSuef.h"
@@ -94,49 +91,29 @@ BENCHMARK(BM_EffectBlockProcess)
     ->Args({2, 76})  // variation 3-band EQ
     ->Args({2, 78}); // variation Auto Wah
 
-// The whole synthesizer (the GM image when it was built, as the full-path
-// benchmark), 16 channels sounding, with reverb, chorus and
-// variation set up by XG messages and every part sending to them.
+// The whole synthesizer under the full-path load (bends, controllers and a
+// note change every block), with reverb, chorus and variation set up by XG
+// messages and every part sending to them.
 void BM_FullPathBlockWithEffects(benchmark::State& state)
 {
-    std::vector<std::uint8_t> image;
-#ifdef TESS_WAVETABLE_IMAGE
-    std::ifstream in(TESS_WAVETABLE_IMAGE, std::ios::binary);
-    if (in)
-        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-#endif
-    if (image.empty())
-        image = synthtest::buildTinyImage();
-    kvsyn::WaveTableInfo info;
-    std::unique_ptr<kvsyn::CKvsynIF> tg;
-    if (kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info))
-        tg.reset(kvsyn::createToneGenerator(&info));
-    if (!tg) {
+    synthbench::BenchSynth s;
+    if (!s.tg) {
         state.SkipWithError("no tone generator");
         return;
     }
-    (void)tg->setSampleRate(44100.0f); // always 0
-    const auto send = [&tg](std::initializer_list<std::uint8_t> m) {
-        std::vector<std::uint8_t> b(m);
-        (void)tg->sendMidi(b.data(), static_cast<int>(b.size())); // always 0
-    };
-    send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7});
-    send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x41, 0x00, 0xF7});
-    send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, 0x05, 0x00, 0xF7});
-    send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x5A, 0x01, 0xF7});
+    s.send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7});
+    s.send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x41, 0x00, 0xF7});
+    s.send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, 0x05, 0x00, 0xF7});
+    s.send({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x5A, 0x01, 0xF7});
     for (std::uint8_t ch = 0; ch < 16; ++ch) {
-        send({static_cast<std::uint8_t>(0xB0 | ch), 91, 100});
-        send({static_cast<std::uint8_t>(0xB0 | ch), 93, 80});
-        send({static_cast<std::uint8_t>(0xB0 | ch), 94, 60});
-        for (int k = 0; k < 4; ++k)
-            send({static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(48 + ch + 7 * k), 90});
+        s.send(static_cast<std::uint8_t>(0xB0 | ch), 91, 100);
+        s.send(static_cast<std::uint8_t>(0xB0 | ch), 93, 80);
+        s.send(static_cast<std::uint8_t>(0xB0 | ch), 94, 60);
     }
-    float left[64] = {}, right[64] = {};
-    float* out[2] = {left, right};
-    for (auto _ : state) {
-        (void)tg->render(out, 64); // always 0
-        benchmark::DoNotOptimize(left);
-    }
+    s.fill(4);
+    int t = 0;
+    for (auto _ : state)
+        synthbench::fullPathBlock(s, t++);
     const double blockSeconds = 64.0 / 44100.0;
     state.counters["realtime_x"] = benchmark::Counter(blockSeconds * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);

@@ -4,59 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <vector>
-
-#include "synth/CKvsynIF.h"
-#include "synth/TinyImage.h"
+#include "ToneGeneratorWorkload.h"
 
 namespace {
 
 using namespace tess;
-
-struct Synth {
-    Synth()
-    {
-#ifdef TESS_WAVETABLE_IMAGE
-        std::ifstream in(TESS_WAVETABLE_IMAGE, std::ios::binary);
-        if (in)
-            image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-#endif
-        if (image.empty())
-            image = synthtest::buildTinyImage();
-        kvsyn::WaveTableInfo info;
-        if (kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info))
-            tg.reset(kvsyn::createToneGenerator(&info));
-        if (tg)
-            (void)tg->setSampleRate(44100.0f); // always 0
-    }
-    void send(std::uint8_t a, std::uint8_t b, std::uint8_t c)
-    {
-        const std::uint8_t m[3] = {a, b, c};
-        (void)tg->sendMidi(m, 3); // always 0
-    }
-    void block()
-    {
-        float* out[2] = {left, right};
-        (void)tg->render(out, 64); // always 0
-    }
-    // 16 channels, programs spread over the GM set, notes held on each.
-    void fill(int perChannel)
-    {
-        for (int ch = 0; ch < 16; ++ch) {
-            if (ch != 9)
-                send(static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(ch * 8), 0);
-            for (int k = 0; k < perChannel; ++k)
-                send(static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(48 + ch + 7 * k), 90);
-        }
-    }
-
-    std::vector<std::uint8_t> image;
-    std::unique_ptr<kvsyn::CKvsynIF> tg;
-    float left[64] = {}, right[64] = {};
-};
+using Synth = synthbench::BenchSynth;
 
 // One 64-frame block with 16 pitch bends, 16 controllers and a note change per
 // block, the pool kept full (32 elements sounding, release tails on the rest
@@ -70,17 +23,8 @@ void BM_FullPathBlock(benchmark::State& state)
     }
     s.fill(4);
     int t = 0;
-    for (auto _ : state) {
-        for (int ch = 0; ch < 16; ++ch) {
-            s.send(static_cast<std::uint8_t>(0xE0 | ch), 0, static_cast<std::uint8_t>(48 + (t + ch) % 32));
-            s.send(static_cast<std::uint8_t>(0xB0 | ch), 1, static_cast<std::uint8_t>((t * 3 + ch) % 128));
-        }
-        const auto ch = static_cast<std::uint8_t>(t % 16);
-        s.send(static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(48 + ch + 7 * ((t / 16) % 4)), 0);
-        s.send(static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(48 + ch + 7 * ((t / 16) % 4)), 90);
-        s.block();
-        ++t;
-    }
+    for (auto _ : state)
+        synthbench::fullPathBlock(s, t++);
     const double blockSeconds = 64.0 / 44100.0;
     state.counters["realtime_x"] = benchmark::Counter(blockSeconds * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);

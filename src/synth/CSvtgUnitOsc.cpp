@@ -201,7 +201,19 @@ bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch, Bulk bulk)
         }
     } else if (m_mode == 2) {
         const std::int32_t last = loop - 1;
-        for (int h = 0; h < n; ++h) {
+        // Frames whose advance stays below the last position run as in a loop;
+        // from the first frame that would reach it, the pair stays put.
+        const std::int64_t room = ((static_cast<std::int64_t>(last) - pos) << 15) - frac - 1;
+        const std::int64_t free = step > 0 ? room / step : n;
+        const int end = static_cast<int>(std::clamp<std::int64_t>(free, 0, n));
+        int h = bulk(data, pos, frac, step, out, end);
+        for (; h < end; ++h) {
+            frame(h);
+            const std::int32_t sum = frac + step;
+            pos += sum >> 15;
+            frac = sum & 0x7FFF;
+        }
+        for (; h < n; ++h) {
             frame(h);
             const std::int32_t sum = frac + step;
             const std::int32_t next = pos + (sum >> 15);

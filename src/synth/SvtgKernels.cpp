@@ -253,20 +253,19 @@ __attribute__((target("avx2,fma"))) void filterRunWide(float* const* rows, const
             const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(w.a + 4 * h)),
                                                   _mm_loadu_ps(w.b + 4 * h), 1);
             if (Metered) {
-                const __m256 v = _mm256_mul_ps(x, _mm256_add_ps(w.ls, _mm256_mul_ps(hf, w.li)));
+                const __m256 v = _mm256_mul_ps(x, _mm256_fmadd_ps(hf, w.li, w.ls));
                 w.peak = _mm256_max_ps(w.peak, _mm256_andnot_ps(signMask, v));
             }
-            // Same operations in the same order as the plain loop.
-            const __m256 d = _mm256_min_ps(
-                w.damping, _mm256_max_ps(_mm256_sub_ps(three, _mm256_mul_ps(two, w.f)), _mm256_sub_ps(two, w.f)));
-            const __m256 k = _mm256_sub_ps(one, _mm256_mul_ps(d, w.g));
+            // The plain loop's operations fused where a product meets a sum:
+            // both paths agree far below the audible (the tests hold them to
+            // 110 dB), with a third fewer instructions per frame.
+            const __m256 d =
+                _mm256_min_ps(w.damping, _mm256_max_ps(_mm256_fnmadd_ps(two, w.f, three), _mm256_sub_ps(two, w.f)));
+            const __m256 k = _mm256_fnmadd_ps(d, w.g, one);
             const __m256 xg = _mm256_mul_ps(_mm256_mul_ps(x, w.inGain), w.g);
-            const __m256 bandNext =
-                _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(k, w.band), _mm256_mul_ps(w.g, w.low)), xg);
-            const __m256 lowNext = _mm256_add_ps(
-                _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(w.f, w.g)), w.low),
-                              _mm256_mul_ps(_mm256_mul_ps(w.f, k), w.band)),
-                _mm256_mul_ps(w.f, xg));
+            const __m256 bandNext = _mm256_fmadd_ps(k, w.band, _mm256_fnmadd_ps(w.g, w.low, xg));
+            const __m256 lowNext = _mm256_fmadd_ps(_mm256_fnmadd_ps(w.f, w.g, one), w.low,
+                                                   _mm256_fmadd_ps(_mm256_mul_ps(w.f, k), w.band, _mm256_mul_ps(w.f, xg)));
             w.band = bandNext;
             w.low = lowNext;
             w.g = _mm256_add_ps(w.g, w.gInc);

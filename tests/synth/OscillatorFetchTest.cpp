@@ -142,6 +142,65 @@ TEST_F(OscillatorFetchTest, OneShotStopsOnItsLastPair)
     }
 }
 
+// The one-shot rule frame by frame (fetch, then advance only while the next
+// position stays below the last), against the unit's block loops: the end may
+// fall in any frame of a block, after an attack part, at any step.
+TEST_F(OscillatorFetchTest, OneShotEndsOnTheSameFrameAsTheFrameRule)
+{
+    struct Case {
+        std::uint32_t attack;
+        std::uint32_t length;
+        std::int32_t pitch; // pitch code
+    };
+    const Case cases[] = {
+        {0, 100, 0},         // ends inside the second block
+        {0, 64, 0},          // last pair reached at a block boundary
+        {0, 65, 0},
+        {20, 200, 0x8000},   // half an octave up, after an attack part
+        {0, 300, -0x14000},  // slower than one sample per frame
+        {5, 1000, 0x30000},  // eight samples per frame
+        {0, 3, 0x10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attack " << c.attack << " length " << c.length << " pitch " << c.pitch);
+        const auto w = rampWave(static_cast<int>(c.attack + c.length));
+        osc.setup(block(w, 1, c.attack, c.length));
+        ASSERT_EQ(osc.mode(), 2);
+        std::int32_t pos = -static_cast<std::int32_t>(c.attack);
+        std::int32_t frac = 0;
+        const auto last = static_cast<std::int32_t>(c.length) - 1;
+        bool endedBefore = false;
+        for (int b = 0; b < 12; ++b) {
+            osc.setPitch(c.pitch);
+            const std::int32_t step = osc.step();
+            bool ended = false;
+            std::vector<float> want(64);
+            for (int h = 0; h < 64; ++h) {
+                const float a = static_cast<float>(pos + static_cast<std::int32_t>(c.attack));
+                want[h] = a + (a + 1.0f - a) * (static_cast<float>(frac >> 5) / 1024.0f);
+                const std::int32_t sum = frac + step;
+                if (pos + (sum >> 15) < last) {
+                    pos += sum >> 15;
+                    frac = sum & 0x7FFF;
+                } else {
+                    ended = true;
+                }
+            }
+            std::vector<float> got;
+            ASSERT_EQ(render(got), ended) << "block " << b;
+            for (int h = 0; h < 64; ++h)
+                ASSERT_EQ(got[h], want[h]) << "block " << b << " frame " << h;
+            EXPECT_EQ(osc.position(), pos);
+            EXPECT_EQ(osc.fraction(), frac);
+            if (endedBefore) {
+                EXPECT_TRUE(ended); // once at the end, it stays there
+            }
+            endedBefore = ended;
+        }
+        EXPECT_TRUE(endedBefore);
+    }
+}
+
 TEST_F(OscillatorFetchTest, PitchCodesAreClampedToEightOctaves)
 {
     const auto w = rampWave(11);
