@@ -113,6 +113,21 @@ TEST(ElementKeyTest, ReleaseUnbindsAndReturnsTheElement)
     }
 }
 
+TEST(ElementKeyTest, AMonoLegatoStartMarksTheElementKey)
+{
+    KeyToneGenerator g(KeyImageOptions{});
+    ASSERT_TRUE(g.tg);
+    g.part().setDirect(PART_C::MonoPoly, 0);
+    g.part().setDirect(PART_C::Portamento, 1);
+    g.send({0x90, 60, 100});
+    EXPECT_EQ(g.control().elementKey(boundSlot(g, 60)).flags() & 0xE8, 0);
+    g.send({0x90, 64, 100});
+    const int slot = boundSlot(g, 64);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(g.control().elementKey(slot).flags() & 0xE8, 0xE8); // legato start, take-over kind
+    EXPECT_TRUE(g.control().elementKey(slot).drivers().tookOver());
+}
+
 TEST(ElementKeyTest, AStolenElementIsTakenWithoutARelease)
 {
     KeyImageOptions o;

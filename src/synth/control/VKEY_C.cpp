@@ -204,8 +204,12 @@ NKEY_C* VKEY_BASE_C::startKey(int note, int velocity, int port, NKEY_C::Build bu
             }
         }
     }
-    if (mono && source && portamento)
-        req.takeOverFrom = source; // a legato start continues the source's envelopes
+    if (mono && source && portamento) {
+        // A legato start: the element keys take over the source's elements.
+        req.takeOverFrom = source;
+        req.legato = true;
+        req.keyFlags = 0x60;
+    }
     NKEY_C* key = m_control->acquireKey();
     key->build((m_flags & kKeyOffStage) && build == NKEY_C::Build::Plain ? NKEY_C::Build::KeyOff : build);
     if (!key->noteOn(this, req))
