@@ -60,16 +60,40 @@ void PART_C::writeParameter(int mapRow, int column, int value)
     if (row == kUnmapped)
         return;
     const ParameterDescriptor& d = partRow(row);
+    // Check step: the controller rows of volume, pan, expression, sustain,
+    // portamento and soft pedal act only while their receive switch is on.
+    if (const int sw = receiveSwitchOf(row); sw >= 0 && get(sw) == 0)
+        return;
     int v = value;
     if (row == 10) {
-        // Element reserve: the system's sum stays within 31.
-        int sum = v;
+        // Element reserve: stored clamped, refused when the system's sum
+        // would exceed 31.
+        int sum = v < d.minimum ? d.minimum : (v > d.maximum ? d.maximum : v);
         SystemRecord& s = m_control->system(m_group);
         for (int i = 0; i < s.partCount(); ++i)
             if (&m_control->part(s.firstPart() + i) != this)
                 sum += m_control->part(s.firstPart() + i).get(10);
         if (sum > 31)
             return;
+    } else if (row == Sustain && (m_sostenutoMemory & 0x80)) {
+        // Deferred while sostenuto holds the pedal: kept for its release.
+        m_sostenutoMemory = static_cast<std::uint8_t>(0x80 | (v < 0 ? 0 : (v > 127 ? 127 : v)));
+        return;
+    } else if (row == 153 && m_control->routing().connection() != 1) {
+        return; // the variation send is taken only with the system connection
+    } else if (row == RecvNote) {
+        // Clamped store, whether or not it changes; a stored 0 lets go of
+        // the part's notes at once, as no Note Off would reach them.
+        setDirectAlways(row, v);
+        if (get(RecvNote) == 0) {
+            if (m_normalKeys.holdsKeys())
+                m_normalKeys.allNotesOff();
+            if (m_drumKeys.holdsKeys())
+                m_drumKeys.allNotesOff();
+            if (m_pianoKeys.holdsKeys())
+                m_pianoKeys.allNotesOff();
+        }
+        return;
     } else if (row == 16) {
         if (v == 2 && get(PartMode) == 0)
             return;
@@ -85,6 +109,26 @@ void PART_C::writeParameter(int mapRow, int column, int value)
     if (!setClamped(d, m_memory, v))
         return;
     notify(row);
+}
+
+int PART_C::receiveSwitchOf(int row)
+{
+    switch (row) {
+    case 129: return 60; // volume
+    case 130: return 61; // pan
+    case 131: return 62; // expression
+    case 136: return 63; // hold 1
+    case 137: return 64; // portamento
+    case 138: return 66; // soft pedal
+    default: return -1;
+    }
+}
+
+void PART_C::setDirectAlways(int row, int value)
+{
+    const ParameterDescriptor& d = partRow(row);
+    if (d.offset != 255)
+        m_memory[d.offset] = static_cast<std::uint8_t>(value < d.minimum ? d.minimum : (value > d.maximum ? d.maximum : value));
 }
 
 int PART_C::readParameter(int mapRow, int column) const
@@ -107,11 +151,11 @@ void PART_C::notify(int row)
     case 12: m_voiceSelect.onParameter(1, get(row)); return;
     case 13: m_voiceSelect.onParameter(2, get(row)); return;
     case 17: m_voiceSelect.onParameter(3, get(row)); return;
-    case 3: case 24: case 130: m_control->routing().partChanged(this, 1, get(row)); updateElements(1); return;
-    case 4: case 27: m_control->routing().partChanged(this, 2, get(row)); updateElements(2); return;
-    case 5: case 29: case 151: m_control->routing().partChanged(this, 3, get(row)); updateElements(3); return;
-    case 6: case 28: case 152: m_control->routing().partChanged(this, 4, get(row)); updateElements(4); return;
-    case 7: case 30: case 153: m_control->routing().partChanged(this, 5, get(row)); updateElements(5); return;
+    case 3: case 24: case 130: m_control->routing().panChanged(this, get(row)); return;
+    case 4: case 27: m_control->routing().dryChanged(this, get(row)); return;
+    case 5: case 29: case 151: m_control->routing().reverbChanged(this, get(row)); return;
+    case 6: case 28: case 152: m_control->routing().chorusChanged(this, get(row)); return;
+    case 7: case 30: case 153: m_control->routing().variationChanged(this, get(row)); return;
     case 171:
     case 172: {
         const int v = (32 * get(171) + get(172)) * 5 / 8;
@@ -123,6 +167,7 @@ void PART_C::notify(int row)
     case 121: case 159: updateElements(8); return;
     case 35: case 139: case 158: updateElements(9); return;
     case 180: case 185: updateElements(10); return;
+    case 186: case 187: updateElements(24); return;
     case 31: case 144: case 154: case 181: updateElements(13); return;
     case 33: case 146: case 156: case 182: updateElements(14); return;
     case 36: case 141: case 164: updateElements(15); return;
@@ -134,7 +179,10 @@ void PART_C::notify(int row)
     case 111: updateElements(20); return;
     case 114: case 115: case 116: case 117: case 160: case 161: case 162: case 163: updateElements(22); return;
     case 107: case 128: case 184: updateElements(23); return;
-    case ReceiveChannel: m_control->setRoutingBit(m_group, 1); return;
+    case ReceiveChannel:
+        m_control->setRoutingBit(m_group, 1);
+        m_control->system(m_group).markChanged(1);
+        return;
     case Sustain:
         m_normalKeys.sustainChanged();
         m_drumKeys.sustainChanged();
@@ -266,11 +314,14 @@ void PART_C::controlChange(int controller, int value)
         if (!get(RecvSostenuto))
             return;
         if (value < 64 && (m_sostenutoMemory & 0x80)) {
-            writeParameter(1, 64, m_sostenutoMemory & 0x7F);
+            // Cleared first, so that the pedal's value is not deferred again.
+            const int sustain = m_sostenutoMemory & 0x7F;
             m_sostenutoMemory = 0;
+            writeParameter(1, 64, sustain);
         } else if (value >= 64 && !(m_sostenutoMemory & 0x80) && get(Sustain) > 63) {
-            m_sostenutoMemory = static_cast<std::uint8_t>(0x80 | get(Sustain));
-            writeParameter(1, 64, 127);
+            const int sustain = m_memory[partRow(Sustain).offset]; // the stored byte, not the half-damper read
+            writeParameter(1, 64, 127); // before the memory is set: not deferred
+            m_sostenutoMemory = static_cast<std::uint8_t>(0x80 | sustain);
         }
         if (m_active)
             m_active->sostenuto(value);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "synth/control/APART_C.h"
 #include "synth/control/ParameterTables.h"
 #include "synth/control/PartModulation.h"
 #include "synth/control/PartParameterNumber.h"
@@ -15,7 +16,7 @@ class ElementDriverSet;
 
 // One of the 17 parts: its parameter memory, the meaning of each part event,
 // and the voice-key manager that suits its current voice.
-class PART_C {
+class PART_C : public APART_C {
 public:
     // Part rows named by their meaning.
     enum Row : int {
@@ -52,6 +53,9 @@ public:
     // Direct set (set handler only, no check or notify).
     void setDirect(int row, int value);
     void resetRow(int row, int variant);
+    void resetParameter(int row, int variant) override { resetRow(row, variant); }
+    int getParameter(int row) const override { return get(row); }
+    void setParameter(int row, int value) override { setDirect(row, value); }
 
     void allSoundOff();
     void onVoiceSelected(const std::uint8_t* voice);
@@ -68,7 +72,7 @@ public:
         m_overrideUser = user;
     }
 
-    int number() const { return m_number; }
+    int number() const override { return m_number; }
     int group() const { return m_group; }
     int index() const { return m_index; }
     ToneGeneratorControl* control() const { return m_control; }
@@ -83,6 +87,8 @@ public:
     }
     VKPC_C& piano() { return m_pianoKeys; }
     bool storeActive() const { return m_storeLength != 255; }
+    // Bit 7: sostenuto holds the sustain pedal; low bits the pedal's value.
+    std::uint8_t sostenutoMemory() const { return m_sostenutoMemory; }
     std::uint8_t* memory() { return m_memory; }
 
     std::uint16_t poolCount = 0; // elements of this part in the pool
@@ -94,6 +100,10 @@ private:
     void controlChange(int controller, int value);
     void internalControl(int column, int value, int extra);
     void notify(int row);
+    // The receive switch row that enables a controller row, or -1.
+    static int receiveSwitchOf(int row);
+    // Clamped store that also rewrites an equal value.
+    void setDirectAlways(int row, int value);
 
     ToneGeneratorControl* m_control = nullptr;
     int m_number = 0, m_group = 0, m_index = 0, m_variant = 0;

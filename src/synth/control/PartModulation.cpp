@@ -200,7 +200,8 @@ void PartModulation::refresh(int what)
         const int master = control->system(m_part->group()).masterVolume();
         const int v = (wordCurve(param(PART_C::Expression)) * wordCurve(param(PART_C::Volume)) / 256) * wordCurve(master) / 256;
         m_baseLevel = levelAttenuation(v > 255 ? 255 : v) + control->system(m_part->group()).levelOffset();
-        m_part->updateElements(0);
+        // Through the part's routes: its elements, or the variation's level.
+        control->routing().levelChanged(m_part);
     } else if (what == 1) {
         m_filterOffset = (byteCurve(param(PART_C::Cutoff)) - 64) * 128;
         m_part->updateElements(8);
@@ -240,7 +241,7 @@ void PartModulation::onTick()
     if (m_flags & kAmp) {
         m_flags &= static_cast<std::uint16_t>(~kAmp);
         m_ampSum = sum(Amp);
-        m_part->updateElements(0);
+        m_part->control()->routing().levelChanged(m_part);
     }
     if (m_flags & kLevelF) {
         m_flags &= static_cast<std::uint16_t>(~kLevelF);

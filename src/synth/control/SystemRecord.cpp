@@ -142,13 +142,18 @@ void SystemRecord::onSystemEvent(int kind, int param, int value)
         retune();
         break;
     }
+    case 0x7D:
+        // Re-initialise one of this system's drum setups.
+        if (value < m_drumSetups)
+            m_control->drumSetup(value).init(m_control, m_index, value, m_mode);
+        break;
     case 0x7E:
         if (value == 0)
-            setUp(0);
+            reset(0);
         break;
     case 0x7F:
         if (value == 0)
-            setUp(64);
+            reset(64);
         break;
     default: break;
     }
@@ -176,9 +181,9 @@ void SystemRecord::onGmEvent(int param, int value)
         for (int i = 0; i < m_partCount; ++i)
             m_control->part(firstPart() + i).modulation().refresh(0);
         break;
-    case 0x91: setUp(1); break;
-    case 0x92: setUp(0); break;
-    case 0x93: setUp(2); break;
+    case 0x91: reset(1); break;
+    case 0x92: reset(0); break;
+    case 0x93: reset(2); break;
     default: break;
     }
 }
@@ -186,6 +191,11 @@ void SystemRecord::onGmEvent(int param, int value)
 void SystemRecord::setUp(int flags)
 {
     m_mode = flags & 0x0F;
+    m_changed = (flags & 128) ? 0 : static_cast<std::uint8_t>(m_changed & 2);
+    m_gmFine[0] = 0x40;
+    m_gmFine[1] = 0x00;
+    m_fineFromGm = false;
+    m_fine = 0;
     m_masterVolume = 127;
     m_attenuator = 0;
     m_transpose = 64;
@@ -197,6 +207,11 @@ void SystemRecord::setUp(int flags)
     const int variant = m_mode == 1 ? 1 : (m_mode == 2 ? 2 : 0);
     for (int i = 0; i < m_partCount; ++i)
         m_control->part(firstPart() + i).init(m_control, firstPart() + i, m_index, i, variant);
+}
+
+void SystemRecord::reset(int flags)
+{
+    setUp(flags);
     // Master tune: an all-parameter reset centres both systems; otherwise
     // both take system 0's current nibbles.
     static constexpr std::uint8_t kCentre[4] = {0, 4, 0, 0};
@@ -206,6 +221,7 @@ void SystemRecord::setUp(int flags)
         nibbles[i] = (flags & 64) ? kCentre[i] : first.tuneNibble(i);
     m_control->system(0).setTuneNibbles(nibbles);
     m_control->system(1).setTuneNibbles(nibbles);
+    m_control->routing().reset();
 }
 
 } // namespace tess::kvsyn::pelmar

@@ -11,7 +11,12 @@ class ToneGeneratorControl;
 class SystemRecord {
 public:
     void init(ToneGeneratorControl* control, int index);
+    // Set-up by the flags (low nibble the mode, 64 all-parameter reset, 128
+    // first set-up).
     void setUp(int flags);
+    // A system reset message: set-up, the master tune of both systems, then
+    // the part routes.
+    void reset(int flags);
     void onSystemEvent(int kind, int param, int value);
     void onGmEvent(int param, int value);
     int value(int row) const;
@@ -32,6 +37,9 @@ public:
     int levelOffset() const { return 0; }
     std::uint8_t tuneNibble(int i) const { return m_tune[i]; }
     void setTuneNibbles(const std::uint8_t* n);
+    // Bit 0: a part's receive channel changed since the last first set-up.
+    std::uint8_t changedFlags() const { return m_changed; }
+    void markChanged(std::uint8_t bits) { m_changed = static_cast<std::uint8_t>(m_changed | bits); }
 
 private:
     void recomputeFine();
@@ -51,6 +59,7 @@ private:
     std::int32_t m_coarse = 0;
     std::int32_t m_fine = 0;
     std::uint8_t m_systemBytes[128] = {};
+    std::uint8_t m_changed = 0;
 };
 
 } // namespace tess::kvsyn::pelmar

@@ -20,7 +20,7 @@ bool ToneGeneratorControl::init(const std::uint8_t* voiceData, std::uint32_t voi
     m_link = link;
     if (!m_bank.init(voiceData, voiceLength, samples, sampleLength))
         return false;
-    m_routing.init(effects);
+    m_routing.init(this, effects);
     if (effects) {
         effects->reset();
         effects->setPartControllerSource(this, &ToneGeneratorControl::partControllerQuery);
@@ -41,10 +41,7 @@ bool ToneGeneratorControl::init(const std::uint8_t* voiceData, std::uint32_t voi
     m_drumSetups[3].init(this, 1, 255, 0);
     for (int p = 0; p < kParts; ++p)
         m_parts[p].init(this, p, p < 16 ? 0 : 1, p < 16 ? p : 0, 0x80);
-    for (int row = 2; row < kAdRows; ++row) {
-        const ParameterDescriptor& d = adRow(row);
-        m_adMemory[d.offset] = d.defaults[0];
-    }
+    m_ad.init(this);
     m_marker = kMarker;
     return true;
 }
@@ -124,12 +121,19 @@ void ToneGeneratorControl::dispatch(const std::uint8_t* e)
     case 0x00:
     case 0x50:
     case 0x78: systemEvent(e); return;
+    case 0x02:
+        // The variation connection and part belong to the control layer too.
+        if (e[1] == 0x01 && e[2] == 0x5A)
+            m_routing.setVariationMode(e[3]);
+        else if (e[1] == 0x01 && e[2] == 0x5B)
+            m_routing.selectVariationPart(e[3]);
+        return;
     case 0x08: partEvent(e[3], 4, e[1], e[2], 0); return;
     case 0x0A: partEvent(e[3], 5, e[1], e[2], 0); return;
     case 0x10:
     case 0x11:
         if (e[3] >= 0xE0 && (e[3] & 0x1F) == 0)
-            adEvent(kind == 0x10 ? 2 : 3, e[1], e[2]);
+            m_ad.event(kind == 0x10 ? ADP_C::kXg : ADP_C::kKind11, e[1], e[2]);
         return;
     case 0x51:
         if (e[1] == 1)
@@ -163,9 +167,9 @@ void ToneGeneratorControl::channelMessage(const std::uint8_t* e)
     if (a >= 0xE0) {
         if (a == 0xE0) {
             if (kind == 0xB0)
-                adEvent(1, e[1], e[2]);
+                m_ad.event(ADP_C::kController, e[1], e[2]);
             else if (kind == 0xC0)
-                adEvent(0, 0x03, e[2]);
+                m_ad.event(ADP_C::kProgram, 0, e[2]);
         }
         return;
     }
@@ -198,9 +202,9 @@ void ToneGeneratorControl::channelMessage(const std::uint8_t* e)
     }
     if ((m_routingBits[group] & 2) && a % 64 == adValue(12)) {
         if (kind == 0xB0)
-            adEvent(1, e[1], e[2]);
+            m_ad.event(ADP_C::kController, e[1], e[2]);
         else if (kind == 0xC0)
-            adEvent(0, 0x03, e[2]);
+            m_ad.event(ADP_C::kProgram, 0, e[2]);
     }
 }
 
@@ -382,39 +386,6 @@ void ToneGeneratorControl::drumSetupEvent(const std::uint8_t* e)
             m_parts[p].drumNoteUpdate(code, note);
 }
 
-std::uint8_t ToneGeneratorControl::adValue(int row) const
-{
-    const ParameterDescriptor& d = adRow(row);
-    return d.offset == 255 ? 0 : m_adMemory[d.offset];
-}
-
-void ToneGeneratorControl::adEvent(int map, int index, int value)
-{
-    int row;
-    if (map == 0) {
-        if (!adValue(19))
-            return;
-        row = 11;
-    } else {
-        row = adRowOf(map, index);
-    }
-    if (row >= kAdRows)
-        return;
-    if (!setClamped(adRow(row), m_adMemory, value))
-        return;
-    if (row == 12) {
-        m_routingBits[0] |= 2;
-        m_routingBits[1] |= 2;
-    }
-    if (row == 2 || row == 13 || row == 30 || row == 32 || row == 36) {
-        // The A/D level: level x expression curves into the level table.
-        const int product = wordCurve(m_adMemory[29]) * wordCurve(m_adMemory[111]);
-        const int top = product > 0xFFFF ? 255 : product >> 8;
-        const int level = 255 - levelAttenuation(top) - m_adMemory[114] + 0;
-        m_adMemory[115] = static_cast<std::uint8_t>(level < 0 ? 0 : (level > 255 ? 255 : level));
-    }
-}
-
 std::uint8_t ToneGeneratorControl::queryParameter(const std::uint8_t* q)
 {
     if (m_marker != kMarker || !q)
@@ -437,8 +408,7 @@ std::uint8_t ToneGeneratorControl::queryParameter(const std::uint8_t* q)
         return static_cast<std::uint8_t>(m_systems[address / 64].value(q[1]));
     }
     if ((kind == 0x10 || kind == 0x11) && address == 0xE0) {
-        const int row = adRowOf(kind == 0x10 ? 2 : 3, q[1]);
-        return row >= kAdRows ? 0 : adValue(row);
+        return static_cast<std::uint8_t>(m_ad.value(kind == 0x10 ? ADP_C::kXg : ADP_C::kKind11, q[1]));
     }
     if (kind == 0x78) {
         if (q[1] <= 3)
@@ -558,14 +528,6 @@ void ToneGeneratorControl::executeEffectEvent(std::uint32_t word)
     }
     if (kind != 0x02 || b1 != 1)
         return;
-    if (b2 == 0x5A) {
-        m_routing.setConnection(v);
-        // Sounding elements take the new output mode at once.
-        for (PART_C& part : m_parts)
-            part.updateElements(6);
-    }
-    else if (b2 == 0x5B)
-        m_routing.variation().connect(v < 0x40 ? partAt(v) : nullptr);
     if (b2 == 0x00) call(2, 0, v);
     else if (b2 == 0x01) call(3, 0, v);
     else if (b2 >= 0x02 && b2 <= 0x0B) call(4, b2 - 0x02, v);

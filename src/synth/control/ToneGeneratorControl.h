@@ -9,7 +9,8 @@
 #include "synth/control/PART_C.h"
 #include "synth/control/PVD_C.h"
 #include "synth/control/SystemRecord.h"
-#include "synth/control/TGR_AR.h"
+#include "synth/control/ADP_C.h"
+#include "synth/control/PartRouting.h"
 #include "synth/control/TickTimer.h"
 #include "synth/drivers/ElementDriverSet.h"
 
@@ -57,10 +58,14 @@ public:
     DrumSetup* drumSetupForPart(const PART_C& part);
     DrumSetup& drumSetup(int i) { return m_drumSetups[i]; }
     ElementDriverSet& element(int i) { return m_elements[i]; }
-    EffectRouting& routing() { return m_routing; }
+    PartRouting& routing() { return m_routing; }
+    ADP_C& adPart() { return m_ad; }
     NKEY_C& key(int i) { return m_keys[i]; }
     CKEY_C& elementKey(int i) { return m_elementKeys[i]; }
-    std::uint8_t adValue(int row) const;
+    std::uint8_t adValue(int row) const { return static_cast<std::uint8_t>(m_ad.get(row)); }
+    // The effect unit's event entry: every executed event, as kind << 24 |
+    // data 1 << 16 | data 2 << 8 | address.
+    void executeEffectEvent(std::uint32_t word);
 
     NKEY_C* acquireKey();
     // Obtains n free elements for the part, stealing when short; count got.
@@ -78,9 +83,7 @@ private:
     void keyDrumEvent(const std::uint8_t* e);
     void receiveControlEvent(const std::uint8_t* e);
     void drumSetupEvent(const std::uint8_t* e);
-    void adEvent(int map, int index, int value);
     void allPartsSoundOff();
-    void executeEffectEvent(std::uint32_t word);
     static void poolTick(void* user);
     // The effect unit's source of a part's controllers (MW, bend, CAT, AC1, AC2).
     static std::int32_t partControllerQuery(void* context, std::int32_t part, std::int16_t* out);
@@ -95,8 +98,8 @@ private:
     std::uint8_t m_routingBits[2] = {};
     PART_C m_parts[kParts];
     DrumSetup m_drumSetups[4];
-    std::uint8_t m_adMemory[128] = {};
-    EffectRouting m_routing;
+    ADP_C m_ad;
+    PartRouting m_routing;
     ElementPool m_pool;
     TickTimer m_poolTimer;
     NKOF_C m_keys[kKeys];
