@@ -94,6 +94,8 @@ void PartVoiceSelect::select(int msb, int lsb, int program, bool keepDrumSetup)
     }
     m_voice = v;
     m_part->onVoiceSelected(v);
+    // The part's routes take the new voice's level.
+    control->routing().levelChanged(m_part);
 }
 
 void PartVoiceSelect::setPartMode(int mode)

@@ -200,7 +200,7 @@ void ToneGeneratorControl::channelMessage(const std::uint8_t* e)
     } else {
         partEvent(a, row, column, value, extra);
     }
-    if ((m_routingBits[group] & 2) && a % 64 == adValue(12)) {
+    if ((m_routingBits[group] & 2) && a == adValue(ADP_C::ReceiveChannel)) {
         if (kind == 0xB0)
             m_ad.event(ADP_C::kController, e[1], e[2]);
         else if (kind == 0xC0)
@@ -249,9 +249,10 @@ void ToneGeneratorControl::systemEvent(const std::uint8_t* e)
         }
         return;
     }
-    const bool both = address == 0xFF || ((kind == 0x00 || kind == 0x78) && param <= 3);
-    if (!both && address >= 0x80)
+    // 80 to FE address no system, whatever the parameter.
+    if (address >= 0x80 && address != 0xFF)
         return;
+    const bool both = address == 0xFF || ((kind == 0x00 || kind == 0x78) && param <= 3);
     for (int s = 0; s < 2; ++s)
         if (both || s == address / 64)
             m_systems[s].onSystemEvent(kind, param, value);
@@ -413,6 +414,8 @@ std::uint8_t ToneGeneratorControl::queryParameter(const std::uint8_t* q)
     if (kind == 0x78) {
         if (q[1] <= 3)
             return m_systems[address < 0x80 ? address / 64 : 0].tuneNibble(q[1]);
+        if (q[1] == 4)
+            return static_cast<std::uint8_t>(m_pool.activeCount());
         if (q[1] == 5) {
             m_pool.updatePeak();
             return static_cast<std::uint8_t>(m_pool.peak());
