@@ -90,5 +90,39 @@ TEST(ParameterTablesAndKeysTest, VariationRegisterSendsPanZeroAsCentre)
     EXPECT_EQ(fx->insertionPan(), 64);
 }
 
+TEST(ParameterTablesAndKeysTest, PartRowMapsAndAliasedBytes)
+{
+    using kvsyn::pelmar::partRowOf;
+    struct MapCase {
+        int map, index, row;
+    };
+    for (const MapCase c : {MapCase{1, 0x05, 128}, MapCase{1, 0x0B, 131}, MapCase{1, 0x13, 135}, MapCase{1, 0x47, 139},
+                            MapCase{1, 0x4E, 146}, MapCase{1, 0x53, 150}, MapCase{1, 0x5E, 153}, MapCase{1, 0x14, 255},
+                            MapCase{2, 0x08, 154}, MapCase{2, 0x66, 166}, MapCase{2, 0x65, 255}, MapCase{3, 0x00, 167},
+                            MapCase{3, 0x02, 170}, MapCase{3, 0x05, 171}, MapCase{3, 0x03, 255}, MapCase{4, 0x28, 50},
+                            MapCase{4, 0x29, 255}, MapCase{4, 0x30, 51}, MapCase{4, 0x6E, 113}, MapCase{4, 0x77, 117},
+                            MapCase{4, 0x74, 255}, MapCase{5, 0x10, 120}, MapCase{5, 0x45, 127}, MapCase{5, 0x46, 255},
+                            MapCase{8, 189, 189}, MapCase{8, 190, 255}, MapCase{0, 1, 255}, MapCase{7, 1, 255}})
+        EXPECT_EQ(partRowOf(c.map, c.index), c.row) << c.map << " " << c.index;
+    // A controller, NRPN or RPN row changes the byte of the XG row of the same meaning.
+    struct Alias {
+        int row, xgRow;
+    };
+    for (const Alias a : {Alias{129, 21}, Alias{130, 24}, Alias{151, 29}, Alias{152, 28}, Alias{153, 30}, Alias{154, 31},
+                          Alias{157, 34}, Alias{167, 45}, Alias{128, 107}, Alias{2, 21}, Alias{4, 27}}) {
+        EXPECT_EQ(kvsyn::pelmar::partRow(a.row).offset, kvsyn::pelmar::partRow(a.xgRow).offset) << a.row;
+    }
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    PART_C& p = g.control().part(6);
+    g.send({0xB6, 7, 33});
+    EXPECT_EQ(p.get(PART_C::Volume), 33);
+    const std::uint8_t q[4] = {0x08, 0x0B, 0, 6};
+    EXPECT_EQ(g.control().queryParameter(q), 33);
+    // Alias rows without a reset of their own keep the XG row's default.
+    EXPECT_FALSE(kvsyn::pelmar::partRow(129).resets);
+    EXPECT_EQ(p.get(130), p.get(PART_C::Pan));
+}
+
 } // namespace
 } // namespace tess::synthtest
