@@ -122,6 +122,7 @@ TEST(VoicingStepTable, OneVoice)
         {"off the beat, the bass again", &kBassC, {0, 1, {}, {}}, 12, 1, 1, 0x10, "48", "", "", "", 0, k1p8, 0},
         {"off the beat, a fifth above", &kBassC, {0, 1, {48}, {55}}, 1, 2, 3, 0x2F, "48", "55", "", "", 0, k1p5, 0},
         {"off the beat, far above", &kBassC, {0, 1, {48}, {65}}, 3, 1, 9, 0x11, "48", "", "", "65", 0, k1p8, 0},
+        {"off the beat, far below", &kBassC, {0, 1, {48}, {40}}, 5, 4, 3, 0x2F, "40", "48", "", "", 4, k1p8, 4},
         {"off the beat, a tone below", &kBassC, {0, 1, {48}, {46}}, 2, 1, 1, 0x10, "48", "", "", "", 0, k1p8, 0},
         // The next bar start: below middle C a new bass, above it a melody note.
         {"next bar, B flat", &kBassC, {0, 0, {48}, {58}}, 2, 1, 1, 0x10, "58", "", "", "", 10, k1p8, 10},
@@ -236,6 +237,8 @@ TEST(VoicingStepTable, FourVoices)
          "72", 0, kMaj, 0},
         {"spread pairs over a new bass", &kBassC, {1, 0, {48}, {52, 60, 72, 76}}, 1, 2, 7, 0x4F, "52", "60", "72 76",
          "", 4, k1p8, 4},
+        {"spread chord far above the bass", &kBassC, {1, 0, {48}, {64, 72, 81, 84}}, 3, 1, 7, 0x4F, "48", "64 72",
+         "81 84", "", 9, kMin, 0},
         {"close chord high on the strong beat", &kBassC, {2, 0, {48}, {64, 67, 72, 76}}, 0, 4, 2, 0x2F, "",
          "64 67 72 76", "", "", 0, kMaj, 0},
         {"melody note under a close chord", &kBassC, {2, 0, {48}, {64, 72, 76, 79}}, 0, 4, 2, 0x2F, "", "64 72 76 79",
