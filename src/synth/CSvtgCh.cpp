@@ -246,10 +246,8 @@ void CSvtgCh::stepOutput()
     m_gainStartRight = m_gainEndRight;
     computeGains(m_aeg.target());
     const f4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const i4 active = (m_gainStartLeft != zero) | (m_gainStartRight != zero) | (m_gainEndLeft != zero) |
-                      (m_gainEndRight != zero);
-    for (int k = 0; k < 4; ++k)
-        m_busActive[k] = active[k] != 0;
+    m_busActive = (m_gainStartLeft != zero) | (m_gainStartRight != zero) | (m_gainEndLeft != zero) |
+                  (m_gainEndRight != zero);
 }
 
 VoiceState CSvtgCh::renderBlock()
@@ -334,7 +332,7 @@ void CSvtgCh::postBusGains()
     const f4 incLeft = (m_gainEndLeft - m_gainStartLeft) * m_blockInverse;
     const f4 incRight = (m_gainEndRight - m_gainStartRight) * m_blockInverse;
     for (int k = 0; k < 4; ++k) {
-        if (!m_busActive[k])
+        if (m_busActive[k] == 0)
             continue;
         BusRecord& r = group[k];
         r.active[j] = 1.0f;

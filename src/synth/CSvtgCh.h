@@ -202,7 +202,7 @@ private:
     float m_gainFactor = 1.0f;
     f4 m_gainStartLeft{}, m_gainStartRight{}; // one lane per bus pair
     f4 m_gainEndLeft{}, m_gainEndRight{};
-    bool m_busActive[4] = {};
+    i4 m_busActive{}; // per bus pair: non-zero when it receives anything this block
 };
 
 } // namespace tess::kvsyn::pelmar::svtg

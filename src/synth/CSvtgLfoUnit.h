@@ -10,8 +10,9 @@ class CSvtgCmn;
 
 // One voice's LFO: once per block it yields a pitch modulation (pitch code),
 // an amplitude modulation (attenuation code), a filter modulation and a
-// filter offset (pitch code).
-class CSvtgLfoUnit {
+// filter offset (pitch code). Final, so that the voice's calls once per block
+// are direct.
+class CSvtgLfoUnit final {
 public:
     virtual ~CSvtgLfoUnit() = default;
     virtual void init(CSvtgCmn& common, int voiceIndex, const float* noiseValues);

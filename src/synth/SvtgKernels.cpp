@@ -26,15 +26,18 @@ inline std::int32_t word32(const std::uint8_t* data, std::int32_t p)
     return x;
 }
 
+// Frame k of a run reads at pos + (frac + k step) >> 15: one running
+// fraction vector instead of a position and fraction carried per group, which
+// lands exactly where the group-by-group carry would. Runs are at most a block
+// (64 frames), so the running fraction stays far from overflow.
 int fetchLoop16Plain(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac, std::int32_t step,
                      float* out, int frames)
 {
-    std::int32_t p = pos;
-    std::int32_t f = frac;
-    const i4 offsets = {0, step, 2 * step, 3 * step};
+    const std::int32_t p = pos;
+    i4 fr = i4{frac, frac, frac, frac} + i4{0, step, 2 * step, 3 * step};
+    const i4 step4 = {4 * step, 4 * step, 4 * step, 4 * step};
     int h = 0;
     for (; h + 4 <= frames; h += 4) {
-        const i4 fr = i4{f, f, f, f} + offsets;
         const i4 at = (fr >> 15) + p;
         // Each element holds word at (low half) and word at + 1 (high half).
         const i4 x = {word32(data, at[0]), word32(data, at[1]), word32(data, at[2]), word32(data, at[3])};
@@ -43,12 +46,11 @@ int fetchLoop16Plain(const std::uint8_t* data, std::int32_t& pos, std::int32_t& 
         const f4 v = fa + (__builtin_convertvector(x >> 16, f4) - fa) * w;
         for (int k = 0; k < 4; ++k)
             out[4 * (h + k)] = v[k];
-        const std::int32_t sum = f + 4 * step;
-        p += sum >> 15;
-        f = sum & 0x7FFF;
+        fr += step4;
     }
-    pos = p;
-    frac = f;
+    const std::int32_t sum = frac + h * step;
+    pos = p + (sum >> 15);
+    frac = sum & 0x7FFF;
     return h;
 }
 
@@ -168,15 +170,15 @@ __attribute__((target("avx2,fma"))) int fetchLoop16Wide(const std::uint8_t* data
                                                         std::int32_t& frac, std::int32_t step, float* out,
                                                         int frames)
 {
-    std::int32_t p = pos;
-    std::int32_t f = frac;
     const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step));
     const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
     const __m256 weightScale = _mm256_set1_ps(1.0f / 1024.0f);
+    const __m256i step8 = _mm256_set1_epi32(8 * step);
+    const __m256i pv = _mm256_set1_epi32(pos);
+    __m256i fr = _mm256_add_epi32(_mm256_set1_epi32(frac), offsets); // as in the plain loop: a running fraction
     int h = 0;
     for (; h + 8 <= frames; h += 8) {
-        const __m256i fr = _mm256_add_epi32(_mm256_set1_epi32(f), offsets);
-        const __m256i at = _mm256_add_epi32(_mm256_srai_epi32(fr, 15), _mm256_set1_epi32(p));
+        const __m256i at = _mm256_add_epi32(_mm256_srai_epi32(fr, 15), pv);
         // Word at and word at + 1 in one 32-bit element (byte scale 2 = one word).
         const __m256i x = _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), at, 2);
         const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
@@ -198,12 +200,11 @@ __attribute__((target("avx2,fma"))) int fetchLoop16Wide(const std::uint8_t* data
         std::memcpy(o + 20, &e5, 4);
         std::memcpy(o + 24, &e6, 4);
         std::memcpy(o + 28, &e7, 4);
-        const std::int32_t sum = f + 8 * step;
-        p += sum >> 15;
-        f = sum & 0x7FFF;
+        fr = _mm256_add_epi32(fr, step8);
     }
-    pos = p;
-    frac = f;
+    const std::int32_t sum = frac + h * step;
+    pos += sum >> 15;
+    frac = sum & 0x7FFF;
     return h;
 }
 

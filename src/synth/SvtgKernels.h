@@ -20,10 +20,11 @@ bool wideKernels();
 // what is in use. For tests and benchmarks: call between blocks, never during one.
 bool useWideKernels(bool on);
 
-// Looping 16-bit fetch over frames that cannot reach the loop end: writes
-// whole groups of frames (8 or 4) to out[0], out[4], ... and returns how many;
-// pos (samples) and frac (1/32768 sample) advance by as many steps. Reads only
-// the words at pos + (frac + k step) / 32768 and the word after each.
+// Looping 16-bit fetch over at most one block (64) of frames that cannot reach
+// the loop end: writes whole groups of frames (8 or 4) to out[0], out[4], ...
+// and returns how many; pos (samples) and frac (1/32768 sample) advance by as
+// many steps. Reads only the words at pos + (frac + k step) / 32768 and the
+// word after each.
 int fetchLoop16(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac, std::int32_t step, float* out,
                 int frames);
 
