@@ -155,6 +155,41 @@ TEST(VariationAlgorithmsTest, DriveChainTransfer)
     EXPECT_LT(peak, 4.0f);
 }
 
+// Tremolo's signed amplitude code and the auto wah's codes; the wah's band
+// peaks where its frequency coefficient (the exponential map of 8 x the
+// cutoff code / 512) puts it: 2 sin(pi f / rate) = k.
+TEST(VariationAlgorithmsTest, TremoloAndAutoWahCodes)
+{
+    struct AmCase {
+        int depth;
+        int code;
+    };
+    for (const AmCase& c : {AmCase{0, 0}, AmCase{64, 766}, AmCase{127, 513}}) {
+        auto v = makeVariation(70, 0, {{1, c.depth}});
+        EXPECT_EQ(v->coefficientReg(modreg::kDepthA), c.code) << c.depth;
+    }
+    struct WahCase {
+        int offset;
+        int resonance;
+        int centreCode;
+        int resonanceCode;
+    };
+    const WahCase cases[] = {{0, 10, 192, 513}, {64, 60, 353, 939}, {120, 120, 494, 982}};
+    for (const WahCase& c : cases) {
+        auto v = makeVariation(78, 0, {{1, 0}, {2, c.offset}, {3, c.resonance}});
+        EXPECT_EQ(v->coefficientReg(modreg::kCentre), c.centreCode) << c.offset;
+        EXPECT_EQ(v->coefficientReg(modreg::kSweep), 0) << c.offset;
+        EXPECT_EQ(v->coefficientReg(modreg::kResonance), c.resonanceCode) << c.resonance;
+        const float k = exponentialCoefficient(8.0f * static_cast<float>(c.centreCode) / 512.0f);
+        const double peak = 44100.0 / std::numbers::pi * std::asin(k / 2.0);
+        auto a = makeVariation(78, 0, {{1, 0}, {2, c.offset}, {3, c.resonance}});
+        const double atPeak = rms(run(*a, sine(peak, 16384)).left, 8192);
+        auto b = makeVariation(78, 0, {{1, 0}, {2, c.offset}, {3, c.resonance}});
+        const double above = rms(run(*b, sine(std::min(peak * 4.0, 20000.0), 16384)).left, 8192);
+        EXPECT_GT(atPeak, 2.0 * above) << c.offset << " peak " << peak << " Hz";
+    }
+}
+
 // The rotor's horn and drum turn on two phase accumulators with their own
 // rates; each side reads its LFO a quarter turn apart.
 TEST(VariationAlgorithmsTest, RotaryRunsTwoLfos)
