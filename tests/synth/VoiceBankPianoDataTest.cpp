@@ -113,7 +113,7 @@ TEST(VoiceBankPianoDataTest, DescribeToneGroupRecords)
 {
     KeyImageOptions o;
     const KeyImage k = buildKeyImage(o);
-    PVD_C bank;
+    kvsyn::pelmar::VoiceDataSet bank;
     ASSERT_TRUE(bank.init(k.bank.data(), static_cast<std::uint32_t>(k.bank.size()), k.samples.data(),
                           static_cast<std::uint32_t>(k.samples.size())));
     struct Case {

@@ -105,4 +105,8 @@ private:
     std::uint32_t m_pianoDirectory = 0, m_pianoCount = 0;
 };
 
+// The voice data set: our images hold one voice-data bank, so the set is that
+// bank and answers every voice question itself.
+using VoiceDataSet = PVD_C;
+
 } // namespace tess::kvsyn::pelmar

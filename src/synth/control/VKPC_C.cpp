@@ -202,11 +202,14 @@ void VKSRC_C::keyOn(int note, int velocity, int)
         int sounding = 0;
         for (NKEY_C* k = m_first; k; k = k->next)
             sounding += k->released() ? 0 : 1;
-        for (NKEY_C* k = m_first; k && sounding >= kMaxKeys; k = k->next)
+        for (NKEY_C* k = m_first; k && sounding >= kMaxKeys;) {
+            NKEY_C* next = k->next; // a key without elements ends at its note-off
             if (!k->released()) {
                 k->noteOff();
                 --sounding;
             }
+            k = next;
+        }
         NoteRequest req;
         req.note = req.pitchNote = static_cast<std::uint8_t>(res[i].note);
         req.velocity = static_cast<std::uint8_t>(res[i].level < 1 ? 1 : (res[i].level > 127 ? 127 : res[i].level));
