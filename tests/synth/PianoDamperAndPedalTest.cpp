@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "KeyImage.h"
+#include "ToneGeneratorTestSupport.h"
+#include "synth/drivers/ElementDriverSet.h"
 #include "synth/control/PART_C.h"
 #include "synth/control/ToneGeneratorControl.h"
 #include "synth/control/VKEY_C.h"
@@ -196,6 +198,34 @@ TEST(PianoDamperAndPedalTest, SystemResetsLeaveThePianoWorking)
     g.send({0x90, 62, 100});
     g.send({0x80, 62, 64});
     EXPECT_EQ(g.part().piano().damper(62).keyLevel, 32);
+}
+
+TEST(PianoDamperAndPedalTest, ReleaseRateFollowsTheStringsDamper)
+{
+    struct Case {
+        const char* name;
+        int keysOnTheNote; // note-ons before one note-off
+        int releaseRate;   // of the released key's element
+    };
+    // Release up 100, release down 20: a string still undamped (another key
+    // holds it) releases at the pedal-down rate.
+    for (const Case c : {Case{"one key: damped", 1, 100}, Case{"two keys: held open", 2, 20}}) {
+        auto s = plainSections();
+        setSection(s, lay::kSAmpRates + 4, 100);
+        setSection(s, lay::kSAmpRates + 5, 20);
+        TinyImageOptions o;
+        o.sections = s;
+        o.voiceKind = 2;
+        ToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        g.control().part(0).setDirect(PART_C::SameNote, 1);
+        for (int i = 0; i < c.keysOnTheNote; ++i)
+            g.send({0x90, 60, 100});
+        const kvsyn::pelmar::ElementDriverSet* first = g.control().part(0).manager(2).firstKey()->element(0);
+        ASSERT_NE(first, nullptr) << c.name;
+        g.send({0x80, 60, 64});
+        EXPECT_EQ(first->aeg().releaseRate(), c.releaseRate) << c.name;
+    }
 }
 
 TEST(PianoDamperAndPedalTest, SettingsOfRowSevenColumn99)
