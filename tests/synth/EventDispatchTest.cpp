@@ -134,5 +134,22 @@ TEST(EventDispatchTest, QueriesAnswerByKind)
         EXPECT_EQ(query(c, k.kind, k.d1, 0, k.address), k.answer) << k.kind << " " << k.d1;
 }
 
+TEST(EventDispatchTest, KeyBasedDrumControlChangesTheSetupNote)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& setup = g.control().drumSetup(0); // part 9 plays drum setup 1
+    const int level = setup.get(40, 2);
+    // GM2 key-based instrument control on channel 10, key 40: level 32, pan 0, reverb 100, chorus 90.
+    g.send({0xF0, 0x7F, 0x7F, 0x0A, 0x01, 0x09, 40, 7, 32, 10, 0, 91, 100, 93, 90, 0xF7});
+    EXPECT_EQ(setup.get(40, 2), level * 32 / 64);
+    EXPECT_EQ(setup.get(40, 4), 1); // pan 0 is taken as 1
+    EXPECT_EQ(setup.get(40, 5), 100);
+    EXPECT_EQ(setup.get(40, 6), 90);
+    // A part without a drum setup changes nothing.
+    g.send({0xF0, 0x7F, 0x7F, 0x0A, 0x01, 0x00, 41, 91, 5, 0xF7});
+    EXPECT_NE(setup.get(41, 5), 5);
+}
+
 } // namespace
 } // namespace tess::synthtest

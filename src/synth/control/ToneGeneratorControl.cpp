@@ -327,20 +327,31 @@ void ToneGeneratorControl::keyDrumEvent(const std::uint8_t* e)
     const int value = e[3];
     switch (e[2]) {
     case 7: {
-        const std::uint8_t* kit = m_bank.drumRecord(setup->kitMsb(), 0, p->get(PART_C::Program), note);
-        const int level = kit ? kit[2] * value / 64 : 255;
-        if (setup->set(note, 2, level > 127 ? 127 : level))
-            p->drumNoteUpdate(0, note);
+        // The kit's own level for the note, scaled; 255 (clamped) without one.
+        const std::uint16_t kit = setup->kitSelection(setup->kitMsb());
+        const std::uint8_t* record = m_bank.drumRecord(setup->kitMsb(), kit >> 8, kit & 0x7F, note);
+        const int level = record ? record[2] * value / 64 : 255;
+        writeDrumRow(*setup, note, 2, record ? (level > 127 ? 127 : level) : 255);
         break;
     }
-    case 10:
-        if (setup->set(note, 4, value == 0 ? 1 : value))
-            p->drumNoteUpdate(1, note);
-        break;
-    case 91: (void)setup->set(note, 5, value); break; // the note's next start reads it
-    case 93: (void)setup->set(note, 6, value); break; // likewise
+    case 10: writeDrumRow(*setup, note, 4, value == 0 ? 1 : value); break;
+    case 91: writeDrumRow(*setup, note, 5, value); break;
+    case 93: writeDrumRow(*setup, note, 6, value); break;
     default: break;
     }
+}
+
+void ToneGeneratorControl::writeDrumRow(DrumSetup& setup, int note, int row, int value)
+{
+    if (!setup.set(note, row, value))
+        return;
+    const std::uint8_t code = drumUpdateCode(row);
+    if (code == 255)
+        return;
+    // Every part of the group that plays this setup hears the change.
+    for (int p = 0; p < 16; ++p)
+        if (m_parts[p].get(PART_C::PartMode) == setup.number() + 2)
+            m_parts[p].drumNoteUpdate(code, note);
 }
 
 void ToneGeneratorControl::receiveControlEvent(const std::uint8_t* e)
@@ -377,14 +388,7 @@ void ToneGeneratorControl::drumSetupEvent(const std::uint8_t* e)
     const int row = drumRowOf(e[2]);
     if (row >= kDrumRows)
         return;
-    if (!m_drumSetups[setup].set(note, row, e[3]))
-        return;
-    const std::uint8_t code = drumUpdateCode(row);
-    if (code == 255)
-        return;
-    for (int p = 0; p < 16; ++p)
-        if (m_parts[p].get(PART_C::PartMode) == setup + 2)
-            m_parts[p].drumNoteUpdate(code, note);
+    writeDrumRow(m_drumSetups[setup], note, row, e[3]);
 }
 
 std::uint8_t ToneGeneratorControl::queryParameter(const std::uint8_t* q)

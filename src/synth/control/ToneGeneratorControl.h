@@ -81,6 +81,8 @@ private:
     void masterEvent(const std::uint8_t* e);
     void destinationEvent(const std::uint8_t* e);
     void keyDrumEvent(const std::uint8_t* e);
+    // Write protocol of a drum row, then its update to the parts of the setup.
+    void writeDrumRow(DrumSetup& setup, int note, int row, int value);
     void receiveControlEvent(const std::uint8_t* e);
     void drumSetupEvent(const std::uint8_t* e);
     void allPartsSoundOff();
