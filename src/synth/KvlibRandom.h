@@ -15,20 +15,24 @@ public:
 
     virtual void fill(float* values, int count)
     {
+        // In locals: a store into values may not be assumed apart from the members.
+        State state = m_state;
+        const float scale = m_scale;
         for (int i = 0; i < count; ++i) {
-            values[i] = static_cast<float>(m_state) * m_scale - 1.0f;
-            advance();
+            values[i] = static_cast<float>(state) * scale - 1.0f;
+            state = next(state);
         }
+        m_state = state;
     }
 
     State state() const { return m_state; }
 
 private:
-    void advance()
+    State next(State state) const
     {
-        const State b = m_state == 0 ? State(1) : m_state;
+        const State b = state == 0 ? State(1) : state;
         const State feedback = ((b >> m_tapB) ^ (b >> m_tapA)) & State(1);
-        m_state = ((b << 1) | feedback) & m_mask;
+        return ((b << 1) | feedback) & m_mask;
     }
 
     float m_scale;

@@ -407,6 +407,8 @@ int fetchLoop16(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac,
 #ifdef TESS_WIDE_KERNELS
     if (g_wide) {
         const int done = fetchLoop16Wide(data, pos, frac, step, out, frames);
+        if (frames - done < 4)
+            return done; // the usual case: whole blocks of eight
         return done + fetchLoop16Plain(data, pos, frac, step, out + 4 * done, frames - done);
     }
 #endif
