@@ -143,19 +143,19 @@ TEST_F(VoiceAnalysis, OctaveAboveAWideBassIsMelodyLikeBefore)
 TEST_F(VoiceAnalysis, SplitPair)
 {
     EXPECT_EQ(pryne_SplitPair(67, 64, true), 0);   // a minor third, new notes: both melody
-    EXPECT_TRUE(pryne_KeysEqual(S.F, keys({64, 67})));
+    EXPECT_TRUE(pryne_KeysEqual(S.melodyPart, keys({64, 67})));
     last8(2, {64});
     EXPECT_EQ(pryne_SplitPair(67, 64, true), 1);
-    EXPECT_TRUE(pryne_KeysEqual(S.F, keys({67})));
-    EXPECT_TRUE(pryne_KeysEqual(S.G, keys({64})));
+    EXPECT_TRUE(pryne_KeysEqual(S.melodyPart, keys({67})));
+    EXPECT_TRUE(pryne_KeysEqual(S.upperPart, keys({64})));
 }
 
 TEST_F(VoiceAnalysis, FourVoicesCloseClusterAndFarTop)
 {
     hold({48, 52, 55, 60, 79}, 0, 0, kNoNote);
     pryne_FourVoices();
-    EXPECT_TRUE(pryne_KeysEqual(S.I, keys({48, 52, 55, 60})));
-    EXPECT_TRUE(pryne_KeysEqual(S.H, keys({79})));
+    EXPECT_TRUE(pryne_KeysEqual(S.lowCluster, keys({48, 52, 55, 60})));
+    EXPECT_TRUE(pryne_KeysEqual(S.topSet, keys({79})));
     EXPECT_TRUE(pryne_KeysEqual(S.wg[0], keys({48})));
     EXPECT_TRUE(pryne_KeysEqual(S.wg[1], keys({52, 55, 60})));
     EXPECT_TRUE(pryne_KeysEqual(S.wg[3], keys({79})));
@@ -163,15 +163,15 @@ TEST_F(VoiceAnalysis, FourVoicesCloseClusterAndFarTop)
 
 TEST_F(VoiceAnalysis, TopPairKind)
 {
-    S.H = keys({60, 72});
+    S.topSet = keys({60, 72});
     EXPECT_EQ(pryne_TopPairKind(), 2);   // octave, not held at the last Delay step
     S.delayKeys = keys({72});
     EXPECT_EQ(pryne_TopPairKind(), 3);
-    S.H = keys({67, 72});
+    S.topSet = keys({67, 72});
     EXPECT_EQ(pryne_TopPairKind(), 3);   // a fourth
-    S.H = keys({72});
+    S.topSet = keys({72});
     EXPECT_EQ(pryne_TopPairKind(), 1);
-    S.H = PryneKeys{};
+    S.topSet = PryneKeys{};
     EXPECT_EQ(pryne_TopPairKind(), 0);
 }
 

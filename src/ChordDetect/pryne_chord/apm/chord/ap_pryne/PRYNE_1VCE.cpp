@@ -17,9 +17,10 @@ int top() { return pryne_Slot(3); }
 int subtop() { return pryne_Slot(4); }
 int count() { return S.keyOnNum; }
 int B() { return S.vB; }
-int lowBits() { return S.detectMode & 0x0F; }
+// What the last voicing held: bass alone, upper voices, or a lower chord voice.
+int lowBits() { return pryne_Voiced(S.detectMode); }
 int g1hi0() { return pryne_X0(S.last8.group[1].hi); }
-bool none() { return S.vcePat == 0xFF; }
+bool none() { return S.vcePat == kPatNone; }
 void pat(uint8_t p) { S.vcePat = p; }
 void pat(uint8_t p, uint8_t m)
 {
@@ -52,8 +53,8 @@ bool hasAtAny(std::initializer_list<int> is)
 bool topGapIsWide() { return pryne_IsWideGap(top() - subtop()); }
 void carryWithLow()
 {
-    S.C = S.last8.group[1].notes;
-    pryne_SetKey(S.C, static_cast<uint8_t>(low()));
+    S.carry = S.last8.group[1].notes;
+    pryne_SetKey(S.carry, static_cast<uint8_t>(low()));
 }
 // Lower upper-voice note of L8: g2.lo, or g3.lo when that is none, read as x0.
 int l8UpperLow23()
@@ -78,7 +79,7 @@ bool bassMoveToNewChord()
 void melodyCheck()
 {
     if (pryne_HeldAtPre(static_cast<uint8_t>(low()))) {
-        pat(10);
+        pat(kPatMelodyOverChord);
         return;
     }
     const auto& L8 = S.last8;
@@ -87,24 +88,24 @@ void melodyCheck()
         if (pryne_L8Has(0) && pryne_L8Has(1) && !pryne_L8Has(2) &&
             pryne_CountKeys(L8.group[1].notes) == 1) {
             if (count() < 2 || far || low() - B() > 12)
-                pat(10);
+                pat(kPatMelodyOverChord);
             else
-                pat(2, 1);
+                pat(kPatBass, 1);
         }
         if (none() && count() >= 2 && !far && low() - B() <= 12 &&
             !pryne_IsPcSubset(pryne_KeysToPcMask(S.keyOn), pryne_LastChordWithTensions()))
-            pat(2, 1);
+            pat(kPatBass, 1);
     }
     if (none() && (pryne_L8Has(2) || pryne_L8Has(3))) {
         const int x0 = l8UpperLow23();
         const int h = low() - g1hi0();
         if (h >= x0 - low()) {
             if (count() == 1) {
-                pat(10);
+                pat(kPatMelodyOverChord);
             } else {
                 const int n23 = pryne_CountKeys(L8.group[2].notes) + pryne_CountKeys(L8.group[3].notes);
                 if (n23 == 1 && h <= 7)
-                    pat(10);
+                    pat(kPatMelodyOverChord);
             }
         }
     }
@@ -115,17 +116,17 @@ void bassCheck()
     if (!S.preFlag && low() < B() + 12 && !pryne_HeldAtPre(static_cast<uint8_t>(low())) &&
         bassMoveToNewChord()) {
         if (pryne_NewChordSet()) {
-            pat(2);
+            pat(kPatBass);
             S.mode = 4;
         } else if (count() == 2 && S.strong) {
-            pat(2);
+            pat(kPatBass);
             S.mode = 1;
         }
     }
     if (none() && S.strong) {
         if (!lowPcIn(pryne_LastChordWithTensions()) &&
             (low() <= B() + 7 || (pryne_NewChordSet() && top() - low() > 12)))
-            pat(2, 4);
+            pat(kPatBass, 4);
     }
 }
 
@@ -139,18 +140,18 @@ void upper()
     const int d = low() - g1hi0();
     if (d == 0 || d > 9) {
         if (d > 16)
-            pat(10);
+            pat(kPatMelodyOverChord);
         else if ((pryne_L8Has(2) || pryne_L8Has(3)) && low() >= l8UpperLow32() - 7)
-            pat(10);
+            pat(kPatMelodyOverChord);
     }
     if (none() && d >= 1 && d <= 9 && S.strong && low() - B() == 13) {
         const uint16_t iv = S.lastChord.intervals;
         if (iv != 0x009 && iv != 0x049 && iv != 0x249)
-            pat(2, 1);
+            pat(kPatBass, 1);
     }
     if (none()) {
         carryWithLow();
-        pat(9, 2);
+        pat(kPatUpperCarry, 2);
     }
 }
 
@@ -159,21 +160,21 @@ void inChord()
     const uint8_t lo = static_cast<uint8_t>(low());
     if (inL8g1(lo)) {
         if (!pryne_IsPcSubset(pryne_LowClusterPcs(), pryne_LastChordWithTensions()) && (S.mode & 8))
-            pat(2, 4);
+            pat(kPatBass, 4);
         else if (second() - low() > 7 && (S.mode & 8))
-            pat(2, 1);
+            pat(kPatBass, 1);
         else
-            pat(6);
+            pat(kPatHeldChord);
         return;
     }
     const uint8_t b = pryne_LowestKey(S.delayKeys, kNoNote);
     if (low() - B() == 11 && inL8g1(b) && low() < b) {
-        pat(2, 1);
+        pat(kPatBass, 1);
     } else if (S.mode & 8) {
-        pat(2, second() - low() > 7 ? 1 : 4);
+        pat(kPatBass, second() - low() > 7 ? 1 : 4);
     } else {
         carryWithLow();
-        pat(8, 2);
+        pat(kPatChordCarry, 2);
     }
 }
 
@@ -181,49 +182,49 @@ void below()
 {
     if (!pryne_FourthBelowBass()) {
         if (S.mode & 4)
-            pat(2, 1);
+            pat(kPatBass, 1);
         else
-            pat(lowBits() == 0xF ? 7 : 5, 4);
+            pat(lowBits() == kPryneVoicedChord ? kPatBassBelowChord : kPatBassBelow, 4);
         return;
     }
     if (hasAtAny({3, 4, 7})) {
-        pat(2, 1);
+        pat(kPatBass, 1);
     } else {
         S.bassNoteFlag = 1;
-        pat(2, 4);
+        pat(kPatBass, 4);
     }
 }
 
 void strongBeat()
 {
     if (low() <= B() + 2) {
-        pat(2, 1);
+        pat(kPatBass, 1);
         return;
     }
-    if (lowBits() == 0) {
+    if (lowBits() == kPryneVoicedBass) {
         if (low() > B() + 12) {
-            pat(0);
+            pat(kPatMelody);
             return;
         }
         if (count() > 2 && !pryne_HeldAtDelay(static_cast<uint8_t>(B()))) {
             if (count() != 3)
                 pryne_SetMode(4);
             if (!topGapIsWide()) {
-                pat(2, 4);
+                pat(kPatBass, 4);
                 return;
             }
         }
         if ((S.prevMode & 4) && low() > B() + 7)
-            pat(3);
+            pat(kPatBassMelody);
         else
-            pat(1, 2);
+            pat(kPatBassLower, 2);
         return;
     }
-    if (lowBits() == 1) {
+    if (lowBits() == kPryneVoicedUpper) {
         if (low() > B() + 7 && pryne_CompareRegister(low(), g1hi0()) != 12)
-            pat(3);
+            pat(kPatBassMelody);
         else
-            pat(2, 1);
+            pat(kPatBass, 1);
         return;
     }
     if (low() > g1hi0()) {
@@ -233,12 +234,12 @@ void strongBeat()
     const bool bassOnRoot = B() != kNoNote && (B() % 12) == prevRootPc() && S.lastChord.root != 0;
     const uint16_t P = bassOnRoot ? pryne_LastChordWithTensions() : pryne_LastChordPcs();
     if (!lowPcIn(P) || (pryne_NewChordSet() && !(S.mode & 8))) {
-        pat(2, 1);
+        pat(kPatBass, 1);
         return;
     }
     if (!S.preFlag && !(S.mode & 8) && !pryne_HeldAtPre(static_cast<uint8_t>(low())) &&
         newAtAny({7, 3, 4}))
-        pat(2, 4);
+        pat(kPatBass, 4);
     if (none())
         inChord();
 }
@@ -246,25 +247,25 @@ void strongBeat()
 void onBeatMelody()
 {
     if (std::abs(low() - B()) <= 2) {
-        pat(2, 1);
+        pat(kPatBass, 1);
         return;
     }
     if (low() < B() - 2) {
         if (!pryne_NewChordSet())
             below();
         else
-            pat(2, 4);
+            pat(kPatBass, 4);
         return;
     }
     if (low() <= B() + 12 && low() < pryne_Last8UpperLowest() && count() != 1) {
-        pat(1);
+        pat(kPatBassLower);
         modeUnlessPre(hasAtAny({3, 4, 5, 7}) ? 8 : 2);
         return;
     }
     if (pryne_CompareRegister(low(), g1hi0()) == 12)
-        pat(1, 2);
+        pat(kPatBassLower, 2);
     else
-        pat(3);
+        pat(kPatBassMelody);
 }
 
 // The opening both upper-voice steps share: above the lower voice, or a
@@ -279,16 +280,16 @@ bool upperOpening()
     if (!(S.mode & 4))
         return false;
     if (pryne_HeldAtPre(static_cast<uint8_t>(low())) && !S.preFlag) {
-        pat(6);
+        pat(kPatHeldChord);
         return true;
     }
     if (count() > 1) {
         if (low() != B() && low() - B() <= 7) {
-            pat(2, 4);
+            pat(kPatBass, 4);
             return true;
         }
     } else if (low() == g1hi0() || (pryne_L8Has(3) && low() >= pryne_X0(L8.group[3].lo) - 4)) {
-        pat(10);
+        pat(kPatMelodyOverChord);
         return true;
     }
     return false;
@@ -300,61 +301,61 @@ void onBeatUpper()
         return;
     const uint8_t lo = static_cast<uint8_t>(low());
     if (!S.preFlag && low() < B() + 12 && !(S.mode & 8) && !pryne_HeldAtPre(lo) && bassMoveToNewChord()) {
-        pat(2);
+        pat(kPatBass);
         S.mode = 4;
         return;
     }
     if (low() - B() == 5 && inL8g1(B() + 7) && newAtAny({3, 4, 7, 12})) {
-        pat(2, 1);
+        pat(kPatBass, 1);
         return;
     }
     if (inL8g1(lo)) {
         if (!pryne_IsPcSubset(pryne_LowClusterPcs(), pryne_LastChordWithTensions()) && (S.mode & 8))
-            pat(2, 4);
+            pat(kPatBass, 4);
         else if (second() - low() > 7 && (S.mode & 8))
-            pat(2, 1);
+            pat(kPatBass, 1);
         else
-            pat(6);
+            pat(kPatHeldChord);
         return;
     }
     if (S.prevMode & 8) {
-        pat(2);
+        pat(kPatBass);
         modeUnlessPre(second() - low() < 8 ? 4 : 1);
         return;
     }
     carryWithLow();
-    pat(8, 2);
+    pat(kPatChordCarry, 2);
 }
 
 void onBeat()
 {
-    if (lowBits() == 1) {
+    if (lowBits() == kPryneVoicedUpper) {
         onBeatMelody();
         return;
     }
-    if (lowBits() != 0) {
+    if (lowBits() != kPryneVoicedBass) {
         if (low() == B())
-            pat(11);
+            pat(kPatRepeatBass);
         else if (low() < B() - 2)
-            pryne_NewChordSet() ? pat(2, 4) : below();
+            pryne_NewChordSet() ? pat(kPatBass, 4) : below();
         else if (low() > B() + 2)
             onBeatUpper();
         else
-            pat(2, 1);
+            pat(kPatBass, 1);
         return;
     }
     if (low() < B() - 2) {
         below();
     } else if (low() <= B() + 2) {
-        pat(2, 1);
+        pat(kPatBass, 1);
     } else if (low() > B() + 12) {
-        pat(3);
+        pat(kPatBassMelody);
     } else if (count() == 3 && !pryne_HeldAtDelay(static_cast<uint8_t>(B())) && !topGapIsWide()) {
-        pat(2, 4);
+        pat(kPatBass, 4);
     } else if ((S.prevMode & 4) && low() > B() + 7) {
-        pat(3);
+        pat(kPatBassMelody);
     } else {
-        pat(1, 2);
+        pat(kPatBassLower, 2);
     }
 }
 
@@ -364,34 +365,34 @@ bool lowerVoiceAbsent(bool needLowPart)
     const uint8_t h2 = S.vflagsHist2;
     if (B() != S.bassNote2)
         return false;
-    if (needLowPart && (h2 & 0x0F) == 0)
+    if (needLowPart && (h2 & kPryneAllGroups) == 0)
         return false;
-    return !(h2 & 2) && !(S.last8.flags & 2);
+    return !(h2 & kPryneLowerBit) && !(S.last8.flags & kPryneLowerBit);
 }
 
 void offBeatMelody()
 {
     if (low() == B()) {
-        pat(12);
+        pat(kPatRepeatBassOff);
         return;
     }
     if (low() < B()) {
         if (pryne_NewChordSet()) {
-            pat(2);
+            pat(kPatBass);
         } else if (pryne_FourthBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(2);
+            pat(kPatBass);
         } else {
-            pat(5);
+            pat(kPatBassBelow);
         }
         pryne_SetMode(4);
         return;
     }
     if (low() <= B() + 2) {
         if (lowerVoiceAbsent(true) || S.newChordMark == 0x11)
-            pat(2, 4);
+            pat(kPatBass, 4);
         else
-            pat(1, 2);
+            pat(kPatBassLower, 2);
         return;
     }
     if (low() <= B() + 7 && low() < pryne_Last8UpperLowest() && count() != 1) {
@@ -399,21 +400,21 @@ void offBeatMelody()
         const uint8_t m = hasAtAny({3, 4, 5, 7}) ? 8 : 2;
         if (pryne_NewChordSet() || (!S.preFlag && d && S.beat != 0)) {
             if (lowerVoiceAbsent(false) || S.newChordMark > 15 || (S.mode & 4)) {
-                pat(2, 4);
+                pat(kPatBass, 4);
             } else {
-                pat(1);
+                pat(kPatBassLower);
                 S.mode = m;   // made during a Pre step too
             }
         } else {
-            pat(1);
+            pat(kPatBassLower);
             modeUnlessPre(m);
         }
         return;
     }
     if (pryne_CompareRegister(low(), g1hi0()) == 12)
-        pat(1, 2);
+        pat(kPatBassLower, 2);
     else
-        pat(3);
+        pat(kPatBassMelody);
 }
 
 void offBeatUpper()
@@ -422,51 +423,51 @@ void offBeatUpper()
         return;
     const uint8_t lo = static_cast<uint8_t>(low());
     if (low() - B() == 5 && inL8g1(B() + 7) && newAtAny({3, 4, 7, 12})) {
-        pat(2, 1);
+        pat(kPatBass, 1);
         return;
     }
     if (inL8g1(lo)) {
-        pat(6);
+        pat(kPatHeldChord);
         return;
     }
     const int below1 = g1hi0() - low();
     if (count() == 1 && (below1 == 1 || below1 == 2)) {
         if (!(pryne_L8Has(2) || pryne_L8Has(3)) || l8UpperLow23() - low() < low() - g1hi0()) {
-            pat(10);
+            pat(kPatMelodyOverChord);
             return;
         }
     }
     if (S.newChordMark > 15) {
-        pat(2, 4);
+        pat(kPatBass, 4);
         return;
     }
     carryWithLow();
-    pat(8, 2);
+    pat(kPatChordCarry, 2);
 }
 
 void offBeat()
 {
-    if (lowBits() == 1) {
+    if (lowBits() == kPryneVoicedUpper) {
         offBeatMelody();
         return;
     }
-    if (lowBits() != 0) {
+    if (lowBits() != kPryneVoicedBass) {
         if (low() == B()) {
-            pat(11);
+            pat(kPatRepeatBass);
         } else if (low() > B() + 2) {
             offBeatUpper();
         } else if (low() > B()) {
-            pat(2, 1);
+            pat(kPatBass, 1);
         } else if (pryne_NewChordSet()) {
-            pat(2, 4);
+            pat(kPatBass, 4);
         } else if (pryne_FourthBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(2, 4);
+            pat(kPatBass, 4);
         } else if (pryne_JustBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(2);
+            pat(kPatBass);
         } else {
-            pat(7);
+            pat(kPatBassBelowChord);
             const int d = B() - low();
             modeUnlessPre((d == 1 || d == 2) ? 1 : (S.prevMode & 5) ? 4 : 2);
         }
@@ -475,21 +476,21 @@ void offBeat()
     if (low() < B()) {
         if (pryne_FourthBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(2, 4);
+            pat(kPatBass, 4);
         } else if (pryne_JustBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(2);
+            pat(kPatBass);
         } else {
-            pat(5, 4);
+            pat(kPatBassBelow, 4);
         }
     } else if (low() == B()) {
-        pat(12, 1);
+        pat(kPatRepeatBassOff, 1);
     } else if (low() > B() + 16) {
-        pat(3);
+        pat(kPatBassMelody);
     } else if (pryne_NewChordSet() && !pryne_HeldAtDelay(static_cast<uint8_t>(B()))) {
-        pat(2, 4);
+        pat(kPatBass, 4);
     } else {
-        pat(1, 2);
+        pat(kPatBassLower, 2);
     }
 }
 
@@ -500,30 +501,30 @@ void barStart()
     const bool g1 = pryne_L8Has(1), g2 = pryne_L8Has(2), g3 = pryne_L8Has(3);
     if (low() == B() || (low() <= 60 && low() <= B() + 12) || (low() > 60 && low() < B() + 7) ||
         (g2 && pryne_X0(L8.group[2].hi) > low() + 12)) {
-        pat(2);
+        pat(kPatBass);
         return;
     }
     if ((g3 && !g2 && pryne_X0(L8.group[3].lo) > low() + 12) || (!g2 && !g3 && low() <= 60) ||
         (g1 && count() >= 2 && g1hi0() + 7 >= low())) {
-        pat(2);
+        pat(kPatBass);
         return;
     }
-    pat(0);
+    pat(kPatMelody);
 }
 
 }  // namespace
 
 void pryne_OneVoice()
 {
-    S.vcePat = 0xFF;   // the analysis always starts from "none"
+    S.vcePat = kPatNone;   // the analysis always starts from "none"
     S.bassNoteFlag = 0;
     if (low() == kNoNote)
         return;
     if (B() == kNoNote) {
         if (low() > 60 && count() < 3 && pryne_CompareRegister(low(), g1hi0()) == 4)
-            pat(0);
+            pat(kPatMelody);
         else
-            pat(2, 1);
+            pat(kPatBass, 1);
         return;
     }
     if (!pryne_IsBarStart()) {

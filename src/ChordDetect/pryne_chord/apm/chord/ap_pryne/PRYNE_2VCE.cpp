@@ -12,7 +12,7 @@ namespace {
 PryneState& S = pryne_St;
 
 int g1hi0() { return pryne_X0(S.last8.group[1].hi); }
-int lowBits() { return S.detectMode & 0x0F; }
+int lowBits() { return pryne_Voiced(S.detectMode); }
 bool inKeys(const PryneKeys& k, int n) { return n >= 0 && n < 128 && pryne_IsKeyOn(k, static_cast<uint8_t>(n)); }
 void modeUnlessPre(uint8_t m)
 {
@@ -22,41 +22,41 @@ void modeUnlessPre(uint8_t m)
 
 uint8_t twoVoiceOne(int a, int b)
 {
-    if (lowBits() != 0) {
+    if (lowBits() != kPryneVoicedBass) {
         const uint8_t r = pryne_CompareRegister(b, g1hi0());
-        modeUnlessPre(r == 12 ? 8 : 2);
-        S.D = S.last8.group[1].notes;
+        modeUnlessPre(r == kPryneRegLower ? 8 : 2);
+        S.chordVoice = S.last8.group[1].notes;
         S.appendFlag = 1;
         return r;
     }
     if (b - a > 7) {
         pryne_SetMode(2);
-        return 1;
+        return kTwoKeptBassLowerMelody;
     }
     pryne_SetMode(8);
-    return 0;
+    return kTwoKeptBassLowerPair;
 }
 
 uint8_t twoVoiceChord(int a, int b)
 {
     const uint8_t p = S.vcePat;
-    const bool p89 = p == 8 || p == 9;
+    const bool carried = p == kPatChordCarry || p == kPatUpperCarry;
     const auto& L1 = S.last8.group[1].notes;
     if (inKeys(L1, a) && pryne_CountKeys(L1) == 1) {
         const uint8_t r = twoVoiceOne(a, b);
-        if (lowBits() != 0 && p89)
-            pryne_SetKey(S.D, static_cast<uint8_t>(a));
+        if (lowBits() != kPryneVoicedBass && carried)
+            pryne_SetKey(S.chordVoice, static_cast<uint8_t>(a));
         return r;
     }
-    S.D = L1;
-    if (p89)
-        pryne_SetKey(S.D, static_cast<uint8_t>(a));
-    const int h = pryne_HighestKey(S.D, kNoNote);
+    S.chordVoice = L1;
+    if (carried)
+        pryne_SetKey(S.chordVoice, static_cast<uint8_t>(a));
+    const int h = pryne_HighestKey(S.chordVoice, kNoNote);
     const int B = S.vB;
-    if (a == B && h != kNoNote && h >= B + 5 && pryne_CountKeys(S.D) == 1 &&
+    if (a == B && h != kNoNote && h >= B + 5 && pryne_CountKeys(S.chordVoice) == 1 &&
         !pryne_HeldAtPre(static_cast<uint8_t>(b))) {
         pryne_SetMode(1);
-        return 4;
+        return kTwoTopMelody;
     }
     if (h != kNoNote && h < b) {
         const uint8_t r = pryne_CompareRegister(b, h);
@@ -65,12 +65,12 @@ uint8_t twoVoiceChord(int a, int b)
         S.appendFlag = 1;
         return r;
     }
-    uint8_t result = 8;
-    if (!inKeys(S.D, b)) {
-        pryne_ClearKeysAbove(S.D, static_cast<uint8_t>(b));
-        S.C = S.D;
-        pryne_SetKey(S.C, static_cast<uint8_t>(b));
-        result = 9;
+    uint8_t result = kTwoKeptBassChordSet;
+    if (!inKeys(S.chordVoice, b)) {
+        pryne_ClearKeysAbove(S.chordVoice, static_cast<uint8_t>(b));
+        S.carry = S.chordVoice;
+        pryne_SetKey(S.carry, static_cast<uint8_t>(b));
+        result = kTwoKeptBassCarrySet;
     }
     if (!S.preFlag && a != B)
         S.mode = 2;
@@ -95,27 +95,27 @@ uint8_t threeVoiceCloseBass(int a, int b, int c)
     const int B = S.vB;
     const auto pre = [](int n) { return pryne_HeldAtPre(static_cast<uint8_t>(n)); };
     const auto del = [](int n) { return pryne_HeldAtDelay(static_cast<uint8_t>(n)); };
-    uint8_t r = 0;
+    uint8_t r = kThreeBassLowerPair;
     bool decided = false;
     if (a == B && inKeys(L8.group[1].notes, b) && (!(S.mode & 2) || !pre(a))) {
         if (pre(a) && pre(b) && del(a) && del(b) && !pre(c) && !del(c)) {
-            r = 1;
+            r = kThreeBassLowerMelody;
             decided = true;
         } else if (!pre(a) && !pre(b) && !del(a) && !del(b) && pre(c) && del(c)) {
-            r = 1;
+            r = kThreeBassLowerMelody;
             decided = true;
         }
     }
     if (!decided && S.preKeyNum == 3 && pre(a) && pre(b) && !pre(c)) {
-        r = 1;
+        r = kThreeBassLowerMelody;
         decided = true;
     }
     if (!decided && !pryne_L8Has(3)) {
         if (!pryne_NewChordSet()) {
             pryne_SetChordMode();
-            return 0;
+            return kThreeBassLowerPair;
         }
-        r = 0;
+        r = kThreeBassLowerPair;
         decided = true;
     }
     if (!decided) {
@@ -124,16 +124,16 @@ uint8_t threeVoiceCloseBass(int a, int b, int c)
         const uint16_t prevPcs = pryne_LastChordPcs();
         const bool abInChord = ((prevPcs >> (a % 12)) & 1) && ((prevPcs >> (b % 12)) & 1);
         if (a == B && top1 < c && g3lo != kNoNote && std::abs(c - g3lo) <= 7 && abInChord) {
-            r = 1;
+            r = kThreeBassLowerMelody;
         } else if (inKeys(L8.group[3].notes, c) && a == B && pryne_NewChordSet()) {
-            r = 0;
+            r = kThreeBassLowerPair;
         } else {
             const int I = pryne_X0(L8.group[3].lo) - c;
             if (I > 5 || (2 < I && I >= c - top1)) {
                 pryne_SetChordMode();
-                return 0;
+                return kThreeBassLowerPair;
             }
-            r = 1;
+            r = kThreeBassLowerMelody;
         }
     }
     pryne_SetMode(4);
@@ -148,80 +148,82 @@ uint8_t threeVoiceFromBass(int a, int b, int c)
             if (pryne_HeldAtPre(static_cast<uint8_t>(b)) &&
                 (!pryne_HeldAtPre(static_cast<uint8_t>(c)) || c != preTop)) {
                 pryne_SetMode(4);
-                return 1;
+                return kThreeBassLowerMelody;
             }
             pryne_ClearKey(S.allNotes, static_cast<uint8_t>(a));
             const uint8_t oldB = S.vB;
             S.vB = static_cast<uint8_t>(a);
             pryne_SplitUpper(S.allNotes, oldB);
-            if (!S.preFlag && pryne_CountKeys(S.E) == 1 && pryne_CountKeys(S.F) == 1)
+            if (!S.preFlag && pryne_CountKeys(S.lowerPart) == 1 && pryne_CountKeys(S.melodyPart) == 1)
                 S.mode = 1;
-            return 50;
+            return kSplitThreeParts;
         }
         if (c - b <= 7) {
             const uint8_t r = pryne_SplitPair(static_cast<uint8_t>(c), static_cast<uint8_t>(b), false);
             pryne_SetMode(1);
-            return r == 1 ? 16 : r == 2 ? 18 : 2;
+            return r == kPairTopMelody   ? kThreeBassUpperMelody
+                   : r == kPairBothUpper ? kThreeBassUpperPair
+                                         : kThreeBassMelodyPair;
         }
         if (b - a > 12) {
             if (upperWideGap(b, c)) {
                 pryne_SetMode(1);
-                return 2;
+                return kThreeBassMelodyPair;
             }
             if (!pryne_IsWideGap(c - b)) {
                 pryne_SetMode(4);
-                return 1;
+                return kThreeBassLowerMelody;
             }
             pryne_SetMode(1);
-            return 16;
+            return kThreeBassUpperMelody;
         }
         if (upperWideGapLikeLast8(b, c)) {
             pryne_SetMode(1);
-            return 2;
+            return kThreeBassMelodyPair;
         }
         pryne_SetMode(4);
-        return 1;
+        return kThreeBassLowerMelody;
     }
     if (c - b <= 7)
         return threeVoiceCloseBass(a, b, c);
     pryne_SetMode(4);
     if (!S.preFlag && !pryne_L8Has(1) && a == S.vB)
         S.mode = 2;
-    return 1;
+    return kThreeBassLowerMelody;
 }
 
 uint8_t threeVoiceClose(int a, int b, int c)
 {
     const uint8_t p = S.vcePat;
-    if (p == 3 || p == 4)
-        return 3;
-    if (p == 10) {
+    if (p == kPatBassMelody || p == kPatUnused4)
+        return kThreeKeptBassUpperTriad;
+    if (p == kPatMelodyOverChord) {
         if (pryne_AnyKey(S.last8.group[1].notes)) {
-            S.E = S.last8.group[1].notes;
+            S.lowerPart = S.last8.group[1].notes;
             return pryne_SplitTop(S.allNotes);
         }
-        return 3;
+        return kThreeKeptBassUpperTriad;
     }
-    if (p == 6 || p == 8 || p == 9 || p == 11) {
-        S.E = S.last8.group[1].notes;
-        if (p == 8 || p == 9)
-            pryne_SetKey(S.E, static_cast<uint8_t>(a));
-        if (inKeys(S.E, b)) {
-            if (!inKeys(S.E, c))
+    if (p == kPatHeldChord || p == kPatChordCarry || p == kPatUpperCarry || p == kPatRepeatBass) {
+        S.lowerPart = S.last8.group[1].notes;
+        if (p == kPatChordCarry || p == kPatUpperCarry)
+            pryne_SetKey(S.lowerPart, static_cast<uint8_t>(a));
+        if (inKeys(S.lowerPart, b)) {
+            if (!inKeys(S.lowerPart, c))
                 return pryne_SplitTop(pryne_KeysOf(static_cast<uint8_t>(c)));
-            pryne_ClearKeys(S.G);
-            pryne_ClearKeys(S.F);
-            return 50;
+            pryne_ClearKeys(S.upperPart);
+            pryne_ClearKeys(S.melodyPart);
+            return kSplitThreeParts;
         }
         pryne_SplitPair(static_cast<uint8_t>(c), static_cast<uint8_t>(b), true);
-        return 50;
+        return kSplitThreeParts;
     }
     const uint8_t r = pryne_SplitUpper(S.allNotes, S.vB);
-    const int nE = pryne_CountKeys(S.E);
-    if (inKeys(S.E, a) && inKeys(S.E, b) && inKeys(S.E, c)) {
-        if (nE == 3 && r == 51 && !pryne_AnyKey(S.G))
+    const int nE = pryne_CountKeys(S.lowerPart);
+    if (inKeys(S.lowerPart, a) && inKeys(S.lowerPart, b) && inKeys(S.lowerPart, c)) {
+        if (nE == 3 && r == kSplitWideUpper && !pryne_AnyKey(S.upperPart))
             pryne_SetMode(8);
-    } else if (inKeys(S.E, a) && inKeys(S.E, b) && nE == 2) {
+    } else if (inKeys(S.lowerPart, a) && inKeys(S.lowerPart, b) && nE == 2) {
         pryne_SetMode(8);
     }
     return r;
@@ -231,25 +233,26 @@ uint8_t threeVoiceAboveBass(int a, int b, int c)
 {
     const uint8_t p = S.vcePat;
     if (b - a > 7 && c - b <= 7) {
-        S.E = pryne_KeysOf(static_cast<uint8_t>(a));
+        S.lowerPart = pryne_KeysOf(static_cast<uint8_t>(a));
         pryne_SplitPair(static_cast<uint8_t>(c), static_cast<uint8_t>(b), true);
-        return 50;
+        return kSplitThreeParts;
     }
     if (b - a > 12 && c - b > 7 && !upperWideGap(b, c))
-        return (p == 3 || p == 4 || p == 10) ? 6 : 10;
+        return (p == kPatBassMelody || p == kPatUnused4 || p == kPatMelodyOverChord) ? kThreeKeptBassLowerPairMelody
+                                                                                     : kThreeKeptBassOneEach;
     if (b - a >= 8 && b - a <= 12 && c - b > 7 && !upperWideGap(b, c))
-        return 6;
+        return kThreeKeptBassLowerPairMelody;
     if (b - a <= 7 && c - b <= 7)
         return threeVoiceClose(a, b, c);
     if (b - a <= 7 && c - b > 7 && !upperWideGapLikeLast8(b, c))
-        return 6;
-    if (p == 6 || p == 8 || p == 9 || p == 11) {
-        S.D = S.last8.group[1].notes;
-        if (p == 8 || p == 9)
-            pryne_SetKey(S.D, static_cast<uint8_t>(a));
-        return 8;
+        return kThreeKeptBassLowerPairMelody;
+    if (p == kPatHeldChord || p == kPatChordCarry || p == kPatUpperCarry || p == kPatRepeatBass) {
+        S.chordVoice = S.last8.group[1].notes;
+        if (p == kPatChordCarry || p == kPatUpperCarry)
+            pryne_SetKey(S.chordVoice, static_cast<uint8_t>(a));
+        return kThreeKeptBassChordMelodyPair;
     }
-    return 9;
+    return kThreeKeptBassLowerMelodyPair;
 }
 
 }  // namespace
@@ -258,11 +261,11 @@ void pryne_TwoVoices()
 {
     S.appendFlag = 0;
     pryne_OneVoice();
-    if (S.vcePat == 0xFF)
+    if (S.vcePat == kPatNone)
         return;
     const int a = S.slot[0], b = S.slot[1];
     const int d = b - a;
-    uint8_t code = 255;
+    uint8_t code = kPryneNoSet;
     if (S.bassNoteFlag) {
         const uint8_t B = S.vB;
         pryne_ClearKey(S.allNotes, static_cast<uint8_t>(a));
@@ -270,93 +273,95 @@ void pryne_TwoVoices()
         S.slot[0] = B;
         if (b == B) {
             pryne_ClearKey(S.allNotes, static_cast<uint8_t>(b));
-            code = 22;
+            code = kTwoKeptBassAlone;
             pryne_SetMode(1);
-        } else if (pryne_CompareRegister(b, g1hi0()) == 4) {
-            code = 20;
+        } else if (pryne_CompareRegister(b, g1hi0()) == kPryneRegUpper) {
+            code = kTwoKeptBassMelody;
             pryne_SetMode(1);
         } else {
             pryne_SetMode(4);
-            code = 21;
+            code = kTwoKeptBassLower;
         }
         pryne_AssignTwoVoices(code, S.appendFlag);
         return;
     }
     switch (S.vcePat) {
-    case 1:
+    case kPatBassLower:
         code = twoVoiceOne(a, b);
         break;
-    case 2:
-    case 12:
+    case kPatBass:
+    case kPatRepeatBassOff:
         if (d > 12) {
-            code = 4;
+            code = kTwoTopMelody;
             pryne_SetMode(1);
-        } else if (lowBits() != 0) {
+        } else if (lowBits() != kPryneVoicedBass) {
             const uint8_t r = pryne_CompareRegister(b, g1hi0());
-            if (r == 4) {
-                code = 4;
+            if (r == kPryneRegUpper) {
+                code = kTwoTopMelody;
                 pryne_SetMode(1);
             } else {
                 pryne_SetChordMode();
-                code = 12;
+                code = kTwoTopLowerVoice;
             }
         } else if (d <= 7) {
             pryne_SetChordMode();
-            code = 12;
+            code = kTwoTopLowerVoice;
         } else {
-            code = 4;
+            code = kTwoTopMelody;
             pryne_SetMode(1);
         }
         break;
-    case 3:
-    case 4:
+    case kPatBassMelody:
+    case kPatUnused4:
         if (d > 7) {
-            code = pryne_IsWideGap(d) ? 3 : 1;
+            code = pryne_IsWideGap(d) ? kTwoKeptBassMelodyPair : kTwoKeptBassLowerMelody;
         } else {
             const uint8_t r = pryne_SplitPair(static_cast<uint8_t>(b), static_cast<uint8_t>(a), false);
-            code = r == 1 ? 23 : r == 2 ? 2 : 3;
+            code = r == kPairTopMelody   ? kTwoKeptBassUpperMelody
+                   : r == kPairBothUpper ? kTwoKeptBassUpperPair
+                                         : kTwoKeptBassMelodyPair;
         }
         break;
-    case 5:
-    case 7:
-        S.D = S.last8.group[1].notes;
-        pryne_SetKey(S.D, S.vB);
-        if (inKeys(S.D, b)) {
-            code = 10;
-        } else if (pryne_HighestKey(S.D, 0) >= b) {
-            S.C = S.D;
-            pryne_SetKey(S.C, static_cast<uint8_t>(b));
-            code = 11;
+    case kPatBassBelow:
+    case kPatBassBelowChord:
+        S.chordVoice = S.last8.group[1].notes;
+        pryne_SetKey(S.chordVoice, S.vB);
+        if (inKeys(S.chordVoice, b)) {
+            code = kTwoBassUnderChordSet;
+        } else if (pryne_HighestKey(S.chordVoice, 0) >= b) {
+            S.carry = S.chordVoice;
+            pryne_SetKey(S.carry, static_cast<uint8_t>(b));
+            code = kTwoBassUnderCarrySet;
         } else {
-            code = 15;
+            code = kTwoBassUnderChordMelody;
         }
         pryne_SetMode(4);
         break;
-    case 6:
-    case 8:
-    case 9:
-    case 11:
+    case kPatHeldChord:
+    case kPatChordCarry:
+    case kPatUpperCarry:
+    case kPatRepeatBass:
         code = twoVoiceChord(a, b);
         break;
-    case 10:
+    case kPatMelodyOverChord:
         if (d <= 7)
-            code = 5;
+            code = kTwoUpperPairOverChord;
         else if (!pryne_IsWideGap(d))
-            code = 7;
+            code = kTwoUpperMelodyOverChord;
         else
             code = (pryne_CountKeys(S.last8.group[3].notes) == 2 ||
                     (!pryne_HeldAtPre(static_cast<uint8_t>(a)) && !pryne_HeldAtPre(static_cast<uint8_t>(b))))
-                       ? 6
-                       : 7;
+                       ? kTwoMelodyPairOverChord
+                       : kTwoUpperMelodyOverChord;
         break;
-    case 0:
-    case 13:
+    case kPatMelody:
+    case kPatUpperVoice:
         if (d > 7)
-            code = (pryne_IsWideGap(d) && S.decided) ? 13 : 4;
+            code = (pryne_IsWideGap(d) && S.decided) ? kTwoMelodyPair : kTwoTopMelody;
         else if (d >= 3)
-            code = 14;
+            code = kTwoUpperPair;
         else
-            code = S.decided ? 14 : 4;
+            code = S.decided ? kTwoUpperPair : kTwoTopMelody;
         break;
     default:
         break;
@@ -367,7 +372,7 @@ void pryne_TwoVoices()
 void pryne_ThreeVoices()
 {
     pryne_OneVoice();
-    if (S.vcePat == 0xFF)
+    if (S.vcePat == kPatNone)
         return;
     const int a = S.slot[0], b = S.slot[1], c = S.slot[2];
     const uint8_t p = S.vcePat;
@@ -375,44 +380,47 @@ void pryne_ThreeVoices()
         pryne_ClearKey(S.allNotes, static_cast<uint8_t>(a));
         S.slot[0] = S.vB;
         S.slot[1] = static_cast<uint8_t>(c);
-        pryne_AssignThreeVoices(pryne_CompareRegister(c, g1hi0()) == 4 ? 53 : 54);
+        pryne_AssignThreeVoices(pryne_CompareRegister(c, g1hi0()) == kPryneRegUpper ? kThreeKeptBassMelody
+                                                                                   : kThreeKeptBassLower);
         return;
     }
-    uint8_t code = 255;
-    if (p == 2 || p == 5 || p == 7 || p == 11 || p == 12) {
+    uint8_t code = kPryneNoSet;
+    if (p == kPatBass || p == kPatBassBelow || p == kPatBassBelowChord || p == kPatRepeatBass ||
+        p == kPatRepeatBassOff) {
         code = threeVoiceFromBass(a, b, c);
-        if (code != 255) {
+        if (code != kPryneNoSet) {
             pryne_AssignThreeVoices(code);
             return;
         }
     }
-    if (p == 1 || p == 3 || p == 4 || p == 6 || p == 8 || p == 9 || p == 10 || p == 11 || p == 12) {
+    if (p == kPatBassLower || p == kPatBassMelody || p == kPatUnused4 || p == kPatHeldChord || p == kPatChordCarry ||
+        p == kPatUpperCarry || p == kPatMelodyOverChord || p == kPatRepeatBass || p == kPatRepeatBassOff) {
         code = threeVoiceAboveBass(a, b, c);
-        if (code != 255) {
+        if (code != kPryneNoSet) {
             pryne_AssignThreeVoices(code);
             return;
         }
     }
-    if (p == 0 || p == 13) {
+    if (p == kPatMelody || p == kPatUpperVoice) {
         const bool far = c - b > 7;
         if (b - a <= 7) {
             if (far)
-                code = 12;
+                code = kThreeUpperPairMelody;
             else if (!pryne_L8Has(3) || (c - b != 6 && c - b != 7))
-                code = 11;
+                code = kThreeUpperTriad;
             else
-                code = c < pryne_X0(S.last8.group[3].lo) ? 11 : 12;
+                code = c < pryne_X0(S.last8.group[3].lo) ? kThreeUpperTriad : kThreeUpperPairMelody;
         } else if (!far) {
-            code = 14;
+            code = kThreeLowerUpperPair;
         } else {
             const bool w = upperWideGap(b, c);
             if (b - a > 12) {
-                code = w ? 2 : 16;
+                code = w ? kThreeBassMelodyPair : kThreeBassUpperMelody;
                 pryne_SetMode(1);
             } else if (w) {
-                code = 15;
+                code = kThreeLowerMelodyPair;
             } else {
-                code = 13;
+                code = kThreeLowLowerMelody;
                 pryne_SetMode(4);
             }
         }

@@ -8,6 +8,9 @@ namespace {
 
 PryneState& S = pryne_St;
 
+// Group bits, short for the tables below.
+constexpr uint8_t kBs = kPryneBassBit, kLo = kPryneLowerBit, kUp = kPryneUpperBit, kMe = kPryneMelodyBit;
+
 bool any(const PryneKeys& k)
 {
     return pryne_AnyKey(k) != 0;
@@ -60,116 +63,138 @@ void pryne_AssignTwoVoices(uint8_t code, uint8_t append)
     const PryneKeys& L1 = S.last8.group[1].notes;
     const bool l1 = any(L1);
     const uint8_t p = S.vcePat;
-    const bool p611 = p == 6 || p == 11;
-    const bool p89 = p == 8 || p == 9;
-    auto& g = S.wg;
+    const bool heldChord = p == kPatHeldChord || p == kPatRepeatBass;
+    const bool carried = p == kPatChordCarry || p == kPatUpperCarry;
+    auto& g = S.wg;   // 0 bass, 1 lower chord voice, 2 upper chord voice, 3 melody
     switch (code) {
-    case 0:
+    case kTwoKeptBassLowerPair:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b);
-        pryne_SetVoicing(3, B, 0x2F);
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
         break;
-    case 1:
+    case kTwoKeptBassLowerMelody:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
-        pryne_SetVoicing(11, B, 0x2F);
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
         break;
-    case 2:
+    case kTwoKeptBassUpperPair:
         g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b);
-        pryne_SetVoicing(5, B, 0x31);
+        pryne_SetVoicing(kBs | kUp, B, kPryneDmUpperChord);
         break;
-    case 3:
+    case kTwoKeptBassMelodyPair:
         g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf2(a, b);
-        pryne_SetVoicing(9, B, 0x11);
+        pryne_SetVoicing(kBs | kMe, B, kPryneDmMelody);
         break;
-    case 4:
-    case 16: {
-        const bool is4 = code == 4;
-        if (append && p611) {
+    // b on top of a bass, as melody (4) or as upper chord voice (16). With the
+    // append flag the bass stays B and the lower voice comes from the previous
+    // eighth; without it a is the bass.
+    case kTwoTopMelody:
+    case kTwoTopUpperVoice: {
+        const bool melody = code == kTwoTopMelody;
+        const int topGroup = melody ? kPryneMelodyGroup : kPryneUpperGroup;
+        const uint8_t topBit = melody ? kMe : kUp;
+        const uint8_t lowerDetect = melody ? kPryneDmBassChord : kPryneDmFullChord;
+        if (append && heldChord) {
             g[0] = pryne_KeysOf(B);
-            if (is4) g[3] = pryne_KeysOf(b); else g[2] = pryne_KeysOf(b);
+            g[topGroup] = pryne_KeysOf(b);
             if (l1) {
                 g[1] = L1;
-                pryne_SetVoicing(is4 ? 11 : 7, B, is4 ? 0x2F : 0x4F);
+                pryne_SetVoicing(kBs | kLo | topBit, B, lowerDetect);
             } else {
-                pryne_SetVoicing(is4 ? 9 : 5, B, is4 ? 0x11 : 0x31);
+                pryne_SetVoicing(kBs | topBit, B, melody ? kPryneDmMelody : kPryneDmUpperChord);
             }
         } else if (append) {
             g[0] = pryne_KeysOf(B);
-            g[1] = p89 ? S.D : pryne_KeysOf(a);
-            if (is4) g[3] = pryne_KeysOf(b); else g[2] = pryne_KeysOf(b);
-            pryne_SetVoicing(is4 ? 11 : 7, B, is4 ? 0x2F : 0x4F);
+            g[1] = carried ? S.chordVoice : pryne_KeysOf(a);
+            g[topGroup] = pryne_KeysOf(b);
+            pryne_SetVoicing(kBs | kLo | topBit, B, lowerDetect);
         } else {
             g[0] = pryne_KeysOf(a);
-            if (is4) g[3] = pryne_KeysOf(b); else g[2] = pryne_KeysOf(b);
-            pryne_SetVoicing(is4 ? 9 : 5, a, is4 ? 0x11 : 0x31);
+            g[topGroup] = pryne_KeysOf(b);
+            pryne_SetVoicing(kBs | topBit, a, melody ? kPryneDmMelody : kPryneDmUpperChord);
         }
         break;
     }
-    case 5:
+    case kTwoUpperPairOverChord:
         g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b);
-        if (l1) { g[1] = L1; pryne_SetVoicing(7, B, 0x4F); } else { pryne_SetVoicing(5, B, 0x31); }
-        break;
-    case 6:
-        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf2(a, b);
-        if (l1) { g[1] = L1; pryne_SetVoicing(11, B, 0x2F); } else { pryne_SetVoicing(9, B, 0x11); }
-        break;
-    case 7:
-        g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
-        if (l1) { g[1] = L1; pryne_SetVoicing(15, B, 0x4F); } else { pryne_SetVoicing(13, B, 0x31); }
-        break;
-    case 8:
-        g[0] = pryne_KeysOf(B); g[1] = S.D;
-        pryne_SetVoicing(3, B, 0x2F);
-        break;
-    case 9:
-        g[0] = pryne_KeysOf(B); g[1] = S.C;
-        pryne_SetVoicing(3, B, 0x2F);
-        break;
-    case 10:
-        g[0] = pryne_KeysOf(a); g[1] = S.D; pryne_SetKey(g[1], B);
-        pryne_SetVoicing(3, a, 0x2F);
-        break;
-    case 11:
-        g[0] = pryne_KeysOf(a); g[1] = S.C;
-        pryne_SetVoicing(3, a, 0x2F);
-        break;
-    case 12:
-        if (append) {
-            g[0] = pryne_KeysOf(B);
-            g[1] = p611 ? L1 : p89 ? S.D : pryne_KeysOf(a);
-            pryne_SetKey(g[1], b);
-            pryne_SetVoicing(3, B, 0x2F);
+        if (l1) {
+            g[1] = L1;
+            pryne_SetVoicing(kBs | kLo | kUp, B, kPryneDmFullChord);
         } else {
-            g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b);
-            pryne_SetVoicing(3, a, 0x2F);
+            pryne_SetVoicing(kBs | kUp, B, kPryneDmUpperChord);
         }
         break;
-    case 13:
-        g[3] = pryne_KeysOf2(a, b);
-        pryne_SetVoicing(8, kNoNote, 0x11);
+    case kTwoMelodyPairOverChord:
+        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf2(a, b);
+        if (l1) {
+            g[1] = L1;
+            pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        } else {
+            pryne_SetVoicing(kBs | kMe, B, kPryneDmMelody);
+        }
         break;
-    case 14:
-        g[2] = pryne_KeysOf2(a, b);
-        pryne_SetVoicing(4, kNoNote, 0x31);
-        break;
-    case 15:
-        g[0] = pryne_KeysOf(a); g[1] = L1; pryne_SetKey(g[1], B); g[3] = pryne_KeysOf(b);
-        pryne_SetVoicing(11, a, 0x2F);
-        break;
-    case 20:
-        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(b);
-        pryne_SetVoicing(9, B, 0x11);
-        break;
-    case 21:
-        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(b);
-        pryne_SetVoicing(3, B, 0x2F);
-        break;
-    case 22:
-        g[0] = pryne_KeysOf(B);
-        pryne_SetVoicing(1, B, 0x10);
-        break;
-    case 23:
+    case kTwoUpperMelodyOverChord:
         g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
-        pryne_SetVoicing(13, B, 0x31);
+        if (l1) {
+            g[1] = L1;
+            pryne_SetVoicing(kPryneAllGroups, B, kPryneDmFullChord);
+        } else {
+            pryne_SetVoicing(kBs | kUp | kMe, B, kPryneDmUpperChord);
+        }
+        break;
+    case kTwoKeptBassChordSet:
+        g[0] = pryne_KeysOf(B); g[1] = S.chordVoice;
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        break;
+    case kTwoKeptBassCarrySet:
+        g[0] = pryne_KeysOf(B); g[1] = S.carry;
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        break;
+    case kTwoBassUnderChordSet:
+        g[0] = pryne_KeysOf(a); g[1] = S.chordVoice; pryne_SetKey(g[1], B);
+        pryne_SetVoicing(kBs | kLo, a, kPryneDmBassChord);
+        break;
+    case kTwoBassUnderCarrySet:
+        g[0] = pryne_KeysOf(a); g[1] = S.carry;
+        pryne_SetVoicing(kBs | kLo, a, kPryneDmBassChord);
+        break;
+    case kTwoTopLowerVoice:
+        if (append) {
+            g[0] = pryne_KeysOf(B);
+            g[1] = heldChord ? L1 : carried ? S.chordVoice : pryne_KeysOf(a);
+            pryne_SetKey(g[1], b);
+            pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        } else {
+            g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b);
+            pryne_SetVoicing(kBs | kLo, a, kPryneDmBassChord);
+        }
+        break;
+    case kTwoMelodyPair:
+        g[3] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(kMe, kNoNote, kPryneDmMelody);
+        break;
+    case kTwoUpperPair:
+        g[2] = pryne_KeysOf2(a, b);
+        pryne_SetVoicing(kUp, kNoNote, kPryneDmUpperChord);
+        break;
+    case kTwoBassUnderChordMelody:
+        g[0] = pryne_KeysOf(a); g[1] = L1; pryne_SetKey(g[1], B); g[3] = pryne_KeysOf(b);
+        pryne_SetVoicing(kBs | kLo | kMe, a, kPryneDmBassChord);
+        break;
+    // The bass-note flag cases: a is left out, B stays the bass.
+    case kTwoKeptBassMelody:
+        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(b);
+        pryne_SetVoicing(kBs | kMe, B, kPryneDmMelody);
+        break;
+    case kTwoKeptBassLower:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(b);
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        break;
+    case kTwoKeptBassAlone:
+        g[0] = pryne_KeysOf(B);
+        pryne_SetVoicing(kBs, B, kPryneDmBass);
+        break;
+    case kTwoKeptBassUpperMelody:
+        g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf(a); g[3] = pryne_KeysOf(b);
+        pryne_SetVoicing(kBs | kUp | kMe, B, kPryneDmUpperChord);
         break;
     default:
         break;
@@ -181,82 +206,159 @@ void pryne_AssignThreeVoices(uint8_t code)
     const uint8_t a = S.slot[0], b = S.slot[1], c = S.slot[2];
     const uint8_t B = S.vB;
     const uint8_t top = S.splitTop;
-    auto& g = S.wg;
-    const bool e = any(S.E);
+    auto& g = S.wg;   // 0 bass, 1 lower chord voice, 2 upper chord voice, 3 melody
+    const bool e = any(S.lowerPart);
     switch (code) {
-    case 0: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf2(b, c); pryne_SetVoicing(3, a, 0x2F); break;
-    case 1: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(11, a, 0x2F); break;
-    case 2: g[0] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(9, a, 0x11); break;
-    case 3: g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf3(a, b, c); pryne_SetVoicing(5, B, 0x31); break;
-    case 4: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf3(a, b, c); pryne_SetVoicing(3, B, 0x2F); break;
-    case 5: g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(13, B, 0x31); break;
-    case 6: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(11, B, 0x2F); break;
-    case 7: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c); pryne_SetVoicing(7, B, 0x4F); break;
-    case 8: g[0] = pryne_KeysOf(B); g[1] = S.D; g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(11, B, 0x2F); break;
-    case 9: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(11, B, 0x2F); break;
-    case 10:
+    case kThreeBassLowerPair:
+        g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kBs | kLo, a, kPryneDmBassChord);
+        break;
+    case kThreeBassLowerMelody:
+        g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kLo | kMe, a, kPryneDmBassChord);
+        break;
+    case kThreeBassMelodyPair:
+        g[0] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kBs | kMe, a, kPryneDmMelody);
+        break;
+    case kThreeKeptBassUpperTriad:
+        g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf3(a, b, c);
+        pryne_SetVoicing(kBs | kUp, B, kPryneDmUpperChord);
+        break;
+    case kThreeKeptBassLowerTriad:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf3(a, b, c);
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        break;
+    case kThreeKeptBassUpperPairMelody:
+        g[0] = pryne_KeysOf(B); g[2] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kUp | kMe, B, kPryneDmUpperChord);
+        break;
+    case kThreeKeptBassLowerPairMelody:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kThreeKeptBassLowerUpperPair:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kBs | kLo | kUp, B, kPryneDmFullChord);
+        break;
+    case kThreeKeptBassChordMelodyPair:
+        g[0] = pryne_KeysOf(B); g[1] = S.chordVoice; g[3] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kThreeKeptBassLowerMelodyPair:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kThreeKeptBassOneEach:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c);
-        pryne_SetVoicing(15, B, 0x4F);
+        pryne_SetVoicing(kPryneAllGroups, B, kPryneDmFullChord);
         break;
-    case 11: g[2] = pryne_KeysOf3(a, b, c); pryne_SetVoicing(4, kNoNote, 0x31); break;
-    case 12: g[2] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(12, kNoNote, 0x31); break;
-    case 13: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(11, kNoNote, 0x2F); break;
-    case 14: g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c); pryne_SetVoicing(6, kNoNote, 0x4F); break;
-    case 15: g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c); pryne_SetVoicing(10, kNoNote, 0x2F); break;
-    case 16: g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c); pryne_SetVoicing(13, a, 0x31); break;
-    case 18: g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c); pryne_SetVoicing(5, a, 0x31); break;
-    case 28: g[0] = pryne_KeysOf(B); g[1] = S.E; pryne_SetVoicing(3, B, 0x2F); break;
-    case 29: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = pryne_KeysOf(top); pryne_SetVoicing(11, B, 0x2F); break;
-    case 30: g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = pryne_KeysOf(top); pryne_SetVoicing(7, B, 0x4F); break;
-    case 31:
-        g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G;
-        pryne_SetVoicing(e ? 7 : 5, B, e ? 0x4F : 0x31);
+    case kThreeUpperTriad:
+        g[2] = pryne_KeysOf3(a, b, c);
+        pryne_SetVoicing(kUp, kNoNote, kPryneDmUpperChord);
         break;
-    case 32:
-        g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G; g[3] = pryne_KeysOf(top);
-        pryne_SetVoicing(e ? 15 : 13, B, e ? 0x4F : 0x31);
+    case kThreeUpperPairMelody:
+        g[2] = pryne_KeysOf2(a, b); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kUp | kMe, kNoNote, kPryneDmUpperChord);
         break;
-    case 50: {
-        g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G; g[3] = S.F;
-        uint8_t f = 1 | (e ? 2 : 0) | (any(S.G) ? 4 : 0) | (any(S.F) ? 8 : 0);
-        pryne_SetVoicing(f, B, f == 15 ? 0x4F : f == 13 ? 0x31 : 0x2F);
+    // a sits in the bass group but is no voicing bass: no bass note to carry on.
+    case kThreeLowLowerMelody:
+        g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kLo | kMe, kNoNote, kPryneDmBassChord);
+        break;
+    case kThreeLowerUpperPair:
+        g[1] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kLo | kUp, kNoNote, kPryneDmFullChord);
+        break;
+    case kThreeLowerMelodyPair:
+        g[1] = pryne_KeysOf(a); g[3] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kLo | kMe, kNoNote, kPryneDmBassChord);
+        break;
+    case kThreeBassUpperMelody:
+        g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf(b); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kUp | kMe, a, kPryneDmUpperChord);
+        break;
+    case kThreeBassUpperPair:
+        g[0] = pryne_KeysOf(a); g[2] = pryne_KeysOf2(b, c);
+        pryne_SetVoicing(kBs | kUp, a, kPryneDmUpperChord);
+        break;
+    case kSplitLowerOnly:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart;
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        break;
+    case kSplitTopMelody:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[3] = pryne_KeysOf(top);
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kSplitTopUpper:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[2] = pryne_KeysOf(top);
+        pryne_SetVoicing(kBs | kLo | kUp, B, kPryneDmFullChord);
+        break;
+    case kSplitUpperPart:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[2] = S.upperPart;
+        pryne_SetVoicing(e ? (kBs | kLo | kUp) : (kBs | kUp), B, e ? kPryneDmFullChord : kPryneDmUpperChord);
+        break;
+    case kSplitUpperAndTop:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[2] = S.upperPart; g[3] = pryne_KeysOf(top);
+        pryne_SetVoicing(e ? kPryneAllGroups : (kBs | kUp | kMe), B, e ? kPryneDmFullChord : kPryneDmUpperChord);
+        break;
+    case kSplitThreeParts: {
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[2] = S.upperPart; g[3] = S.melodyPart;
+        const uint8_t f = kBs | (e ? kLo : 0) | (any(S.upperPart) ? kUp : 0) | (any(S.melodyPart) ? kMe : 0);
+        pryne_SetVoicing(f, B,
+                         f == kPryneAllGroups     ? kPryneDmFullChord
+                         : f == (kBs | kUp | kMe) ? kPryneDmUpperChord
+                                                  : kPryneDmBassChord);
         break;
     }
-    case 51: {
-        g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G;
-        uint8_t f = 1 | (e ? 2 : 0) | (any(S.G) ? 4 : 0);
-        pryne_SetVoicing(f, B, e ? 0x31 : 0x4F);
+    // Here a lower part reads through the melody-and-chord detector, the wide
+    // upper part alone through the bass-and-chord one.
+    case kSplitWideUpper: {
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[2] = S.upperPart;
+        const uint8_t f = kBs | (e ? kLo : 0) | (any(S.upperPart) ? kUp : 0);
+        pryne_SetVoicing(f, B, e ? kPryneDmUpperChord : kPryneDmFullChord);
         break;
     }
-    case 52: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = S.F; pryne_SetVoicing(11, B, 0x2F); break;
-    case 53: g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(c); pryne_SetVoicing(9, B, 0x11); break;
-    case 54: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(c); pryne_SetVoicing(3, B, 0x2F); break;
-    default: break;
+    case kSplitLowerMelody:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[3] = S.melodyPart;
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    // The bass-note flag cases: a is left out, B stays the bass.
+    case kThreeKeptBassMelody:
+        g[0] = pryne_KeysOf(B); g[3] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kMe, B, kPryneDmMelody);
+        break;
+    case kThreeKeptBassLower:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(c);
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
+        break;
+    default:
+        break;
     }
 }
 
 uint8_t pryne_SplitPair(uint8_t u, uint8_t l, bool fill)
 {
-    pryne_ClearKeys(S.F);
-    pryne_ClearKeys(S.G);
+    pryne_ClearKeys(S.melodyPart);
+    pryne_ClearKeys(S.upperPart);
     const auto& L8 = S.last8;
     const PryneKeys up = pryne_KeysUnion(L8.group[2].notes, L8.group[3].notes);
     uint8_t r;
     if ((pryne_IsThirdGap(u - l) && !pryne_IsKeyOn(up, u) && !pryne_IsKeyOn(up, l)) ||
         (pryne_IsKeyOn(L8.group[3].notes, u) && pryne_IsKeyOn(L8.group[3].notes, l))) {
-        r = 0;
+        r = kPairBothMelody;
     } else {
         const int g2 = pryne_CountKeys(L8.group[2].notes), g3 = pryne_CountKeys(L8.group[3].notes);
-        r = ((g2 == 1 && g3 <= 1) || (g2 == 0 && (g3 == 1 || g3 == 2))) ? 1 : 2;
+        r = ((g2 == 1 && g3 <= 1) || (g2 == 0 && (g3 == 1 || g3 == 2))) ? kPairTopMelody : kPairBothUpper;
     }
     if (fill) {
-        if (r == 0) {
-            S.F = pryne_KeysOf2(u, l);
-        } else if (r == 1) {
-            S.F = pryne_KeysOf(u);
-            S.G = pryne_KeysOf(l);
+        if (r == kPairBothMelody) {
+            S.melodyPart = pryne_KeysOf2(u, l);
+        } else if (r == kPairTopMelody) {
+            S.melodyPart = pryne_KeysOf(u);
+            S.upperPart = pryne_KeysOf(l);
         } else {
-            S.G = pryne_KeysOf2(u, l);
+            S.upperPart = pryne_KeysOf2(u, l);
         }
     }
     return r;
@@ -264,24 +366,24 @@ uint8_t pryne_SplitPair(uint8_t u, uint8_t l, bool fill)
 
 uint8_t pryne_SplitTop(const PryneKeys& N)
 {
-    pryne_ClearKeys(S.F);
+    pryne_ClearKeys(S.melodyPart);
     if (any(N))
         S.splitTop = pryne_HighestKey(N, kNoNote);
     const int n = pryne_CountKeys(N);
     if (n == 0)
-        return 28;
+        return kSplitLowerOnly;
     if (n == 1) {
         if (any(S.last8.group[2].notes) && S.splitTop < pryne_X0(S.last8.group[2].hi))
-            return 30;
-        S.F = pryne_KeysOf(S.splitTop);
-        return 29;
+            return kSplitTopUpper;
+        S.melodyPart = pryne_KeysOf(S.splitTop);
+        return kSplitTopMelody;
     }
-    S.G = N;
+    S.upperPart = N;
     if (pryne_IsThirdGap(pryne_NthHighestKey(N, 0) - pryne_NthHighestKey(N, 1)))
-        return 31;
-    pryne_ClearKey(S.G, S.splitTop);
-    S.F = pryne_KeysOf(S.splitTop);
-    return 32;
+        return kSplitUpperPart;
+    pryne_ClearKey(S.upperPart, S.splitTop);
+    S.melodyPart = pryne_KeysOf(S.splitTop);
+    return kSplitUpperAndTop;
 }
 
 bool pryne_SplitByLast8Upper(const PryneKeys& N, int n, int c)
@@ -299,9 +401,9 @@ bool pryne_SplitByLast8Upper(const PryneKeys& N, int n, int c)
     for (int k = n - 11; k <= n - 1; ++k)
         if (k >= 0 && pryne_IsKeyOn(N, static_cast<uint8_t>(k)))
             pryne_SetKey(g, static_cast<uint8_t>(k));
-    S.G = g;
-    S.F = pryne_KeysOf(static_cast<uint8_t>(n));
-    S.E = pryne_KeysMinus(pryne_KeysMinus(N, S.F), S.G);
+    S.upperPart = g;
+    S.melodyPart = pryne_KeysOf(static_cast<uint8_t>(n));
+    S.lowerPart = pryne_KeysMinus(pryne_KeysMinus(N, S.melodyPart), S.upperPart);
     return true;
 }
 
@@ -320,10 +422,10 @@ uint8_t pryne_SplitMelodyOne(const PryneKeys& N, int n, uint8_t bass)
         take = pryne_L8Has(1) || (bass != low && low - bass < 8) || (bass == low && second - bass <= 7);
     }
     if (!take)
-        return 255;
-    S.F = pryne_KeysOf(static_cast<uint8_t>(n));
-    S.E = pryne_KeysMinus(N, S.F);
-    return 52;
+        return kPryneNoSet;
+    S.melodyPart = pryne_KeysOf(static_cast<uint8_t>(n));
+    S.lowerPart = pryne_KeysMinus(N, S.melodyPart);
+    return kSplitLowerMelody;
 }
 
 uint8_t pryne_SplitMelodyTwo(const PryneKeys& N, int n, int c)
@@ -331,19 +433,19 @@ uint8_t pryne_SplitMelodyTwo(const PryneKeys& N, int n, int c)
     const auto& L8 = S.last8;
     const int g3lo = pryne_X0(L8.group[3].lo), g3hi = pryne_X0(L8.group[3].hi);
     if (pryne_IsThirdGap(g3hi - g3lo)) {
-        S.F = pryne_KeysOf2(static_cast<uint8_t>(n), static_cast<uint8_t>(c));
-        S.E = pryne_KeysMinus(N, S.F);
-        return 50;
+        S.melodyPart = pryne_KeysOf2(static_cast<uint8_t>(n), static_cast<uint8_t>(c));
+        S.lowerPart = pryne_KeysMinus(N, S.melodyPart);
+        return kSplitThreeParts;
     }
     if (c < g3lo)
-        return 255;
+        return kPryneNoSet;
     const int h = pryne_NthHighestKey(S.keyOn, 2);
     if (h != kNoNote && h - pryne_X0(L8.group[1].hi) >= g3lo - h && n - h <= 12)
-        return 255;
-    S.F = pryne_KeysOf(static_cast<uint8_t>(n));
-    S.G = pryne_KeysOf(static_cast<uint8_t>(c));
-    S.E = pryne_KeysMinus(pryne_KeysMinus(N, S.F), S.G);
-    return 50;
+        return kPryneNoSet;
+    S.melodyPart = pryne_KeysOf(static_cast<uint8_t>(n));
+    S.upperPart = pryne_KeysOf(static_cast<uint8_t>(c));
+    S.lowerPart = pryne_KeysMinus(pryne_KeysMinus(N, S.melodyPart), S.upperPart);
+    return kSplitThreeParts;
 }
 
 uint8_t pryne_SplitUpper(const PryneKeys& N, uint8_t bass)
@@ -356,36 +458,36 @@ uint8_t pryne_SplitUpper(const PryneKeys& N, uint8_t bass)
         const uint8_t r = pryne_CountKeys(S.last8.group[3].notes) == 2 && c != kNoNote
                               ? pryne_SplitMelodyTwo(N, n, c)
                               : pryne_SplitMelodyOne(N, n, bass);
-        if (r != 255)
+        if (r != kPryneNoSet)
             return r;
     }
     if ((pryne_L8Has(2) || pryne_L8Has(3)) && c != kNoNote && pryne_SplitByLast8Upper(N, n, c))
-        return 50;
+        return kSplitThreeParts;
     int l = pryne_LowestKey(N, kNoNote);
     const int B = S.vB;
     if (B != kNoNote && std::abs(l - B) <= 7) {
         const bool wide = n - l > 12;
         if (pryne_L8Has(1) || l - B < 5 || wide || pryne_Slot(2) - pryne_Slot(1) > 4) {
             if (c != kNoNote && n - c <= 4 && wide) {
-                S.E = below(N, l + 12);
-                pryne_ClearKey(S.E, static_cast<uint8_t>(n));
-                pryne_ClearKey(S.E, static_cast<uint8_t>(c));
-                S.G = above(N, l + 11);
-                pryne_SetKey(S.G, static_cast<uint8_t>(n));
-                pryne_SetKey(S.G, static_cast<uint8_t>(c));
-                return 51;
+                S.lowerPart = below(N, l + 12);
+                pryne_ClearKey(S.lowerPart, static_cast<uint8_t>(n));
+                pryne_ClearKey(S.lowerPart, static_cast<uint8_t>(c));
+                S.upperPart = above(N, l + 11);
+                pryne_SetKey(S.upperPart, static_cast<uint8_t>(n));
+                pryne_SetKey(S.upperPart, static_cast<uint8_t>(c));
+                return kSplitWideUpper;
             }
             if (B == pryne_Slot(0))
                 l = B;
-            S.E = below(N, l + 12);
+            S.lowerPart = below(N, l + 12);
             const PryneKeys T = above(N, l + 11);
             if (pryne_CountKeys(T) != 1)
                 return pryne_SplitTop(T);
-            S.F = pryne_KeysOf(static_cast<uint8_t>(n));
-            return 52;
+            S.melodyPart = pryne_KeysOf(static_cast<uint8_t>(n));
+            return kSplitLowerMelody;
         }
     }
     const PryneKeys T = above(N, n - 12);
-    S.E = below(N, n - 11);
+    S.lowerPart = below(N, n - 11);
     return pryne_SplitTop(T);
 }

@@ -33,13 +33,13 @@ PryneKeys lowCluster(const PryneKeys& N)
 
 void topSetAboveJ()
 {
-    S.H = pryne_KeysMinus(S.upperNotes, S.J);
+    S.topSet = pryne_KeysMinus(S.upperNotes, S.upperCluster);
 }
 
 void topSetAboveLowest()
 {
-    S.H = S.upperNotes;
-    pryne_RemoveLowestKey(S.H);
+    S.topSet = S.upperNotes;
+    pryne_RemoveLowestKey(S.topSet);
 }
 
 bool octaveTopPair(bool strict)
@@ -47,181 +47,204 @@ bool octaveTopPair(bool strict)
     return top() - subtop() == 12 && (strict ? subtop() - low() > 12 : subtop() - low() >= 13);
 }
 
+// The lowest note is no bass: it and its cluster form the chord, the top set the melody.
 uint8_t fourVoiceMelody()
 {
     const int d = second() - low();
-    uint8_t code = 255;
+    uint8_t code = kPryneNoSet;
     if (d >= 13) {
         topSetAboveJ();
         switch (pryne_TopPairKind()) {
-        case 0:
+        case kTopEmpty:
             pryne_SetMode(1);
-            return 0;
-        case 1: code = 5; break;
-        case 2: code = 2; break;
-        default: code = 3; break;
+            return kFourBassSplitUpper;
+        case kTopOne: code = kFourBassClusterTop; break;
+        case kTopWidePair: code = kFourBassClusterTopPair; break;
+        default: code = kFourBassClusterSplitTop; break;
         }
     } else if (d < 8 || third() - second() < 8) {
         topSetAboveJ();
         switch (pryne_TopPairKind()) {
-        case 0: code = 18; break;
-        case 1: code = octaveTopPair(false) ? 26 : 19; break;
-        case 2: code = 20; break;
-        default: code = 21; break;
+        case kTopEmpty: code = kFourSplitAll; break;
+        case kTopOne: code = octaveTopPair(false) ? kFourOctaveTop : kFourLowClusterTop; break;
+        case kTopWidePair: code = kFourLowClusterTopPair; break;
+        default: code = kFourLowClusterSplitTop; break;
         }
     } else {
+        // The two lowest notes a sixth or more apart with a gap above them.
         topSetAboveLowest();
         switch (pryne_TopPairKind()) {
-        case 2: code = 22; break;
-        case 3: code = 23; break;
-        default: code = 255; break;
+        case kTopWidePair: code = kFourLowPairTopPair; break;
+        case kTopChord: code = kFourLowPairSplitTop; break;
+        default: code = kPryneNoSet; break;
         }
     }
     pryne_SetMode(4);
     return code;
 }
 
+// The lowest note is the bass.
 uint8_t fourVoiceBass()
 {
     const int d = second() - low();
     if (d >= 13) {
         topSetAboveJ();
         switch (pryne_TopPairKind()) {
-        case 0: return 40;
-        case 1: return 41;
-        case 2: pryne_SetMode(4); return 2;
-        default: pryne_SetMode(4); return 0;
+        case kTopEmpty: return kFourFarBassSplitUpper;
+        case kTopOne: return kFourFarBassClusterTop;
+        case kTopWidePair: pryne_SetMode(4); return kFourBassClusterTopPair;
+        default: pryne_SetMode(4); return kFourBassSplitUpper;
         }
     }
     if (d >= 8) {
+        // A sixth to an octave above the bass: a close chord within an octave ...
         if (third() - second() <= 7 && top() - second() <= 12) {
             topSetAboveJ();
             switch (pryne_TopPairKind()) {
-            case 0: pryne_SetMode(1); return 0;
-            case 1: pryne_SetMode(1); return 1;
-            case 3: pryne_SetMode(4); return 3;
-            default: return 255;
+            case kTopEmpty: pryne_SetMode(1); return kFourBassSplitUpper;
+            case kTopOne: pryne_SetMode(1); return kFourBassClusterUpperTop;
+            case kTopChord: pryne_SetMode(4); return kFourBassClusterSplitTop;
+            default: return kPryneNoSet;
             }
         }
+        // ... or a spread one, the second note as lower chord voice.
         topSetAboveLowest();
-        if (pryne_TopPairKind() == 2) {
+        if (pryne_TopPairKind() == kTopWidePair) {
             pryne_SetMode(4);
-            return 6;
+            return kFourBassSecondTopPair;
         }
         pryne_SetChordMode();
-        return 7;
+        return kFourBassSecondSplitTop;
     }
     topSetAboveJ();
     switch (pryne_TopPairKind()) {
-    case 0: {
+    case kTopEmpty: {
+        // Everything within the cluster: the low note becomes the bass, the rest is split.
         const uint8_t oldB = S.vB;
         S.vB = static_cast<uint8_t>(low());
         const uint8_t code = pryne_SplitUpper(S.upperNotes, oldB);
-        if (pryne_AnyKey(S.E))
+        if (pryne_AnyKey(S.lowerPart))
             pryne_SetChordMode();
         return code;
     }
-    case 1:
+    case kTopOne:
         pryne_SetChordMode();
-        return octaveTopPair(true) ? 24 : 5;
-    case 2:
+        return octaveTopPair(true) ? kFourBassOctaveTop : kFourBassClusterTop;
+    case kTopWidePair:
         pryne_SetChordMode();
-        return 2;
+        return kFourBassClusterTopPair;
     default:
         pryne_SetChordMode();
-        return 3;
+        return kFourBassClusterSplitTop;
     }
 }
 
+// The lowest note under the kept bass, the second a sixth to an octave above it.
 uint8_t fourVoiceMid()
 {
     if (third() - second() <= 7 && top() - second() <= 12) {
         topSetAboveJ();
         switch (pryne_TopPairKind()) {
-        case 1: return 9;
-        case 2: return 255;
-        default: return 8;
+        case kTopOne: return kFourKeptBassClusterTop;
+        case kTopWidePair: return kPryneNoSet;
+        default: return kFourKeptBassSplitUpper;
         }
     }
     topSetAboveLowest();
     const uint8_t p = S.vcePat;
     const uint8_t kind = pryne_TopPairKind();
-    if (p == 6 || p == 8 || p == 9 || p == 11)
-        return kind == 2 ? 16 : kind == 3 ? 17 : 255;
-    if (p == 3 && third() - second() <= 12)
+    if (p == kPatHeldChord || p == kPatChordCarry || p == kPatUpperCarry || p == kPatRepeatBass) {
+        if (kind == kTopWidePair)
+            return kFourKeptBassLowPairTopPair;
+        if (kind == kTopChord)
+            return kFourKeptBassLowPairSplitTop;
+        return kPryneNoSet;
+    }
+    if (p == kPatBassMelody && third() - second() <= 12)
         return pryne_SplitUpper(S.allNotes, S.vB);
-    return kind == 2 ? 6 : kind == 3 ? 7 : 255;
+    if (kind == kTopWidePair)
+        return kFourBassSecondTopPair;
+    if (kind == kTopChord)
+        return kFourBassSecondSplitTop;
+    return kPryneNoSet;
 }
 
 }  // namespace
 
 uint8_t pryne_TopPairKind()
 {
-    const int n = pryne_CountKeys(S.H);
+    const int n = pryne_CountKeys(S.topSet);
     if (n == 0)
-        return 0;
+        return kTopEmpty;
     if (n == 1)
-        return 1;
+        return kTopOne;
     if (n >= 3)
-        return 3;
-    const uint8_t t = pryne_NthHighestKey(S.H, 0), s = pryne_NthHighestKey(S.H, 1);
+        return kTopChord;
+    const uint8_t t = pryne_NthHighestKey(S.topSet, 0), s = pryne_NthHighestKey(S.topSet, 1);
     if (!pryne_IsWideGap(t - s))
-        return 3;
+        return kTopChord;
+    // A wide pair is melody when the previous melody was such a pair, or when both notes are new.
     const auto& g3 = S.last8.group[3];
     if (pryne_CountKeys(g3.notes) == 2 && pryne_IsWideGap(pryne_X0(g3.hi) - pryne_X0(g3.lo)))
-        return 2;
+        return kTopWidePair;
     if (!pryne_HeldAtDelay(t) && !pryne_HeldAtDelay(s))
-        return 2;
-    return 3;
+        return kTopWidePair;
+    return kTopChord;
 }
 
 void pryne_FourVoices()
 {
     pryne_OneVoice();
-    if (S.vcePat == 0xFF)
+    if (S.vcePat == kPatNone)
         return;
-    S.I = lowCluster(S.allNotes);
-    S.J = lowCluster(S.upperNotes);
+    S.lowCluster = lowCluster(S.allNotes);
+    S.upperCluster = lowCluster(S.upperNotes);
     const uint8_t p = S.vcePat;
-    bool upperRules = p == 1 || p == 3 || p == 4 || p == 6 || p == 8 || p == 9 || p == 10 || p == 11 || p == 12;
+    bool upperRules = p == kPatBassLower || p == kPatBassMelody || p == kPatUnused4 || p == kPatHeldChord ||
+                      p == kPatChordCarry || p == kPatUpperCarry || p == kPatMelodyOverChord ||
+                      p == kPatRepeatBass || p == kPatRepeatBassOff;
     if (S.bassNoteFlag) {
+        // The kept bass stands in for the lowest note; the second is left out too.
         pryne_ClearKey(S.upperNotes, static_cast<uint8_t>(second()));
         const uint8_t code = pryne_SplitUpper(S.upperNotes, S.vB);
-        if (code != 255) {
+        if (code != kPryneNoSet) {
             pryne_AssignFourVoices(code);
             return;
         }
         upperRules = true;
-    } else if (p == 2 || p == 5 || p == 7 || p == 11 || p == 12) {
+    } else if (p == kPatBass || p == kPatBassBelow || p == kPatBassBelowChord || p == kPatRepeatBass ||
+               p == kPatRepeatBassOff) {
         const uint8_t code = fourVoiceBass();
-        if (code != 255) {
+        if (code != kPryneNoSet) {
             pryne_AssignFourVoices(code);
             return;
         }
     }
     if (upperRules) {
+        // The kept bass under the held notes.
         const int d = second() - low();
-        uint8_t code = 255;
+        uint8_t code = kPryneNoSet;
         if (d >= 13) {
             topSetAboveJ();
-            static constexpr uint8_t kCodes[] = {8, 9, 10, 11};
+            static constexpr uint8_t kCodes[] = {kFourKeptBassSplitUpper, kFourKeptBassClusterTop,
+                                                 kFourKeptBassClusterTopPair, kFourKeptBassClusterTopSet};
             code = kCodes[pryne_TopPairKind() & 3];
         } else if (d >= 8) {
             code = fourVoiceMid();
         } else {
-            S.H = pryne_KeysMinus(S.allNotes, S.I);
+            S.topSet = pryne_KeysMinus(S.allNotes, S.lowCluster);
             switch (pryne_TopPairKind()) {
-            case 0: code = pryne_SplitUpper(S.allNotes, S.vB); break;
-            case 1: code = octaveTopPair(false) ? 25 : 13; break;
-            case 2: code = 14; break;
-            default: code = 15; break;
+            case kTopEmpty: code = pryne_SplitUpper(S.allNotes, S.vB); break;
+            case kTopOne: code = octaveTopPair(false) ? kFourKeptBassOctaveTop : kFourKeptBassLowClusterTop; break;
+            case kTopWidePair: code = kFourKeptBassLowClusterTopPair; break;
+            default: code = kFourKeptBassLowClusterSplitTop; break;
             }
         }
-        if (code != 255) {
+        if (code != kPryneNoSet) {
             pryne_AssignFourVoices(code);
             return;
         }
     }
-    if (p == 0 || p == 13)
+    if (p == kPatMelody || p == kPatUpperVoice)
         pryne_AssignFourVoices(fourVoiceMelody());
 }

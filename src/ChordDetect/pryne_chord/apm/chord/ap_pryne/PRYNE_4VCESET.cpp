@@ -1,21 +1,26 @@
 #include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_4VCESET.h"
 
 #include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_1VCECHECK.h"
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_3VCESET.h"
 
 namespace {
 
 PryneState& S = pryne_St;
 
-uint8_t detectByFlags12(uint8_t f)
+// Group bits, short for the table below.
+constexpr uint8_t kBs = kPryneBassBit, kLo = kPryneLowerBit, kUp = kPryneUpperBit, kMe = kPryneMelodyBit;
+
+// The detect mode of a bass with lower and/or upper chord voice.
+uint8_t detectByLowerUpper(uint8_t f)
 {
-    const bool g1 = f & 2, g2 = f & 4;
-    if (g1 && g2)
-        return 0x4F;
-    if (g1)
-        return 0x2F;
-    if (g2)
-        return 0x31;
-    return 0x11;
+    const bool lower = f & kLo, upper = f & kUp;
+    if (lower && upper)
+        return kPryneDmFullChord;
+    if (lower)
+        return kPryneDmBassChord;
+    if (upper)
+        return kPryneDmUpperChord;
+    return kPryneDmMelody;
 }
 
 }  // namespace
@@ -26,10 +31,11 @@ uint8_t pryne_SplitOffTop(const PryneKeys& N, int g)
     const uint8_t bit = static_cast<uint8_t>(1u << g);
     if (pryne_CountKeys(N) >= 2) {
         const uint8_t hi = pryne_NthHighestKey(N, 0);
+        // A third on top stays in the chord; any other top note is melody.
         if (!pryne_IsThirdGap(hi - pryne_NthHighestKey(N, 1))) {
             pryne_ClearKey(S.wg[g], hi);
-            pryne_SetKey(S.wg[3], hi);
-            return bit | 8;
+            pryne_SetKey(S.wg[kPryneMelodyGroup], hi);
+            return bit | kMe;
         }
     }
     return bit;
@@ -59,8 +65,8 @@ uint8_t pryne_SplitOffTopOfTwo(const PryneKeys& N1, const PryneKeys& N2, int g1,
     if (t >= 0 && s >= 0 && !pryne_IsThirdGap(t - s)) {
         const int from = tFrom == 2 ? g2 : g1;
         pryne_ClearKey(S.wg[from], static_cast<uint8_t>(t));
-        pryne_SetKey(S.wg[3], static_cast<uint8_t>(t));
-        r |= 8;
+        pryne_SetKey(S.wg[kPryneMelodyGroup], static_cast<uint8_t>(t));
+        r |= kMe;
     }
     if (pryne_AnyKey(S.wg[g1]))
         r |= static_cast<uint8_t>(1u << g1);
@@ -73,8 +79,8 @@ void pryne_AssignFourVoices(uint8_t code)
 {
     const uint8_t a = S.slot[0], b = S.slot[1], top = S.slot[3], subtop = S.slot[4];
     const uint8_t B = S.vB;
-    auto& g = S.wg;
-    const bool e = pryne_AnyKey(S.E);
+    auto& g = S.wg;   // 0 bass, 1 lower chord voice, 2 upper chord voice, 3 melody
+    const bool e = pryne_AnyKey(S.lowerPart);
     const PryneKeys topPair = pryne_KeysOf2(top, subtop);
     const PryneKeys topOne = pryne_KeysOf(top);
     auto without = [](const PryneKeys& k, uint8_t n) {
@@ -84,137 +90,195 @@ void pryne_AssignFourVoices(uint8_t code)
     };
     uint8_t f = 0;
     switch (code) {
-    case 0:
+    case kFourBassSplitUpper:
         g[0] = pryne_KeysOf(a);
-        f = 1 | pryne_SplitOffTop(S.upperNotes, 2);
-        pryne_SetVoicing(f, a, 0x31);
+        f = kBs | pryne_SplitOffTop(S.upperNotes, kPryneUpperGroup);
+        pryne_SetVoicing(f, a, kPryneDmUpperChord);
         break;
-    case 1: g[0] = pryne_KeysOf(a); g[2] = S.J; g[3] = topOne; pryne_SetVoicing(13, a, 0x31); break;
-    case 2: g[0] = pryne_KeysOf(a); g[1] = S.J; g[3] = topPair; pryne_SetVoicing(11, a, 0x2F); break;
-    case 3:
+    case kFourBassClusterUpperTop:
+        g[0] = pryne_KeysOf(a); g[2] = S.upperCluster; g[3] = topOne;
+        pryne_SetVoicing(kBs | kUp | kMe, a, kPryneDmUpperChord);
+        break;
+    case kFourBassClusterTopPair:
+        g[0] = pryne_KeysOf(a); g[1] = S.upperCluster; g[3] = topPair;
+        pryne_SetVoicing(kBs | kLo | kMe, a, kPryneDmBassChord);
+        break;
+    case kFourBassClusterSplitTop:
         g[0] = pryne_KeysOf(a);
-        f = 1 | pryne_SplitOffTopOfTwo(S.J, S.H, 1, 2);
-        pryne_SetVoicing(f, a, 0x4F);
+        f = kBs | pryne_SplitOffTopOfTwo(S.upperCluster, S.topSet, kPryneLowerGroup, kPryneUpperGroup);
+        pryne_SetVoicing(f, a, kPryneDmFullChord);
         break;
-    case 5: g[0] = pryne_KeysOf(a); g[1] = S.J; g[3] = topOne; pryne_SetVoicing(11, a, 0x2F); break;
-    case 6: g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = topPair; pryne_SetVoicing(11, a, 0x2F); break;
-    case 7:
+    case kFourBassClusterTop:
+        g[0] = pryne_KeysOf(a); g[1] = S.upperCluster; g[3] = topOne;
+        pryne_SetVoicing(kBs | kLo | kMe, a, kPryneDmBassChord);
+        break;
+    case kFourBassSecondTopPair:
+        g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b); g[3] = topPair;
+        pryne_SetVoicing(kBs | kLo | kMe, a, kPryneDmBassChord);
+        break;
+    case kFourBassSecondSplitTop:
         g[0] = pryne_KeysOf(a); g[1] = pryne_KeysOf(b);
-        f = 3 | pryne_SplitOffTop(S.H, 2);
-        pryne_SetVoicing(f, a, 0x4F);
+        f = kBs | kLo | pryne_SplitOffTop(S.topSet, kPryneUpperGroup);
+        pryne_SetVoicing(f, a, kPryneDmFullChord);
         break;
-    case 8:
+    case kFourKeptBassSplitUpper:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a);
-        f = 3 | pryne_SplitOffTop(S.upperNotes, 2);
-        pryne_SetVoicing(f, B, 0x4F);
+        f = kBs | kLo | pryne_SplitOffTop(S.upperNotes, kPryneUpperGroup);
+        pryne_SetVoicing(f, B, kPryneDmFullChord);
         break;
-    case 9: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = topOne; pryne_SetVoicing(15, B, 0x4F); break;
-    case 10: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = topPair; pryne_SetVoicing(15, B, 0x4F); break;
-    case 11: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.J; g[3] = S.H; pryne_SetVoicing(15, B, 0x4F); break;
-    case 13: g[0] = pryne_KeysOf(B); g[1] = S.I; g[3] = topOne; pryne_SetVoicing(11, B, 0x2F); break;
-    case 14: g[0] = pryne_KeysOf(B); g[1] = S.I; g[3] = topPair; pryne_SetVoicing(11, B, 0x2F); break;
-    case 15:
+    case kFourKeptBassClusterTop:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.upperCluster; g[3] = topOne;
+        pryne_SetVoicing(kPryneAllGroups, B, kPryneDmFullChord);
+        break;
+    case kFourKeptBassClusterTopPair:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.upperCluster; g[3] = topPair;
+        pryne_SetVoicing(kPryneAllGroups, B, kPryneDmFullChord);
+        break;
+    case kFourKeptBassClusterTopSet:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf(a); g[2] = S.upperCluster; g[3] = S.topSet;
+        pryne_SetVoicing(kPryneAllGroups, B, kPryneDmFullChord);
+        break;
+    case kFourKeptBassLowClusterTop:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowCluster; g[3] = topOne;
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kFourKeptBassLowClusterTopPair:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowCluster; g[3] = topPair;
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kFourKeptBassLowClusterSplitTop:
         g[0] = pryne_KeysOf(B);
-        f = 1 | pryne_SplitOffTopOfTwo(S.I, S.H, 1, 2);
-        pryne_SetVoicing(f, B, 0x4F);
+        f = kBs | pryne_SplitOffTopOfTwo(S.lowCluster, S.topSet, kPryneLowerGroup, kPryneUpperGroup);
+        pryne_SetVoicing(f, B, kPryneDmFullChord);
         break;
-    case 16: g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b); g[3] = topPair; pryne_SetVoicing(11, B, 0x2F); break;
-    case 17:
+    case kFourKeptBassLowPairTopPair:
+        g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b); g[3] = topPair;
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kFourKeptBassLowPairSplitTop:
         g[0] = pryne_KeysOf(B); g[1] = pryne_KeysOf2(a, b);
-        f = 3 | pryne_SplitOffTop(S.H, 2);
-        pryne_SetVoicing(f, B, 0x4F);
+        f = kBs | kLo | pryne_SplitOffTop(S.topSet, kPryneUpperGroup);
+        pryne_SetVoicing(f, B, kPryneDmFullChord);
         break;
-    case 18:
-        f = pryne_SplitOffTop(S.allNotes, 1);
-        pryne_SetVoicing(f, kNoNote, 0x2F);
+    case kFourSplitAll:
+        f = pryne_SplitOffTop(S.allNotes, kPryneLowerGroup);
+        pryne_SetVoicing(f, kNoNote, kPryneDmBassChord);
         break;
-    case 19: g[1] = S.I; g[3] = topOne; pryne_SetVoicing(10, kNoNote, 0x2F); break;
-    case 20: g[1] = S.I; g[3] = topPair; pryne_SetVoicing(10, kNoNote, 0x2F); break;
-    case 21:
-        f = pryne_SplitOffTopOfTwo(S.I, S.H, 1, 2);
-        pryne_SetVoicing(f, kNoNote, 0x4F);
+    case kFourLowClusterTop:
+        g[1] = S.lowCluster; g[3] = topOne;
+        pryne_SetVoicing(kLo | kMe, kNoNote, kPryneDmBassChord);
         break;
-    case 22: g[1] = pryne_KeysOf2(a, b); g[3] = topPair; pryne_SetVoicing(10, kNoNote, 0x2F); break;
-    case 23:
+    case kFourLowClusterTopPair:
+        g[1] = S.lowCluster; g[3] = topPair;
+        pryne_SetVoicing(kLo | kMe, kNoNote, kPryneDmBassChord);
+        break;
+    case kFourLowClusterSplitTop:
+        f = pryne_SplitOffTopOfTwo(S.lowCluster, S.topSet, kPryneLowerGroup, kPryneUpperGroup);
+        pryne_SetVoicing(f, kNoNote, kPryneDmFullChord);
+        break;
+    case kFourLowPairTopPair:
+        g[1] = pryne_KeysOf2(a, b); g[3] = topPair;
+        pryne_SetVoicing(kLo | kMe, kNoNote, kPryneDmBassChord);
+        break;
+    case kFourLowPairSplitTop:
         g[1] = pryne_KeysOf2(a, b);
-        f = 2 | pryne_SplitOffTop(S.H, 2);
-        pryne_SetVoicing(f, kNoNote, 0x4F);
+        f = kLo | pryne_SplitOffTop(S.topSet, kPryneUpperGroup);
+        pryne_SetVoicing(f, kNoNote, kPryneDmFullChord);
         break;
-    case 24: g[0] = pryne_KeysOf(a); g[1] = without(S.J, subtop); g[3] = topPair; pryne_SetVoicing(11, a, 0x2F); break;
-    case 25: g[0] = pryne_KeysOf(B); g[1] = without(S.I, subtop); g[3] = topPair; pryne_SetVoicing(11, B, 0x2F); break;
-    case 26: g[1] = without(S.I, subtop); g[3] = topPair; pryne_SetVoicing(10, kNoNote, 0x2F); break;
-    case 28:
+    // An octave on top: both its notes are melody, the lower one taken out of the chord.
+    case kFourBassOctaveTop:
+        g[0] = pryne_KeysOf(a); g[1] = without(S.upperCluster, subtop); g[3] = topPair;
+        pryne_SetVoicing(kBs | kLo | kMe, a, kPryneDmBassChord);
+        break;
+    case kFourKeptBassOctaveTop:
+        g[0] = pryne_KeysOf(B); g[1] = without(S.lowCluster, subtop); g[3] = topPair;
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
+    case kFourOctaveTop:
+        g[1] = without(S.lowCluster, subtop); g[3] = topPair;
+        pryne_SetVoicing(kLo | kMe, kNoNote, kPryneDmBassChord);
+        break;
+    case kSplitLowerOnly:
         g[0] = pryne_KeysOf(B);
-        f = 1 | pryne_SplitOffTop(S.E, 1);
-        pryne_SetVoicing(f, B, 0x2F);
+        f = kBs | pryne_SplitOffTop(S.lowerPart, kPryneLowerGroup);
+        pryne_SetVoicing(f, B, kPryneDmBassChord);
         break;
-    case 29:
-        g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = pryne_KeysOf(S.splitTop);
-        pryne_SetVoicing(11, B, 0x2F);
+    case kSplitTopMelody:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[3] = pryne_KeysOf(S.splitTop);
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
         break;
-    case 30:
-    case 31: {
+    case kSplitTopUpper:
+    case kSplitUpperPart: {
         g[0] = pryne_KeysOf(B);
-        const PryneKeys second = code == 30 ? pryne_KeysOf(S.splitTop) : S.G;
-        f = 1 | pryne_SplitOffTopOfTwo(S.E, second, 1, 2);
-        pryne_SetVoicing(f, B, detectByFlags12(f));
+        const PryneKeys second = code == kSplitTopUpper ? pryne_KeysOf(S.splitTop) : S.upperPart;
+        f = kBs | pryne_SplitOffTopOfTwo(S.lowerPart, second, kPryneLowerGroup, kPryneUpperGroup);
+        pryne_SetVoicing(f, B, detectByLowerUpper(f));
         break;
     }
-    case 32:
-        g[0] = pryne_KeysOf(B); g[2] = S.G; g[3] = pryne_KeysOf(S.splitTop);
+    case kSplitUpperAndTop:
+        g[0] = pryne_KeysOf(B); g[2] = S.upperPart; g[3] = pryne_KeysOf(S.splitTop);
         if (e)
-            g[1] = S.E;
-        pryne_SetVoicing(e ? 15 : 13, B, e ? 0x4F : 0x31);
+            g[1] = S.lowerPart;
+        pryne_SetVoicing(e ? kPryneAllGroups : (kBs | kUp | kMe), B, e ? kPryneDmFullChord : kPryneDmUpperChord);
         break;
-    case 40:
-    case 41: {
+    // A far bass: the kept bass, when it is another note, becomes the lower chord voice.
+    case kFourFarBassSplitUpper:
+    case kFourFarBassClusterTop: {
         g[0] = pryne_KeysOf(a);
-        const bool extra = S.vcePat != 2 && a != B && B != kNoNote;
-        if (code == 40) {
-            f = 1 | pryne_SplitOffTop(S.upperNotes, 2);
+        const bool extra = S.vcePat != kPatBass && a != B && B != kNoNote;
+        if (code == kFourFarBassSplitUpper) {
+            f = kBs | pryne_SplitOffTop(S.upperNotes, kPryneUpperGroup);
         } else {
-            g[2] = S.J;
+            g[2] = S.upperCluster;
             g[3] = topOne;
-            f = 13;
+            f = kBs | kUp | kMe;
         }
         if (extra) {
             g[1] = pryne_KeysOf(B);
-            f |= 2;
+            f |= kLo;
         }
-        pryne_SetVoicing(f, a, extra ? 0x4F : 0x31);
+        pryne_SetVoicing(f, a, extra ? kPryneDmFullChord : kPryneDmUpperChord);
         break;
     }
-    case 50:
-        g[0] = pryne_KeysOf(B); g[1] = S.E; g[2] = S.G; g[3] = S.F;
-        f = 1 | (e ? 2 : 0) | (pryne_AnyKey(S.G) ? 4 : 0) | (pryne_AnyKey(S.F) ? 8 : 0);
-        pryne_SetVoicing(f, B, f == 15 ? 0x4F : f == 13 ? 0x31 : 0x2F);
+    case kSplitThreeParts:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[2] = S.upperPart; g[3] = S.melodyPart;
+        f = kBs | (e ? kLo : 0) | (pryne_AnyKey(S.upperPart) ? kUp : 0) | (pryne_AnyKey(S.melodyPart) ? kMe : 0);
+        pryne_SetVoicing(f, B,
+                         f == kPryneAllGroups     ? kPryneDmFullChord
+                         : f == (kBs | kUp | kMe) ? kPryneDmUpperChord
+                                                  : kPryneDmBassChord);
         break;
-    case 51: {
+    case kSplitWideUpper: {
         g[0] = pryne_KeysOf(B);
-        const bool gg = pryne_AnyKey(S.G);
+        const bool gg = pryne_AnyKey(S.upperPart);
         uint8_t detect = S.wDetectMode;
         if (e && !gg) {
-            f = 1 | pryne_SplitOffTop(S.E, 1);
-            detect = 0x2F;
+            f = kBs | pryne_SplitOffTop(S.lowerPart, kPryneLowerGroup);
+            detect = kPryneDmBassChord;
         } else if (gg && !e) {
-            f = 1 | pryne_SplitOffTop(S.G, 2);
-            detect = 0x31;
+            f = kBs | pryne_SplitOffTop(S.upperPart, kPryneUpperGroup);
+            detect = kPryneDmUpperChord;
         } else {
-            f = 1 | pryne_SplitOffTopOfTwo(S.E, S.G, 1, 2);
+            f = kBs | pryne_SplitOffTopOfTwo(S.lowerPart, S.upperPart, kPryneLowerGroup, kPryneUpperGroup);
             switch (f) {
-            case 7: case 15: detect = 0x4F; break;
-            case 9: detect = 0x1F; break;
-            case 11: detect = 0x2F; break;
-            case 13: detect = 0x3F; break;
-            default: break;
+            case kBs | kLo | kUp:
+            case kPryneAllGroups: detect = kPryneDmFullChord; break;
+            case kBs | kLo | kMe: detect = kPryneDmBassChord; break;
+            // A part emptied by the split top keeps the chord nibble.
+            case kBs | kMe: detect = kPryneDetectMelody | kPryneVoicedChord; break;
+            case kBs | kUp | kMe: detect = kPryneDetectMelodyChord | kPryneVoicedChord; break;
+            default: break;   // nothing to split: the last detect mode stays
             }
         }
         pryne_SetVoicing(f, B, detect);
         break;
     }
-    case 52: g[0] = pryne_KeysOf(B); g[1] = S.E; g[3] = S.F; pryne_SetVoicing(11, B, 0x2F); break;
+    case kSplitLowerMelody:
+        g[0] = pryne_KeysOf(B); g[1] = S.lowerPart; g[3] = S.melodyPart;
+        pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
+        break;
     default:
-        S.wFlags = 0;
+        S.wFlags = 0;   // no case: every group stays empty
         break;
     }
 }

@@ -14,13 +14,13 @@ PryneState& S = pryne_St;
 PryneChordDetectInfo lowestThreeInfo()
 {
     PryneKeys notes;
-    pryne_GroupsNotes(0x07, S.voicing, notes);
+    pryne_GroupsNotes(kPryneBassBit | kPryneLowerBit | kPryneUpperBit, S.voicing, notes);
     PryneChordDetectInfo info{};
-    info.groups = 0x07;
+    info.groups = kPryneBassBit | kPryneLowerBit | kPryneUpperBit;
     for (int k = 0; k < 128 && pryne_PcCount(info.notes) < 3; ++k)
         if (pryne_IsKeyOn(notes, static_cast<uint8_t>(k)))
             info.notes |= pryne_PcBitOfKey(static_cast<uint8_t>(k));
-    info.bass = pryne_GroupsLowestBassBit(0x07, S.voicing);
+    info.bass = pryne_GroupsLowestBassBit(kPryneBassBit | kPryneLowerBit | kPryneUpperBit, S.voicing);
     info.intervals = pryne_RotateDown(info.notes, pryne_LowestPc(info.bass));
     return info;
 }
@@ -31,7 +31,7 @@ void withBass(PryneChordDetectResult& out)
     bool toStep3 = false;
     // Step 1: group 1 doubles the bass.
     if (g[1].pcCount == 1 && g[1].pcMask == g[0].loBit) {
-        PryneChordDetectInfo info = pryne_InfoOver(0x0C);
+        PryneChordDetectInfo info = pryne_InfoOver(kPryneUpperBit | kPryneMelodyBit);
         const uint8_t decided = pryne_Detect3Split(info, 0);
         out = info.result;
         if (decided)
@@ -41,10 +41,10 @@ void withBass(PryneChordDetectResult& out)
     }
     if (!toStep3) {
         PryneKeys voiced;
-        pryne_GroupsNotes(0x0F, S.voicing, voiced);
+        pryne_GroupsNotes(kPryneAllGroups, S.voicing, voiced);
         if (pryne_IsSubset(voiced, S.keyOn)) {
-            PryneChordDetectInfo info = pryne_InfoOver(0x0F);
-            const bool melodyOnlyAbove = (S.voicing.flags & 8) && !(S.voicing.flags & 4);
+            PryneChordDetectInfo info = pryne_InfoOver(kPryneAllGroups);
+            const bool melodyOnlyAbove = (S.voicing.flags & kPryneMelodyBit) && !(S.voicing.flags & kPryneUpperBit);
             if (pryne_NewChordSet() && pryne_PcCount(info.notes) > 2 &&
                 (!melodyOnlyAbove || g[0].lo != S.last8.group[0].lo)) {
                 const uint8_t decided = pryne_Detect3Upper(info);
@@ -53,13 +53,13 @@ void withBass(PryneChordDetectResult& out)
                     return;
             }
         } else {
-            S.competeGroups = 0x0F;
+            S.competeGroups = kPryneAllGroups;
             pryne_ClearResult(out);
         }
     }
     // Step 3: bass and lower voice.
     {
-        PryneChordDetectInfo info = pryne_InfoOver(0x03);
+        PryneChordDetectInfo info = pryne_InfoOver(kPryneBassBit | kPryneLowerBit);
         if (pryne_PcCount(info.notes) > 2 && pryne_Detect3(info)) {
             if (S.mode & 0x0A)
                 info.result.kind = 3;
@@ -71,7 +71,7 @@ void withBass(PryneChordDetectResult& out)
     }
     // Step 4: bass, lower and upper voice.
     {
-        PryneChordDetectInfo info = pryne_InfoOver(0x07);
+        PryneChordDetectInfo info = pryne_InfoOver(kPryneBassBit | kPryneLowerBit | kPryneUpperBit);
         if (pryne_PcCount(info.notes) < 3 || (S.mode & 0x0A)) {
             out = info.result;
         } else if (pryne_Detect3(info)) {
@@ -96,7 +96,7 @@ void withBass(PryneChordDetectResult& out)
         }
     }
     // Step 5: bass and lower voice as a dyad or a single note.
-    PryneChordDetectInfo info = pryne_InfoOver(0x03);
+    PryneChordDetectInfo info = pryne_InfoOver(kPryneBassBit | kPryneLowerBit);
     const int n = pryne_PcCount(info.notes);
     if (n == 2) {
         pryne_Detect2Main(info, 1);
@@ -111,12 +111,12 @@ void withBass(PryneChordDetectResult& out)
 void pryne_BassChordDetect(PryneChordDetectResult& out)
 {
     pryne_ClearResult(out);
-    if (S.voicing.flags & 1) {
+    if (S.voicing.flags & kPryneBassBit) {
         withBass(out);
         return;
     }
     {
-        PryneChordDetectInfo info = pryne_InfoOver(0x02);
+        PryneChordDetectInfo info = pryne_InfoOver(kPryneLowerBit);
         if (pryne_PcCount(info.notes) > 2 && pryne_Detect3(info)) {
             info.result.kind = 4;
             out = info.result;
@@ -125,7 +125,7 @@ void pryne_BassChordDetect(PryneChordDetectResult& out)
         info.result.kind = 0;
         out = info.result;
     }
-    PryneChordDetectInfo info = pryne_InfoOver(0x06);
+    PryneChordDetectInfo info = pryne_InfoOver(kPryneLowerBit | kPryneUpperBit);
     pryne_DetectByCount(info, pryne_Detect2Weak, 4, 0);
     out = info.result;
 }

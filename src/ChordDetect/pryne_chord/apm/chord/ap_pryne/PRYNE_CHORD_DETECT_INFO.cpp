@@ -63,7 +63,8 @@ void pryne_MakeDetectInfo(uint8_t groups, PryneChordDetectInfo& info)
     info.bass = pryne_LowestKeyPcBit(notes);
     const auto shift = pryne_LowestPc(info.bass);
     info.intervals = pryne_RotateDown(info.notes, shift);
-    info.others = pryne_RotateDown(pryne_GroupsPcMask(static_cast<uint8_t>(~groups & 0x0F), S.voicing), shift);
+    const auto otherGroups = static_cast<uint8_t>(~groups & kPryneAllGroups);
+    info.others = pryne_RotateDown(pryne_GroupsPcMask(otherGroups, S.voicing), shift);
     info.groups = groups;
 }
 
@@ -87,7 +88,7 @@ uint8_t pryne_CompeteCheck(uint16_t c, uint16_t o, uint8_t variant)
 uint8_t pryne_CheckResultCompete(uint8_t variant, const PryneChordDetectInfo& info)
 {
     const auto& ch = info.result.chord;
-    const uint16_t other = pryne_GroupsPcMask(static_cast<uint8_t>(~S.competeGroups & 0x0F), S.voicing);
+    const uint16_t other = pryne_GroupsPcMask(static_cast<uint8_t>(~S.competeGroups & kPryneAllGroups), S.voicing);
     const uint16_t o = pryne_RotateDown(other, pryne_LowestPc(ch.root)) & static_cast<uint16_t>(~ch.intervals);
     return pryne_CompeteCheck(ch.intervals, o, variant);
 }

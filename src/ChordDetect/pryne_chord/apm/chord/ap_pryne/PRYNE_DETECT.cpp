@@ -10,7 +10,7 @@ PryneState& S = pryne_St;
 
 bool last8UsedLowerGroups()
 {
-    return (S.last8.flags & 7) != 0;
+    return (S.last8.flags & (kPryneBassBit | kPryneLowerBit | kPryneUpperBit)) != 0;
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ uint8_t pryne_Detect3(PryneChordDetectInfo& info)
 
 uint8_t pryne_Detect3Upper(PryneChordDetectInfo& info)
 {
-    if (S.preKeyNum > 0 && (S.pre.flags & 0x0F) != 8 && S.keyOnNum >= 3 && pryne_KeepForBassChord(info.notes)) {
+    if (S.preKeyNum > 0 && (S.pre.flags & kPryneAllGroups) != kPryneMelodyBit && S.keyOnNum >= 3 &&
+        pryne_KeepForBassChord(info.notes)) {
         info.result.kind = 0;
         return 1;
     }
@@ -81,7 +82,7 @@ uint8_t pryne_Detect3Split(PryneChordDetectInfo& info, uint8_t legatoSwitch)
 {
     if (pryne_PcCount(info.notes) < 3 || (legatoSwitch && (S.mode & 0x0A)))
         return 0;
-    S.competeGroups = 0x0F;
+    S.competeGroups = kPryneAllGroups;
     const uint8_t a = pryne_KeepForUpper(S.voicing.group[2].pcMask, info.notes);
     if (a) {
         pryne_ApplyKeep(a, info);

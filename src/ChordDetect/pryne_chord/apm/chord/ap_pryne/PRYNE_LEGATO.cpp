@@ -47,7 +47,7 @@ bool windowTest(const PryneKeys& preUpper, uint8_t c)
 void upperLegatoRule()
 {
     const auto& P = S.pre;
-    if (!(P.flags & 0x0C))
+    if (!(P.flags & (kPryneUpperBit | kPryneMelodyBit)))
         return;
     PryneKeys preUpper = pryne_KeysUnion(P.group[2].notes, P.group[3].notes);
     if (!pryne_AnyKey(preUpper) || !pryne_IsSubset(preUpper, S.keyOn))
@@ -55,14 +55,14 @@ void upperLegatoRule()
     const uint8_t cand = pryne_HighestKey(preUpper, kNoNote);
     S.legatoCand = cand;
     bool holds = false;
-    if (P.flags & 4) {
+    if (P.flags & kPryneUpperBit) {
         const uint8_t from = pryne_LowestKey(preUpper, kNoNote);
         pryne_ClearKeys(S.legatoWin);
         pryne_OrKeysAbove(S.legatoWin, S.keyOn, static_cast<uint8_t>(from - 1));
         if (from == 0)
             S.legatoWin = S.keyOn;
         PryneKeys l8All;
-        pryne_GroupsNotes(0x0F, S.last8, l8All);
+        pryne_GroupsNotes(kPryneAllGroups, S.last8, l8All);
         holds = windowTest(preUpper, cand) &&
                 (!pryne_IsKeyOn(l8All, cand) || pryne_CountKeysAbove(l8All, cand) != 1);
     } else {
@@ -72,7 +72,7 @@ void upperLegatoRule()
         pryne_ClearKeys(S.allNotes);
         pryne_ClearKeys(S.upperNotes);
         int b;
-        if (P.flags & 3) {
+        if (P.flags & (kPryneBassBit | kPryneLowerBit)) {
             PryneKeys low01 = pryne_KeysUnion(P.group[0].notes, P.group[1].notes);
             const int hi01 = pryne_X0(pryne_HighestKey(low01, kNoNote));
             b = S.slot[4];
@@ -165,7 +165,8 @@ void pryne_LegatoHandling()
             S.holdOff = 2;
             const uint8_t c = S.legatoCand;
             auto& g3 = S.last8.group[3];
-            if ((S.legatoState & 0xF0) && !(S.last8.flags & 8) && c != kNoNote && pryne_IsKeyOn(S.keyOn, c)) {
+            if ((S.legatoState & 0xF0) && !(S.last8.flags & kPryneMelodyBit) && c != kNoNote &&
+                pryne_IsKeyOn(S.keyOn, c)) {
                 S.last8.flags |= 8;
                 pryne_SetKey(g3.notes, c);
                 pryne_SetGroup(g3, g3.notes);

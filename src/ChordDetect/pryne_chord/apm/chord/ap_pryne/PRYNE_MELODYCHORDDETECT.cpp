@@ -13,10 +13,10 @@ void pryne_MelodyChordDetect(PryneChordDetectResult& out)
 {
     pryne_ClearResult(out);
     const auto& g = S.voicing.group;
-    if (!(S.voicing.flags & 1)) {
+    if (!(S.voicing.flags & kPryneBassBit)) {
         PryneChordDetectInfo A;
-        pryne_MakeDetectInfo(0x0C, A);
-        PryneChordDetectInfo Binfo = pryne_InfoOver(0x04);
+        pryne_MakeDetectInfo(kPryneUpperBit | kPryneMelodyBit, A);
+        PryneChordDetectInfo Binfo = pryne_InfoOver(kPryneUpperBit);
         if (pryne_PcCount(A.notes) < 3) {
             switch (pryne_PcCount(Binfo.notes)) {
             case 0:
@@ -52,12 +52,12 @@ void pryne_MelodyChordDetect(PryneChordDetectResult& out)
         out = Binfo.result;
         return;
     }
-    PryneChordDetectInfo upper = pryne_InfoOver(0x0C);
+    PryneChordDetectInfo upper = pryne_InfoOver(kPryneUpperBit | kPryneMelodyBit);
     const uint8_t decided = pryne_Detect3Split(upper, 1);
     out = upper.result;
     if (decided)
         return;
-    PryneChordDetectInfo info = pryne_InfoOver(0x05);
+    PryneChordDetectInfo info = pryne_InfoOver(kPryneBassBit | kPryneUpperBit);
     pryne_DetectByCount(info, [](PryneChordDetectInfo& i) { return pryne_Detect2Main(i, 0); }, 3, 2);
     out = info.result;
 }

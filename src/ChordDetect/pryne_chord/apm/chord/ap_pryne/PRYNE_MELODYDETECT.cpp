@@ -20,14 +20,14 @@ int mod12(int d)
 bool dyadTest(int n, PryneChordDetectResult& out)
 {
     const auto& g0 = S.voicing.group[0];
-    S.competeGroups = 0x09;
+    S.competeGroups = kPryneBassBit | kPryneMelodyBit;
     PryneChordDetectInfo info{};
-    info.groups = 0x09;
+    info.groups = kPryneBassBit | kPryneMelodyBit;
     info.bass = g0.loBit;
     info.notes = static_cast<uint16_t>(pryne_PcBitOfKey(static_cast<uint8_t>(n)) | g0.loBit);
     const auto shift = pryne_LowestPc(info.bass);
     info.intervals = pryne_RotateDown(info.notes, shift);
-    info.others = pryne_RotateDown(pryne_GroupsPcMask(0x06, S.voicing), shift);
+    info.others = pryne_RotateDown(pryne_GroupsPcMask(kPryneLowerBit | kPryneUpperBit, S.voicing), shift);
     const uint8_t decided = pryne_Detect2(info);
     out = info.result;
     return decided != 0;
@@ -64,13 +64,14 @@ void withBass(PryneChordDetectResult& out)
         if ((d == 3 || d == 4 || d == 7) && dyadTest(L, out))
             return;
     }
-    S.competeGroups = 0x01;
+    S.competeGroups = kPryneBassBit;
     PryneChordDetectInfo info{};
-    info.groups = 0x01;
+    info.groups = kPryneBassBit;
     info.bass = b;
     info.notes = b;
     info.intervals = 0x001;
-    info.others = pryne_RotateDown(pryne_GroupsPcMask(0x0E, S.voicing), pryne_LowestPc(b));
+    const uint8_t others = kPryneLowerBit | kPryneUpperBit | kPryneMelodyBit;
+    info.others = pryne_RotateDown(pryne_GroupsPcMask(others, S.voicing), pryne_LowestPc(b));
     pryne_Chrd1(info);
     out = info.result;
 }
@@ -85,18 +86,19 @@ void pryne_MelodyDetect(PryneChordDetectResult& out)
     const bool sameBass = lastLo != kNoNote && v.group[0].lo == lastLo;
     const bool quietPre = !S.partialHist && (pryne_AnyCommonKey(S.preKeys, v.group[0].notes) ||
                                               pryne_AnyCommonKey(S.preKeys, v.group[3].notes));
-    if (!S.strong && !pryne_IsBarStart() && sameBass && (S.last8.flags & 7) &&
+    const bool l8Chord = (S.last8.flags & (kPryneBassBit | kPryneLowerBit | kPryneUpperBit)) != 0;
+    if (!S.strong && !pryne_IsBarStart() && sameBass && l8Chord &&
         (pryne_IsOffBeat() || quietPre))
         return;   // nothing new: keep
-    if (!(v.flags & 8)) {
-        S.competeGroups = 0x01;
+    if (!(v.flags & kPryneMelodyBit)) {
+        S.competeGroups = kPryneBassBit;
         PryneChordDetectInfo info;
-        pryne_MakeDetectInfo(0x01, info);
+        pryne_MakeDetectInfo(kPryneBassBit, info);
         pryne_Chrd1(info);
         out = info.result;
         return;
     }
-    if (!(v.flags & 1))
+    if (!(v.flags & kPryneBassBit))
         return;
     withBass(out);
 }

@@ -30,7 +30,7 @@ void resetStepSlots()
     pryne_ClearKeys(S.allNotes);
     pryne_ClearKeys(S.upperNotes);
     pryne_ClearKeys(S.legatoWin);
-    S.vcePat = 0xFF;
+    S.vcePat = kPatNone;
     S.competeGroups = 0xFF;
     if (pryne_IsBarStart()) {
         S.bassNote1 = S.bassNote2 = kNoNote;
@@ -94,7 +94,7 @@ void noNoteVoicing()
     if (pryne_IsBarStart()) {
         if (S.silentBar) {
             clearWorkingGroups();
-            S.wDetectMode = 0x10;
+            S.wDetectMode = kPryneDmBass;
             S.wBass = kNoNote;
             storeWorkingVoicing();
             return;
@@ -106,15 +106,18 @@ void noNoteVoicing()
         S.wFlags = S.last8.flags;
         for (int g = 0; g < 4; ++g)
             S.wg[g] = S.last8.group[g].notes;
-    } else if (S.last8.flags & 1) {
-        S.wFlags = S.last8.flags & ~2;
+    } else if (S.last8.flags & kPryneBassBit) {
+        // On the beat the bass stays and the lower chord voice is let go.
+        S.wFlags = S.last8.flags & ~kPryneLowerBit;
         S.wg[0] = S.last8.group[0].notes;
         pryne_ClearKeys(S.wg[1]);
         S.wg[2] = S.last8.group[2].notes;
         S.wg[3] = S.last8.group[3].notes;
-        S.wDetectMode = (S.last8.flags & 4) ? 0x31 : (S.last8.flags & 8) ? 0x11 : 0x10;
+        S.wDetectMode = (S.last8.flags & kPryneUpperBit)    ? kPryneDmUpperChord
+                        : (S.last8.flags & kPryneMelodyBit) ? kPryneDmMelody
+                                                            : kPryneDmBass;
     } else {
-        S.wDetectMode = 0x10;
+        S.wDetectMode = kPryneDmBass;
         clearWorkingGroups();
     }
     storeWorkingVoicing();
@@ -268,7 +271,7 @@ void pryne_Init()
     pryne_ClearKeys(S.delayKeys);
     pryne_ClearKeys(S.delayKeysOld);
     S.keyOnNum = S.preKeyNum = 0;
-    S.detectMode = S.wDetectMode = 0x10;
+    S.detectMode = S.wDetectMode = kPryneDmBass;
     S.strong = 1;
     S.bassNote = S.bassNote2 = S.wBass = S.vB = kNoNote;
     S.legatoNote = S.prevLegatoNote = kNoNote;
@@ -336,7 +339,8 @@ void pryne_VoiceByCount()
     pryne_UpdateNewChordMark();
     clearWorkingGroups();
     // Scratch sets start empty so nothing of an earlier step leaks into this voicing.
-    for (PryneKeys* k : {&S.C, &S.D, &S.E, &S.F, &S.G, &S.H, &S.I, &S.J})
+    for (PryneKeys* k : {&S.carry, &S.chordVoice, &S.lowerPart, &S.melodyPart, &S.upperPart, &S.topSet, &S.lowCluster,
+                         &S.upperCluster})
         pryne_ClearKeys(*k);
     S.wFlags = 0;
     S.vB = S.bassNote;
@@ -376,18 +380,18 @@ void pryne_DetectAndApply()
 {
     S.partial = 0;
     PryneChordDetectResult res{};
-    switch (S.detectMode >> 4) {
-    case 1:
+    switch (pryne_Detector(S.detectMode)) {
+    case kPryneDetectMelody:
         pryne_MelodyDetect(res);
         break;
-    case 2:
-    case 4:
+    case kPryneDetectBassChord:
+    case kPryneDetectBassTwoChords:
         pryne_BassChordDetect(res);
         break;
-    case 3:
+    case kPryneDetectMelodyChord:
         pryne_MelodyChordDetect(res);
         break;
-    default:
+    default:   // no detector: the result stays kind 0, the previous chord
         break;
     }
     switch (res.kind) {
@@ -438,7 +442,7 @@ void pryne_AddTensionMarks(PryneChordData& chord)
 
     if (pryne_SameChord(chord, S.lastChord) && chord.tension != 0)
         return;
-    const uint16_t v = pryne_RotateDown(pryne_GroupsPcMask(0x0F, S.voicing), static_cast<uint8_t>(r));
+    const uint16_t v = pryne_RotateDown(pryne_GroupsPcMask(kPryneAllGroups, S.voicing), static_cast<uint8_t>(r));
     auto has = [](uint16_t m, int i) { return (m >> i) & 1; };
     auto add = [&](int i) {
         chord.intervals |= static_cast<uint16_t>(1u << i);

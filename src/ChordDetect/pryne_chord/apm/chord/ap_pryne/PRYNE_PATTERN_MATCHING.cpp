@@ -248,7 +248,7 @@ uint8_t pryne_MatchInversion(PryneChordDetectInfo& info)
     if (i < 0)
         return 0;
     uint8_t kind = pryne_DecideBassKind();
-    if ((S.voicing.flags & 1) && kind == 4 && S.voicing.group[0].lo != kNoNote && S.slot[3] != kNoNote &&
+    if ((S.voicing.flags & kPryneBassBit) && kind == 4 && S.voicing.group[0].lo != kNoNote && S.slot[3] != kNoNote &&
         S.slot[3] - S.voicing.group[0].lo > 35)
         kind = 6;
     setResult(info, kInversion[i], s, kind);

@@ -50,6 +50,73 @@ struct PryneChordDetectInfo {
 enum : uint8_t { kPryneJust = 0, kPryneDelay = 1, kPrynePre = 16 };
 constexpr uint8_t kNoNote = 255;
 
+// Voice groups, the index into PryneVoicingInfo::group and the working groups.
+enum PryneGroup : int {
+    kPryneBassGroup = 0,     // a low note played apart from the chord
+    kPryneLowerGroup = 1,    // the lower chord voice
+    kPryneUpperGroup = 2,    // the upper chord voice
+    kPryneMelodyGroup = 3,   // a top note split off from the chord
+};
+
+// Group bits: bit g stands for group g, in the voicing flags (the non-empty
+// groups) and in every group selection (detect infos, compete groups).
+constexpr uint8_t kPryneBassBit = 1u << kPryneBassGroup;
+constexpr uint8_t kPryneLowerBit = 1u << kPryneLowerGroup;
+constexpr uint8_t kPryneUpperBit = 1u << kPryneUpperGroup;
+constexpr uint8_t kPryneMelodyBit = 1u << kPryneMelodyGroup;
+constexpr uint8_t kPryneAllGroups = 0x0F;
+
+// Detect mode: the high nibble picks the detector the step runs; the low
+// nibble says what the voicing held, and is what the next step's one-voice
+// rules read back.
+constexpr uint8_t kPryneDetectorMask = 0xF0;
+constexpr uint8_t kPryneDetectMelody = 0x10;          // melody detector
+constexpr uint8_t kPryneDetectBassChord = 0x20;       // bass-and-chord detector
+constexpr uint8_t kPryneDetectMelodyChord = 0x30;     // melody-and-chord detector
+constexpr uint8_t kPryneDetectBassTwoChords = 0x40;   // bass-and-chord, lower and upper voice
+constexpr uint8_t kPryneVoicedMask = 0x0F;
+constexpr uint8_t kPryneVoicedBass = 0x00;    // a bass alone, or nothing
+constexpr uint8_t kPryneVoicedUpper = 0x01;   // voices above the bass, no lower chord voice
+constexpr uint8_t kPryneVoicedChord = 0x0F;   // a lower chord voice
+// The detect modes the voicings store.
+constexpr uint8_t kPryneDmBass = kPryneDetectMelody | kPryneVoicedBass;                 // 0x10
+constexpr uint8_t kPryneDmMelody = kPryneDetectMelody | kPryneVoicedUpper;              // 0x11
+constexpr uint8_t kPryneDmBassChord = kPryneDetectBassChord | kPryneVoicedChord;        // 0x2F
+constexpr uint8_t kPryneDmUpperChord = kPryneDetectMelodyChord | kPryneVoicedUpper;     // 0x31
+constexpr uint8_t kPryneDmFullChord = kPryneDetectBassTwoChords | kPryneVoicedChord;    // 0x4F
+
+inline uint8_t pryne_Detector(uint8_t detectMode)
+{
+    return detectMode & kPryneDetectorMask;
+}
+inline uint8_t pryne_Voiced(uint8_t detectMode)
+{
+    return detectMode & kPryneVoicedMask;
+}
+
+// Voice-pattern codes: what the one-voice analysis makes of the lowest held
+// note (B is the bass carried from the previous step).
+enum PryneVcePat : uint8_t {
+    kPatMelody = 0,           // the note alone, as melody
+    kPatBassLower = 1,        // B kept, the note as lower chord voice
+    kPatBass = 2,             // the note is the bass (or B, with the bass-note flag)
+    kPatBassMelody = 3,       // B kept, the note as melody
+    kPatUnused4 = 4,          // never set; the multi-voice rules treat it as 3
+    kPatBassBelow = 5,        // the note is a new bass under B, B becomes chord voice
+    kPatHeldChord = 6,        // B kept with the previous chord voice
+    kPatBassBelowChord = 7,   // a new bass under B and the previous chord voice
+    kPatChordCarry = 8,       // B kept, the note joins the previous chord voice (carry set)
+    kPatUpperCarry = 9,       // the same, the note above the previous chord voice
+    kPatMelodyOverChord = 10, // B kept, the note as melody over the previous chord voice
+    kPatRepeatBass = 11,      // the note repeats B under a chord voice, not at a bar start
+    kPatRepeatBassOff = 12,   // the note repeats B off the beat after a bass or a melody
+    kPatUpperVoice = 13,      // the note as upper chord voice; never set by the rules
+    kPatNone = 255,
+};
+
+// A set code no table knows: nothing is assigned.
+constexpr uint8_t kPryneNoSet = 255;
+
 struct PryneState {
     // Input ring: bit 7 = note on, bits 0-6 = note.
     uint8_t midiIn[64];
@@ -99,9 +166,16 @@ struct PryneState {
         PryneChordData lastChord;
     } saved;
 
-    // Per-step scratch of the analyses.
+    // Per-step scratch of the analyses (the letters are the rule texts' names).
     uint8_t vcePat, bassNoteFlag, appendFlag, splitTop;
-    PryneKeys C, D, E, F, G, H, I, J;
+    PryneKeys carry;          // C: the previous chord voice plus the low note
+    PryneKeys chordVoice;     // D: the two-voice chord set
+    PryneKeys lowerPart;      // E: split of upper notes, the lower chord part
+    PryneKeys melodyPart;     // F: split of upper notes, the melody part
+    PryneKeys upperPart;      // G: split of upper notes, the upper chord part
+    PryneKeys topSet;         // H: notes above the low cluster
+    PryneKeys lowCluster;     // I: low cluster of all held notes
+    PryneKeys upperCluster;   // J: low cluster of the held notes but the lowest
 
     // Legato handling.
     uint8_t legatoCand, legatoState, legatoNote, prevLegatoNote, legatoFlag;

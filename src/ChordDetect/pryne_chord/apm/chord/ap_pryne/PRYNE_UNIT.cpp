@@ -5,6 +5,8 @@
 
 namespace {
 PryneState& S = pryne_St;
+// Group bits, short for the table below.
+constexpr uint8_t kBs = kPryneBassBit, kLo = kPryneLowerBit, kUp = kPryneUpperBit, kMe = kPryneMelodyBit;
 }  // namespace
 
 void pryne_AssignOneVoice()
@@ -13,83 +15,85 @@ void pryne_AssignOneVoice()
     const uint8_t B = S.vB;
     const auto& L8 = S.last8;
     switch (S.vcePat) {
-    case 0:
+    case kPatMelody:
         S.wg[3] = pryne_KeysOf(low);
-        pryne_SetVoicing(8, kNoNote, 0x11);
+        pryne_SetVoicing(kMe, kNoNote, kPryneDmMelody);
         break;
-    case 1:
+    case kPatBassLower:
         S.wg[0] = pryne_KeysOf(B);
         S.wg[1] = pryne_KeysOf(low);
-        pryne_SetVoicing(3, B, 0x2F);
+        pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
         break;
-    case 2:
-    case 12:
+    case kPatBass:
+    case kPatRepeatBassOff:
+        // With the bass-note flag the note is left out and B stays the bass.
         if (S.bassNoteFlag && B != kNoNote) {
             S.wg[0] = pryne_KeysOf(B);
             pryne_ClearKey(S.allNotes, low);
             pryne_SetKey(S.allNotes, B);
             S.slot[0] = B;
-            pryne_SetVoicing(1, B, 0x10);
+            pryne_SetVoicing(kBs, B, kPryneDmBass);
         } else {
             S.wg[0] = pryne_KeysOf(low);
-            pryne_SetVoicing(1, low, 0x10);
+            pryne_SetVoicing(kBs, low, kPryneDmBass);
         }
         break;
-    case 3:
+    case kPatBassMelody:
         S.wg[0] = pryne_KeysOf(B);
         S.wg[3] = pryne_KeysOf(low);
-        pryne_SetVoicing(9, B, 0x11);
+        pryne_SetVoicing(kBs | kMe, B, kPryneDmMelody);
         break;
-    case 5:
+    case kPatBassBelow:
         S.wg[0] = pryne_KeysOf(low);
         S.wg[1] = pryne_KeysOf(B);
-        pryne_SetVoicing(3, low, 0x2F);
+        pryne_SetVoicing(kBs | kLo, low, kPryneDmBassChord);
         break;
-    case 6:
-    case 11:
+    case kPatHeldChord:
+    case kPatRepeatBass:
         S.wg[0] = pryne_KeysOf(B);
         if (pryne_AnyKey(L8.group[1].notes)) {
             S.wg[1] = L8.group[1].notes;
-            pryne_SetVoicing(3, B, 0x2F);
+            pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
         } else {
-            pryne_SetVoicing(1, B, 0x10);
+            pryne_SetVoicing(kBs, B, kPryneDmBass);
         }
         break;
-    case 7:
+    case kPatBassBelowChord:
         S.wg[0] = pryne_KeysOf(low);
         S.wg[1] = L8.group[1].notes;
         pryne_SetKey(S.wg[1], B);
-        pryne_SetVoicing(3, low, 0x2F);
+        pryne_SetVoicing(kBs | kLo, low, kPryneDmBassChord);
         break;
-    case 8:
-    case 9:
+    case kPatChordCarry:
+    case kPatUpperCarry:
         S.wg[0] = pryne_KeysOf(B);
-        if (pryne_AnyKey(S.C)) {
-            S.wg[1] = S.C;
-            pryne_SetVoicing(3, B, 0x2F);
+        if (pryne_AnyKey(S.carry)) {
+            S.wg[1] = S.carry;
+            pryne_SetVoicing(kBs | kLo, B, kPryneDmBassChord);
         } else {
-            pryne_SetVoicing(1, B, 0x10);
+            pryne_SetVoicing(kBs, B, kPryneDmBass);
         }
         break;
-    case 10: {
+    case kPatMelodyOverChord: {
+        // Only the part of the previous chord voice below the new melody note stays.
         S.wg[0] = pryne_KeysOf(B);
         S.wg[3] = pryne_KeysOf(low);
         PryneKeys below{};
         pryne_OrKeysBelow(below, L8.group[1].notes, low);
         if (pryne_AnyKey(below)) {
             S.wg[1] = below;
-            pryne_SetVoicing(11, B, 0x2F);
+            pryne_SetVoicing(kBs | kLo | kMe, B, kPryneDmBassChord);
         } else {
-            pryne_SetVoicing(9, B, 0x11);
+            pryne_SetVoicing(kBs | kMe, B, kPryneDmMelody);
         }
         break;
     }
-    case 13:
+    case kPatUpperVoice:
         S.wg[2] = pryne_KeysOf(low);
-        pryne_SetVoicing(4, kNoNote, 0x31);
+        pryne_SetVoicing(kUp, kNoNote, kPryneDmUpperChord);
         break;
-    default:
-        S.vcePat = 0xFF;
+    default:   // no pattern (or the unused 4): nothing assigned
+        S.vcePat = kPatNone;
         break;
     }
 }
@@ -104,7 +108,7 @@ void pryne_SetBass(uint8_t rule)
         S.chord.bass = S.chord.root;
         break;
     case 4:
-        S.chord.bass = pryne_GroupsLowestBassBit(0x0F, S.voicing);
+        S.chord.bass = pryne_GroupsLowestBassBit(kPryneAllGroups, S.voicing);
         break;
     default:
         break;

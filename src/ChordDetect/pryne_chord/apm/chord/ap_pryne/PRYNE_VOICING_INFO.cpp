@@ -28,7 +28,7 @@ void pryne_CopyVoicingInfo(PryneVoicingInfo& dst, const PryneVoicingInfo& src)
 
 void pryne_SaveVoicing(PryneVoicingInfo& rec)
 {
-    rec.flags = S.wFlags & 0x0F;
+    rec.flags = S.wFlags & kPryneAllGroups;
     for (int g = 0; g < 4; ++g)
         pryne_SetGroup(rec.group[g], S.wg[g]);
 }
