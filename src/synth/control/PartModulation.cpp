@@ -30,7 +30,9 @@ std::int32_t levelTerm(int p, int ci)
 {
     int l = p == 127 ? 64 : p - 64;
     l = l * ci / 64 + (p < 64 ? 128 : 128 - 2 * l);
-    return levelAttenuation(l > 255 ? 255 : (l < 0 ? 0 : l));
+    // Index 2l: a controller at its neutral end reads L[255], no attenuation.
+    const int index = 2 * l;
+    return levelAttenuation(index > 255 ? 255 : (index < 0 ? 0 : index));
 }
 
 } // namespace
@@ -165,6 +167,8 @@ std::int32_t PartModulation::query(int kind, int key) const
     case 0:
     case 255: {
         std::int32_t v = m_levelSum + m_baseLevel + m_ampSum;
+        if (kp && m_baseLevel < 255)
+            v += amplitudeControl(param(88), pressure);
         if (kp && param(125) != 64)
             v += levelTerm(param(125), byteCurve(pressure));
         return clampI(v, 0, 257);
