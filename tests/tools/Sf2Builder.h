@@ -13,6 +13,10 @@
 namespace tess::tooltest {
 
 struct Sf2Builder {
+    // A stereo instrument: a left sample (pan -500) linked to a right one at
+    // half its amplitude (pan +500), as two zones.
+    bool stereo = false;
+
     std::vector<std::uint8_t> riffChunk(const char* id, const std::vector<std::uint8_t>& body)
     {
         std::vector<std::uint8_t> c(id, id + 4);
@@ -50,10 +54,14 @@ struct Sf2Builder {
     std::vector<std::uint8_t> build(int period = 100, std::uint32_t loopEndOverride = 0)
     {
         const int cycles = 20;
+        const std::uint32_t second = static_cast<std::uint32_t>(period * cycles + 46);
         std::vector<std::uint8_t> smpl;
-        for (int i = 0; i < period * cycles + 46; ++i)
-            put16(smpl, static_cast<std::uint16_t>(static_cast<std::int16_t>(
-                            i < period * cycles ? std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * i / period)) : 0)));
+        for (int channel = 0; channel < (stereo ? 2 : 1); ++channel)
+            for (int i = 0; i < period * cycles + 46; ++i)
+                put16(smpl, static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                                i < period * cycles ? std::lround((channel ? 6000.0 : 12000.0) *
+                                                                  std::sin(2.0 * std::numbers::pi * i / period))
+                                                    : 0)));
         std::vector<std::uint8_t> phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
         // Presets: 0 "Sine" bank 0 program 0; 1 "Kit" bank 128 program 0; terminal.
         for (int p = 0; p < 2; ++p) {
@@ -82,31 +90,41 @@ struct Sf2Builder {
         put32(pgen, 0);
         for (int i = 0; i < 10; ++i)
             pmod.push_back(0);
+        const int zones = stereo ? 2 : 1;
         name(inst, "SineInst");
         put16(inst, 0);
         name(inst, "EOI");
-        put16(inst, 1);
-        put16(ibag, 0);
-        put16(ibag, 0);
-        put16(ibag, 2);
-        put16(ibag, 0);
-        put16(igen, 54);
-        put16(igen, 1); // loop
-        put16(igen, 53);
-        put16(igen, 0); // sample 0
+        put16(inst, static_cast<std::uint32_t>(zones));
+        for (int z = 0; z <= zones; ++z) {
+            put16(ibag, static_cast<std::uint32_t>(z * (stereo ? 3 : 2)));
+            put16(ibag, 0);
+        }
+        for (int z = 0; z < zones; ++z) {
+            if (stereo) {
+                put16(igen, 17);
+                put16(igen, z == 0 ? static_cast<std::uint16_t>(-500) : 500u); // pan
+            }
+            put16(igen, 54);
+            put16(igen, 1); // loop
+            put16(igen, 53);
+            put16(igen, static_cast<std::uint32_t>(z)); // sample z
+        }
         put32(igen, 0);
         for (int i = 0; i < 10; ++i)
             imod.push_back(0);
-        name(shdr, "sine");
-        put32(shdr, 0);
-        put32(shdr, static_cast<std::uint32_t>(period * cycles));
-        put32(shdr, 0);
-        put32(shdr, loopEndOverride ? loopEndOverride : static_cast<std::uint32_t>(period * cycles));
-        put32(shdr, 44100);
-        shdr.push_back(69);
-        shdr.push_back(0);
-        put16(shdr, 0);
-        put16(shdr, 1);
+        for (int channel = 0; channel < (stereo ? 2 : 1); ++channel) {
+            const std::uint32_t at = channel ? second : 0;
+            name(shdr, channel ? "sineR" : "sine");
+            put32(shdr, at);
+            put32(shdr, at + static_cast<std::uint32_t>(period * cycles));
+            put32(shdr, at);
+            put32(shdr, at + (loopEndOverride ? loopEndOverride : static_cast<std::uint32_t>(period * cycles)));
+            put32(shdr, 44100);
+            shdr.push_back(69);
+            shdr.push_back(0);
+            put16(shdr, stereo ? static_cast<std::uint32_t>(1 - channel) : 0); // the other half
+            put16(shdr, stereo ? (channel ? 2u : 4u) : 1u);                    // left 4, right 2
+        }
         name(shdr, "EOS");
         for (int i = 0; i < 26; ++i)
             shdr.push_back(0);

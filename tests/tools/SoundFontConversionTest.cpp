@@ -45,6 +45,36 @@ TEST(SoundFontConversionTest, ConvertedImagePlaysAtPitch)
     EXPECT_NEAR(crossings * 44100.0 / 4409.0, 882.0, 25.0);
 }
 
+TEST(SoundFontConversionTest, AStereoSampleSoundsInTheMiddleOfItsPair)
+{
+    // Left half at pan -500, right half at +500: the pair is centred, so the
+    // note sounds on both sides alike, not hard left.
+    const auto sf2 = Sf2Builder{.stereo = true}.build(100);
+    tools::Sf2File sf;
+    std::string error;
+    ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
+    std::vector<std::uint8_t> image;
+    tools::ConversionReport report;
+    ASSERT_TRUE(tools::buildWaveTable(sf, image, report, error)) << error;
+    kvsyn::WaveTableInfo info;
+    ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+    std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+    ASSERT_TRUE(tg);
+    ASSERT_EQ(tg->setSampleRate(44100.0f), 0u);
+    std::vector<float> l(8820), r(8820);
+    float* out[2] = {l.data(), r.data()};
+    const std::uint8_t on[3] = {0x90, 69, 100};
+    ASSERT_EQ(tg->sendMidi(on, 3), 0u);
+    ASSERT_EQ(tg->render(out, 8820), 0u);
+    double el = 0.0, er = 0.0;
+    for (std::size_t i = 2205; i < l.size(); ++i) {
+        el += static_cast<double>(l[i]) * l[i];
+        er += static_cast<double>(r[i]) * r[i];
+    }
+    ASSERT_GT(el, 0.1);
+    EXPECT_NEAR(er / el, 1.0, 0.1);
+}
+
 TEST(SoundFontConversionTest, DamagedFilesAreRefused)
 {
     const auto good = Sf2Builder{}.build(100);

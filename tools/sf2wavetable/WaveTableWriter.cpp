@@ -197,14 +197,18 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                         instGlobal = &izone;
                     continue;
                 }
-                ZoneValues iv;
-                iv.gen[kFilterFc] = 13500;
-                iv.gen[kAttackVol] = iv.gen[kDecayVol] = iv.gen[kReleaseVol] = -12000;
-                iv.gen[kScaleTuning] = 100;
-                iv.gen[kRootKey] = -1;
-                if (instGlobal)
-                    applyZone(*instGlobal, iv);
-                applyZone(izone, iv);
+                const auto instrumentValues = [instGlobal](const Sf2Zone& z) {
+                    ZoneValues v;
+                    v.gen[kFilterFc] = 13500;
+                    v.gen[kAttackVol] = v.gen[kDecayVol] = v.gen[kReleaseVol] = -12000;
+                    v.gen[kScaleTuning] = 100;
+                    v.gen[kRootKey] = -1;
+                    if (instGlobal)
+                        applyZone(*instGlobal, v);
+                    applyZone(z, v);
+                    return v;
+                };
+                const ZoneValues iv = instrumentValues(izone);
                 const int keyLo = std::max(iv.keyLo, pv.keyLo), keyHi = std::min(iv.keyHi, pv.keyHi);
                 const int velLo = std::max(iv.velLo, pv.velLo), velHi = std::min(iv.velHi, pv.velHi);
                 const int sid = static_cast<std::uint16_t>(iv.gen[kSampleId]);
@@ -260,7 +264,24 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 const int sustain = std::clamp(g(kSustainVol), 0, 1440);
                 e.level1 = e.level2 = static_cast<std::uint8_t>(std::min(254, static_cast<int>(sustain / 3.763)));
                 e.level = static_cast<std::uint8_t>(std::clamp(static_cast<int>(0.4 * std::clamp(g(kAttenuation), 0, 1440) / 3.763), 0, 254));
-                e.pan = static_cast<std::uint8_t>(std::clamp(64 + std::clamp(g(kPan), -500, 500) * 63 / 500, 1, 127));
+                int pan = g(kPan);
+                if ((s.type & 4) && s.link < sf.samples.size() && (sf.samples[s.link].type & 2)) {
+                    // The left half of a stereo sample: its right half is left out, so
+                    // the left one sits where the pair sits, midway between their pans.
+                    int partner = -iv.gen[kPan]; // no zone of the right half: the middle
+                    for (const Sf2Zone& other : inst.zones) {
+                        if (&other == &izone || !hasGen(other, kSampleId))
+                            continue;
+                        const ZoneValues ov = instrumentValues(other);
+                        if (static_cast<std::uint16_t>(ov.gen[kSampleId]) != s.link || ov.keyLo > keyHi ||
+                            ov.keyHi < keyLo || ov.velLo > velHi || ov.velHi < velLo)
+                            continue;
+                        partner = ov.gen[kPan];
+                        break;
+                    }
+                    pan = (iv.gen[kPan] + partner) / 2 + (pv.set[kPan] ? pv.gen[kPan] : 0);
+                }
+                e.pan = static_cast<std::uint8_t>(std::clamp(64 + std::clamp(pan, -500, 500) * 63 / 500, 1, 127));
                 const int fc = std::clamp(g(kFilterFc), 1500, 13500);
                 e.cutoff = fc >= 13500 ? 24000 : static_cast<std::int16_t>(std::clamp(fc + 5524, 0, 24000));
                 e.filterType = fc >= 13500 ? 8 : 0;
