@@ -114,6 +114,32 @@ TEST(ElementDriverEdgeCaseTest, ReleaseInterpolatesBetweenThePedalRates)
     }
 }
 
+TEST(ElementDriverEdgeCaseTest, KindTwoToneFlagsChooseTheHoldAndThePedalUpRelease)
+{
+    struct Case {
+        int flags;
+        int aegMode, rate; // rate -1: not looked at
+    };
+    // Pedal up 100, pedal down 20; the flags are the entry's byte 6, so the
+    // entry is chosen by its selection bits.
+    for (const Case c : {Case{0x02, 2, 100}, Case{0x08, 0, 100}, Case{0x0A, 2, 100}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates + 4, 100);
+        setSection(sections, lay::kSAmpRates + 5, 20);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.voiceKind = 2;
+        o.entryFlags = c.flags;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(69), 30, false, static_cast<std::uint16_t>(c.flags));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->record().aegMode, c.aegMode) << c.flags;
+        e->release();
+        EXPECT_EQ(e->aeg().releaseRate(), c.rate) << c.flags;
+    }
+}
+
 TEST(ElementDriverEdgeCaseTest, FilterTypeTenSwitchesOffAtItsFloorAndTheResonanceStep)
 {
     struct Case {

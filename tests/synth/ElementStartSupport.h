@@ -20,14 +20,15 @@ struct Started {
     explicit Started(const TinyImageOptions& o) : g(o) {}
 
     // Melodic voice (bank 0/0/0), or the drum kit (127/0/0).
-    ElementDriverSet* start(NoteRequest req, int element = 30, bool drum = false)
+    // selMask: the selection bits an entry with flags must meet.
+    ElementDriverSet* start(NoteRequest req, int element = 30, bool drum = false, std::uint16_t selMask = 0)
     {
         auto& c = g.control();
         req.voice = drum ? c.bank().voice(127, 0, 0) : c.bank().voice(0, 0, 0);
         if (drum)
             req.drumData = c.bank().drumRecord(127, 0, 0, req.note);
         ElementChoice choices[kvsyn::pelmar::PVD_C::kMaxChoices];
-        if (c.bank().selectElements(req.voice, req.pitchNote, req.velocity, 0, 0, choices) < 1)
+        if (c.bank().selectElements(req.voice, req.pitchNote, req.velocity, selMask, 0, choices) < 1)
             return nullptr;
         choice = choices[0];
         ElementDriverSet& e = c.element(element);

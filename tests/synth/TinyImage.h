@@ -55,6 +55,7 @@ struct TinyImageOptions {
     int weightVelocityCurve = 0;
     int weightKeyCurve = 0;
     int startDelay = 0;
+    int entryFlags = 0; // the melodic entry's byte 6 (selection bits and tone flags)
 };
 
 // Section bytes with the plain values: the melodic voice's fast envelope, no
@@ -185,6 +186,7 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[w + lay::kWRelease] = static_cast<std::uint8_t>(release);
         bank[w + lay::kWPan] = static_cast<std::uint8_t>(waveIndex == 0 ? o.entryPan : 64);
         if (waveIndex == 0) {
+            bank[w + lay::kWFlags] = static_cast<std::uint8_t>(o.entryFlags);
             put16(bank, w + lay::kWStartDelay, static_cast<std::uint32_t>(o.startDelay));
             if (sections) {
                 put16(bank, w + lay::kWPanKeyCurve, static_cast<std::uint32_t>(o.panKeyCurve));

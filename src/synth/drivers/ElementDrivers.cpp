@@ -465,6 +465,15 @@ int DRV_AEG::releaseBase() const
     return rate + m_keyScaling + m_velocity;
 }
 
+void DRV_AEG_NTRL::start()
+{
+    DRV_AEG::start();
+    // Tone flag bit 1: attack and decay 1 run to their end after key-off.
+    const std::uint8_t* tone = m_element->choice().waveEntry;
+    if (tone && (tone[kWFlags] & 0x02))
+        m_element->record().aegMode = 2;
+}
+
 int DRV_AEG_NTRL::releaseBase() const
 {
     const ElementSections& s = m_element->sections();

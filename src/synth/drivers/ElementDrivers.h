@@ -164,6 +164,7 @@ protected:
 
 class DRV_AEG_NTRL : public DRV_AEG {
 public:
+    void start() override;
     void holdModeUpdate() override;
 
 protected:
