@@ -45,10 +45,11 @@ TEST(SoundFontConversionTest, ConvertedImagePlaysAtPitch)
     EXPECT_NEAR(crossings * 44100.0 / 4409.0, 882.0, 25.0);
 }
 
-TEST(SoundFontConversionTest, AStereoSampleSoundsInTheMiddleOfItsPair)
+TEST(SoundFontConversionTest, AStereoSamplePlaysAsAnElementPair)
 {
-    // Left half at pan -500, right half at +500: the pair is centred, so the
-    // note sounds on both sides alike, not hard left.
+    // Left half at pan -500, right half (half the amplitude) at +500: a
+    // centred pair whose first element feeds the left side with the left
+    // half and whose second feeds the right side with the right half.
     const auto sf2 = Sf2Builder{.stereo = true}.build(100);
     tools::Sf2File sf;
     std::string error;
@@ -72,7 +73,8 @@ TEST(SoundFontConversionTest, AStereoSampleSoundsInTheMiddleOfItsPair)
         er += static_cast<double>(r[i]) * r[i];
     }
     ASSERT_GT(el, 0.1);
-    EXPECT_NEAR(er / el, 1.0, 0.1);
+    EXPECT_NEAR(er / el, 0.25, 0.03);
+    EXPECT_EQ(report.waves, 2);
 }
 
 TEST(SoundFontConversionTest, DamagedFilesAreRefused)

@@ -99,6 +99,7 @@ struct WaveKey {
 
 struct WaveEntry {
     std::uint16_t wave = 0;
+    int pairWave = -1; // the right half of a stereo sample, -1 none
     int keyLo = 0, keyHi = 127, velLo = 0, velHi = 127;
     std::uint8_t attack = 127, decay1 = 127, decay2 = 127, release = 100, level1 = 0, level2 = 0, level = 0, pan = 64;
     std::int16_t cutoff = 24000;
@@ -222,35 +223,84 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 if ((s.type & 0x8000) || (s.type & 2))
                     continue; // ROM samples and right channels
                 const auto g = [&](int op) { return iv.gen[op] + (op != kSampleId ? pv.gen[op] * (pv.set[op] ? 1 : 0) : 0); };
-                const std::int64_t start = std::int64_t{s.start} + iv.gen[kStartOffset] + 32768LL * iv.gen[kStartCoarse];
-                const std::int64_t end = std::int64_t{s.end} + iv.gen[kEndOffset] + 32768LL * iv.gen[kEndCoarse];
-                std::int64_t ls = std::int64_t{s.loopStart} + iv.gen[kLoopStartOffset] + 32768LL * iv.gen[kLoopStartCoarse];
-                std::int64_t le = std::int64_t{s.loopEnd} + iv.gen[kLoopEndOffset] + 32768LL * iv.gen[kLoopEndCoarse];
-                if (start < 0 || end <= start + 1 || end > sf.sampleCount || end - start > (1 << 24) || s.rate == 0 ||
-                    s.rate > 192000) {
+                // The wave a zone plays: its sample range and loop after the offsets; false
+                // for a range outside the sample data.
+                const auto waveOf = [&sf](const Sf2Sample& smp, const ZoneValues& v, WaveKey& out) {
+                    const std::int64_t start = std::int64_t{smp.start} + v.gen[kStartOffset] + 32768LL * v.gen[kStartCoarse];
+                    const std::int64_t end = std::int64_t{smp.end} + v.gen[kEndOffset] + 32768LL * v.gen[kEndCoarse];
+                    const std::int64_t ls = std::int64_t{smp.loopStart} + v.gen[kLoopStartOffset] + 32768LL * v.gen[kLoopStartCoarse];
+                    const std::int64_t le = std::int64_t{smp.loopEnd} + v.gen[kLoopEndOffset] + 32768LL * v.gen[kLoopEndCoarse];
+                    if (start < 0 || end <= start + 1 || end > sf.sampleCount || end - start > (1 << 24) || smp.rate == 0 ||
+                        smp.rate > 192000)
+                        return false;
+                    const int modes = v.gen[kSampleModes] & 3;
+                    bool loop = modes == 1 || modes == 3;
+                    if (loop && (ls < start || le > end || ls + 2 > le))
+                        loop = false; // a broken loop plays once
+                    const int root = v.gen[kRootKey] >= 0 && v.gen[kRootKey] <= 127 ? v.gen[kRootKey]
+                                     : smp.originalKey <= 127 ? smp.originalKey : 60;
+                    out = WaveKey{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(loop ? le : end),
+                                  static_cast<std::uint32_t>(loop ? ls : start), static_cast<std::uint32_t>(loop ? le : end),
+                                  loop, v.gen[kScaleTuning] == 0, smp.rate, root, smp.correction};
+                    return true;
+                };
+                const auto indexOf = [&waveIndex, &waves](const WaveKey& key) -> int {
+                    auto found = waveIndex.find(key);
+                    if (found == waveIndex.end()) {
+                        if (waves.size() >= 0xFFFF)
+                            return -1;
+                        found = waveIndex.emplace(key, static_cast<std::uint16_t>(waves.size())).first;
+                        waves.push_back(key);
+                    }
+                    return found->second;
+                };
+                WaveKey key{};
+                if (!waveOf(s, iv, key)) {
                     ++report.skippedZones;
                     continue;
                 }
-                const int modes = iv.gen[kSampleModes] & 3;
-                bool loop = modes == 1 || modes == 3;
-                if (loop && (ls < start || le > end || ls + 2 > le))
-                    loop = false; // a broken loop plays once
-                const int root = iv.gen[kRootKey] >= 0 && iv.gen[kRootKey] <= 127 ? iv.gen[kRootKey]
-                                 : s.originalKey <= 127 ? s.originalKey : 60;
-                WaveKey key{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(loop ? le : end),
-                            static_cast<std::uint32_t>(loop ? ls : start), static_cast<std::uint32_t>(loop ? le : end),
-                            loop, iv.gen[kScaleTuning] == 0, s.rate, root, s.correction};
-                auto found = waveIndex.find(key);
-                if (found == waveIndex.end()) {
-                    if (waves.size() >= 0xFFFF) {
-                        ++report.skippedZones;
-                        continue;
+                const int waveNumber = indexOf(key);
+                if (waveNumber < 0) {
+                    ++report.skippedZones;
+                    continue;
+                }
+                // The left half of a stereo sample plays as the first element of a pair
+                // whose second plays the right half, from the zone over the same keys
+                // and velocities that names a right sample (the linked one first:
+                // some SoundFonts leave every link at 0).
+                const bool stereoLeft = (s.type & 4) != 0;
+                const Sf2Zone* partnerZone = nullptr;
+                ZoneValues partner;
+                int partnerSample = -1;
+                if (stereoLeft) {
+                    for (const Sf2Zone& other : inst.zones) {
+                        if (&other == &izone || !hasGen(other, kSampleId))
+                            continue;
+                        const ZoneValues ov = instrumentValues(other);
+                        const int rs = static_cast<std::uint16_t>(ov.gen[kSampleId]);
+                        if (rs >= static_cast<int>(sf.samples.size()) ||
+                            !(sf.samples[static_cast<std::size_t>(rs)].type & 2) ||
+                            (sf.samples[static_cast<std::size_t>(rs)].type & 0x8000) || ov.keyLo != iv.keyLo ||
+                            ov.keyHi != iv.keyHi || ov.velLo != iv.velLo || ov.velHi != iv.velHi)
+                            continue;
+                        if (!partnerZone || rs == s.link) {
+                            partnerZone = &other;
+                            partner = ov;
+                            partnerSample = rs;
+                        }
+                        if (rs == s.link)
+                            break;
                     }
-                    found = waveIndex.emplace(key, static_cast<std::uint16_t>(waves.size())).first;
-                    waves.push_back(key);
+                }
+                int pairWave = -1;
+                if (partnerZone) {
+                    WaveKey right{};
+                    if (waveOf(sf.samples[static_cast<std::size_t>(partnerSample)], partner, right))
+                        pairWave = indexOf(right);
                 }
                 WaveEntry e;
-                e.wave = found->second;
+                e.wave = static_cast<std::uint16_t>(waveNumber);
+                e.pairWave = pairWave;
                 e.keyLo = keyLo;
                 e.keyHi = keyHi;
                 e.velLo = velLo;
@@ -265,21 +315,11 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 e.level1 = e.level2 = static_cast<std::uint8_t>(std::min(254, static_cast<int>(sustain / 3.763)));
                 e.level = static_cast<std::uint8_t>(std::clamp(static_cast<int>(0.4 * std::clamp(g(kAttenuation), 0, 1440) / 3.763), 0, 254));
                 int pan = g(kPan);
-                if ((s.type & 4) && s.link < sf.samples.size() && (sf.samples[s.link].type & 2)) {
-                    // The left half of a stereo sample: its right half is left out, so
-                    // the left one sits where the pair sits, midway between their pans.
-                    int partner = -iv.gen[kPan]; // no zone of the right half: the middle
-                    for (const Sf2Zone& other : inst.zones) {
-                        if (&other == &izone || !hasGen(other, kSampleId))
-                            continue;
-                        const ZoneValues ov = instrumentValues(other);
-                        if (static_cast<std::uint16_t>(ov.gen[kSampleId]) != s.link || ov.keyLo > keyHi ||
-                            ov.keyHi < keyLo || ov.velLo > velHi || ov.velHi < velLo)
-                            continue;
-                        partner = ov.gen[kPan];
-                        break;
-                    }
-                    pan = (iv.gen[kPan] + partner) / 2 + (pv.set[kPan] ? pv.gen[kPan] : 0);
+                if (stereoLeft) {
+                    // A stereo pair sits midway between its two halves' pans (with no zone
+                    // for the right half, the left one plays alone in the middle).
+                    const int right = partnerZone ? partner.gen[kPan] : -iv.gen[kPan];
+                    pan = (iv.gen[kPan] + right) / 2 + (pv.set[kPan] ? pv.gen[kPan] : 0);
                 }
                 e.pan = static_cast<std::uint8_t>(std::clamp(64 + std::clamp(pan, -500, 500) * 63 / 500, 1, 127));
                 const int fc = std::clamp(g(kFilterFc), 1500, 13500);
@@ -325,7 +365,7 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     for (int n = std::max(keyLo, lay::kDrumFirstNote); n <= std::min(keyHi, lay::kDrumFirstNote + lay::kDrumNotes - 1); ++n) {
                         std::uint8_t* rec = kit.data() + (n - lay::kDrumFirstNote) * lay::kDrumRecord;
                         rec[3] = e.exclusive;
-                        rec[9] = loop ? 1 : rec[9];
+                        rec[9] = key.loop ? 1 : rec[9];
                     }
                 }
             }
@@ -440,6 +480,7 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     bank[w + lay::kWModPitchRates + static_cast<std::size_t>(r)] = e.pitchRates[r];
                 }
                 put16(bank, w + lay::kWWave, e.wave);
+                put16(bank, w + lay::kWPairWave, e.pairWave < 0 ? 0u : static_cast<std::uint32_t>(e.pairWave) + 1);
                 bank[w + lay::kWVelHigh] = static_cast<std::uint8_t>(e.velHi);
                 bank[w + lay::kWVelLow] = static_cast<std::uint8_t>(e.velLo);
                 bank[w + lay::kWNoteHigh] = static_cast<std::uint8_t>(e.keyHi);
