@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<std::uint8_t> image;
     tools::ConversionReport report;
-    if (!tools::buildWaveTable(sf, image, report, error))
+    tools::ConversionOptions options;
+    options.stereoPairs = (data[size - 1] & 1) != 0; // size > 0: the read succeeded
+    if (!tools::buildWaveTable(sf, image, report, error, options))
         return 0;
     kvsyn::WaveTableInfo info;
     if (!kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info))

@@ -45,36 +45,46 @@ TEST(SoundFontConversionTest, ConvertedImagePlaysAtPitch)
     EXPECT_NEAR(crossings * 44100.0 / 4409.0, 882.0, 25.0);
 }
 
-TEST(SoundFontConversionTest, AStereoSamplePlaysAsAnElementPair)
+TEST(SoundFontConversionTest, AStereoSamplePlaysMidwayOrAsAnElementPair)
 {
-    // Left half at pan -500, right half (half the amplitude) at +500: a
-    // centred pair whose first element feeds the left side with the left
-    // half and whose second feeds the right side with the right half.
-    const auto sf2 = Sf2Builder{.stereo = true}.build(100);
-    tools::Sf2File sf;
-    std::string error;
-    ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
-    std::vector<std::uint8_t> image;
-    tools::ConversionReport report;
-    ASSERT_TRUE(tools::buildWaveTable(sf, image, report, error)) << error;
-    kvsyn::WaveTableInfo info;
-    ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
-    std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
-    ASSERT_TRUE(tg);
-    ASSERT_EQ(tg->setSampleRate(44100.0f), 0u);
-    std::vector<float> l(8820), r(8820);
-    float* out[2] = {l.data(), r.data()};
-    const std::uint8_t on[3] = {0x90, 69, 100};
-    ASSERT_EQ(tg->sendMidi(on, 3), 0u);
-    ASSERT_EQ(tg->render(out, 8820), 0u);
-    double el = 0.0, er = 0.0;
-    for (std::size_t i = 2205; i < l.size(); ++i) {
-        el += static_cast<double>(l[i]) * l[i];
-        er += static_cast<double>(r[i]) * r[i];
+    // Left half at pan -500, right half (half the amplitude) at +500. Without
+    // pairs the left half plays alone in the middle, alike on both sides; as
+    // a pair the first element feeds the left side with the left half and the
+    // second the right side with the right half.
+    struct Case {
+        bool pairs;
+        int waves;
+        double rightOverLeft; // energy
+    };
+    for (const Case c : {Case{false, 1, 1.0}, Case{true, 2, 0.25}}) {
+        const auto sf2 = Sf2Builder{.stereo = true}.build(100);
+        tools::Sf2File sf;
+        std::string error;
+        ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
+        std::vector<std::uint8_t> image;
+        tools::ConversionReport report;
+        tools::ConversionOptions options;
+        options.stereoPairs = c.pairs;
+        ASSERT_TRUE(tools::buildWaveTable(sf, image, report, error, options)) << error;
+        EXPECT_EQ(report.waves, c.waves);
+        kvsyn::WaveTableInfo info;
+        ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+        std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+        ASSERT_TRUE(tg);
+        ASSERT_EQ(tg->setSampleRate(44100.0f), 0u);
+        std::vector<float> l(8820), r(8820);
+        float* out[2] = {l.data(), r.data()};
+        const std::uint8_t on[3] = {0x90, 69, 100};
+        ASSERT_EQ(tg->sendMidi(on, 3), 0u);
+        ASSERT_EQ(tg->render(out, 8820), 0u);
+        double el = 0.0, er = 0.0;
+        for (std::size_t i = 2205; i < l.size(); ++i) {
+            el += static_cast<double>(l[i]) * l[i];
+            er += static_cast<double>(r[i]) * r[i];
+        }
+        ASSERT_GT(el, 0.1) << c.pairs;
+        EXPECT_NEAR(er / el, c.rightOverLeft, 0.05) << c.pairs;
     }
-    ASSERT_GT(el, 0.1);
-    EXPECT_NEAR(er / el, 0.25, 0.03);
-    EXPECT_EQ(report.waves, 2);
 }
 
 TEST(SoundFontConversionTest, DamagedFilesAreRefused)

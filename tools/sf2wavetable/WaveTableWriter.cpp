@@ -141,7 +141,8 @@ int releaseRateForSeconds(double s)
     return std::max(1, nearestIndex(s * 44100.0, [](int i) { return kvsyn::pelmar::svtg::releaseTimeSamples(i); }));
 }
 
-bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, ConversionReport& report, std::string& error)
+bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, ConversionReport& report, std::string& error,
+                    const ConversionOptions& options)
 {
     report = ConversionReport{};
     std::map<WaveKey, std::uint16_t> waveIndex;
@@ -293,7 +294,7 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     }
                 }
                 int pairWave = -1;
-                if (partnerZone) {
+                if (partnerZone && options.stereoPairs) {
                     WaveKey right{};
                     if (waveOf(sf.samples[static_cast<std::size_t>(partnerSample)], partner, right))
                         pairWave = indexOf(right);

@@ -1,5 +1,6 @@
-// sf2wavetable IN.sf2 OUT.tbl: converts a General MIDI SoundFont into the
-// synthesizer's wave-table image.
+// sf2wavetable [--stereo-pairs] IN.sf2 OUT.tbl: converts a General MIDI
+// SoundFont into the synthesizer's wave-table image; with --stereo-pairs a
+// stereo sample plays both halves as an element pair (twice the elements).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,8 +13,14 @@
 
 int main(int argc, char** argv)
 {
+    tess::tools::ConversionOptions options;
+    if (argc == 4 && std::string(argv[1]) == "--stereo-pairs") {
+        options.stereoPairs = true;
+        ++argv;
+        --argc;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: sf2wavetable IN.sf2 OUT.tbl\n");
+        std::fprintf(stderr, "usage: sf2wavetable [--stereo-pairs] IN.sf2 OUT.tbl\n");
         return 2;
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -31,7 +38,7 @@ int main(int argc, char** argv)
     }
     std::vector<std::uint8_t> image;
     tess::tools::ConversionReport report;
-    if (!tess::tools::buildWaveTable(sf, image, report, error)) {
+    if (!tess::tools::buildWaveTable(sf, image, report, error, options)) {
         std::fprintf(stderr, "sf2wavetable: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
