@@ -304,7 +304,7 @@ TEST(AdPartAndRoutingTest, OutputModeFollowsTheVariationConnection)
     EXPECT_TRUE(told);
     r.connection(5); // not a connection: ignored
     EXPECT_EQ(r.control->routing().connection(), 1);
-    p.setDirect(188, 1);
+    r.event(0x78, 0x08, 1, 2); // internal part parameter 188 of part 2
     r.control->routing().outputOf(&p, mode, flags);
     EXPECT_EQ(mode, 5);
     EXPECT_EQ(flags, 127);

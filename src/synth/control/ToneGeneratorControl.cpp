@@ -240,7 +240,7 @@ void ToneGeneratorControl::systemEvent(const std::uint8_t* e)
         case 6: m_pool.clearPeak(); break;
         case 8:
             if (PART_C* p = partAt(address))
-                p->setDirect(188, value);
+                p->writeParameter(8, 188, value); // the write protocol: its elements take the new output
             break;
         case 0x10: allPartsSoundOff(); break;
         case 0x11:
