@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMaj = 0, kMin = 8, kMin7 = 10, k1p8 = 30, k1p5 = 31, k1p3b = 43, k1p3 = 44, kNone = 88;
+constexpr int kMaj = 0, k1p5p7 = 58, kMin = 8, kMin7 = 10, k1p8 = 30, k1p5 = 31, k1p3b = 43, k1p3 = 44, kNone = 88;
 
 // One grid point: releases, then strikes, at a beat and half-beat.
 struct Point {
@@ -184,6 +184,18 @@ TEST(VoicingStepTable, TwoVoices)
         {"fourth below, note above", &kBassC, {1, 0, {48}, {43, 64}}, 2, 1, 9, 0x11, "48", "", "", "64", 0, kMaj, 0},
         {"fourth below, note in the chord voice", &kBassAndFifth, {3, 0, {55}, {43, 52}}, 2, 4, 3, 0x2F, "48", "52",
          "", "", 0, kMaj, 0},
+        {"bass, fifth and seventh", &kBassC, {1, 0, {48}, {55, 59}}, 1, 8, 3, 0x2F, "48", "55 59", "", "", 0, k1p5p7,
+         0},
+        {"bass, fifth and a sixth above", &kBassC, {1, 0, {48}, {55, 64}}, 1, 2, 11, 0x2F, "48", "55", "", "64", 0,
+         kMaj, 0},
+        {"melody pair a sixth apart", &kBassC, {1, 0, {48}, {64, 72}}, 3, 1, 9, 0x11, "48", "", "", "64 72", 0, k1p8,
+         0},
+        {"melody pair on the strong beat", &kBassC, {2, 0, {48}, {64, 72}}, 0, 1, 8, 0x11, "", "", "", "64 72", 0, k1p8,
+         0},
+        {"melody, a fifth split into upper voice and melody", &kBassAndMelody, {3, 0, {64}, {67, 74}}, 3, 1, 13, 0x31,
+         "48", "", "67", "74", 0, k1p5, 0},
+        {"high third over the chord voice", &kFifthAtBarStart, {1, 0, {48, 55}, {62, 66}}, 10, 4, 7, 0x4F, "48", "55",
+         "62 66", "", 0, k1p5, 0},
         {"octave far above the chord voice", &kFifthAtBarStart, {1, 0, {48, 55}, {60, 72}}, 10, 4, 11, 0x2F, "48",
          "55", "", "60 72", 0, k1p5, 0},
         {"melody, lower voice and a new melody", &kBassAndMelody, {3, 0, {64}, {55, 67}}, 1, 2, 11, 0x2F, "48", "55",
@@ -199,6 +211,12 @@ TEST(VoicingStepTable, ThreeVoices)
         {"first inversion", &kFromReset, {0, 0, {}, {52, 55, 60}}, 2, 4, 3, 0x2F, "52", "55 60", "", "", 0, kMaj, 0},
         {"bass an octave under a third", &kFromReset, {0, 0, {}, {36, 48, 52}}, 2, 1, 5, 0x2F, "36", "", "48 52", "",
          0, k1p8, 0},
+        {"far bass under a sixth", &kFromReset, {0, 0, {}, {36, 60, 69}}, 2, 1, 9, 0x11, "36", "", "", "60 69", 0,
+         kNone, 0},
+        {"far bass under a third", &kFromReset, {0, 0, {}, {36, 60, 64}}, 2, 1, 9, 0x11, "36", "", "", "60 64", 0, k1p8,
+         0},
+        {"third and an octave above it", &kFromReset, {0, 0, {}, {48, 52, 64}}, 2, 4, 11, 0x2F, "48", "52", "", "64", 0,
+         k1p3, 0},
         {"triad over the held bass", &kBassC, {1, 0, {}, {52, 55}}, 2, 8, 3, 0x2F, "48", "52 55", "", "", 0, kMaj, 0},
         {"lower voice and a melody third", &kBassC, {1, 0, {48}, {55, 64, 67}}, 1, 2, 11, 0x2F, "48", "55", "",
          "64 67", 0, kMaj, 0},
