@@ -83,18 +83,18 @@ void melodyCheck()
         return;
     }
     const auto& L8 = S.last8;
-    if (S.mode & 4) {
+    if (S.mode & kPryneModeChange) {
         const bool far = second() - low() > 7;
         if (pryne_L8Has(0) && pryne_L8Has(1) && !pryne_L8Has(2) &&
             pryne_CountKeys(L8.group[1].notes) == 1) {
             if (count() < 2 || far || low() - B() > 12)
                 pat(kPatMelodyOverChord);
             else
-                pat(kPatBass, 1);
+                pat(kPatBass, kPryneModeBass);
         }
         if (none() && count() >= 2 && !far && low() - B() <= 12 &&
             !pryne_IsPcSubset(pryne_KeysToPcMask(S.keyOn), pryne_LastChordWithTensions()))
-            pat(kPatBass, 1);
+            pat(kPatBass, kPryneModeBass);
     }
     if (none() && (pryne_L8Has(2) || pryne_L8Has(3))) {
         const int x0 = l8UpperLow23();
@@ -117,16 +117,16 @@ void bassCheck()
         bassMoveToNewChord()) {
         if (pryne_NewChordSet()) {
             pat(kPatBass);
-            S.mode = 4;
+            S.mode = kPryneModeChange;
         } else if (count() == 2 && S.strong) {
             pat(kPatBass);
-            S.mode = 1;
+            S.mode = kPryneModeBass;
         }
     }
     if (none() && S.strong) {
         if (!lowPcIn(pryne_LastChordWithTensions()) &&
             (low() <= B() + 7 || (pryne_NewChordSet() && top() - low() > 12)))
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
     }
 }
 
@@ -147,11 +147,11 @@ void upper()
     if (none() && d >= 1 && d <= 9 && S.strong && low() - B() == 13) {
         const uint16_t iv = S.lastChord.intervals;
         if (iv != 0x009 && iv != 0x049 && iv != 0x249)
-            pat(kPatBass, 1);
+            pat(kPatBass, kPryneModeBass);
     }
     if (none()) {
         carryWithLow();
-        pat(kPatUpperCarry, 2);
+        pat(kPatUpperCarry, kPryneModeBassVoice);
     }
 }
 
@@ -159,46 +159,46 @@ void inChord()
 {
     const uint8_t lo = static_cast<uint8_t>(low());
     if (inL8g1(lo)) {
-        if (!pryne_IsPcSubset(pryne_LowClusterPcs(), pryne_LastChordWithTensions()) && (S.mode & 8))
-            pat(kPatBass, 4);
-        else if (second() - low() > 7 && (S.mode & 8))
-            pat(kPatBass, 1);
+        if (!pryne_IsPcSubset(pryne_LowClusterPcs(), pryne_LastChordWithTensions()) && (S.mode & kPryneModeClose))
+            pat(kPatBass, kPryneModeChange);
+        else if (second() - low() > 7 && (S.mode & kPryneModeClose))
+            pat(kPatBass, kPryneModeBass);
         else
             pat(kPatHeldChord);
         return;
     }
     const uint8_t b = pryne_LowestKey(S.delayKeys, kNoNote);
     if (low() - B() == 11 && inL8g1(b) && low() < b) {
-        pat(kPatBass, 1);
-    } else if (S.mode & 8) {
+        pat(kPatBass, kPryneModeBass);
+    } else if (S.mode & kPryneModeClose) {
         pat(kPatBass, second() - low() > 7 ? 1 : 4);
     } else {
         carryWithLow();
-        pat(kPatChordCarry, 2);
+        pat(kPatChordCarry, kPryneModeBassVoice);
     }
 }
 
 void below()
 {
     if (!pryne_FourthBelowBass()) {
-        if (S.mode & 4)
-            pat(kPatBass, 1);
+        if (S.mode & kPryneModeChange)
+            pat(kPatBass, kPryneModeBass);
         else
             pat(lowBits() == kPryneVoicedChord ? kPatBassBelowChord : kPatBassBelow, 4);
         return;
     }
     if (hasAtAny({3, 4, 7})) {
-        pat(kPatBass, 1);
+        pat(kPatBass, kPryneModeBass);
     } else {
         S.bassNoteFlag = 1;
-        pat(kPatBass, 4);
+        pat(kPatBass, kPryneModeChange);
     }
 }
 
 void strongBeat()
 {
     if (low() <= B() + 2) {
-        pat(kPatBass, 1);
+        pat(kPatBass, kPryneModeBass);
         return;
     }
     if (lowBits() == kPryneVoicedBass) {
@@ -208,23 +208,23 @@ void strongBeat()
         }
         if (count() > 2 && !pryne_HeldAtDelay(static_cast<uint8_t>(B()))) {
             if (count() != 3)
-                pryne_SetMode(4);
+                pryne_SetMode(kPryneModeChange);
             if (!topGapIsWide()) {
-                pat(kPatBass, 4);
+                pat(kPatBass, kPryneModeChange);
                 return;
             }
         }
-        if ((S.prevMode & 4) && low() > B() + 7)
+        if ((S.prevMode & kPryneModeChange) && low() > B() + 7)
             pat(kPatBassMelody);
         else
-            pat(kPatBassLower, 2);
+            pat(kPatBassLower, kPryneModeBassVoice);
         return;
     }
     if (lowBits() == kPryneVoicedUpper) {
-        if (low() > B() + 7 && pryne_CompareRegister(low(), g1hi0()) != 12)
+        if (low() > B() + 7 && pryne_CompareRegister(low(), g1hi0()) != kPryneRegLower)
             pat(kPatBassMelody);
         else
-            pat(kPatBass, 1);
+            pat(kPatBass, kPryneModeBass);
         return;
     }
     if (low() > g1hi0()) {
@@ -233,13 +233,13 @@ void strongBeat()
     }
     const bool bassOnRoot = B() != kNoNote && (B() % 12) == prevRootPc() && S.lastChord.root != 0;
     const uint16_t P = bassOnRoot ? pryne_LastChordWithTensions() : pryne_LastChordPcs();
-    if (!lowPcIn(P) || (pryne_NewChordSet() && !(S.mode & 8))) {
-        pat(kPatBass, 1);
+    if (!lowPcIn(P) || (pryne_NewChordSet() && !(S.mode & kPryneModeClose))) {
+        pat(kPatBass, kPryneModeBass);
         return;
     }
-    if (!S.preFlag && !(S.mode & 8) && !pryne_HeldAtPre(static_cast<uint8_t>(low())) &&
+    if (!S.preFlag && !(S.mode & kPryneModeClose) && !pryne_HeldAtPre(static_cast<uint8_t>(low())) &&
         newAtAny({7, 3, 4}))
-        pat(kPatBass, 4);
+        pat(kPatBass, kPryneModeChange);
     if (none())
         inChord();
 }
@@ -247,29 +247,29 @@ void strongBeat()
 void onBeatMelody()
 {
     if (std::abs(low() - B()) <= 2) {
-        pat(kPatBass, 1);
+        pat(kPatBass, kPryneModeBass);
         return;
     }
     if (low() < B() - 2) {
         if (!pryne_NewChordSet())
             below();
         else
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
         return;
     }
     if (low() <= B() + 12 && low() < pryne_Last8UpperLowest() && count() != 1) {
         pat(kPatBassLower);
-        modeUnlessPre(hasAtAny({3, 4, 5, 7}) ? 8 : 2);
+        modeUnlessPre(hasAtAny({3, 4, 5, 7}) ? kPryneModeClose : kPryneModeBassVoice);
         return;
     }
-    if (pryne_CompareRegister(low(), g1hi0()) == 12)
-        pat(kPatBassLower, 2);
+    if (pryne_CompareRegister(low(), g1hi0()) == kPryneRegLower)
+        pat(kPatBassLower, kPryneModeBassVoice);
     else
         pat(kPatBassMelody);
 }
 
 // The opening both upper-voice steps share: above the lower voice, or a
-// mode-4 step. True when it chose the pattern.
+// chord-change step. True when it chose the pattern.
 bool upperOpening()
 {
     const auto& L8 = S.last8;
@@ -277,7 +277,7 @@ bool upperOpening()
         upper();
         return true;
     }
-    if (!(S.mode & 4))
+    if (!(S.mode & kPryneModeChange))
         return false;
     if (pryne_HeldAtPre(static_cast<uint8_t>(low())) && !S.preFlag) {
         pat(kPatHeldChord);
@@ -285,7 +285,7 @@ bool upperOpening()
     }
     if (count() > 1) {
         if (low() != B() && low() - B() <= 7) {
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
             return true;
         }
     } else if (low() == g1hi0() || (pryne_L8Has(3) && low() >= pryne_X0(L8.group[3].lo) - 4)) {
@@ -300,31 +300,32 @@ void onBeatUpper()
     if (upperOpening())
         return;
     const uint8_t lo = static_cast<uint8_t>(low());
-    if (!S.preFlag && low() < B() + 12 && !(S.mode & 8) && !pryne_HeldAtPre(lo) && bassMoveToNewChord()) {
+    if (!S.preFlag && low() < B() + 12 && !(S.mode & kPryneModeClose) && !pryne_HeldAtPre(lo) &&
+        bassMoveToNewChord()) {
         pat(kPatBass);
-        S.mode = 4;
+        S.mode = kPryneModeChange;
         return;
     }
     if (low() - B() == 5 && inL8g1(B() + 7) && newAtAny({3, 4, 7, 12})) {
-        pat(kPatBass, 1);
+        pat(kPatBass, kPryneModeBass);
         return;
     }
     if (inL8g1(lo)) {
-        if (!pryne_IsPcSubset(pryne_LowClusterPcs(), pryne_LastChordWithTensions()) && (S.mode & 8))
-            pat(kPatBass, 4);
-        else if (second() - low() > 7 && (S.mode & 8))
-            pat(kPatBass, 1);
+        if (!pryne_IsPcSubset(pryne_LowClusterPcs(), pryne_LastChordWithTensions()) && (S.mode & kPryneModeClose))
+            pat(kPatBass, kPryneModeChange);
+        else if (second() - low() > 7 && (S.mode & kPryneModeClose))
+            pat(kPatBass, kPryneModeBass);
         else
             pat(kPatHeldChord);
         return;
     }
-    if (S.prevMode & 8) {
+    if (S.prevMode & kPryneModeClose) {
         pat(kPatBass);
-        modeUnlessPre(second() - low() < 8 ? 4 : 1);
+        modeUnlessPre(second() - low() < 8 ? kPryneModeChange : kPryneModeBass);
         return;
     }
     carryWithLow();
-    pat(kPatChordCarry, 2);
+    pat(kPatChordCarry, kPryneModeBassVoice);
 }
 
 void onBeat()
@@ -337,25 +338,25 @@ void onBeat()
         if (low() == B())
             pat(kPatRepeatBass);
         else if (low() < B() - 2)
-            pryne_NewChordSet() ? pat(kPatBass, 4) : below();
+            pryne_NewChordSet() ? pat(kPatBass, kPryneModeChange) : below();
         else if (low() > B() + 2)
             onBeatUpper();
         else
-            pat(kPatBass, 1);
+            pat(kPatBass, kPryneModeBass);
         return;
     }
     if (low() < B() - 2) {
         below();
     } else if (low() <= B() + 2) {
-        pat(kPatBass, 1);
+        pat(kPatBass, kPryneModeBass);
     } else if (low() > B() + 12) {
         pat(kPatBassMelody);
     } else if (count() == 3 && !pryne_HeldAtDelay(static_cast<uint8_t>(B())) && !topGapIsWide()) {
-        pat(kPatBass, 4);
-    } else if ((S.prevMode & 4) && low() > B() + 7) {
+        pat(kPatBass, kPryneModeChange);
+    } else if ((S.prevMode & kPryneModeChange) && low() > B() + 7) {
         pat(kPatBassMelody);
     } else {
-        pat(kPatBassLower, 2);
+        pat(kPatBassLower, kPryneModeBassVoice);
     }
 }
 
@@ -385,22 +386,22 @@ void offBeatMelody()
         } else {
             pat(kPatBassBelow);
         }
-        pryne_SetMode(4);
+        pryne_SetMode(kPryneModeChange);
         return;
     }
     if (low() <= B() + 2) {
         if (lowerVoiceAbsent(true) || S.newChordMark == 0x11)
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
         else
-            pat(kPatBassLower, 2);
+            pat(kPatBassLower, kPryneModeBassVoice);
         return;
     }
     if (low() <= B() + 7 && low() < pryne_Last8UpperLowest() && count() != 1) {
         const bool d = newAtAny({3, 4, 7, 12});
-        const uint8_t m = hasAtAny({3, 4, 5, 7}) ? 8 : 2;
+        const uint8_t m = hasAtAny({3, 4, 5, 7}) ? kPryneModeClose : kPryneModeBassVoice;
         if (pryne_NewChordSet() || (!S.preFlag && d && S.beat != 0)) {
-            if (lowerVoiceAbsent(false) || S.newChordMark > 15 || (S.mode & 4)) {
-                pat(kPatBass, 4);
+            if (lowerVoiceAbsent(false) || S.newChordMark > 15 || (S.mode & kPryneModeChange)) {
+                pat(kPatBass, kPryneModeChange);
             } else {
                 pat(kPatBassLower);
                 S.mode = m;   // made during a Pre step too
@@ -411,8 +412,8 @@ void offBeatMelody()
         }
         return;
     }
-    if (pryne_CompareRegister(low(), g1hi0()) == 12)
-        pat(kPatBassLower, 2);
+    if (pryne_CompareRegister(low(), g1hi0()) == kPryneRegLower)
+        pat(kPatBassLower, kPryneModeBassVoice);
     else
         pat(kPatBassMelody);
 }
@@ -423,7 +424,7 @@ void offBeatUpper()
         return;
     const uint8_t lo = static_cast<uint8_t>(low());
     if (low() - B() == 5 && inL8g1(B() + 7) && newAtAny({3, 4, 7, 12})) {
-        pat(kPatBass, 1);
+        pat(kPatBass, kPryneModeBass);
         return;
     }
     if (inL8g1(lo)) {
@@ -438,11 +439,11 @@ void offBeatUpper()
         }
     }
     if (S.newChordMark > 15) {
-        pat(kPatBass, 4);
+        pat(kPatBass, kPryneModeChange);
         return;
     }
     carryWithLow();
-    pat(kPatChordCarry, 2);
+    pat(kPatChordCarry, kPryneModeBassVoice);
 }
 
 void offBeat()
@@ -457,47 +458,49 @@ void offBeat()
         } else if (low() > B() + 2) {
             offBeatUpper();
         } else if (low() > B()) {
-            pat(kPatBass, 1);
+            pat(kPatBass, kPryneModeBass);
         } else if (pryne_NewChordSet()) {
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
         } else if (pryne_FourthBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
         } else if (pryne_JustBelowBass()) {
             S.bassNoteFlag = 1;
             pat(kPatBass);
         } else {
             pat(kPatBassBelowChord);
             const int d = B() - low();
-            modeUnlessPre((d == 1 || d == 2) ? 1 : (S.prevMode & 5) ? 4 : 2);
+            modeUnlessPre((d == 1 || d == 2)                                    ? kPryneModeBass
+                          : (S.prevMode & (kPryneModeBass | kPryneModeChange)) ? kPryneModeChange
+                                                                                : kPryneModeBassVoice);
         }
         return;
     }
     if (low() < B()) {
         if (pryne_FourthBelowBass()) {
             S.bassNoteFlag = 1;
-            pat(kPatBass, 4);
+            pat(kPatBass, kPryneModeChange);
         } else if (pryne_JustBelowBass()) {
             S.bassNoteFlag = 1;
             pat(kPatBass);
         } else {
-            pat(kPatBassBelow, 4);
+            pat(kPatBassBelow, kPryneModeChange);
         }
     } else if (low() == B()) {
-        pat(kPatRepeatBassOff, 1);
+        pat(kPatRepeatBassOff, kPryneModeBass);
     } else if (low() > B() + 16) {
         pat(kPatBassMelody);
     } else if (pryne_NewChordSet() && !pryne_HeldAtDelay(static_cast<uint8_t>(B()))) {
-        pat(kPatBass, 4);
+        pat(kPatBass, kPryneModeChange);
     } else {
-        pat(kPatBassLower, 2);
+        pat(kPatBassLower, kPryneModeBassVoice);
     }
 }
 
 void barStart()
 {
     const auto& L8 = S.last8;
-    pryne_SetMode(1);
+    pryne_SetMode(kPryneModeBass);
     const bool g1 = pryne_L8Has(1), g2 = pryne_L8Has(2), g3 = pryne_L8Has(3);
     if (low() == B() || (low() <= 60 && low() <= B() + 12) || (low() > 60 && low() < B() + 7) ||
         (g2 && pryne_X0(L8.group[2].hi) > low() + 12)) {
@@ -521,10 +524,10 @@ void pryne_OneVoice()
     if (low() == kNoNote)
         return;
     if (B() == kNoNote) {
-        if (low() > 60 && count() < 3 && pryne_CompareRegister(low(), g1hi0()) == 4)
+        if (low() > 60 && count() < 3 && pryne_CompareRegister(low(), g1hi0()) == kPryneRegUpper)
             pat(kPatMelody);
         else
-            pat(kPatBass, 1);
+            pat(kPatBass, kPryneModeBass);
         return;
     }
     if (!pryne_IsBarStart()) {

@@ -18,34 +18,35 @@ uint8_t pryne_CompareRegister(int c, int d)
     const bool g1 = pryne_L8Has(1), g2 = pryne_L8Has(2), g3 = pryne_L8Has(3);
     const int g3lo = pryne_X0(L8.group[3].lo);
     const int g2lo = pryne_X0(L8.group[2].lo);
-    auto nearest = [&](int e) -> uint8_t { return std::abs(c - e) < std::abs(c - d) ? 4 : 12; };
+    constexpr uint8_t kUpper = kPryneRegUpper, kLower = kPryneRegLower;
+    auto nearest = [&](int e) -> uint8_t { return std::abs(c - e) < std::abs(c - d) ? kUpper : kLower; };
     auto only1 = [&]() -> uint8_t {
-        if (c >= d + 7 || S.strong || (S.keyOnNum == 2 && (S.mode & 2)))
-            return 4;
-        return 12;
+        if (c >= d + 7 || S.strong || (S.keyOnNum == 2 && (S.mode & kPryneModeBassVoice)))
+            return kUpper;
+        return kLower;
     };
-    auto only2 = [&]() -> uint8_t { return c < g2lo - 7 ? 12 : 4; };
-    auto with12 = [&]() -> uint8_t { return c >= g2lo ? 4 : nearest(g2lo); };
+    auto only2 = [&]() -> uint8_t { return c < g2lo - 7 ? kLower : kUpper; };
+    auto with12 = [&]() -> uint8_t { return c >= g2lo ? kUpper : nearest(g2lo); };
     if (!g1 && !g2 && !g3)
-        return 4;
+        return kUpper;
     if (g1 && !g2 && !g3)
         return only1();
     if (!g1 && !g2 && g3)
-        return c < g3lo - 12 ? 12 : 4;
+        return c < g3lo - 12 ? kLower : kUpper;
     if (g1 && !g2 && g3) {
         if (c >= g3lo)
-            return 4;
+            return kUpper;
         if (c == pryne_Slot(1) && pryne_Slot(1) - pryne_Slot(0) >= 8 && g3lo - d <= 12)
-            return 4;
+            return kUpper;
         return nearest(g3lo);
     }
     if (!g1 && g2 && !g3)
         return only2();
     if (!g1 && g2 && g3)
-        return c >= g3lo ? 4 : only2();
+        return c >= g3lo ? kUpper : only2();
     if (g1 && g2 && !g3)
         return with12();
-    return c >= g3lo ? 4 : with12();
+    return c >= g3lo ? kUpper : with12();
 }
 
 uint16_t pryne_LastChordPcs()

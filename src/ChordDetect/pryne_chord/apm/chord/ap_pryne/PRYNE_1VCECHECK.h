@@ -35,8 +35,12 @@ inline int pryne_Slot(int i)
     return pryne_St.slot[i];
 }
 
+// The register comparison's answers.
+constexpr uint8_t kPryneRegUpper = 4;    // the note belongs with the upper voices
+constexpr uint8_t kPryneRegLower = 12;   // with the lower ones
+
 void pryne_SetMode(uint8_t m);   // never during a Pre step
-uint8_t pryne_CompareRegister(int c, int d);   // 4 upper voices, 12 lower ones
+uint8_t pryne_CompareRegister(int c, int d);
 uint16_t pryne_LastChordPcs();
 uint16_t pryne_LastChordWithTensions();
 uint8_t pryne_NewAtInterval(int i);

@@ -24,16 +24,16 @@ uint8_t twoVoiceOne(int a, int b)
 {
     if (lowBits() != kPryneVoicedBass) {
         const uint8_t r = pryne_CompareRegister(b, g1hi0());
-        modeUnlessPre(r == kPryneRegLower ? 8 : 2);
+        modeUnlessPre(r == kPryneRegLower ? kPryneModeClose : kPryneModeBassVoice);
         S.chordVoice = S.last8.group[1].notes;
         S.appendFlag = 1;
         return r;
     }
     if (b - a > 7) {
-        pryne_SetMode(2);
+        pryne_SetMode(kPryneModeBassVoice);
         return kTwoKeptBassLowerMelody;
     }
-    pryne_SetMode(8);
+    pryne_SetMode(kPryneModeClose);
     return kTwoKeptBassLowerPair;
 }
 
@@ -55,13 +55,13 @@ uint8_t twoVoiceChord(int a, int b)
     const int B = S.vB;
     if (a == B && h != kNoNote && h >= B + 5 && pryne_CountKeys(S.chordVoice) == 1 &&
         !pryne_HeldAtPre(static_cast<uint8_t>(b))) {
-        pryne_SetMode(1);
+        pryne_SetMode(kPryneModeBass);
         return kTwoTopMelody;
     }
     if (h != kNoNote && h < b) {
         const uint8_t r = pryne_CompareRegister(b, h);
-        if (!S.preFlag && a != B && !(S.prevMode & 4))
-            S.mode = 2;
+        if (!S.preFlag && a != B && !(S.prevMode & kPryneModeChange))
+            S.mode = kPryneModeBassVoice;
         S.appendFlag = 1;
         return r;
     }
@@ -73,7 +73,7 @@ uint8_t twoVoiceChord(int a, int b)
         result = kTwoKeptBassCarrySet;
     }
     if (!S.preFlag && a != B)
-        S.mode = 2;
+        S.mode = kPryneModeBassVoice;
     return result;
 }
 
@@ -97,7 +97,7 @@ uint8_t threeVoiceCloseBass(int a, int b, int c)
     const auto del = [](int n) { return pryne_HeldAtDelay(static_cast<uint8_t>(n)); };
     uint8_t r = kThreeBassLowerPair;
     bool decided = false;
-    if (a == B && inKeys(L8.group[1].notes, b) && (!(S.mode & 2) || !pre(a))) {
+    if (a == B && inKeys(L8.group[1].notes, b) && (!(S.mode & kPryneModeBassVoice) || !pre(a))) {
         if (pre(a) && pre(b) && del(a) && del(b) && !pre(c) && !del(c)) {
             r = kThreeBassLowerMelody;
             decided = true;
@@ -136,7 +136,7 @@ uint8_t threeVoiceCloseBass(int a, int b, int c)
             r = kThreeBassLowerMelody;
         }
     }
-    pryne_SetMode(4);
+    pryne_SetMode(kPryneModeChange);
     return r;
 }
 
@@ -147,7 +147,7 @@ uint8_t threeVoiceFromBass(int a, int b, int c)
             const int preTop = pryne_HighestKey(S.preKeys, kNoNote);
             if (pryne_HeldAtPre(static_cast<uint8_t>(b)) &&
                 (!pryne_HeldAtPre(static_cast<uint8_t>(c)) || c != preTop)) {
-                pryne_SetMode(4);
+                pryne_SetMode(kPryneModeChange);
                 return kThreeBassLowerMelody;
             }
             pryne_ClearKey(S.allNotes, static_cast<uint8_t>(a));
@@ -155,40 +155,40 @@ uint8_t threeVoiceFromBass(int a, int b, int c)
             S.vB = static_cast<uint8_t>(a);
             pryne_SplitUpper(S.allNotes, oldB);
             if (!S.preFlag && pryne_CountKeys(S.lowerPart) == 1 && pryne_CountKeys(S.melodyPart) == 1)
-                S.mode = 1;
+                S.mode = kPryneModeBass;
             return kSplitThreeParts;
         }
         if (c - b <= 7) {
             const uint8_t r = pryne_SplitPair(static_cast<uint8_t>(c), static_cast<uint8_t>(b), false);
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
             return r == kPairTopMelody   ? kThreeBassUpperMelody
                    : r == kPairBothUpper ? kThreeBassUpperPair
                                          : kThreeBassMelodyPair;
         }
         if (b - a > 12) {
             if (upperWideGap(b, c)) {
-                pryne_SetMode(1);
+                pryne_SetMode(kPryneModeBass);
                 return kThreeBassMelodyPair;
             }
             if (!pryne_IsWideGap(c - b)) {
-                pryne_SetMode(4);
+                pryne_SetMode(kPryneModeChange);
                 return kThreeBassLowerMelody;
             }
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
             return kThreeBassUpperMelody;
         }
         if (upperWideGapLikeLast8(b, c)) {
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
             return kThreeBassMelodyPair;
         }
-        pryne_SetMode(4);
+        pryne_SetMode(kPryneModeChange);
         return kThreeBassLowerMelody;
     }
     if (c - b <= 7)
         return threeVoiceCloseBass(a, b, c);
-    pryne_SetMode(4);
+    pryne_SetMode(kPryneModeChange);
     if (!S.preFlag && !pryne_L8Has(1) && a == S.vB)
-        S.mode = 2;
+        S.mode = kPryneModeBassVoice;
     return kThreeBassLowerMelody;
 }
 
@@ -222,9 +222,9 @@ uint8_t threeVoiceClose(int a, int b, int c)
     const int nE = pryne_CountKeys(S.lowerPart);
     if (inKeys(S.lowerPart, a) && inKeys(S.lowerPart, b) && inKeys(S.lowerPart, c)) {
         if (nE == 3 && r == kSplitWideUpper && !pryne_AnyKey(S.upperPart))
-            pryne_SetMode(8);
+            pryne_SetMode(kPryneModeClose);
     } else if (inKeys(S.lowerPart, a) && inKeys(S.lowerPart, b) && nE == 2) {
-        pryne_SetMode(8);
+        pryne_SetMode(kPryneModeClose);
     }
     return r;
 }
@@ -274,12 +274,12 @@ void pryne_TwoVoices()
         if (b == B) {
             pryne_ClearKey(S.allNotes, static_cast<uint8_t>(b));
             code = kTwoKeptBassAlone;
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
         } else if (pryne_CompareRegister(b, g1hi0()) == kPryneRegUpper) {
             code = kTwoKeptBassMelody;
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
         } else {
-            pryne_SetMode(4);
+            pryne_SetMode(kPryneModeChange);
             code = kTwoKeptBassLower;
         }
         pryne_AssignTwoVoices(code, S.appendFlag);
@@ -293,12 +293,12 @@ void pryne_TwoVoices()
     case kPatRepeatBassOff:
         if (d > 12) {
             code = kTwoTopMelody;
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
         } else if (lowBits() != kPryneVoicedBass) {
             const uint8_t r = pryne_CompareRegister(b, g1hi0());
             if (r == kPryneRegUpper) {
                 code = kTwoTopMelody;
-                pryne_SetMode(1);
+                pryne_SetMode(kPryneModeBass);
             } else {
                 pryne_SetChordMode();
                 code = kTwoTopLowerVoice;
@@ -308,7 +308,7 @@ void pryne_TwoVoices()
             code = kTwoTopLowerVoice;
         } else {
             code = kTwoTopMelody;
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
         }
         break;
     case kPatBassMelody:
@@ -335,7 +335,7 @@ void pryne_TwoVoices()
         } else {
             code = kTwoBassUnderChordMelody;
         }
-        pryne_SetMode(4);
+        pryne_SetMode(kPryneModeChange);
         break;
     case kPatHeldChord:
     case kPatChordCarry:
@@ -416,12 +416,12 @@ void pryne_ThreeVoices()
             const bool w = upperWideGap(b, c);
             if (b - a > 12) {
                 code = w ? kThreeBassMelodyPair : kThreeBassUpperMelody;
-                pryne_SetMode(1);
+                pryne_SetMode(kPryneModeBass);
             } else if (w) {
                 code = kThreeLowerMelodyPair;
             } else {
                 code = kThreeLowLowerMelody;
-                pryne_SetMode(4);
+                pryne_SetMode(kPryneModeChange);
             }
         }
     }

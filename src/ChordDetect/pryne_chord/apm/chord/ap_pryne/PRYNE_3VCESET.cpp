@@ -44,15 +44,15 @@ void pryne_SetChordMode()
     const int low = pryne_Slot(0);
     if (pryne_HeldAtPre(static_cast<uint8_t>(low)) && low == pryne_X0(S.last8.group[0].lo)) {
         if (!pryne_L8Has(1)) {
-            S.mode = (pryne_Slot(2) - pryne_Slot(1) < 8) ? 8 : 2;
-        } else if (S.prevMode & 2) {
-            S.mode = 2;
-        } else if (S.prevMode & 4) {
-            S.mode = 4;
+            S.mode = (pryne_Slot(2) - pryne_Slot(1) < 8) ? kPryneModeClose : kPryneModeBassVoice;
+        } else if (S.prevMode & kPryneModeBassVoice) {
+            S.mode = kPryneModeBassVoice;
+        } else if (S.prevMode & kPryneModeChange) {
+            S.mode = kPryneModeChange;
         }
         return;
     }
-    S.mode = 4;
+    S.mode = kPryneModeChange;
 }
 
 void pryne_AssignTwoVoices(uint8_t code, uint8_t append)

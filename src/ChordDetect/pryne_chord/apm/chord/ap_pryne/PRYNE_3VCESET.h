@@ -1,7 +1,7 @@
 #pragma once
 // Set tables of the two- and three-voice analyses and the splits of upper
 // notes into lower part E, upper part G and melody part F.
-#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_STATE.h"
+#include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_1VCECHECK.h"
 
 // Two-voice set codes (a, b = the held notes from below; B = the kept bass;
 // "over chord" = with the previous lower chord voice when there is one).
@@ -29,10 +29,8 @@ enum PryneTwoSet : uint8_t {
     kTwoKeptBassUpperMelody = 23,       // B | | a | b
 };
 
-// The register comparison's answers; the two-voice rules use them as set codes.
-constexpr uint8_t kPryneRegUpper = kTwoTopMelody;        // with the upper voices
-constexpr uint8_t kPryneRegLower = kTwoTopLowerVoice;    // with the lower ones
-static_assert(kPryneRegUpper == 4 && kPryneRegLower == 12);
+// The two-voice rules use the register comparison's answer as the set code.
+static_assert(kTwoTopMelody == kPryneRegUpper && kTwoTopLowerVoice == kPryneRegLower);
 
 // Three-voice set codes (a, b, c = the held notes from below).
 enum PryneThreeSet : uint8_t {

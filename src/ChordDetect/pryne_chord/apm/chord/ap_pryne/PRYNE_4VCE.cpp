@@ -56,7 +56,7 @@ uint8_t fourVoiceMelody()
         topSetAboveJ();
         switch (pryne_TopPairKind()) {
         case kTopEmpty:
-            pryne_SetMode(1);
+            pryne_SetMode(kPryneModeBass);
             return kFourBassSplitUpper;
         case kTopOne: code = kFourBassClusterTop; break;
         case kTopWidePair: code = kFourBassClusterTopPair; break;
@@ -79,7 +79,7 @@ uint8_t fourVoiceMelody()
         default: code = kPryneNoSet; break;
         }
     }
-    pryne_SetMode(4);
+    pryne_SetMode(kPryneModeChange);
     return code;
 }
 
@@ -92,8 +92,8 @@ uint8_t fourVoiceBass()
         switch (pryne_TopPairKind()) {
         case kTopEmpty: return kFourFarBassSplitUpper;
         case kTopOne: return kFourFarBassClusterTop;
-        case kTopWidePair: pryne_SetMode(4); return kFourBassClusterTopPair;
-        default: pryne_SetMode(4); return kFourBassSplitUpper;
+        case kTopWidePair: pryne_SetMode(kPryneModeChange); return kFourBassClusterTopPair;
+        default: pryne_SetMode(kPryneModeChange); return kFourBassSplitUpper;
         }
     }
     if (d >= 8) {
@@ -101,16 +101,16 @@ uint8_t fourVoiceBass()
         if (third() - second() <= 7 && top() - second() <= 12) {
             topSetAboveJ();
             switch (pryne_TopPairKind()) {
-            case kTopEmpty: pryne_SetMode(1); return kFourBassSplitUpper;
-            case kTopOne: pryne_SetMode(1); return kFourBassClusterUpperTop;
-            case kTopChord: pryne_SetMode(4); return kFourBassClusterSplitTop;
+            case kTopEmpty: pryne_SetMode(kPryneModeBass); return kFourBassSplitUpper;
+            case kTopOne: pryne_SetMode(kPryneModeBass); return kFourBassClusterUpperTop;
+            case kTopChord: pryne_SetMode(kPryneModeChange); return kFourBassClusterSplitTop;
             default: return kPryneNoSet;
             }
         }
         // ... or a spread one, the second note as lower chord voice.
         topSetAboveLowest();
         if (pryne_TopPairKind() == kTopWidePair) {
-            pryne_SetMode(4);
+            pryne_SetMode(kPryneModeChange);
             return kFourBassSecondTopPair;
         }
         pryne_SetChordMode();

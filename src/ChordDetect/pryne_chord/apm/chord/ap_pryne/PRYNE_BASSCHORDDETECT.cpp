@@ -44,7 +44,8 @@ void withBass(PryneChordDetectResult& out)
         pryne_GroupsNotes(kPryneAllGroups, S.voicing, voiced);
         if (pryne_IsSubset(voiced, S.keyOn)) {
             PryneChordDetectInfo info = pryne_InfoOver(kPryneAllGroups);
-            const bool melodyOnlyAbove = (S.voicing.flags & kPryneMelodyBit) && !(S.voicing.flags & kPryneUpperBit);
+            const bool melodyOnlyAbove =
+                (S.voicing.flags & kPryneMelodyBit) && !(S.voicing.flags & kPryneUpperBit);
             if (pryne_NewChordSet() && pryne_PcCount(info.notes) > 2 &&
                 (!melodyOnlyAbove || g[0].lo != S.last8.group[0].lo)) {
                 const uint8_t decided = pryne_Detect3Upper(info);
@@ -61,7 +62,7 @@ void withBass(PryneChordDetectResult& out)
     {
         PryneChordDetectInfo info = pryne_InfoOver(kPryneBassBit | kPryneLowerBit);
         if (pryne_PcCount(info.notes) > 2 && pryne_Detect3(info)) {
-            if (S.mode & 0x0A)
+            if (S.mode & (kPryneModeBassVoice | kPryneModeClose))
                 info.result.kind = 3;
             out = info.result;
             return;
@@ -72,7 +73,7 @@ void withBass(PryneChordDetectResult& out)
     // Step 4: bass, lower and upper voice.
     {
         PryneChordDetectInfo info = pryne_InfoOver(kPryneBassBit | kPryneLowerBit | kPryneUpperBit);
-        if (pryne_PcCount(info.notes) < 3 || (S.mode & 0x0A)) {
+        if (pryne_PcCount(info.notes) < 3 || (S.mode & (kPryneModeBassVoice | kPryneModeClose))) {
             out = info.result;
         } else if (pryne_Detect3(info)) {
             if (g[1].pcMask == g[0].loBit)

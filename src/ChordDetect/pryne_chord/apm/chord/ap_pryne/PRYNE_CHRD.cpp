@@ -31,7 +31,8 @@ uint8_t general(uint16_t m, bool t7, bool t69, bool t6b9, bool threeVoice)
         return 1;
     if (fits(m))
         return 2;
-    const bool quiet = !(S.mode & 4) && group2Notes() < 2 && !(threeVoice && (S.prevMode & 8));
+    const bool quiet =
+        !(S.mode & kPryneModeChange) && group2Notes() < 2 && !(threeVoice && (S.prevMode & kPryneModeClose));
     if (t7 && pryne_FitsLastSeventh(m) && quiet)
         return 2;
     if (t69 && pryne_FitsLastSixth(m, 14) && quiet)
@@ -39,7 +40,7 @@ uint8_t general(uint16_t m, bool t7, bool t69, bool t6b9, bool threeVoice)
     if (t6b9 && pryne_FitsLastSixth(m, 13)) {
         if (threeVoice)
             return quiet ? 2 : 0;
-        return !(S.mode & 4) ? 2 : 0;
+        return !(S.mode & kPryneModeChange) ? 2 : 0;
     }
     return 0;
 }

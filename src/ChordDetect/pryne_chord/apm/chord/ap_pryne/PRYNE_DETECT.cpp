@@ -43,7 +43,7 @@ uint8_t pryne_Detect2Main(PryneChordDetectInfo& info, uint8_t legatoSwitch)
     if (!(pryne_IsOnBeat() || !last8UsedLowerGroups())) {
         const uint16_t outside = static_cast<uint16_t>(pryne_LastChordPcs() | S.lastChord.bass);
         const bool newBass = (S.voicing.group[0].loBit & ~outside) != 0;
-        if (!(newBass || (legatoSwitch && (S.mode & 0x0A))))
+        if (!(newBass || (legatoSwitch && (S.mode & (kPryneModeBassVoice | kPryneModeClose)))))
             return 0;
     }
     if (pryne_Chrd2Main(info))
@@ -80,7 +80,7 @@ uint8_t pryne_Detect3Upper(PryneChordDetectInfo& info)
 
 uint8_t pryne_Detect3Split(PryneChordDetectInfo& info, uint8_t legatoSwitch)
 {
-    if (pryne_PcCount(info.notes) < 3 || (legatoSwitch && (S.mode & 0x0A)))
+    if (pryne_PcCount(info.notes) < 3 || (legatoSwitch && (S.mode & (kPryneModeBassVoice | kPryneModeClose))))
         return 0;
     S.competeGroups = kPryneAllGroups;
     const uint8_t a = pryne_KeepForUpper(S.voicing.group[2].pcMask, info.notes);

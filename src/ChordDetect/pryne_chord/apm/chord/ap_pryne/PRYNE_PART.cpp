@@ -362,7 +362,7 @@ void pryne_UpdateNewChordMark()
 {
     if (S.newChordMark != 0 && !pryne_IsSubset(S.keyOn, S.newChordKeys))
         S.newChordMark &= 0xF0;
-    if ((S.newChordMark & 0x0F) == 0 && !(S.mode & 8) && !S.preFlag && S.keyOnNum >= 3) {
+    if ((S.newChordMark & 0x0F) == 0 && !(S.mode & kPryneModeClose) && !S.preFlag && S.keyOnNum >= 3) {
         int s = pryne_CountCommonKeys(S.keyOn, S.preKeys);
         if (S.keyOnNum == 3) {
             int d = S.slot[2] - S.slot[1];

@@ -94,6 +94,13 @@ inline uint8_t pryne_Voiced(uint8_t detectMode)
     return detectMode & kPryneVoicedMask;
 }
 
+// Recognition mode: one bit, kept from step to step, for how the notes have
+// lately been played; the voice rules read it to place the next ones.
+constexpr uint8_t kPryneModeBass = 0x01;        // a bass note on its own
+constexpr uint8_t kPryneModeBassVoice = 0x02;   // a bass with a chord voice moving above it
+constexpr uint8_t kPryneModeChange = 0x04;      // a new chord or bass being struck
+constexpr uint8_t kPryneModeClose = 0x08;       // the notes held together as one chord
+
 // Voice-pattern codes: what the one-voice analysis makes of the lowest held
 // note (B is the bass carried from the previous step).
 enum PryneVcePat : uint8_t {
