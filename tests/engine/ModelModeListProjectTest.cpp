@@ -60,7 +60,7 @@ TEST(ModelModeListProjects, FailedOpensKeepTheModeAndNestTheirCodes)
     EXPECT_EQ(index, -1);
 
     // The environment reads, the whole project does not: the mode goes back.
-    TempFolder other;
+    TempFolder other("tess-other");
     VelbrookCore saver;
     ModelModeList saverModes(&saver);
     ASSERT_EQ(saverModes.select(ModelModeList::kLidwen), kOk);

@@ -3,6 +3,7 @@
 // analysed song loaded into one, and a scratch folder.
 #include "engine/orvath.h"
 #include "support/ProjectState.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,24 +45,5 @@ inline std::string firstDifference(const std::string& a, const std::string& b)
         ++line;
     }
 }
-
-// A folder of its own per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::temp_directory_path() /
-                 (std::string("tess_project_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::u16string file(const std::string& name) const { return (m_path / name).u16string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace tess::test

@@ -3,6 +3,7 @@
 #include "engine/orvath.h"
 #include "support/SmfBuilder.h"
 #include "support/SongComposer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,14 +111,11 @@ Bytes sequenceBytes(std::initializer_list<const char*> names, uint32_t barTicks 
 
 struct ImportFixture : ::testing::Test {
     orvath engine;
-    // One folder per test: ctest runs the cases side by side.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                (std::string("tess-seq-import-") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    test::TempFolder folder{"tess-seq-import"};
+    std::filesystem::path dir = folder.path();
 
     void SetUp() override
     {
-        std::filesystem::create_directories(dir);
         const Bytes song = test::SongComposer()
                                .markers(true)
                                .section("Main A", {"C", "F"})
@@ -131,7 +129,6 @@ struct ImportFixture : ::testing::Test {
         engine.anadInfo.fabriSec.addSecInfo(a);
         engine.anadInfo.fabriSec.addSecInfo(f);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::u16string write(const char* name, const Bytes& bytes)
     {
@@ -213,8 +210,8 @@ TEST(SequenceRoundTrip, ExportThenImportKeepsTheSectionRanges)
 {
     if (kStyleBuilderPending)
         GTEST_SKIP() << "the style sequence builder is still a placeholder";
-    const auto dir = std::filesystem::temp_directory_path() / "tess-seq-round-trip";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder("tess-seq-round-trip");
+    const auto& dir = folder.path();
     orvath e;
     const test::Bytes song = test::SongComposer()
                                  .section("Intro A", {"C", "G"}, test::Groove::Sparse)

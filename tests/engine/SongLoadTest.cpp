@@ -3,6 +3,7 @@
 #include "model/CEvntAccessor.h"
 #include "support/SmfBuilder.h"
 #include "support/SongComposer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -324,14 +325,6 @@ TEST(SongLoad, FailureAfterASongLeavesTheEngineEmpty)
 
 class SongFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path()
-              / ("tess-load-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::u16string write(const std::string& name, const Bytes& bytes)
     {
@@ -341,7 +334,8 @@ protected:
         return p.u16string();
     }
 
-    std::filesystem::path m_dir;
+    test::TempFolder m_folder{"tess-load"};
+    std::filesystem::path m_dir = m_folder.path();
 };
 
 TEST_F(SongFile, OpenChecksTheFileBeforeReadingIt)

@@ -7,6 +7,7 @@
 #include "engine/analysis/analyzeSMF.h"
 #include "support/SmfBuilder.h"
 #include "support/SongComposer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +120,8 @@ TEST(SongToStyle, EverySongConvertsAndReadsBack)
 {
     if (kStyleBuilderPending)
         GTEST_SKIP() << "the style sequence builder is still a placeholder";
-    const auto dir = std::filesystem::temp_directory_path() / "tess-song-to-style";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder("tess-song-to-style");
+    const auto& dir = folder.path();
     for (const RoadSong& s : roadSongs()) {
         SCOPED_TRACE(s.name);
         auto core = std::make_unique<VelbrookCore>();

@@ -7,6 +7,7 @@
 #include "engine/orvath.h"
 #include "support/SmfBuilder.h"
 #include "support/SongComposer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,8 @@ TEST(StyleExport, AuditionWithoutReferenceIsRefused)
 
 TEST(StyleExport, FailedExportLeavesTheTargetAndSaysWhy)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "tess-style-export";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder("tess-style-export");
+    const auto& dir = folder.path();
     const auto target = dir / "kept.sty";
     std::ofstream(target, std::ios::binary) << "previous";
     orvath e; // nothing analysed: the build cannot succeed
