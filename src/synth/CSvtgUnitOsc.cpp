@@ -46,7 +46,7 @@ inline float weightOf(std::int32_t fraction)
 }
 
 // Formats without a bulk loop leave every frame to the four-frame loop.
-int noBulk(const std::uint8_t*, std::int32_t&, std::int32_t&, std::int32_t, float*, int) { return 0; }
+int noBulk(const std::uint8_t*, std::int32_t&, std::int32_t&, std::int32_t, std::int32_t, float*, int) { return 0; }
 
 static_assert(kInterpolationTable[1023].w1 == 1023.0f / 1024.0f);
 
@@ -162,7 +162,7 @@ bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch, Bulk bulk)
             const std::int64_t room = ((static_cast<std::int64_t>(loop) - pos) << 15) - frac - 1;
             const std::int64_t free = step > 0 ? room / step : n;
             const int end = h + static_cast<int>(std::clamp<std::int64_t>(free, 0, n - h));
-            h += bulk(data, pos, frac, step, out + 4 * h, end - h);
+            h += bulk(data, pos, frac, step, loop + 1, out + 4 * h, end - h); // the guard word is readable
             // Four frames at a time: positions and weights as vectors, the
             // fetches themselves scalar. Advancing by four steps at once lands
             // exactly where four single steps would.
@@ -206,7 +206,7 @@ bool CSvtgUnitOsc00::renderWith(int lane, Fetch fetch, Bulk bulk)
         const std::int64_t room = ((static_cast<std::int64_t>(last) - pos) << 15) - frac - 1;
         const std::int64_t free = step > 0 ? room / step : n;
         const int end = static_cast<int>(std::clamp<std::int64_t>(free, 0, n));
-        int h = bulk(data, pos, frac, step, out, end);
+        int h = bulk(data, pos, frac, step, loop, out, end);
         for (; h < end; ++h) {
             frame(h);
             const std::int32_t sum = frac + step;

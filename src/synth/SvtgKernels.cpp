@@ -167,9 +167,16 @@ void mixGroupPlain(const float* sig, const BusRecord* pairs, float* const (*buse
 #ifdef TESS_WIDE_KERNELS
 
 __attribute__((target("avx2,fma"))) int fetchLoop16Wide(const std::uint8_t* data, std::int32_t& pos,
-                                                        std::int32_t& frac, std::int32_t step, float* out,
-                                                        int frames)
+                                                        std::int32_t& frac, std::int32_t step, std::int32_t readable,
+                                                        float* out, int frames)
 {
+    // Up to about two samples per frame, eight frames read inside 17 words:
+    // two plain loads and two permutes then stand in for the gather, which
+    // costs far more on many cores. Near the end of the readable words the
+    // gather stays, so nothing past them is read.
+    constexpr std::int32_t kNarrowStep = (16 * 32768 - 32768) / 7; // (32767 + 7 step) >> 15 stays at most 15
+    const bool narrow = step <= kNarrowStep;
+    std::int32_t first = frac; // running fraction of each group's first frame
     const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step));
     const __m256i fracMask = _mm256_set1_epi32(0x7FFF);
     const __m256 weightScale = _mm256_set1_ps(1.0f / 1024.0f);
@@ -178,9 +185,24 @@ __attribute__((target("avx2,fma"))) int fetchLoop16Wide(const std::uint8_t* data
     __m256i fr = _mm256_add_epi32(_mm256_set1_epi32(frac), offsets); // as in the plain loop: a running fraction
     int h = 0;
     for (; h + 8 <= frames; h += 8) {
-        const __m256i at = _mm256_add_epi32(_mm256_srai_epi32(fr, 15), pv);
-        // Word at and word at + 1 in one 32-bit element (byte scale 2 = one word).
-        const __m256i x = _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), at, 2);
+        // Word at and word at + 1 in one 32-bit element.
+        __m256i x;
+        const std::int32_t base = pos + (first >> 15);
+        if (narrow && base + 17 <= readable) {
+            // Frame k wants the pair at base + rel: the even-aligned pairs hold
+            // it at rel / 2 when rel is even, the odd-aligned ones when it is odd.
+            const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(fr, 15), _mm256_set1_epi32(first >> 15));
+            const __m256i idx = _mm256_srli_epi32(rel, 1);
+            const std::uint8_t* w = data + 2 * static_cast<std::ptrdiff_t>(base);
+            const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+            const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 2));
+            const __m256i isOdd = _mm256_srai_epi32(_mm256_slli_epi32(rel, 31), 31);
+            x = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(even, idx), _mm256_permutevar8x32_epi32(odd, idx),
+                                   isOdd);
+        } else {
+            const __m256i at = _mm256_add_epi32(_mm256_srai_epi32(fr, 15), pv);
+            x = _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), at, 2); // byte scale 2: one word
+        }
         const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16));
         const __m256 w =
@@ -201,6 +223,7 @@ __attribute__((target("avx2,fma"))) int fetchLoop16Wide(const std::uint8_t* data
         std::memcpy(o + 24, &e6, 4);
         std::memcpy(o + 28, &e7, 4);
         fr = _mm256_add_epi32(fr, step8);
+        first += 8 * step;
     }
     const std::int32_t sum = frac + h * step;
     pos += sum >> 15;
@@ -401,12 +424,12 @@ bool useWideKernels(bool on)
     return g_wide;
 }
 
-int fetchLoop16(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac, std::int32_t step, float* out,
-                int frames)
+int fetchLoop16(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac, std::int32_t step,
+                std::int32_t readable, float* out, int frames)
 {
 #ifdef TESS_WIDE_KERNELS
     if (g_wide) {
-        const int done = fetchLoop16Wide(data, pos, frac, step, out, frames);
+        const int done = fetchLoop16Wide(data, pos, frac, step, readable, out, frames);
         if (frames - done < 4)
             return done; // the usual case: whole blocks of eight
         return done + fetchLoop16Plain(data, pos, frac, step, out + 4 * done, frames - done);

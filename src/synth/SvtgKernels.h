@@ -23,10 +23,10 @@ bool useWideKernels(bool on);
 // Looping 16-bit fetch over at most one block (64) of frames that cannot reach
 // the loop end: writes whole groups of frames (8 or 4) to out[0], out[4], ...
 // and returns how many; pos (samples) and frac (1/32768 sample) advance by as
-// many steps. Reads only the words at pos + (frac + k step) / 32768 and the
-// word after each.
-int fetchLoop16(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac, std::int32_t step, float* out,
-                int frames);
+// many steps. Reads the words at pos + (frac + k step) / 32768 and the word
+// after each, and may read ahead up to (not including) word `readable`.
+int fetchLoop16(const std::uint8_t* data, std::int32_t& pos, std::int32_t& frac, std::int32_t step,
+                std::int32_t readable, float* out, int frames);
 
 // Runs the four-lane state-variable low-pass of each of the first `groups`
 // groups (signal rows at kGroupFloats apart, 64 frames each) in place, several

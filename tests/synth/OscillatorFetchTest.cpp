@@ -201,6 +201,56 @@ TEST_F(OscillatorFetchTest, OneShotEndsOnTheSameFrameAsTheFrameRule)
     }
 }
 
+// The looping rule frame by frame against the unit's block loops, with waves
+// sized to the last word they may read (the guard word after the loop), so a
+// block loop that reads ahead past it shows up under the address sanitizer.
+TEST_F(OscillatorFetchTest, LoopingWavesFollowTheFrameRuleUpToTheirLastWord)
+{
+    struct Case {
+        std::uint32_t attack;
+        std::uint32_t loop;
+        std::int32_t pitch; // pitch code
+    };
+    const Case cases[] = {
+        {0, 40, 0},
+        {30, 100, 0x8000},
+        {0, 333, -0x14000},
+        {0, 100, 0x10000},  // two samples per frame
+        {10, 150, 0x12000}, // a little more than two
+        {0, 17, 0},         // shorter than eight frames' reach ahead
+        {3, 18, 0x4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attack " << c.attack << " loop " << c.loop << " pitch " << c.pitch);
+        const auto w = rampWave(static_cast<int>(c.attack + c.loop + 1));
+        osc.setup(block(w, 0, c.attack, c.loop));
+        ASSERT_EQ(osc.mode(), 1);
+        std::int32_t pos = -static_cast<std::int32_t>(c.attack);
+        std::int32_t frac = 0;
+        const auto loop = static_cast<std::int32_t>(c.loop);
+        for (int b = 0; b < 12; ++b) {
+            osc.setPitch(c.pitch);
+            const std::int32_t step = osc.step();
+            std::vector<float> want(64);
+            for (int h = 0; h < 64; ++h) {
+                const float a = static_cast<float>(pos + static_cast<std::int32_t>(c.attack));
+                want[h] = a + (a + 1.0f - a) * (static_cast<float>(frac >> 5) / 1024.0f);
+                const std::int32_t sum = frac + step;
+                pos += sum >> 15;
+                frac = sum & 0x7FFF;
+                while (pos >= loop)
+                    pos -= loop;
+            }
+            std::vector<float> got;
+            EXPECT_FALSE(render(got));
+            for (int h = 0; h < 64; ++h)
+                ASSERT_EQ(got[h], want[h]) << "block " << b << " frame " << h;
+            ASSERT_EQ(osc.position(), pos) << "block " << b;
+            ASSERT_EQ(osc.fraction(), frac) << "block " << b;
+        }
+    }
+}
+
 TEST_F(OscillatorFetchTest, PitchCodesAreClampedToEightOctaves)
 {
     const auto w = rampWave(11);
