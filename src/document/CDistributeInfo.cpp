@@ -118,10 +118,42 @@ Result CDistributeInfo::setCell(int32_t barPlusOne, int32_t step, bool noteOn, u
     return kOk;
 }
 
+namespace {
+
+// One cell of the held-cell filling: an empty cell of a held note sounds on;
+// the codes that start or end a note open or close it.
+void fillCell(uint8_t& cell, bool& open, int32_t& attacks)
+{
+    switch (cell) {
+    case CDistributeInfo::kNone:
+        if (open)
+            cell = CDistributeInfo::kDur;
+        break;
+    case CDistributeInfo::kOnOnly: case CDistributeInfo::kOn_On: case CDistributeInfo::kOffOn:
+    case CDistributeInfo::kOff_On:
+        ++attacks;
+        open = true;
+        break;
+    case CDistributeInfo::kOnOff: case CDistributeInfo::kOn_Off:
+        ++attacks;
+        open = false;
+        break;
+    case CDistributeInfo::kOffOnly: case CDistributeInfo::kOff_Off:
+        open = false;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines,
-                                      int32_t& attacks)
+                                      int32_t& attacks, uint8_t lowNote, uint8_t highNote)
 {
     constexpr size_t kNotes = 95; // notes 95..127 are never visited
+    const size_t first = lowNote;
+    const size_t end = std::min<size_t>(size_t{highNote} + 1, kNotes);
     attacks = 0;
     std::array<bool, kNotes> open{};
     if (stepTicks == 0)
@@ -136,47 +168,30 @@ Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint
             bar.resize(m, tStepRow{});
         for (uint32_t s = 0; s < m; ++s) {
             tStepRow& row = bar[s];
-            for (size_t x = 0; x < kNotes; ++x) {
-                // Whole songs are mostly empty cells with nothing held:
-                // pass eight such notes at once.
-                if ((x & 7) == 0 && x + 8 <= kNotes) {
-                    uint64_t word = 0;
-                    uint64_t held = 0; // eight bools, each byte 0 or 1
-                    std::memcpy(&word, row.data() + x, sizeof word);
-                    std::memcpy(&held, open.data() + x, sizeof held);
-                    if ((word | held) == 0) {
-                        x += 7;
-                        continue;
-                    }
-                    // Eight empty cells: the held ones sound on, in one write
-                    // (each held byte is 1, times kDur).
-                    if (word == 0) {
-                        const uint64_t filled = held * uint64_t{kDur};
-                        std::memcpy(row.data() + x, &filled, sizeof filled);
-                        x += 7;
-                        continue;
-                    }
+            size_t x = first;
+            // Whole songs are mostly empty cells with nothing held: pass
+            // eight such notes at once, and in a word with something in it
+            // visit only the notes with a cell set or held on.
+            for (; x + 8 <= end; x += 8) {
+                uint64_t word = 0;
+                uint64_t held = 0; // eight bools, each byte 0 or 1
+                std::memcpy(&word, row.data() + x, sizeof word);
+                std::memcpy(&held, open.data() + x, sizeof held);
+                if ((word | held) == 0)
+                    continue;
+                // Eight empty cells: the held ones sound on, in one write
+                // (each held byte is 1, times kDur).
+                if (word == 0) {
+                    const uint64_t filled = held * uint64_t{kDur};
+                    std::memcpy(row.data() + x, &filled, sizeof filled);
+                    continue;
                 }
-                switch (row[x]) {
-                case kNone:
-                    if (open[x])
-                        row[x] = kDur;
-                    break;
-                case kOnOnly: case kOn_On: case kOffOn: case kOff_On:
-                    ++attacks;
-                    open[x] = true;
-                    break;
-                case kOnOff: case kOn_Off:
-                    ++attacks;
-                    open[x] = false;
-                    break;
-                case kOffOnly: case kOff_Off:
-                    open[x] = false;
-                    break;
-                default:
-                    break;
-                }
+                for (size_t n = x; n < x + 8; ++n)
+                    if (row[n] != kNone || open[n])
+                        fillCell(row[n], open[n], attacks);
             }
+            for (; x < end; ++x)
+                fillCell(row[x], open[x], attacks);
         }
     }
     return kOk;

@@ -62,7 +62,11 @@ public:
     // Advances one cell; `barPlusOne` is the bar index + 1, `steps` the row
     // count the bar gets when the step lies beyond its rows.
     Result setCell(int32_t barPlusOne, int32_t step, bool noteOn, uint8_t note, int32_t steps);
-    Result fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines, int32_t& attacks);
+    // Notes outside [lowNote, highNote] are left alone: a caller that knows
+    // no note-on lies outside (a note-off alone starts nothing) saves the walk
+    // over them.
+    Result fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines, int32_t& attacks,
+                         uint8_t lowNote = 0, uint8_t highNote = 127);
     Result shiftEarlyNotesBack(const std::vector<uint8_t>& notes, int32_t count);
     Result findRepeatedNoteBars(const std::vector<uint8_t>& notes, int32_t count,
                                 const std::vector<int32_t>& beatsPerBar,

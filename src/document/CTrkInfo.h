@@ -81,9 +81,10 @@ public:
     bool hasAttackInBar(int32_t bar) const { return distribute.hasAttackInBar(bar); }
     bool isBarSustained(int32_t bar) const { return distribute.isBarSustained(bar); }
     bool isBarSingleAttack(int32_t bar) const { return distribute.isBarSingleAttack(bar); }
-    Result fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines, int32_t& attacks)
+    Result fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines, int32_t& attacks,
+                         uint8_t lowNote = 0, uint8_t highNote = 127)
     {
-        return distribute.fillHeldCells(stepTicks, barLines, attacks);
+        return distribute.fillHeldCells(stepTicks, barLines, attacks, lowNote, highNote);
     }
     Result shiftEarlyNotesBack(const std::vector<uint8_t>& notes, int32_t count)
     {

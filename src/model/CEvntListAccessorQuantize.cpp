@@ -133,6 +133,17 @@ Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& to
                                              const std::vector<uint32_t>& bars, uint32_t step,
                                              uint32_t offset, uint32_t* time) const
 {
+    tQuantizedOn on;
+    const Result r = getQuantizedOnTime(noteOn, tol, bars, step, offset, &on);
+    if (r == kOk)
+        *time = on.quantized;
+    return r;
+}
+
+Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& tol,
+                                             const std::vector<uint32_t>& bars, uint32_t step,
+                                             uint32_t offset, tQuantizedOn* result) const
+{
     if (!m_list || noteOn == m_list->end() || *noteOn == nullptr)
         return nest(fail(1), 1);
     const CEvnt* on = *noteOn;
@@ -160,15 +171,17 @@ Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& to
     r = snapToGrid(tOff, tol, bars, step, offset, &qOff);
     if (failed(r))
         return nest(r, 5);
+    result->time = tOn;
+    result->snapped = qOn;
 
     const int64_t lo = windowStart(qOn, tol.before);
     const int64_t hi = int64_t{qOn} + tol.after;
     if (tOn < lo || tOn > hi) {
-        *time = tOn;
+        result->quantized = tOn;
         return kOk;
     }
     if (qOn != qOff) {
-        *time = qOn;
+        result->quantized = qOn;
         return kOk;
     }
     // Both ends meet: quantise only when no other note of this number is near.
@@ -177,9 +190,42 @@ Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& to
     r = hasSameNoteInWindow(noteOn, static_cast<uint32_t>(lo), static_cast<uint32_t>(wTo), &near);
     if (failed(r))
         return nest(r, 7);
-    *time = near ? tOn : qOn;
+    result->quantized = near ? tOn : qOn;
     return kOk;
 }
+
+namespace {
+
+// The quantised note-off when its own snapped time decides it, that is when
+// it lies outside its capture window or snaps elsewhere than its note-on.
+bool offTimeAlone(uint32_t tOff, uint32_t qOff, uint32_t qOn, const tQntTolerance& tol, uint32_t* time)
+{
+    const int64_t lo = windowStart(qOff, tol.before);
+    const int64_t hi = int64_t{qOff} + tol.after;
+    if (tOff < lo || tOff > hi) {
+        *time = tOff;
+        return true;
+    }
+    if (qOff != qOn) {
+        *time = qOff;
+        return true;
+    }
+    return false;
+}
+
+// Otherwise the note-on's quantised time decides.
+uint32_t offTimeFromOn(uint32_t tOn, uint32_t onTime, uint32_t tOff, uint32_t qOff)
+{
+    if (onTime == tOn)
+        return (tOn < qOff && qOff < tOff) ? qOff : tOff;
+    // The note-on moved: the note keeps its length. A note-off before its
+    // note-on (an odd list) gives no length.
+    const uint32_t length = tOff >= tOn ? tOff - tOn : 0;
+    const uint64_t moved = uint64_t{onTime} + length;
+    return moved > UINT32_MAX ? tOff : static_cast<uint32_t>(moved);
+}
+
+} // namespace
 
 Result CEvntListAccessor::getQuantizedOffTime(Pos noteOff, const tQntTolerance& tol,
                                               const std::vector<uint32_t>& bars, uint32_t step,
@@ -213,30 +259,28 @@ Result CEvntListAccessor::getQuantizedOffTime(Pos noteOff, const tQntTolerance& 
     r = snapToGrid(tOn, tol, bars, step, offset, &qOn);
     if (failed(r))
         return nest(r, 5);
-
-    const int64_t lo = windowStart(qOff, tol.before);
-    const int64_t hi = int64_t{qOff} + tol.after;
-    if (tOff < lo || tOff > hi) {
-        *time = tOff;
+    if (offTimeAlone(tOff, qOff, qOn, tol, time))
         return kOk;
-    }
-    if (qOff != qOn) {
-        *time = qOff;
-        return kOk;
-    }
     uint32_t onTime = 0;
     r = getQuantizedOnTime(onPos, tol, bars, step, offset, &onTime);
     if (failed(r))
         return nest(r, 7);
-    if (onTime == tOn) {
-        *time = (tOn < qOff && qOff < tOff) ? qOff : tOff;
-        return kOk;
-    }
-    // The note-on moved: the note keeps its length. A note-off before its
-    // note-on (an odd list) gives no length.
-    const uint32_t length = tOff >= tOn ? tOff - tOn : 0;
-    const uint64_t moved = uint64_t{onTime} + length;
-    *time = moved > UINT32_MAX ? tOff : static_cast<uint32_t>(moved);
+    *time = offTimeFromOn(tOn, onTime, tOff, qOff);
+    return kOk;
+}
+
+Result CEvntListAccessor::getQuantizedOffTime(Pos noteOff, const tQuantizedOn& on, const tQntTolerance& tol,
+                                              const std::vector<uint32_t>& bars, uint32_t step,
+                                              uint32_t offset, uint32_t* time) const
+{
+    if (!m_list || noteOff == m_list->end() || *noteOff == nullptr)
+        return nest(fail(1), 1);
+    const uint32_t tOff = (*noteOff)->time();
+    uint32_t qOff = 0;
+    if (const Result r = snapToGrid(tOff, tol, bars, step, offset, &qOff); failed(r))
+        return nest(r, 4);
+    if (!offTimeAlone(tOff, qOff, on.snapped, tol, time))
+        *time = offTimeFromOn(on.time, on.quantized, tOff, qOff);
     return kOk;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace tess::test {
 namespace {
 
@@ -117,6 +119,40 @@ TEST(QuantizedNoteTimes, SameNoteWindowAndFailures)
     CEvntListAccessor acc3(&one.list());
     EXPECT_EQ(acc3.getQuantizedOnTime(one.at(0), kTol, {0}, 480, 0, &t), 0x80000014u);
     EXPECT_EQ(t, 99u);
+}
+
+TEST(QuantizedNoteTimes, KnownNoteOnGivesTheNoteOffTheSearchGives)
+{
+    // Short notes whose ends meet, a crowded note number, a re-struck note,
+    // notes far off the grid and a note-off before any note-on of its number.
+    Track t({note(5, 0x80, 0, 70, 0), note(10, 0x90, 0, 60, 100), note(50, 0x80, 0, 60, 0),
+             note(55, 0x90, 0, 60, 100), note(400, 0x80, 0, 60, 0), note(470, 0x90, 0, 64, 100),
+             note(500, 0x90, 0, 64, 90), note(700, 0x90, 0, 67, 100), note(720, 0x80, 0, 67, 0),
+             note(950, 0x80, 0, 64, 0), note(1000, 0x90, 0, 64, 0), note(1430, 0x90, 0, 72, 100),
+             note(1450, 0x80, 0, 72, 0), note(1900, 0x90, 0, 48, 100), note(2390, 0x90, 0, 48, 0)});
+    CEvntListAccessor acc(&t.list());
+    std::array<CEvntListAccessor::tQuantizedOn, 128> on{};
+    std::array<bool, 128> known{};
+    int offs = 0;
+    for (auto it = t.list().begin(); it != t.list().end(); ++it) {
+        const CEvnt* e = *it;
+        if (e->status() == 0x90 && e->data2() > 0) {
+            uint32_t plain = 0;
+            ASSERT_EQ(acc.getQuantizedOnTime(it, kTol, kBar, 480, 0, &on[e->data1()]), kOk);
+            ASSERT_EQ(acc.getQuantizedOnTime(it, kTol, kBar, 480, 0, &plain), kOk);
+            EXPECT_EQ(on[e->data1()].quantized, plain) << e->time();
+            known[e->data1()] = true;
+            continue;
+        }
+        if (!known[e->data1()])
+            continue;
+        uint32_t searched = 0, given = 1;
+        ASSERT_EQ(acc.getQuantizedOffTime(it, kTol, kBar, 480, 0, &searched), kOk);
+        ASSERT_EQ(acc.getQuantizedOffTime(it, on[e->data1()], kTol, kBar, 480, 0, &given), kOk);
+        EXPECT_EQ(given, searched) << e->time();
+        ++offs;
+    }
+    EXPECT_EQ(offs, 7);
 }
 
 } // namespace

@@ -67,6 +67,10 @@ struct estimateMelodyPart::tWalk {
     // for note lengths without searching back through the list.
     std::array<tLast, 128> last{};
     std::array<uint32_t, 128> lastOn{};
+    // The last note-on of each note number as its note-off's quantising looks
+    // it up, while known (the walk quantised that very note-on).
+    std::array<CEvntListAccessor::tQuantizedOn, 128> quantizedOn{};
+    std::array<bool, 128> knownOn{};
 };
 
 estimateMelodyPart::estimateMelodyPart(const OrvathConfig* config) : m_config(config) {}
@@ -217,7 +221,12 @@ Result estimateMelodyPart::analyzeChannel(uint8_t channel, CTrk& track, const CS
 
     if (wholeSong) {
         int32_t attacks = 0;
-        if (const Result c = rec.fillHeldCells(w.distStep, info.BarLine, attacks))
+        // Only notes that sound somewhere can be held: the walk set no
+        // note-on cell outside the notes it counted.
+        const auto& used = rec.agregate.usedNotes;
+        const uint8_t low = used.empty() ? 1 : used.front();
+        const uint8_t high = used.empty() ? 0 : used.back();
+        if (const Result c = rec.fillHeldCells(w.distStep, info.BarLine, attacks, low, high))
             return nest(c, 4);
         if (const Result c = rec.updateAreaHalfFlags())
             return nest(c, 5);
@@ -294,6 +303,9 @@ Result estimateMelodyPart::analyzeEvent(tWalk& w, CEvnt* e) const
             rec.agregate.hasPbMoreHalfTone = 1;
         return kOk;
     }
+    // Any note-on the note-off lookup would find, until quantised below.
+    if (status == 0x90 && d2 != 0 && d1 < 128)
+        w.knownOn[d1] = false;
     // CEvntAccessor's note tests, inline: every event of the song asks them.
     const bool on = status == 0x90 && d1 < 128 && d2 < 128 && d2 != 0;
     const bool off = status == 0x80 || (status == 0x90 && d1 < 128 && d2 == 0);
@@ -309,9 +321,11 @@ Result estimateMelodyPart::analyzeEvent(tWalk& w, CEvnt* e) const
     if (on) {
         uint32_t qt = t;
         if (quantized) {
-            if (const Result c = w.acc->getQuantizedOnTime(w.pos, tol, w.info->BarLine, w.half.step, 0, &qt))
+            CEvntListAccessor::tQuantizedOn& q = w.quantizedOn[d1];
+            if (const Result c = w.acc->getQuantizedOnTime(w.pos, tol, w.info->BarLine, w.half.step, 0, &q))
                 return nest(c, 0xa);
-            qt += w.offset;
+            w.knownOn[d1] = true;
+            qt = q.quantized + w.offset;
         }
         if (const Result c = analyzeNoteOn(w, d1, t, qt))
             return nest(c, 4);
@@ -323,8 +337,11 @@ Result estimateMelodyPart::analyzeEvent(tWalk& w, CEvnt* e) const
     }
     if (quantized) {
         uint32_t qt = t;
-        if (const Result c = w.acc->getQuantizedOffTime(w.pos, tol, w.info->BarLine, w.half.step, 0, &qt))
-            return nest(c, 0xb);
+        const Result looked = w.knownOn[d1] ? w.acc->getQuantizedOffTime(w.pos, w.quantizedOn[d1], tol, w.info->BarLine,
+                                                                         w.half.step, 0, &qt)
+                                            : w.acc->getQuantizedOffTime(w.pos, tol, w.info->BarLine, w.half.step, 0, &qt);
+        if (looked)
+            return nest(looked, 0xb);
         qt += w.offset;
         if (const Result c = rec.addNoteToDistribute(qt, w.info->BarLine, false, d1, w.groups, w.distStep))
             return nest8(c, 0x15);
