@@ -120,18 +120,6 @@ bool CEvntAccessor::isScorePartSysEx() const noexcept
         && d[5] == 0x00;
 }
 
-bool CEvntAccessor::getChannelMessage(uint32_t* time, uint8_t* channel, uint8_t* status, uint8_t* data1,
-                                      uint8_t* data2) const noexcept
-{
-    if (!m_event)
-        return false;
-    discard(m_event->getTime(time), "infallible");
-    discard(m_event->getChannel(channel), "infallible");
-    discard(m_event->getStatus(status), "infallible");
-    discard(m_event->getDataBytes(data1, data2, nullptr, nullptr), "infallible");
-    return m_event->channel() < 16 && m_event->data1() < 128 && m_event->data2() < 128;
-}
-
 bool CEvntAccessor::getMetaMessage(uint32_t* time, uint8_t* status, uint8_t* metaType, uint8_t* buffer,
                                    uint32_t* length) const noexcept
 {

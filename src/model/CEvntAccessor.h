@@ -36,8 +36,21 @@ public:
 
     // True only for a channel below 16 and data bytes below 128; system
     // exclusive and meta events pass with their zero channel and short data.
+    // Inline: the song passes ask it of every event.
     bool getChannelMessage(uint32_t* time, uint8_t* channel, uint8_t* status, uint8_t* data1,
-                           uint8_t* data2) const noexcept;
+                           uint8_t* data2) const noexcept
+    {
+        if (!m_event)
+            return false;
+        discard(m_event->getTime(time), "infallible");
+        discard(m_event->getChannel(channel), "infallible");
+        discard(m_event->getStatus(status), "infallible");
+        if (data1)
+            *data1 = m_event->data1();
+        if (data2)
+            *data2 = m_event->data2();
+        return m_event->channel() < 16 && m_event->data1() < 128 && m_event->data2() < 128;
+    }
     // `buffer` must hold the event's long-data length.
     bool getMetaMessage(uint32_t* time, uint8_t* status, uint8_t* metaType, uint8_t* buffer,
                         uint32_t* length) const noexcept;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <bitset>
+#include <array>
 #include <cstring>
 
 namespace tess {
@@ -20,7 +20,31 @@ constexpr double kPolyStepRatio = 0.3;
 constexpr uint8_t kProgSfxAbove = 94;
 constexpr uint8_t kProgSynthDrum = 117;
 
-using tNoteSet = std::bitset<128>;
+// A set of note numbers 0..127 in two words: the tests below build two per
+// distribution step of the whole song.
+struct tNoteSet {
+    std::array<uint64_t, 2> words{};
+
+    void reset() { words = {}; }
+    void set(unsigned n) { words[n >> 6] |= uint64_t{1} << (n & 63); }
+    bool none() const { return (words[0] | words[1]) == 0; }
+    bool any() const { return !none(); }
+    // Three or more notes, without counting them all.
+    bool atLeastThree() const
+    {
+        uint64_t low = words[0], high = words[1];
+        for (int n = 0; n < 3; ++n) {
+            if (low != 0)
+                low &= low - 1;
+            else if (high != 0)
+                high &= high - 1;
+            else
+                return false;
+        }
+        return true;
+    }
+    bool operator!=(const tNoteSet& other) const { return words != other.words; }
+};
 
 bool isDrumKitVoice(uint8_t msb, uint8_t lsb, uint8_t program)
 {
@@ -39,23 +63,32 @@ void stepSets(const CDistributeInfo::tStepRow& row, uint8_t from, tNoteSet& atta
         if (c >= 1 && c <= 9)
             sounding.set(n);
     };
+    if (from > kTopNote)
+        return;
     if constexpr (std::endian::native != std::endian::little) {
         for (unsigned n = from; n <= kTopNote; ++n)
             mark(n);
         return;
     }
-    // Most cells are empty: eight at a time, and in a word with cells set
-    // only its non-zero bytes (byte k of the word is note base + k).
-    for (unsigned base = from & ~7u; base <= kTopNote; base += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, row.data() + base, sizeof word);
-        if (base < from)
-            word &= ~uint64_t{0} << (8 * (from - base));
-        if (base + 7 > kTopNote)
-            word &= ~uint64_t{0} >> (8 * (base + 7 - kTopNote));
+    // Most rows are empty: the cells from..94 as words of eight (byte k of
+    // word i is note 8i + k), tested all at once; then in a word with cells
+    // set only its non-zero bytes.
+    constexpr unsigned kWords = (kTopNote + 8) / 8;
+    std::array<uint64_t, kWords> words;
+    std::memcpy(words.data(), row.data(), sizeof words);
+    const unsigned first = from / 8;
+    words[first] &= ~uint64_t{0} << (8 * (from % 8));
+    words[kWords - 1] &= ~uint64_t{0} >> (8 * (kWords * 8 - 1 - kTopNote));
+    uint64_t any = 0;
+    for (unsigned i = first; i < kWords; ++i)
+        any |= words[i];
+    if (any == 0)
+        return;
+    for (unsigned i = first; i < kWords; ++i) {
+        uint64_t word = words[i];
         while (word != 0) {
             const auto byte = static_cast<unsigned>(std::countr_zero(word)) / 8;
-            mark(base + byte);
+            mark(8 * i + byte);
             word &= ~(uint64_t{0xFF} << (8 * byte));
         }
     }
@@ -84,7 +117,7 @@ tSequenceCounts countSequence(const CTrkInfo& song, uint8_t from)
             stepSets(bars[b][static_cast<size_t>(s)], from, attack, sounding);
             if (sounding.any()) {
                 ++k.sounding;
-                if (sounding.count() >= 3)
+                if (sounding.atLeastThree())
                     ++k.poly;
             }
             if (attack.none())
@@ -155,7 +188,7 @@ bool estimateMelodyPart::isChordLike(const CTrkInfo& song, uint8_t fromNote) con
             if (sounding.none())
                 continue;
             ++counted;
-            if (sounding.count() >= 3)
+            if (sounding.atLeastThree())
                 ++chordBars;
             break;
         }
