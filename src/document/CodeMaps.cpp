@@ -79,8 +79,8 @@ void fillWindow(uint16_t step, const tQntData& setting, tQntWindow& out) noexcep
 
 uint8_t rootCodeToPitchClass(uint8_t rootCode) noexcept
 {
-    const unsigned letter = rootCode & 0x0F;
-    const unsigned accidental = rootCode >> 4;
+    const unsigned letter = rootCode & rootcode::kLetterMask;
+    const unsigned accidental = rootCode >> rootcode::kAccidentalShift;
     if (accidental >= kAccidentalShift.size())
         return 0;
     const unsigned n = letter < kLetterPitch.size() ? kLetterPitch[letter] : 0;

@@ -2,6 +2,7 @@
 
 #include "document/mixerEditorXml.h"
 #include "model/CSmfUtil.h"
+#include "model/MidiBytes.h"
 
 #include <string>
 
@@ -109,20 +110,20 @@ bool mixerEditorForSmf::getOverride(uint32_t channel, uint8_t status, uint8_t co
         k = kk;
         valid = isDataByte(field);
     };
-    switch (status & 0xF0) {
-    case 0xB0:
+    switch (status & midi::kStatusTypeMask) {
+    case midi::kControlChange:
         switch (controller) {
-        case 0:
-        case 32: voice(); break;
-        case 7: single(editedVolume, e.volume, kOverrideLevel); break;
-        case 10: single(editedPan, e.pan, kOverrideValue); break;
-        case 91: single(editedRevSend, e.revSend, kOverrideValue); break;
-        case 93: single(editedChoSend, e.choSend, kOverrideValue); break;
-        case 94: single(editedVarSend, e.varSend, kOverrideLevel); break;
+        case midi::kCcBankSelect:
+        case midi::kCcBankSelectLsb: voice(); break;
+        case midi::kCcVolume: single(editedVolume, e.volume, kOverrideLevel); break;
+        case midi::kCcPan: single(editedPan, e.pan, kOverrideValue); break;
+        case midi::kCcReverbSend: single(editedRevSend, e.revSend, kOverrideValue); break;
+        case midi::kCcChorusSend: single(editedChoSend, e.choSend, kOverrideValue); break;
+        case midi::kCcVariationSend: single(editedVarSend, e.varSend, kOverrideLevel); break;
         default: break;
         }
         break;
-    case 0xC0: voice(); break;
+    case midi::kProgramChange: voice(); break;
     default: break;
     }
     // An unset edit (255) must never reach the output as a data byte: it

@@ -1,6 +1,7 @@
 #include "document/mixerMngr.h"
 
 #include "document/CFabricateSec.h"
+#include "model/MidiBytes.h"
 
 namespace tess {
 
@@ -161,12 +162,12 @@ bool mixerMngr::getEventOverride(uint32_t kind, uint8_t part, uint8_t status, ui
         }
         return s.getOverride(c, status, controller, want, outKind, value);
     };
-    switch (status & 0xF0) {
-    case 0xB0:
+    switch (status & midi::kStatusTypeMask) {
+    case midi::kControlChange:
         switch (controller) {
-        case 0:
-        case 32: return smfAnswer(flagOf(s.editedPro));
-        case 7:
+        case midi::kCcBankSelect:
+        case midi::kCcBankSelectLsb: return smfAnswer(flagOf(s.editedPro));
+        case midi::kCcVolume:
             if (m_styleMixer.editedVolume[columnOf(part)] == 0 && !flagOf(s.editedVolume)) {
                 outKind = kOverrideNone;
                 return false;
@@ -178,13 +179,13 @@ bool mixerMngr::getEventOverride(uint32_t kind, uint8_t part, uint8_t status, ui
             outKind = kOverrideValue;
             value = getStyleVolumeForSection(kind, part);
             return true;
-        case 10: return smfAnswer(flagOf(s.editedPan));
-        case 91: return smfAnswer(flagOf(s.editedRevSend));
-        case 93: return smfAnswer(flagOf(s.editedChoSend));
-        case 94: return smfAnswer(flagOf(s.editedVarSend));
+        case midi::kCcPan: return smfAnswer(flagOf(s.editedPan));
+        case midi::kCcReverbSend: return smfAnswer(flagOf(s.editedRevSend));
+        case midi::kCcChorusSend: return smfAnswer(flagOf(s.editedChoSend));
+        case midi::kCcVariationSend: return smfAnswer(flagOf(s.editedVarSend));
         default: return false;
         }
-    case 0xC0: return smfAnswer(flagOf(s.editedPro));
+    case midi::kProgramChange: return smfAnswer(flagOf(s.editedPro));
     default: return false;
     }
 }
@@ -242,10 +243,10 @@ void mixerMngr::calcStyleMixerOrg()
             if (c >= kMixChannels)
                 continue;
             uint8_t v = 255;
-            m_sections->getTrkMixValue(k, c, 7, v);
+            m_sections->getTrkMixValue(k, c, midi::kCcVolume, v);
             uint8_t kind = 0;
             uint32_t value = 0;
-            if (m_smfMixer.getOverride(c, 0xB0, 7, true, kind, value) &&
+            if (m_smfMixer.getOverride(c, midi::kControlChange, midi::kCcVolume, true, kind, value) &&
                 (kind == kOverrideValue || kind == kOverrideLevel))
                 v = static_cast<uint8_t>(value);
             if (isDataByte(v)) {
@@ -256,7 +257,7 @@ void mixerMngr::calcStyleMixerOrg()
             }
             uint8_t msb = 255, lsb = 255, pro = 255;
             m_sections->getTrkMixVoice(k, c, msb, lsb, pro);
-            if (m_smfMixer.getOverride(c, 0xC0, 0, true, kind, value) && kind == kOverrideValue) {
+            if (m_smfMixer.getOverride(c, midi::kProgramChange, 0, true, kind, value) && kind == kOverrideValue) {
                 msb = static_cast<uint8_t>(value >> 16);
                 lsb = static_cast<uint8_t>(value >> 8);
                 pro = static_cast<uint8_t>(value);

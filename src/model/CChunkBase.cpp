@@ -1,5 +1,7 @@
 #include "model/CChunkBase.h"
 
+#include "model/MidiBytes.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -40,6 +42,11 @@ const ChunkId* findCode(uint8_t code)
     return nullptr;
 }
 
+// A variable-length quantity: seven bits per byte, the top bit set on every
+// byte but the last.
+constexpr uint8_t kVarLenBits = 0x7F;
+constexpr uint8_t kVarLenMore = 0x80;
+
 // Bytes left from the position; 0 when the position is at or past the end.
 inline uint32_t remaining(uint32_t size, uint32_t pos)
 {
@@ -54,8 +61,8 @@ Result appendEndOfTrack(CTrk* track, uint32_t time, Result r, bool ordered)
     CEvnt* eot = new (std::nothrow) CEvnt;
     if (!eot)
         return merge(r, nest(r, 0xe));
-    discard(eot->setStatus(0xFF), "infallible");
-    discard(eot->setMetaType(0x2F), "infallible");
+    discard(eot->setStatus(midi::kMeta), "infallible");
+    discard(eot->setMetaType(midi::kMetaEndOfTrack), "infallible");
     discard(eot->setTime(time), "infallible");
     if (failed(track->appendEvent(eot))) {
         delete eot;
@@ -101,8 +108,8 @@ Result CChunkBase::readVarLen(const uint8_t* data, uint32_t size, uint32_t* pos,
     uint32_t p = *pos;
     while (p < size) {
         const uint8_t b = data[p++];
-        value = (value << 7) + (b & 0x7F); // bits above 31 fall off
-        if (!(b & 0x80)) {
+        value = (value << 7) + (b & kVarLenBits); // bits above 31 fall off
+        if (!(b & kVarLenMore)) {
             *pos = p;
             *out = value;
             return kOk;
@@ -206,7 +213,7 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
             r = nest(e, 4);
             break;
         }
-        if (byte == 0xF0 || byte == 0xF7) {
+        if (byte == midi::kSysEx || byte == midi::kSysExEnd) {
             Result f = kOk;
             uint32_t len = 0;
             if (const Result e = readVarLen(data, size, pos, &len)) {
@@ -235,7 +242,7 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
             }
             continue;
         }
-        if (byte == 0xFF) {
+        if (byte == midi::kMeta) {
             if (bodyEnd == uint64_t(*pos) + 2)
                 eotAtBodyEnd = true;
             if (const Result g = readMetaEvent(data, size, pos, time, track, eotAtBodyEnd, &eotKept)) {
@@ -244,17 +251,17 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
             }
             continue;
         }
-        if (byte & 0x80)
+        if (byte & midi::kStatusBit)
             running = byte;
         else
             --*pos; // running status: this byte is data 1
-        if (running < 0x80 || running > 0xEF) {
+        if (running < midi::kStatusBit || running >= midi::kSystem) {
             r = fail(0xa);
             break;
         }
-        const uint8_t type = running & 0xF0;
-        const uint32_t need = (type == 0xC0 || type == 0xD0) ? 1 : 2;
-        const uint32_t step = (type == 0x80 || type == 0x90) ? 7 : need == 2 ? 8 : 9;
+        const uint8_t type = running & midi::kStatusTypeMask;
+        const uint32_t need = (type == midi::kProgramChange || type == midi::kChannelPressure) ? 1 : 2;
+        const uint32_t step = (type == midi::kNoteOff || type == midi::kNoteOn) ? 7 : need == 2 ? 8 : 9;
         if (remaining(size, *pos) < need) {
             r = nest(fail(2), step);
             break;
@@ -266,7 +273,7 @@ Result CChunkBase::readTrackEvents(const uint8_t* data, uint32_t size, uint32_t*
         }
         const uint8_t* p = data + *pos;
         discard(ev->setStatus(type), "infallible");
-        discard(ev->setChannel(running & 0x0F), "infallible");
+        discard(ev->setChannel(running & midi::kChannelMask), "infallible");
         discard(ev->setTime(time), "infallible");
         *pos += need;
         if (const Result e = ev->setDataBytes(p[0], need == 2 ? p[1] : 0, 0, 0)) {
@@ -307,7 +314,7 @@ Result CChunkBase::readMetaEvent(const uint8_t* data, uint32_t size, uint32_t* p
     // the position past the data.
     if (len > remaining(size, *pos))
         return fail(4);
-    if (type == 0x2F) {
+    if (type == midi::kMetaEndOfTrack) {
         if (!eotAtBodyEnd) {
             *pos += len;
             return kOk;
@@ -322,7 +329,7 @@ Result CChunkBase::readMetaEvent(const uint8_t* data, uint32_t size, uint32_t* p
     }
     if (const Result e = ev->setData(data + *pos, len))
         return nest(e, 5);
-    discard(ev->setStatus(0xFF), "infallible");
+    discard(ev->setStatus(midi::kMeta), "infallible");
     discard(ev->setMetaType(type), "infallible");
     discard(ev->setTime(time), "infallible");
     *pos += len;
@@ -363,11 +370,11 @@ Result CChunkBase::appendVarLen(std::vector<uint8_t>& out, uint32_t value)
     uint8_t groups[5];
     int n = 0;
     do {
-        groups[n++] = value & 0x7F;
+        groups[n++] = value & kVarLenBits;
         value >>= 7;
     } while (value);
     while (n > 1)
-        out.push_back(groups[--n] | 0x80);
+        out.push_back(groups[--n] | kVarLenMore);
     out.push_back(groups[0]);
     return kOk;
 }
@@ -447,13 +454,13 @@ Result CChunkBase::writeEvent(std::vector<uint8_t>& out, uint8_t* lastStatus, ui
     if (!event)
         return fail(1);
     const uint8_t status = event->status();
-    if (status == 0xF0 || status == 0xF7) {
+    if (status == midi::kSysEx || status == midi::kSysExEnd) {
         if (const Result e = writeSysExEvent(out, delta, event))
             return nest(e, 5);
         *lastStatus = 0;
         return kOk;
     }
-    if (status == 0xFF) {
+    if (status == midi::kMeta) {
         if (const Result e = writeMetaEvent(out, delta, event))
             return nest(e, 4);
         *lastStatus = 0;
@@ -461,18 +468,18 @@ Result CChunkBase::writeEvent(std::vector<uint8_t>& out, uint8_t* lastStatus, ui
     }
     uint32_t step = 0;
     switch (status) {
-    case 0x80:
-    case 0x90: step = 6; break;
-    case 0xA0:
-    case 0xB0:
-    case 0xE0: step = 7; break;
-    case 0xC0:
-    case 0xD0: step = 8; break;
+    case midi::kNoteOff:
+    case midi::kNoteOn: step = 6; break;
+    case midi::kPolyPressure:
+    case midi::kControlChange:
+    case midi::kPitchBend: step = 7; break;
+    case midi::kProgramChange:
+    case midi::kChannelPressure: step = 8; break;
     default: return fail(9);
     }
     // A channel above 15 would spill into the status nibble and write a
     // different message.
-    if (event->channel() > 15)
+    if (event->channel() > midi::kChannelMask)
         return nest(fail(3), step);
     const uint8_t statusByte = status | event->channel();
     discard(appendVarLen(out, delta), "infallible");

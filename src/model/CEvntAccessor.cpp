@@ -1,47 +1,54 @@
 #include "model/CEvntAccessor.h"
 
+#include "model/MidiBytes.h"
+#include "model/SysExForms.h"
+#include "model/XgAddresses.h"
+
 #include <cstring>
 
 namespace tess {
 
 bool CEvntAccessor::isNoteOn() const noexcept
 {
-    return m_event && m_event->status() == 0x90 && m_event->data1() < 128 && m_event->data2() < 128
-        && m_event->data2() != 0;
+    return m_event && m_event->status() == midi::kNoteOn && m_event->data1() <= midi::kDataMask
+        && m_event->data2() <= midi::kDataMask && m_event->data2() != 0;
 }
 
 bool CEvntAccessor::isNoteOff() const noexcept
 {
     if (!m_event)
         return false;
-    if (m_event->status() == 0x80)
+    if (m_event->status() == midi::kNoteOff)
         return true;
-    return m_event->status() == 0x90 && m_event->data1() < 128 && m_event->data2() == 0;
+    return m_event->status() == midi::kNoteOn && m_event->data1() <= midi::kDataMask && m_event->data2() == 0;
 }
 
 bool CEvntAccessor::isControlChange(uint8_t controller) const noexcept
 {
-    return m_event && m_event->status() == 0xB0 && m_event->data1() == controller && m_event->data2() < 128;
+    return m_event && m_event->status() == midi::kControlChange && m_event->data1() == controller
+        && m_event->data2() <= midi::kDataMask;
 }
 
 bool CEvntAccessor::isBankSelect() const noexcept
 {
-    return m_event && m_event->status() == 0xB0 && (m_event->data1() & ~0x20) == 0;
+    return m_event && m_event->status() == midi::kControlChange
+        && (m_event->data1() & ~midi::kCcBankSelectLsb) == midi::kCcBankSelect;
 }
 
 bool CEvntAccessor::isSystemEvent() const noexcept
 {
-    return m_event && m_event->status() >= 0xF0;
+    return m_event && m_event->status() >= midi::kSystem;
 }
 
 bool CEvntAccessor::isEndOfTrack() const noexcept
 {
-    return m_event && m_event->status() == 0xFF && m_event->dataLength() == 0 && m_event->metaType() == 0x2F;
+    return m_event && m_event->status() == midi::kMeta && m_event->dataLength() == 0
+        && m_event->metaType() == midi::kMetaEndOfTrack;
 }
 
 bool CEvntAccessor::isMarker() const noexcept
 {
-    return m_event && m_event->status() == 0xFF && m_event->metaType() == 0x06;
+    return m_event && m_event->status() == midi::kMeta && m_event->metaType() == midi::kMetaMarker;
 }
 
 bool CEvntAccessor::isMarkerText(std::string_view text) const noexcept
@@ -53,7 +60,7 @@ bool CEvntAccessor::isMarkerText(std::string_view text) const noexcept
 
 const uint8_t* CEvntAccessor::sysEx(uint32_t length, bool exact) const noexcept
 {
-    if (!m_event || m_event->status() != 0xF0)
+    if (!m_event || m_event->status() != midi::kSysEx)
         return nullptr;
     const uint32_t have = m_event->dataLength();
     if (exact ? have != length : have < length)
@@ -64,45 +71,43 @@ const uint8_t* CEvntAccessor::sysEx(uint32_t length, bool exact) const noexcept
 bool CEvntAccessor::isGmSystemOn() const noexcept
 {
     const uint8_t* d = sysEx(5, true);
-    return d && d[0] == 0x7E && d[2] == 0x09 && d[3] == 0x01 && d[4] == 0xF7;
+    return d && sysex::isGmMode(d, 5, midi::kGmOn);
 }
 
 bool CEvntAccessor::isGmSystemOff() const noexcept
 {
     const uint8_t* d = sysEx(5, true);
-    return d && d[0] == 0x7E && d[2] == 0x09 && d[3] == 0x02 && d[4] == 0xF7;
+    return d && sysex::isGmMode(d, 5, midi::kGmOff);
 }
 
 bool CEvntAccessor::isGm2SystemOn() const noexcept
 {
     const uint8_t* d = sysEx(5, true);
-    return d && d[0] == 0x7E && d[2] == 0x09 && d[3] == 0x03 && d[4] == 0xF7;
+    return d && sysex::isGmMode(d, 5, midi::kGm2On);
 }
 
 bool CEvntAccessor::isMasterVolume() const noexcept
 {
     const uint8_t* d = sysEx(7, true);
-    return d && d[0] == 0x7F && d[1] == 0x7F && d[2] == 0x04 && d[3] == 0x01 && d[6] == 0xF7;
+    return d && sysex::isUniversalMasterVolume(d, 7);
 }
 
 bool CEvntAccessor::isXgParamChange() const noexcept
 {
     const uint8_t* d = sysEx(8, false);
-    return d && d[0] == kXgManufacturerId && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C;
+    return d && sysex::isXgHeader(d, 8);
 }
 
 bool CEvntAccessor::isXgSystemOn() const noexcept
 {
     const uint8_t* d = sysEx(8, true);
-    return d && d[0] == kXgManufacturerId && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C && d[3] == 0x00
-        && d[4] == 0x00 && d[5] == 0x7E && d[6] == 0x00 && d[7] == 0xF7;
+    return d && sysex::isXgSystemOn(d, 8);
 }
 
 bool CEvntAccessor::isXgMasterVolume() const noexcept
 {
     const uint8_t* d = sysEx(8, true);
-    return d && d[0] == kXgManufacturerId && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C && d[3] == 0x00
-        && d[4] == 0x00 && d[5] == 0x04 && d[7] == 0xF7;
+    return d && sysex::isXgMasterVolume(d, 8);
 }
 
 bool CEvntAccessor::isXgPartParam(uint8_t part) const noexcept
@@ -110,14 +115,13 @@ bool CEvntAccessor::isXgPartParam(uint8_t part) const noexcept
     if (!isXgParamChange())
         return false;
     const uint8_t* d = m_event->dataPtr();
-    return d[3] == 0x08 && d[4] == part;
+    return d[3] == xg::kMultiPart && d[4] == part;
 }
 
 bool CEvntAccessor::isScorePartSysEx() const noexcept
 {
     const uint8_t* d = sysEx(8, false);
-    return d && d[0] == kMakerManufacturerId && d[1] == 0x73 && d[2] == 0x01 && d[3] == 0x50 && d[4] == 0x12
-        && d[5] == 0x00;
+    return d && sysex::isScorePart(d, 8);
 }
 
 bool CEvntAccessor::getMetaMessage(uint32_t* time, uint8_t* status, uint8_t* metaType, uint8_t* buffer,
@@ -147,11 +151,11 @@ bool CEvntAccessor::setChannelMessage(uint32_t time, uint8_t channel, uint8_t st
     if (!m_event)
         return false;
     discard(m_event->setTime(time), "infallible");
-    if (channel > 15)
+    if (channel > midi::kChannelMask)
         return false;
     discard(m_event->setChannel(channel), "infallible");
     discard(m_event->setStatus(status), "infallible");
-    if (data1 >= 128 || data2 >= 128)
+    if (data1 > midi::kDataMask || data2 > midi::kDataMask)
         return false;
     discard(m_event->setDataBytes(data1, data2, 0, 0), "infallible");
     return true;

@@ -13,6 +13,10 @@ public:
     // own instrument-specific messages.
     static constexpr uint8_t kXgManufacturerId = 0x43;
     static constexpr uint8_t kMakerManufacturerId = 0x43;
+    // A chord meta (sequencer-specific): maker ID, then these two bytes, then
+    // root, type, bass root, bass type.
+    static constexpr uint8_t kChordMetaId = 0x7B;
+    static constexpr uint8_t kChordMetaVersion = 0x01;
 
     explicit CEvntAccessor(CEvnt* event) noexcept : m_event(event) {}
 

@@ -1,6 +1,7 @@
 #include "model/CEvntListAccessor.h"
 
 #include "model/CEvntAccessor.h"
+#include "model/MidiBytes.h"
 
 #include <bitset>
 #include <iterator>
@@ -12,7 +13,7 @@ namespace {
 
 bool isNoteOffAny(const CEvnt* e)
 {
-    return e->status() == 0x80 || (e->status() == 0x90 && e->data2() == 0);
+    return e->status() == midi::kNoteOff || (e->status() == midi::kNoteOn && e->data2() == 0);
 }
 
 // Walks forward from `it` and reports whether a note-on in the walk is ended
@@ -20,7 +21,7 @@ bool isNoteOffAny(const CEvnt* e)
 Result scanForEndedNote(CEvntList::iterator it, CEvntList::iterator end, uint32_t from, uint32_t to,
                         bool* ended, Result nullCode)
 {
-    std::bitset<16 * 128> on;
+    std::bitset<midi::kChannels * midi::kNotes> on;
     for (; it != end; ++it) {
         const CEvnt* e = *it;
         if (!e)
@@ -31,9 +32,9 @@ Result scanForEndedNote(CEvntList::iterator it, CEvntList::iterator end, uint32_
         if (t < from)
             continue;
         // Channel and note index the table; anything out of range plays no part.
-        if (e->channel() > 15 || e->data1() > 127)
+        if (e->channel() > midi::kChannelMask || e->data1() > midi::kDataMask)
             continue;
-        const size_t key = e->channel() * 128u + e->data1();
+        const size_t key = e->channel() * midi::kNotes + e->data1();
         CEvnt* ev = const_cast<CEvnt*>(e);
         if (CEvntAccessor(ev).isNoteOn()) {
             on.set(key);
@@ -136,7 +137,7 @@ Result CEvntListAccessor::getNoteLengthFromOff(Pos noteOff, uint32_t* length) co
         const CEvnt* e = *it;
         if (!e || e->data1() != note)
             continue;
-        if (e->status() == 0x90 && e->data2() > 0) {
+        if (e->status() == midi::kNoteOn && e->data2() > 0) {
             if (e->time() > off->time())
                 return fail(9);
             *length = off->time() - e->time();
@@ -242,7 +243,7 @@ Result CEvntListAccessor::removeSystemEventsExceptMarker(std::string_view text)
 Result CEvntListAccessor::removeChannelEvents()
 {
     if (m_list)
-        m_list->remove_if([](CEvnt* e) { return e && e->status() < 0xF0; });
+        m_list->remove_if([](CEvnt* e) { return e && e->status() < midi::kSystem; });
     return kOk;
 }
 

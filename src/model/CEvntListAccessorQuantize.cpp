@@ -2,6 +2,7 @@
 #include "model/CEvntListAccessor.h"
 
 #include "model/CSmfUtil.h"
+#include "model/MidiBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,17 @@ namespace {
 
 bool isNoteEvent(const CEvnt* e)
 {
-    return e->status() == 0x80 || e->status() == 0x90;
+    return e->status() == midi::kNoteOff || e->status() == midi::kNoteOn;
 }
 
 bool isNoteOnEv(const CEvnt* e)
 {
-    return e->status() == 0x90 && e->data2() > 0;
+    return e->status() == midi::kNoteOn && e->data2() > 0;
 }
 
 bool isNoteOffEv(const CEvnt* e)
 {
-    return e->status() == 0x80 || (e->status() == 0x90 && e->data2() == 0);
+    return e->status() == midi::kNoteOff || (e->status() == midi::kNoteOn && e->data2() == 0);
 }
 
 // The low end of a tolerance window, clamped at 0.

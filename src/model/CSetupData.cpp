@@ -1,6 +1,8 @@
 #include "model/CSetupData.h"
 
 #include "model/CSmfUtilInitialSetup.h"
+#include "model/MidiBytes.h"
+#include "model/XgAddresses.h"
 
 namespace tess {
 
@@ -34,6 +36,25 @@ constexpr bool inRange(uint8_t v, uint8_t lo, uint8_t hi)
     return v >= lo && v <= hi;
 }
 
+// Registered parameters (RPN MSB 0) the setup keeps.
+constexpr uint8_t kRpnPitchBendSensitivity = 0;
+constexpr uint8_t kRpnFineTuning = 1;
+constexpr uint8_t kRpnCoarseTuning = 2;
+constexpr uint8_t kRpnModulationDepthRange = 5;
+// NRPN MSB of the part parameters (vibrato, filter, EQ, envelope) by LSB.
+constexpr uint8_t kNrpnPartParams = 1;
+// The drum decay NRPN also sets the setup's second decay (address 0F).
+constexpr uint8_t kNrpnDrumDecay = 0x17;
+constexpr uint8_t kDrumDecay2Address = 0x0F;
+
+// Bank MSBs of drum and effect-kit voices; a program change under one makes
+// the part a drum part; a voice set directly (setVoice) takes only 7F.
+constexpr uint8_t kDrumKitBankMsb = 0x7F;
+constexpr bool isDrumBankMsb(uint8_t msb)
+{
+    return msb == 0x36 || msb == 0x3E || msb == 0x78 || msb == 0x7E || msb == kDrumKitBankMsb;
+}
+
 // One-byte effect addresses that a change test compares with the stored byte.
 constexpr bool isOneByteEffect(uint8_t ll)
 {
@@ -62,7 +83,7 @@ void CSetupData::reset()
     m_timeSig.denominator = 4;
     m_keyRoot = 0;
     m_keyMode = 0;
-    m_chord = tChordInfo{0, 0x31, 127, 127, 127};
+    m_chord = tChordInfo{0, rootcode::kC, tChordInfo::kUnset, tChordInfo::kUnset, tChordInfo::kUnset};
     m_tempo = 500000;
     setDefaults();
 }
@@ -83,8 +104,8 @@ void CSetupData::setDefaults()
     for (auto& setup : m_drum)
         for (auto& param : setup)
             param.fill(kUnset);
-    m_partMode.fill(0);
-    m_partMode[9] = 2;
+    m_partMode.fill(kPartModeNormal);
+    m_partMode[kDrumChannel] = kPartModeFirstDrum;
     m_effectPart.varPart = kUnset;
     m_effectPart.ins.clear();
     m_effectPart.multi.fill(0);
@@ -191,19 +212,19 @@ void CSetupData::applyDataEntry(uint8_t ch, uint8_t value)
     auto& b = m_ch[ch];
     if (b[kFldRpnMsb] == 0) {
         switch (b[kFldRpnLsb]) {
-        case 0:
+        case kRpnPitchBendSensitivity:
             b[kFldPbSense] = value;
             b[kFldPitchBend] = kUnset; // the bend must be sent again under the new range
             return;
-        case 1: b[kFldFineTuning] = value; return;
-        case 2: b[kFldCoarseTuning] = value; return;
-        case 5: return; // modulation depth range is not kept
+        case kRpnFineTuning: b[kFldFineTuning] = value; return;
+        case kRpnCoarseTuning: b[kFldCoarseTuning] = value; return;
+        case kRpnModulationDepthRange: return; // not kept
         default: break;
         }
     }
     const uint8_t msb = b[kFldNrpnMsb];
     const uint8_t lsb = b[kFldNrpnLsb];
-    if (msb == 1) {
+    if (msb == kNrpnPartParams) {
         int fld = -1;
         switch (lsb) {
         case 0x08: fld = kFldVibratoRate; break;
@@ -228,19 +249,21 @@ void CSetupData::applyDataEntry(uint8_t ch, uint8_t value)
     if (param < 0 || lsb >= 127)
         return;
     const uint8_t mode = m_partMode[ch];
-    if (mode < 2 || mode > 5)
+    if (mode < kPartModeFirstDrum || mode > kPartModeLastDrum)
         return;
-    auto& setup = m_drum[mode - 2];
+    auto& setup = m_drum[mode - kPartModeFirstDrum];
     setup[param][lsb] = value;
-    if (msb == 0x17)
-        setup[drumParamByAddress(0x0F)][lsb] = value; // Decay also sets Decay2
+    if (msb == kNrpnDrumDecay)
+        setup[drumParamByAddress(kDrumDecay2Address)][lsb] = value; // Decay also sets Decay2
 }
 
 // ---- voice, bend and XG parameter messages ----
 
 void CSetupData::commitPartMode(uint8_t ch, bool isDrumBank)
 {
-    m_partMode[ch] = isDrumBank ? (ch == 9 ? 2 : 3) : 0;
+    // Drum voices take drum setup 1 on the drum channel and 2 elsewhere.
+    const auto drumMode = static_cast<uint8_t>(ch == kDrumChannel ? kPartModeFirstDrum : kPartModeFirstDrum + 1);
+    m_partMode[ch] = isDrumBank ? drumMode : kPartModeNormal;
     discard(clearDrumSetupOfChannel(ch), "infallible"); // a new drum voice starts from its own drum setup
 }
 
@@ -253,7 +276,7 @@ void CSetupData::applyProgramChange(uint8_t ch, uint8_t prog)
     b[kFldBankLsb] = m_pendingLsb[ch];
     b[kFldPrgChg] = prog;
     const uint8_t msb = b[kFldBankMsb];
-    commitPartMode(ch, msb == 0x36 || msb == 0x3E || msb == 0x78 || msb == 0x7E || msb == 0x7F);
+    commitPartMode(ch, isDrumBankMsb(msb));
 }
 
 void CSetupData::setVoice(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t prog)
@@ -266,32 +289,32 @@ void CSetupData::setVoice(uint8_t ch, uint8_t msb, uint8_t lsb, uint8_t prog)
     b[kFldBankMsb] = msb;
     b[kFldBankLsb] = lsb;
     b[kFldPrgChg] = prog;
-    commitPartMode(ch, msb == 0x7F);
+    commitPartMode(ch, msb == kDrumKitBankMsb);
 }
 
 void CSetupData::setPitchBend(uint8_t ch, uint16_t value)
 {
     if (ch >= kChannels)
         return;
-    m_ch[ch][kFldPitchBend] = static_cast<uint8_t>((value >> 7) & 0x7F);
-    m_ch[ch][kFldPbLsb] = static_cast<uint8_t>(value & 0x7F);
+    m_ch[ch][kFldPitchBend] = static_cast<uint8_t>((value >> 7) & midi::kDataMask);
+    m_ch[ch][kFldPbLsb] = static_cast<uint8_t>(value & midi::kDataMask);
 }
 
 void CSetupData::applyXgEffect(uint8_t ll, uint8_t value)
 {
-    if (ll == 0x5A) {
+    if (ll == xg::kVariationConnection) {
         m_effect[ll] = value;
         if (value == 0)
-            m_effectPart.varPart = m_effect[0x5B];
+            m_effectPart.varPart = m_effect[xg::kVariationPart];
         m_varConnectInsertion = value == 0;
         // Marks every variation send unset once the effect is a system one.
         for (uint8_t ch = 0; ch < kChannels; ++ch)
-            setControlChange(ch, 94, kUnset);
+            setControlChange(ch, midi::kCcVariationSend, kUnset);
         return;
     }
-    if (ll == 0x5B) {
+    if (ll == xg::kVariationPart) {
         m_effect[ll] = value;
-        if (m_effect[0x5A] == 0)
+        if (m_effect[xg::kVariationConnection] == 0)
             m_effectPart.varPart = value;
         return;
     }
@@ -305,7 +328,7 @@ void CSetupData::applyXgEffect(uint8_t ll, uint8_t value)
 void CSetupData::applyXgInsertion(uint8_t block, uint8_t ll, uint8_t value)
 {
     auto& b = m_insertion[block];
-    if (ll == 0x0C) {
+    if (ll == xg::kInsertionPart) {
         m_effectPart.ins.push_back(static_cast<uint16_t>(block | (value << 8)));
         b[ll] = value;
         return;
@@ -318,74 +341,74 @@ void CSetupData::applyXgMultiPart(uint8_t ch, uint8_t ll, uint8_t value)
 {
     auto& b = m_ch[ch];
     switch (ll) {
-    case 0x01: m_pendingMsb[ch] = value; return;
-    case 0x02: m_pendingLsb[ch] = value; return;
-    case 0x03:
+    case xg::kPartBankMsb: m_pendingMsb[ch] = value; return;
+    case xg::kPartBankLsb: m_pendingLsb[ch] = value; return;
+    case xg::kPartProgram:
         // Unlike a program change this leaves the part mode and drum setup alone.
         b[kFldBankMsb] = m_pendingMsb[ch];
         b[kFldBankLsb] = m_pendingLsb[ch];
         b[kFldPrgChg] = value;
         return;
-    case 0x07: m_partMode[ch] = value; return;
+    case xg::kPartMode: m_partMode[ch] = value; return;
     default: break;
     }
     const int fld = fieldOfXgPart(ll);
     if (fld < 0)
         return;
     b[fld] = value;
-    if (ll == 0x11 || ll == 0x72 || ll == 0x73 || ll == 0x76 || ll == 0x77)
+    if (xg::isPartEffectParam(ll))
         m_effectPart.multi[ch] = 1;
 }
 
 void CSetupData::applyXgParam(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t value)
 {
     switch (hh) {
-    case 0x00:
-        if (mm == 0x00 && ll == 0x7E)
+    case xg::kSystem:
+        if (mm == xg::kSystemMid && ll == xg::kSystemOn)
             setDefaults();
         return;
-    case 0x02:
-        if (mm == 0x01)
+    case xg::kEffect:
+        if (mm == xg::kEffectMid)
             applyXgEffect(ll, value);
         return;
-    case 0x03:
+    case xg::kInsertion:
         if (mm < kInsertionBlocks)
             applyXgInsertion(mm, ll, value);
         return;
-    case 0x04:
-        if (mm == 0x00 && ll == 0x14)
+    case xg::kVocalHarmony:
+        if (mm == 0x00 && ll == xg::kVocalHarmonyPart)
             m_vocalHarmonyPart = value;
         return;
-    case 0x08:
-        applyXgMultiPart(mm & 0x0F, ll, value);
+    case xg::kMultiPart:
+        applyXgMultiPart(mm & midi::kChannelMask, ll, value);
         return;
     default:
         break;
     }
-    if (inRange(hh, 0x30, 0x33) && mm < 128) {
+    if (inRange(hh, xg::kDrumSetupFirst, xg::kDrumSetupLast) && mm < midi::kNotes) {
         const int param = drumParamByAddress(ll);
         if (param >= 0)
-            m_drum[hh - 0x30][param][mm] = value;
+            m_drum[hh - xg::kDrumSetupFirst][param][mm] = value;
     }
 }
 
 void CSetupData::applyXgParam2(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t first, uint8_t second)
 {
-    if (hh == 0x02 && mm == 0x01) {
+    if (hh == xg::kEffect && mm == xg::kEffectMid) {
         switch (ll) {
-        case 0x00:
-            m_effect[0x00] = first;
-            m_effect[0x01] = second;
+        case xg::kReverbType:
+            m_effect[ll] = first;
+            m_effect[ll + 1] = second;
             clearReverbParams(); // a new type starts from its own parameters
             return;
-        case 0x20:
-            m_effect[0x20] = first;
-            m_effect[0x21] = second;
+        case xg::kChorusType:
+            m_effect[ll] = first;
+            m_effect[ll + 1] = second;
             clearChorusParams();
             return;
-        case 0x40:
-            m_effect[0x40] = first;
-            m_effect[0x41] = second;
+        case xg::kVariationType:
+            m_effect[ll] = first;
+            m_effect[ll + 1] = second;
             clearVariationParams();
             return;
         default:
@@ -397,11 +420,11 @@ void CSetupData::applyXgParam2(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t first
         }
         return;
     }
-    if (hh == 0x03 && mm < kInsertionBlocks) {
+    if (hh == xg::kInsertion && mm < kInsertionBlocks) {
         auto& b = m_insertion[mm];
-        if (ll == 0x00) {
-            b[0x00] = first;
-            b[0x01] = second;
+        if (ll == xg::kInsertionType) {
+            b[ll] = first;
+            b[ll + 1] = second;
             clearInsertionParams(mm);
         } else if (inRange(ll, 0x30, 0x42) && ll % 2 == 0) {
             b[ll] = first;
@@ -635,27 +658,27 @@ int CSetupData::fieldOfXgPart(uint8_t ll)
 
 uint8_t CSetupData::getXgParam(uint8_t hh, uint8_t mm, uint8_t ll) const
 {
-    if (hh == 0x02)
-        return mm == 0x01 ? effectByte(ll) : kUnset;
-    if (hh == 0x03)
+    if (hh == xg::kEffect)
+        return mm == xg::kEffectMid ? effectByte(ll) : kUnset;
+    if (hh == xg::kInsertion)
         return insertionByte(mm, ll);
-    if (hh == 0x04)
-        return (mm == 0x00 && ll == 0x14) ? m_vocalHarmonyPart : kUnset;
-    if (hh == 0x08) {
-        const uint8_t ch = mm & 0x0F;
+    if (hh == xg::kVocalHarmony)
+        return (mm == 0x00 && ll == xg::kVocalHarmonyPart) ? m_vocalHarmonyPart : kUnset;
+    if (hh == xg::kMultiPart) {
+        const uint8_t ch = mm & midi::kChannelMask;
         switch (ll) {
-        case 0x01: return m_ch[ch][kFldBankMsb];
-        case 0x02: return m_ch[ch][kFldBankLsb];
-        case 0x03: return m_ch[ch][kFldPrgChg];
-        case 0x07: return m_partMode[ch];
+        case xg::kPartBankMsb: return m_ch[ch][kFldBankMsb];
+        case xg::kPartBankLsb: return m_ch[ch][kFldBankLsb];
+        case xg::kPartProgram: return m_ch[ch][kFldPrgChg];
+        case xg::kPartMode: return m_partMode[ch];
         default: break;
         }
         const int fld = fieldOfXgPart(ll);
         return fld >= 0 ? m_ch[ch][fld] : kUnset;
     }
-    if (inRange(hh, 0x30, 0x33) && mm < 128) {
+    if (inRange(hh, xg::kDrumSetupFirst, xg::kDrumSetupLast) && mm < midi::kNotes) {
         const int param = drumParamByAddress(ll);
-        return param >= 0 ? m_drum[hh - 0x30][param][mm] : kUnset;
+        return param >= 0 ? m_drum[hh - xg::kDrumSetupFirst][param][mm] : kUnset;
     }
     return kUnset;
 }
@@ -666,15 +689,16 @@ bool CSetupData::isXgParamChanged(uint8_t hh, uint8_t mm, uint8_t ll, uint8_t da
         return true;
     bool oneByte = false;
     bool twoByte = false;
-    if (hh == 0x02 && mm == 0x01) {
+    if (hh == xg::kEffect && mm == xg::kEffectMid) {
         oneByte = isOneByteEffect(ll);
-        twoByte = ll == 0x00 || ll == 0x20 || ll == 0x40 || (inRange(ll, 0x42, 0x54) && ll % 2 == 0);
-    } else if (hh == 0x03 && mm < kInsertionBlocks) {
+        twoByte = ll == xg::kReverbType || ll == xg::kChorusType || ll == xg::kVariationType
+            || (inRange(ll, 0x42, 0x54) && ll % 2 == 0);
+    } else if (hh == xg::kInsertion && mm < kInsertionBlocks) {
         oneByte = inRange(ll, 0x02, 0x11) || inRange(ll, 0x20, 0x25);
-        twoByte = ll == 0x00 || (inRange(ll, 0x30, 0x42) && ll % 2 == 0);
-    } else if (hh == 0x08) {
-        oneByte = inRange(ll, 0x01, 0x03) || ll == 0x07 || fieldOfXgPart(ll) >= 0;
-    } else if (inRange(hh, 0x30, 0x33) && mm < 128) {
+        twoByte = ll == xg::kInsertionType || (inRange(ll, 0x30, 0x42) && ll % 2 == 0);
+    } else if (hh == xg::kMultiPart) {
+        oneByte = inRange(ll, xg::kPartBankMsb, xg::kPartProgram) || ll == xg::kPartMode || fieldOfXgPart(ll) >= 0;
+    } else if (inRange(hh, xg::kDrumSetupFirst, xg::kDrumSetupLast) && mm < midi::kNotes) {
         oneByte = drumParamByAddress(ll) >= 0;
     }
     if (oneByte) {
@@ -839,8 +863,8 @@ Result CSetupData::clearDrumSetupOfChannel(uint8_t ch)
     if (ch >= kChannels)
         return fail(1);
     const uint8_t mode = m_partMode[ch];
-    if (mode >= 2 && mode <= 5)
-        for (auto& param : m_drum[mode - 2])
+    if (mode >= kPartModeFirstDrum && mode <= kPartModeLastDrum)
+        for (auto& param : m_drum[mode - kPartModeFirstDrum])
             param.fill(kUnset);
     return kOk;
 }

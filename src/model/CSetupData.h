@@ -43,6 +43,11 @@ public:
     static constexpr size_t kDrumSetups = 4;
     static constexpr size_t kEffectBytes = 0x80;    // 02 01 00..7F
     static constexpr size_t kInsertionBytes = 0x44; // 03 nn 00..43
+    // Part modes: a normal voice, or a drum voice on drum setup 1..4 (modes 2..5).
+    static constexpr uint8_t kPartModeNormal = 0;
+    static constexpr uint8_t kPartModeFirstDrum = 2;
+    static constexpr uint8_t kPartModeLastDrum = kPartModeFirstDrum + kDrumSetups - 1;
+    static constexpr uint8_t kDrumChannel = 9; // MIDI channel 10
 
     explicit CSetupData(bool withDefaults);
     // A copy never falls back to defaults and leaves out the multi flags, the

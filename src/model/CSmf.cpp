@@ -1,6 +1,7 @@
 #include "model/CSmf.h"
 
 #include "model/CEvntAccessor.h"
+#include "model/MidiBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -205,7 +206,7 @@ struct tSpareEvents {
     CEvntList::iterator noteOff(uint32_t time, uint8_t channel, uint8_t note)
     {
         CEvnt* off = events.front();
-        discard(off->setStatus(0x80), "infallible");
+        discard(off->setStatus(midi::kNoteOff), "infallible");
         discard(off->setChannel(channel), "infallible");
         discard(off->setTime(time), "infallible");
         discard(off->setDataBytes(note, 0, 0, 0), "infallible");
@@ -214,8 +215,8 @@ struct tSpareEvents {
     CEvntList::iterator endOfTrack()
     {
         CEvnt* eot = events.front();
-        discard(eot->setStatus(0xFF), "infallible");
-        discard(eot->setMetaType(0x2F), "infallible");
+        discard(eot->setStatus(midi::kMeta), "infallible");
+        discard(eot->setMetaType(midi::kMetaEndOfTrack), "infallible");
         return events.begin();
     }
 };
@@ -224,7 +225,7 @@ struct tSpareEvents {
 
 Result CSmf::splitByChannel()
 {
-    std::array<std::unique_ptr<CTrk>, 16> split;
+    std::array<std::unique_ptr<CTrk>, midi::kChannels> split;
     for (auto& t : split) {
         t.reset(new (std::nothrow) CTrk);
         if (!t)
@@ -245,9 +246,9 @@ Result CSmf::splitByChannel()
         })))
         return fail(1);
     // Sounding count per channel and note, and each channel's latest time.
-    std::vector<uint32_t> sounding(16 * 128, 0);
-    uint32_t latest[16] = {};
-    std::array<bool, 16> filled{};
+    std::vector<uint32_t> sounding(midi::kChannels * midi::kNotes, 0);
+    uint32_t latest[midi::kChannels] = {};
+    std::array<bool, midi::kChannels> filled{};
     size_t restruck = 0;
     for (const CTrk* track : m_tracks) {
         if (!track)
@@ -257,16 +258,16 @@ Result CSmf::splitByChannel()
             uint8_t ch = 0, status = 0, note = 0, vel = 0;
             if (!CEvntAccessor(ev).getChannelMessage(&time, &ch, &status, &note, &vel))
                 return fail(3);
-            uint32_t& count = sounding[ch * 128u + note];
+            uint32_t& count = sounding[ch * midi::kNotes + note];
             latest[ch] = std::max(latest[ch], time);
             uint8_t step = kMove;
-            if (status == 0x90 && vel > 0) {
+            if (status == midi::kNoteOn && vel > 0) {
                 // Already sounding: end it just before it starts again.
                 if (++count > 1) {
                     step = kEndThenMove;
                     ++restruck;
                 }
-            } else if (status == 0x80 || status == 0x90) {
+            } else if (status == midi::kNoteOff || status == midi::kNoteOn) {
                 if (count == 0 || --count > 0)
                     step = kLeave;
             }
@@ -275,9 +276,9 @@ Result CSmf::splitByChannel()
         }
     }
     size_t unended = 0;
-    for (uint8_t ch = 0; ch < 16; ++ch)
-        for (uint8_t note = 0; note < 128; ++note)
-            if (sounding[ch * 128u + note] > 0) {
+    for (uint8_t ch = 0; ch < midi::kChannels; ++ch)
+        for (uint8_t note = 0; note < midi::kNotes; ++note)
+            if (sounding[ch * midi::kNotes + note] > 0) {
                 ++unended;
                 filled[ch] = true;
             }
@@ -307,9 +308,9 @@ Result CSmf::splitByChannel()
             spliceByTime(into, from, node);
         }
     }
-    for (uint8_t ch = 0; ch < 16; ++ch)
-        for (uint8_t note = 0; note < 128; ++note)
-            if (sounding[ch * 128u + note] > 0)
+    for (uint8_t ch = 0; ch < midi::kChannels; ++ch)
+        for (uint8_t note = 0; note < midi::kNotes; ++note)
+            if (sounding[ch * midi::kNotes + note] > 0)
                 spliceByTime(split[ch]->getEvents(), endOffs.events, endOffs.noteOff(latest[ch], ch, note));
     for (auto& t : split)
         if (t->isEmpty())

@@ -40,7 +40,7 @@ bool rootChangesNear(const std::vector<Entry>& list, uint32_t position, uint32_t
     const uint32_t from = range > position ? 0 : position - range;
     // 64 bits: a window near the top of the tick range must not wrap.
     const uint64_t to = uint64_t(position) + range;
-    uint8_t previous = 0x31;
+    uint8_t previous = rootcode::kC;
     for (const Entry& e : list) {
         if (e.time >= to)
             break;

@@ -4,6 +4,7 @@
 #include "model/CEvntListAccessor.h"
 #include "model/CSmf.h"
 #include "model/CTrk.h"
+#include "model/MidiBytes.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +17,7 @@ namespace {
 
 bool isNoteStatus(uint8_t status)
 {
-    return status == 0x80 || status == 0x90;
+    return status == midi::kNoteOff || status == midi::kNoteOn;
 }
 
 // Owns the temporary tracks of one collection, whatever way it ends.
@@ -43,7 +44,7 @@ Result CSmfUtilChordJudge::groupNoteOns(const CTrk& track, uint16_t step, std::v
     for (CEvnt* e : track.getEvents()) {
         if (!e || !isNoteStatus(e->status()))
             continue;
-        if (e->status() != 0x90 || e->data2() == 0)
+        if (e->status() != midi::kNoteOn || e->data2() == 0)
             continue;
         const uint64_t t = e->time();
         auto& last = groups.back();
@@ -73,7 +74,7 @@ Result CSmfUtilChordJudge::groupNoteOns(const CTrk& track, uint16_t step, std::v
 Result CSmfUtilChordJudge::copyNoteEventsByMask(const CTrk& source, uint16_t mask, CTrk& target)
 {
     for (const CEvnt* e : source.getEvents()) {
-        if (!e || !isNoteStatus(e->status()) || e->channel() > 15 || !(mask >> e->channel() & 1u))
+        if (!e || !isNoteStatus(e->status()) || e->channel() > midi::kChannelMask || !(mask >> e->channel() & 1u))
             continue;
         CEvnt* copy = new (std::nothrow) CEvnt;
         if (!copy)

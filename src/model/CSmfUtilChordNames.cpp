@@ -118,15 +118,19 @@ int64_t readOctave(std::string_view s)
 
 } // namespace
 
+// Cleared and appended rather than assigned from a literal: GCC 12 at -O3
+// reports a false overlap (-Wrestrict) in std::string's assignment here.
 Result CSmfUtilChordNames::getNoteName(uint32_t rootCode, std::string& text)
 {
-    text = "-";
-    if (rootCode == 127)
+    text.clear();
+    if (rootCode == tChordInfo::kUnset) {
+        text.push_back('-');
         return kOk;
-    const uint32_t letter = rootCode & 0x0F;
-    const uint32_t accidental = rootCode >> 4;
-    text = letter < kLetters.size() ? kLetters[letter] : kLetters[0];
-    text += accidental < kAccidentals.size() ? kAccidentals[accidental] : std::string_view("x");
+    }
+    const uint32_t letter = rootCode & rootcode::kLetterMask;
+    const uint32_t accidental = rootCode >> rootcode::kAccidentalShift;
+    text.append(letter < kLetters.size() ? kLetters[letter] : kLetters[0]);
+    text.append(accidental < kAccidentals.size() ? kAccidentals[accidental] : std::string_view("x"));
     return kOk;
 }
 
@@ -140,7 +144,7 @@ Result CSmfUtilChordNames::getChordName(const tChordInfo& chord, std::string& te
 {
     discard(getNoteName(chord.root, text), "best-effort");
     discard(getChordTypeName(chord.type, text), "best-effort");
-    if (chord.bassRoot != 127 && chord.bassRoot != chord.root) {
+    if (chord.bassRoot != tChordInfo::kUnset && chord.bassRoot != chord.root) {
         std::string bass;
         discard(getNoteName(chord.bassRoot, bass), "best-effort");
         text += '/';
@@ -167,12 +171,13 @@ void CSmfUtilChordNames::formatChordText(const tChordInfo& chord, std::string& t
 uint8_t CSmfUtilChordNames::parseNoteName(std::string_view text)
 {
     if (text.empty())
-        return 127;
+        return tChordInfo::kUnset;
     constexpr std::string_view kLetterChars = "CDEFGAB";
     const std::size_t letter = kLetterChars.find(text[0]);
     if (letter == std::string_view::npos)
-        return 127;
-    // Longer signs first, so "bb" is not read as "b".
+        return tChordInfo::kUnset;
+    // Accidental codes in the high nibble, 0x00 bbb up to 0x60 ###; longer
+    // signs first, so "bb" is not read as "b".
     struct Sign {
         std::string_view text;
         uint8_t code;
@@ -181,7 +186,7 @@ uint8_t CSmfUtilChordNames::parseNoteName(std::string_view text)
         {"bbb", 0x00}, {"###", 0x60}, {"bb", 0x10}, {"##", 0x50}, {"b", 0x20}, {"#", 0x40},
     }};
     const std::string_view rest = text.substr(1);
-    uint8_t accidental = 0x30;
+    uint8_t accidental = rootcode::kNatural;
     for (const Sign& sign : kSigns) {
         if (rest.starts_with(sign.text)) {
             accidental = sign.code;
@@ -223,14 +228,14 @@ uint8_t CSmfUtilChordNames::compareChordTones(tChordInfo a, tChordInfo b, uint8_
     bool aInB = true;
     bool bInA = true;
     for (int p = 0; p < 12; ++p) {
-        const bool toneA = ta[(p - pa + 12) % 12] == 1;
-        const bool toneB = tb[(p - pb + 12) % 12] == 1;
+        const bool toneA = ta[(p - pa + 12) % 12] == kChordTone;
+        const bool toneB = tb[(p - pb + 12) % 12] == kChordTone;
         if (toneA && !toneB)
             aInB = false;
         if (toneB && !toneA)
             bInA = false;
     }
-    flags = static_cast<uint8_t>((aInB ? 1 : 0) | (bInA ? 2 : 0));
+    flags = static_cast<uint8_t>((aInB ? kFirstInSecond : 0) | (bInA ? kSecondInFirst : 0));
     return flags;
 }
 

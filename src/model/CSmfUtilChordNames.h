@@ -14,6 +14,13 @@ namespace tess {
 
 struct CSmfUtilChordNames {
     static constexpr uint32_t kChordTypeCount = 59;
+    // Cells of a chord template.
+    static constexpr int8_t kChordTone = 1;
+    static constexpr int8_t kTension = 2;
+    static constexpr int8_t kOtherTone = 3;
+    // Flags of compareChordTones.
+    static constexpr uint8_t kFirstInSecond = 0x01;
+    static constexpr uint8_t kSecondInFirst = 0x02;
 
     // Display suffix of each chord type; codes 44..58 end in one blank.
     static const std::array<std::string_view, kChordTypeCount> kChordTypeDisplayNames;

@@ -6,6 +6,7 @@
 #include "model/CSetupData.h"
 #include "model/CSmfUtilSetupApply.h"
 #include "model/CTrk.h"
+#include "model/MidiBytes.h"
 #include "model/NameTables.h"
 
 #include <algorithm>
@@ -17,6 +18,13 @@
 namespace tess {
 
 namespace {
+
+// A tempo is three bytes of microseconds per quarter note.
+constexpr uint32_t kMaxTempo = 0xFFFFFF;
+// Time-signature metronome fields: MIDI clocks per click (a quarter) and
+// notated 32nd notes per quarter.
+constexpr uint8_t kClocksPerClick = 0x18;
+constexpr uint8_t kThirtySecondsPerQuarter = 0x08;
 
 // Sharps (+) and flats (-) by tonic pitch class: black-key majors and the
 // minors D# and A# take flats.
@@ -50,7 +58,7 @@ Result CSmfUtilEventWriters::addMetaEvent(uint8_t metaType, const uint8_t* data,
     auto event = makeEvent();
     if (!event)
         return fail(2);
-    Result r = event->setStatus(0xFF);
+    Result r = event->setStatus(midi::kMeta);
     if (failed(r))
         return nest(r, 3);
     r = event->setMetaType(metaType);
@@ -83,14 +91,14 @@ Result CSmfUtilEventWriters::addSysExEvent(const uint8_t* data, uint32_t length,
     auto event = makeEvent();
     if (!event)
         return fail(1);
-    Result r = event->setStatus(0xF0);
+    Result r = event->setStatus(midi::kSysEx);
     if (failed(r))
         return nest(r, 2);
     if (length > kMaxDataLength)
         return nest(fail(1), 3);
     // Only the closing F7 may have its top bit set: any other such byte would
     // end the message early on a receiving instrument.
-    const auto isDataByte = [](uint8_t b) { return b <= 0x7F; };
+    const auto isDataByte = [](uint8_t b) { return b <= midi::kDataMask; };
     if (data != nullptr && length > 1 && !std::all_of(data, data + length - 1, isDataByte))
         return fail(3);
     r = event->setData(data, length);
@@ -122,17 +130,17 @@ Result CSmfUtilEventWriters::addChannelEvent(uint8_t status, uint8_t ch, uint8_t
         return fail(1);
     // A file can carry only a channel-message kind with its channel in the
     // low nibble and 7-bit data; anything else would corrupt the written file.
-    if (status < 0x80 || status >= 0xF0 || (status & 0x0F) != 0)
+    if (status < midi::kStatusBit || status >= midi::kSystem || (status & midi::kChannelMask) != 0)
         return fail(2);
     Result r = event->setStatus(status);
     if (failed(r))
         return nest(r, 2);
-    if (ch > 15)
+    if (ch > midi::kChannelMask)
         return fail(3);
     r = event->setChannel(ch);
     if (failed(r))
         return nest(r, 3);
-    if (data1 > 0x7F || data2 > 0x7F)
+    if (data1 > midi::kDataMask || data2 > midi::kDataMask)
         return fail(4);
     r = event->setDataBytes(data1, data2, 0, 0);
     if (failed(r))
@@ -151,13 +159,13 @@ Result CSmfUtilEventWriters::addChannelEvent(uint8_t status, uint8_t ch, uint8_t
 
 Result CSmfUtilEventWriters::addNoteOn(uint8_t note, uint8_t velocity, uint8_t ch, uint32_t time, CTrk* track)
 {
-    const Result r = addChannelEvent(0x90, ch, note, velocity, time, track);
+    const Result r = addChannelEvent(midi::kNoteOn, ch, note, velocity, time, track);
     return failed(r) ? nest(r, 1) : kOk;
 }
 
 Result CSmfUtilEventWriters::addNoteOff(uint8_t note, uint8_t velocity, uint8_t ch, uint32_t time, CTrk* track)
 {
-    const Result r = addChannelEvent(0x80, ch, note, velocity, time, track);
+    const Result r = addChannelEvent(midi::kNoteOff, ch, note, velocity, time, track);
     return failed(r) ? nest(r, 1) : kOk;
 }
 
@@ -167,36 +175,37 @@ Result CSmfUtilEventWriters::addSectionControl(uint32_t time, CTrk* track, std::
     if (kind < 0)
         return fail(2);
     const uint8_t grid = secKindToGrid(static_cast<uint32_t>(kind));
-    const Result r = addChannelEvent(0xB0, 0, 3, grid, time, track);
+    const Result r = addChannelEvent(midi::kControlChange, 0, midi::kCcSectionControl, grid, time, track);
     return failed(r) ? nest8(r, 0x11) : kOk;
 }
 
 Result CSmfUtilEventWriters::addGmSystemOn(uint32_t time, CTrk* track, CSetupData* setup)
 {
-    static constexpr uint8_t kGmOn[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    static constexpr uint8_t kGmOn[] = {midi::kUniversalNonRealTime, midi::kAllDevices, midi::kSubGeneralMidi,
+                                        midi::kGmOn, midi::kSysExEnd};
     const Result r = addSysExEvent(kGmOn, sizeof kGmOn, time, track, setup);
     return failed(r) ? nest(r, 1) : kOk;
 }
 
 Result CSmfUtilEventWriters::addNoticeMeta(std::string_view text, uint32_t time, CTrk* track, CSetupData* setup)
 {
-    return addTextMeta(0x02, text, time, track, setup);
+    return addTextMeta(midi::kMetaCopyright, text, time, track, setup);
 }
 
 Result CSmfUtilEventWriters::addTrackNameMeta(std::string_view text, uint32_t time, CTrk* track,
                                               CSetupData* setup)
 {
-    return addTextMeta(0x03, text, time, track, setup);
+    return addTextMeta(midi::kMetaTrackName, text, time, track, setup);
 }
 
 Result CSmfUtilEventWriters::addMarkerMeta(std::string_view text, uint32_t time, CTrk* track, CSetupData* setup)
 {
-    return addTextMeta(0x06, text, time, track, setup);
+    return addTextMeta(midi::kMetaMarker, text, time, track, setup);
 }
 
 Result CSmfUtilEventWriters::addEndOfTrackMeta(uint32_t time, CTrk* track, CSetupData* setup)
 {
-    const Result r = addMetaEvent(0x2F, nullptr, 0, time, track, setup);
+    const Result r = addMetaEvent(midi::kMetaEndOfTrack, nullptr, 0, time, track, setup);
     return failed(r) ? nest(r, 1) : kOk;
 }
 
@@ -205,11 +214,11 @@ Result CSmfUtilEventWriters::addTempoMeta(const tTempoInfo& tempo, uint32_t time
 {
     // Three bytes hold the tempo: dropping higher bits would write another
     // tempo, and 0 has no meaning.
-    if (tempo.tempo == 0 || tempo.tempo > 0xFFFFFF)
+    if (tempo.tempo == 0 || tempo.tempo > kMaxTempo)
         return fail(2);
     const uint8_t data[3] = {static_cast<uint8_t>(tempo.tempo >> 16), static_cast<uint8_t>(tempo.tempo >> 8),
                              static_cast<uint8_t>(tempo.tempo)};
-    const Result r = addMetaEvent(0x51, data, sizeof data, time, track, setup);
+    const Result r = addMetaEvent(midi::kMetaTempo, data, sizeof data, time, track, setup);
     return failed(r) ? nest(r, 1) : kOk;
 }
 
@@ -220,8 +229,8 @@ Result CSmfUtilEventWriters::addTimeSigMeta(const tTimeSig& timeSig, uint32_t ti
         return fail(2);
     // Base-2 logarithm rounded toward zero: 1 -> 0, 4 -> 2, 8 -> 3, 12 -> 3.
     const auto exponent = static_cast<uint8_t>(std::bit_width(timeSig.denominator) - 1);
-    const uint8_t data[4] = {timeSig.numerator, exponent, 0x18, 0x08};
-    const Result r = addMetaEvent(0x58, data, sizeof data, time, track, setup);
+    const uint8_t data[4] = {timeSig.numerator, exponent, kClocksPerClick, kThirtySecondsPerQuarter};
+    const Result r = addMetaEvent(midi::kMetaTimeSignature, data, sizeof data, time, track, setup);
     return failed(r) ? nest(r, 1) : kOk;
 }
 
@@ -239,15 +248,20 @@ Result CSmfUtilEventWriters::addKeySigMeta(const tKeyInfo& key, uint32_t time, C
     if (key.key > 11)
         return fail(key.mode == 0 ? 1 : 2);
     const uint8_t data[2] = {static_cast<uint8_t>(keySignatureAccidentals(key.key, key.mode)), key.mode};
-    const Result r = addMetaEvent(0x59, data, sizeof data, time, track, setup);
+    const Result r = addMetaEvent(midi::kMetaKeySignature, data, sizeof data, time, track, setup);
     return failed(r) ? nest(r, 4) : kOk;
 }
 
 Result CSmfUtilEventWriters::addChordMeta(const tChordInfo& chord, uint32_t time, CTrk* track, CSetupData* setup)
 {
-    const uint8_t data[7] = {CEvntAccessor::kMakerManufacturerId, 0x7B, 0x01, chord.root,
-                             chord.type, chord.bassRoot, chord.bassType};
-    const Result r = addMetaEvent(0x7F, data, sizeof data, time, track, setup);
+    const uint8_t data[7] = {CEvntAccessor::kMakerManufacturerId,
+                             CEvntAccessor::kChordMetaId,
+                             CEvntAccessor::kChordMetaVersion,
+                             chord.root,
+                             chord.type,
+                             chord.bassRoot,
+                             chord.bassType};
+    const Result r = addMetaEvent(midi::kMetaSequencerSpecific, data, sizeof data, time, track, setup);
     return failed(r) ? nest(r, 1) : kOk;
 }
 

@@ -102,11 +102,11 @@ void readChord(CSetupData& setup, const std::string& text)
     std::string bass;
     std::string bassType;
     if (!CSmfUtilXmlValues::splitFour(text, ',', root, type, bass, bassType)) {
-        setup.setChord(0x31, 127, 127, 127);
+        setup.setChord(rootcode::kC, tChordInfo::kUnset, tChordInfo::kUnset, tChordInfo::kUnset);
         return;
     }
-    uint8_t typeCode = 127;
-    uint8_t bassTypeCode = 127;
+    uint8_t typeCode = tChordInfo::kUnset;
+    uint8_t bassTypeCode = tChordInfo::kUnset;
     bool typeFound = false;
     bool bassTypeFound = false;
     // One walk for both fields: "1+2+5" stands twice, and which position a

@@ -3,6 +3,8 @@
 #include "model/CEvnt.h"
 #include "model/CEvntAccessor.h"
 #include "model/CSetupDataAllShort.h"
+#include "model/MidiBytes.h"
+#include "model/SysExForms.h"
 
 #include <vector>
 
@@ -32,41 +34,9 @@ Result copyLongData(const CEvnt& event, uint32_t announced, LongData& out)
 bool isMidiData(const LongData& d, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)
-        if (d[i] > 0x7F)
+        if (d[i] > midi::kDataMask)
             return false;
     return true;
-}
-
-bool isGmMode(const LongData& d, uint8_t mode)
-{
-    return d.length == 5 && d[0] == 0x7E && d[2] == 0x09 && d[3] == mode && d[4] == 0xF7;
-}
-
-bool isXgHeader(const LongData& d)
-{
-    return d.length >= 8 && d[0] == CEvntAccessor::kXgManufacturerId && (d[1] & 0xF0) == 0x10 && d[2] == 0x4C;
-}
-
-bool isXgSystemOn(const LongData& d)
-{
-    return d.length == 8 && isXgHeader(d) && d[3] == 0x00 && d[4] == 0x00 && d[5] == 0x7E && d[6] == 0x00
-        && d[7] == 0xF7;
-}
-
-bool isXgMasterVolume(const LongData& d)
-{
-    return d.length == 8 && isXgHeader(d) && d[3] == 0x00 && d[4] == 0x00 && d[5] == 0x04 && d[7] == 0xF7;
-}
-
-bool isUniversalMasterVolume(const LongData& d)
-{
-    return d.length == 7 && d[0] == 0x7F && d[1] == 0x7F && d[2] == 0x04 && d[3] == 0x01 && d[6] == 0xF7;
-}
-
-bool isScorePart(const LongData& d)
-{
-    return d.length >= 8 && d[0] == CEvntAccessor::kMakerManufacturerId && d[1] == 0x73 && d[2] == 0x01
-        && d[3] == 0x50 && d[4] == 0x12 && d[5] == 0x00;
 }
 
 Result applySysEx(const CEvnt* event, CSetupData& setup, CSetupDataAllShort* play)
@@ -84,34 +54,37 @@ Result applySysEx(const CEvnt* event, CSetupData& setup, CSetupDataAllShort* pla
     if (d.length != announced)
         return fail(3);
 
+    const uint8_t* b = d.bytes.data();
+    const uint32_t n = d.length;
     if (play) {
-        if (isUniversalMasterVolume(d)) {
+        if (sysex::isUniversalMasterVolume(b, n)) {
             play->setMasterVolume(d[5]);
             return kOk;
         }
-        if (isXgMasterVolume(d)) {
+        if (sysex::isXgMasterVolume(b, n)) {
             play->setMasterVolume(d[6]);
             return kOk;
         }
     }
-    if (isXgSystemOn(d) || isGmMode(d, 0x01) || (play && (isGmMode(d, 0x02) || isGmMode(d, 0x03)))) {
+    if (sysex::isXgSystemOn(b, n) || sysex::isGmMode(b, n, midi::kGmOn)
+        || (play && (sysex::isGmMode(b, n, midi::kGmOff) || sysex::isGmMode(b, n, midi::kGm2On)))) {
         setup.setDefaults(); // tempo, signatures and chord stay
         return kOk;
     }
     if (d.length <= 7)
         return kOk;
-    if (isXgHeader(d)) {
+    if (sysex::isXgHeader(b, n)) {
         // A byte above 7F is no MIDI data: storing it would read as "unset".
-        if (d[7] == 0xF7) {
+        if (d[7] == midi::kSysExEnd) {
             if (isMidiData(d, 3, 7))
                 setup.applyXgParam(d[3], d[4], d[5], d[6]);
-        } else if (d.length == 9 && d[8] == 0xF7) {
+        } else if (d.length == 9 && d[8] == midi::kSysExEnd) {
             if (isMidiData(d, 3, 8))
                 setup.applyXgParam2(d[3], d[4], d[5], d[6], d[7]);
         }
         return kOk;
     }
-    if (isScorePart(d) && isMidiData(d, 6, 8))
+    if (sysex::isScorePart(b, n) && isMidiData(d, 6, 8))
         setup.setScorePart(d[6], d[7]);
     return kOk;
 }
@@ -150,7 +123,7 @@ Result applyMeta(const CEvnt& event, CSetupData& setup)
         return nest(r, 3);
     LongData d;
     switch (type) {
-    case 0x58: {
+    case midi::kMetaTimeSignature: {
         if (!readMeta(event, 4, 4, d, r))
             return r;
         // A bar of no beats, or a note value beyond 1/128 that a byte cannot
@@ -160,7 +133,7 @@ Result applyMeta(const CEvnt& event, CSetupData& setup)
         setup.setTimeSig(d[0], 1u << d[1]);
         return kOk;
     }
-    case 0x59: {
+    case midi::kMetaKeySignature: {
         if (!readMeta(event, 2, 5, d, r))
             return r;
         const auto sf = static_cast<int8_t>(d[0]);
@@ -172,7 +145,7 @@ Result applyMeta(const CEvnt& event, CSetupData& setup)
         setup.setKeySig(static_cast<uint8_t>(tonic), d[1]);
         return kOk;
     }
-    case 0x51: {
+    case midi::kMetaTempo: {
         if (!readMeta(event, 3, 6, d, r))
             return r;
         const uint32_t us = d[0] * 65536u + d[1] * 256u + d[2];
@@ -181,10 +154,11 @@ Result applyMeta(const CEvnt& event, CSetupData& setup)
         setup.setTempo(us);
         return kOk;
     }
-    case 0x7F: {
+    case midi::kMetaSequencerSpecific: {
         if (!readMeta(event, 7, 3, d, r))
             return r;
-        if (d[0] == CEvntAccessor::kMakerManufacturerId && d[1] == 0x7B && d[2] == 0x01)
+        if (d[0] == CEvntAccessor::kMakerManufacturerId && d[1] == CEvntAccessor::kChordMetaId
+            && d[2] == CEvntAccessor::kChordMetaVersion)
             setup.setChord(d[3], d[4], d[5], d[6]);
         return kOk;
     }
@@ -201,11 +175,11 @@ Result applyEvent(const CEvnt* event, CSetupData& setup, CSetupDataAllShort* pla
     Result r = event->getStatus(&status);
     if (failed(r))
         return nest(r, 1);
-    if (status == 0xF0) {
+    if (status == midi::kSysEx) {
         r = applySysEx(event, setup, play);
         return failed(r) ? nest(r, 2) : kOk;
     }
-    if (status == 0xFF)
+    if (status == midi::kMeta)
         return applyMeta(*event, setup);
 
     uint8_t ch = 0;
@@ -216,16 +190,18 @@ Result applyEvent(const CEvnt* event, CSetupData& setup, CSetupDataAllShort* pla
         r = event->getDataBytes(&d1, &d2, nullptr, nullptr);
     if (failed(r))
         return nest(r, 7);
-    if (status < 0x80 || status >= 0xF0)
+    if (status < midi::kStatusBit || status >= midi::kSystem)
         return kOk; // no channel message
     // Out-of-range bytes are no message a tone generator could have received.
-    if (ch > 15 || d1 > 0x7F || d2 > 0x7F)
+    if (ch > midi::kChannelMask || d1 > midi::kDataMask || d2 > midi::kDataMask)
         return fail(7);
     switch (status) {
-    case 0xB0: setup.setControlChange(ch, d1, d2); break;
-    case 0xC0: setup.applyProgramChange(ch, d1); break;
-    case 0xE0: setup.setPitchBend(ch, static_cast<uint16_t>(d2 * 128 + d1)); break;
-    case 0xD0:
+    case midi::kControlChange: setup.setControlChange(ch, d1, d2); break;
+    case midi::kProgramChange: setup.applyProgramChange(ch, d1); break;
+    case midi::kPitchBend: // 14 bits, data 2 the high seven
+        setup.setPitchBend(ch, static_cast<uint16_t>(d2 << 7 | d1));
+        break;
+    case midi::kChannelPressure:
         if (play && pressure)
             play->setChannelPressure(ch, d1);
         break;

@@ -1,7 +1,9 @@
 #pragma once
 // Template bodies of CSmfUtilSetupMeasure; included by its header only.
 #include "model/CSetupData.h"
+#include "model/MidiBytes.h"
 #include "model/ResultCode.h"
+#include "model/XgAddresses.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +31,7 @@ Result CSmfUtilSetupMeasure::addVoiceSelectEvents(bool useOverride, uint32_t sec
     if (useOverride && part < kNoPart) {
         uint8_t kind = 0;
         uint32_t value = 0;
-        mixer.getEventOverride(secKind, part, uint8_t(0xC0), uint8_t(0), true, kind, value);
+        mixer.getEventOverride(secKind, part, midi::kProgramChange, uint8_t(0), true, kind, value);
         if (kind == 1)
             return kOk;
         if (kind == 2) {
@@ -46,13 +48,13 @@ Result CSmfUtilSetupMeasure::addVoiceSelectEvents(bool useOverride, uint32_t sec
         return kOk;
     if (!overridden && voice == base.getVoice(ch))
         return kOk;
-    if (Result r = putChannel(0xB0, ch, 0, voice.msb, cursor, track))
+    if (Result r = putChannel(midi::kControlChange, ch, 0, voice.msb, cursor, track))
         return nest8(r, 0x11);
     advance(cursor, step);
-    if (Result r = putChannel(0xB0, ch, 32, voice.lsb, cursor, track))
+    if (Result r = putChannel(midi::kControlChange, ch, 32, voice.lsb, cursor, track))
         return nest8(r, 0x12);
     advance(cursor, step);
-    if (Result r = putChannel(0xC0, ch, voice.prog, 0, cursor, track))
+    if (Result r = putChannel(midi::kProgramChange, ch, voice.prog, 0, cursor, track))
         return nest8(r, 0x13);
     advance(cursor, step);
     recordVoice(out, ch, songVoice);
@@ -89,9 +91,9 @@ Result CSmfUtilSetupMeasure::addChannelSetupEvents(bool useOverride, uint32_t se
             uint8_t kind = 0;
             uint32_t v = 0;
             if (secKind == kWholeSong)
-                mixer.getSmfOverride(ch, uint8_t(0xB0), cc, true, kind, v);
+                mixer.getSmfOverride(ch, midi::kControlChange, cc, true, kind, v);
             else
-                mixer.getEventOverride(secKind, part, uint8_t(0xB0), cc, true, kind, v);
+                mixer.getEventOverride(secKind, part, midi::kControlChange, cc, true, kind, v);
             if (kind == 1)
                 continue;
             // An override that is no data byte is ignored rather than sent.
@@ -102,7 +104,7 @@ Result CSmfUtilSetupMeasure::addChannelSetupEvents(bool useOverride, uint32_t se
         }
         if (value == base.getControlValue(ch, cc) && song == reference.getControlValue(ch, cc) && !overridden)
             continue;
-        if (Result r = putChannel(0xB0, ch, cc, value, cursor, track))
+        if (Result r = putChannel(midi::kControlChange, ch, cc, value, cursor, track))
             return nest8(r, 0x14);
         advance(cursor, step);
         out.setControlChange(ch, cc, song);
@@ -119,11 +121,11 @@ Result CSmfUtilSetupMeasure::addChannelSetupEvents(bool useOverride, uint32_t se
             const uint8_t w = (target.*get)(ch, p.msb, p.lsb);
             if (!isData(w) || ((base.*get)(ch, p.msb, p.lsb) == w && (reference.*get)(ch, p.msb, p.lsb) == w))
                 continue;
-            if (Result r = putChannel(0xB0, ch, msbCc, p.msb, cursor, track))
+            if (Result r = putChannel(midi::kControlChange, ch, msbCc, p.msb, cursor, track))
                 return nest8(r, code);
-            if (Result r = putChannel(0xB0, ch, lsbCc, p.lsb, cursor, track))
+            if (Result r = putChannel(midi::kControlChange, ch, lsbCc, p.lsb, cursor, track))
                 return nest8(r, code + 0x10);
-            if (Result r = putChannel(0xB0, ch, 6, w, cursor, track))
+            if (Result r = putChannel(midi::kControlChange, ch, 6, w, cursor, track))
                 return nest8(r, code + 0x20);
             advance(cursor, step);
             out.setControlChange(ch, msbCc, p.msb);
@@ -140,7 +142,7 @@ Result CSmfUtilSetupMeasure::addChannelSetupEvents(bool useOverride, uint32_t se
     const uint16_t bend = target.getPitchBend(ch);
     // 65535 is unset; anything past 14 bits cannot be sent.
     if (bend < 0x4000 && (bend != base.getPitchBend(ch) || bend != reference.getPitchBend(ch))) {
-        if (Result r = putChannel(0xE0, ch, uint8_t(bend % 128), uint8_t(bend / 128), cursor, track))
+        if (Result r = putChannel(midi::kPitchBend, ch, uint8_t(bend % 128), uint8_t(bend / 128), cursor, track))
             return nest8(r, 0x17);
         advance(cursor, step);
         recordPitchBend(out, ch, bend);
@@ -154,31 +156,34 @@ Result CSmfUtilSetupMeasure::addXgVariationParams(uint32_t step, Mixer& mixer, C
 {
     const CSetupData& src = songSetupOf(mixer);
     const auto& conv = chConvOf(mixer);
-    const uint8_t t1 = src.getXgParam(0x02, 0x01, 0x40);
-    const uint8_t t2 = src.getXgParam(0x02, 0x01, 0x41);
+    const uint8_t t1 = src.getXgParam(xg::kEffect, xg::kEffectMid, xg::kVariationType);
+    const uint8_t t2 = src.getXgParam(xg::kEffect, xg::kEffectMid, xg::kVariationType + 1);
     if (isData(t1) && isData(t2)) {
-        if (Result r = putXg2(0x02, 0x01, 0x40, t1, t2, cursor, track, out))
+        if (Result r = putXg2(xg::kEffect, xg::kEffectMid, xg::kVariationType, t1, t2, cursor, track, out))
             return nest(r, 1);
         advance(cursor, step);
     }
-    const uint8_t connection = src.getXgParam(0x02, 0x01, 0x5A);
+    const uint8_t connection = src.getXgParam(xg::kEffect, xg::kEffectMid, xg::kVariationConnection);
     if (isData(connection)) {
-        if (Result r = putXg(0x02, 0x01, 0x5A, connection, cursor, track, out))
+        if (Result r =
+                putXg(xg::kEffect, xg::kEffectMid, xg::kVariationConnection, connection, cursor, track, out))
             return nest(r, 2);
         advance(cursor, step);
     }
-    const uint8_t songPart = src.getXgParam(0x02, 0x01, 0x5B);
+    const uint8_t songPart = src.getXgParam(xg::kEffect, xg::kEffectMid, xg::kVariationPart);
     uint8_t part = kNoPart;
-    if (isData(songPart) && uniquePart(conv, songPart & 0x0F, part)) {
-        if (Result r = putXg(0x02, 0x01, 0x5B, part, cursor, track, out))
+    if (isData(songPart) && uniquePart(conv, songPart & midi::kChannelMask, part)) {
+        if (Result r = putXg(xg::kEffect, xg::kEffectMid, xg::kVariationPart, part, cursor, track, out))
             return nest(r, 3);
         advance(cursor, step);
     }
-    if (Result r = putRange(src, nullptr, 0x02, 0x01, 0x56, 0x59, false, 0x14, step, track, out, cursor))
+    if (Result r =
+            putRange(src, nullptr, xg::kEffect, xg::kEffectMid, 0x56, 0x59, false, 0x14, step, track, out, cursor))
         return r;
-    if (Result r = putRange(src, nullptr, 0x02, 0x01, 0x42, 0x55, true, 0x15, step, track, out, cursor))
+    if (Result r =
+            putRange(src, nullptr, xg::kEffect, xg::kEffectMid, 0x42, 0x55, true, 0x15, step, track, out, cursor))
         return r;
-    return putRange(src, nullptr, 0x02, 0x01, 0x70, 0x75, false, 0x16, step, track, out, cursor);
+    return putRange(src, nullptr, xg::kEffect, xg::kEffectMid, 0x70, 0x75, false, 0x16, step, track, out, cursor);
 }
 
 template <class Mixer>
@@ -192,27 +197,30 @@ Result CSmfUtilSetupMeasure::addXgInsertionParams(uint32_t step, Mixer& mixer, C
         if (!isData(d))
             continue;
         const bool unique = conv.isInsPartUniquelyAssigned(d);
-        const uint8_t t1 = src.getXgParam(0x03, b, 0x00);
-        const uint8_t t2 = src.getXgParam(0x03, b, 0x01);
+        const uint8_t t1 = src.getXgParam(xg::kInsertion, b, xg::kInsertionType);
+        const uint8_t t2 = src.getXgParam(xg::kInsertion, b, xg::kInsertionType + 1);
         if (unique && isData(t1) && isData(t2)) {
-            if (Result r = putXg2(0x03, d, 0x00, t1, t2, cursor, track, out))
+            if (Result r = putXg2(xg::kInsertion, d, xg::kInsertionType, t1, t2, cursor, track, out))
                 return nest(r, 1);
             advance(cursor, step);
         }
-        const uint8_t songPart = src.getXgParam(0x03, b, 0x0C);
+        const uint8_t songPart = src.getXgParam(xg::kInsertion, b, xg::kInsertionPart);
         uint8_t part = kNoPart;
-        if (isData(songPart) && uniquePart(conv, songPart & 0x0F, part)) {
-            if (Result r = putXg(0x03, d, 0x0C, part, cursor, track, out))
+        if (isData(songPart) && uniquePart(conv, songPart & midi::kChannelMask, part)) {
+            if (Result r = putXg(xg::kInsertion, d, xg::kInsertionPart, part, cursor, track, out))
                 return nest8(r, 0x12);
             advance(cursor, step);
         }
         if (!unique)
             continue;
-        if (Result r = putRangeAs(src, nullptr, 0x03, b, d, 0x02, 0x0B, false, 0x13, step, track, out, cursor))
+        if (Result r =
+                putRangeAs(src, nullptr, xg::kInsertion, b, d, 0x02, 0x0B, false, 0x13, step, track, out, cursor))
             return r;
-        if (Result r = putRangeAs(src, nullptr, 0x03, b, d, 0x20, 0x25, false, 0x14, step, track, out, cursor))
+        if (Result r =
+                putRangeAs(src, nullptr, xg::kInsertion, b, d, 0x20, 0x25, false, 0x14, step, track, out, cursor))
             return r;
-        if (Result r = putRangeAs(src, nullptr, 0x03, b, d, 0x30, 0x43, true, 0x15, step, track, out, cursor))
+        if (Result r =
+                putRangeAs(src, nullptr, xg::kInsertion, b, d, 0x30, 0x43, true, 0x15, step, track, out, cursor))
             return r;
     }
     return kOk;
@@ -224,14 +232,16 @@ Result CSmfUtilSetupMeasure::addXgMultiPartParams(uint32_t step, Mixer& mixer, C
 {
     const CSetupData& src = songSetupOf(mixer);
     const auto& conv = chConvOf(mixer);
-    static constexpr std::array<uint8_t, 6> kParams = {0x07, 0x11, 0x72, 0x73, 0x76, 0x77};
+    static constexpr std::array<uint8_t, 6> kParams = {xg::kPartMode,           xg::kPartDryLevel,
+                                                       xg::kPartEqBassGain,      xg::kPartEqTrebleGain,
+                                                       xg::kPartEqBassFrequency, xg::kPartEqTrebleFrequency};
     for (const uint8_t ll : kParams) {
         for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
-            const uint8_t v = src.getXgParam(0x08, ch, ll);
+            const uint8_t v = src.getXgParam(xg::kMultiPart, ch, ll);
             uint8_t part = kNoPart;
             if (!isData(v) || !uniquePart(conv, ch, part))
                 continue;
-            if (Result r = putXg(0x08, part, ll, v, cursor, track, out))
+            if (Result r = putXg(xg::kMultiPart, part, ll, v, cursor, track, out))
                 return nest8(r, 0x11);
             advance(cursor, step);
         }
@@ -244,17 +254,19 @@ Result CSmfUtilSetupMeasure::addChangedXgMultiPartParams(const CSetupData& refer
                                                          uint32_t step, const Conv& conv, CTrk* track,
                                                          CSetupData& out, uint32_t& cursor)
 {
-    static constexpr std::array<uint8_t, 5> kParams = {0x11, 0x72, 0x73, 0x76, 0x77};
+    static constexpr std::array<uint8_t, 5> kParams = {xg::kPartDryLevel, xg::kPartEqBassGain,
+                                                       xg::kPartEqTrebleGain, xg::kPartEqBassFrequency,
+                                                       xg::kPartEqTrebleFrequency};
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
         uint8_t part = kNoPart;
         if (!uniquePart(conv, ch, part))
             continue;
         for (const uint8_t ll : kParams) {
-            const uint8_t v = target.getXgParam(0x08, ch, ll);
-            if (!isData(v) || !reference.isXgParamChanged(0x08, ch, ll, v, 0))
+            const uint8_t v = target.getXgParam(xg::kMultiPart, ch, ll);
+            if (!isData(v) || !reference.isXgParamChanged(xg::kMultiPart, ch, ll, v, 0))
                 continue;
             // The song's own part number: a later pass renumbers it.
-            if (Result r = putXg(0x08, ch, ll, v, cursor, track, out))
+            if (Result r = putXg(xg::kMultiPart, ch, ll, v, cursor, track, out))
                 return nest8(r, 0x11);
             advance(cursor, step);
         }

@@ -4,6 +4,7 @@
 #include "model/CEvntAccessor.h"
 #include "model/CSmf.h"
 #include "model/CTrk.h"
+#include "model/MidiBytes.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,11 +23,13 @@ Result CSmfUtilTrackEdits::addChordMetas(const std::vector<tChordInfo>& chords, 
         std::unique_ptr<CEvnt> e(new (std::nothrow) CEvnt);
         if (!e)
             return fail(4);
-        const uint8_t bass = (c.bassRoot == c.root && c.bassType == 127) ? 127 : c.bassRoot;
-        const uint8_t data[7] = {CEvntAccessor::kMakerManufacturerId, 0x7B, 0x01, c.root, c.type, bass, c.bassType};
-        if (Result r = e->setStatus(0xFF))
+        const bool sameBass = c.bassRoot == c.root && c.bassType == tChordInfo::kUnset;
+        const uint8_t bass = sameBass ? tChordInfo::kUnset : c.bassRoot;
+        const uint8_t data[7] = {CEvntAccessor::kMakerManufacturerId, CEvntAccessor::kChordMetaId,
+                                 CEvntAccessor::kChordMetaVersion, c.root, c.type, bass, c.bassType};
+        if (Result r = e->setStatus(midi::kMeta))
             return nest(r, 5);
-        if (Result r = e->setMetaType(0x7F))
+        if (Result r = e->setMetaType(midi::kMetaSequencerSpecific))
             return nest(r, 6);
         if (Result r = e->setData(data, sizeof data))
             return nest(r, 7);
@@ -38,7 +41,7 @@ Result CSmfUtilTrackEdits::addChordMetas(const std::vector<tChordInfo>& chords, 
         // A chord past the end of the track would be lost to every reader:
         // the end moves behind it.
         const CEvnt* last = track->getEvents().back();
-        if (last->status() != 0xFF || last->metaType() != 0x2F)
+        if (last->status() != midi::kMeta || last->metaType() != midi::kMetaEndOfTrack)
             discard(moveEndOfTrack(0, track), "infallible");
     }
     return kOk;
@@ -52,7 +55,7 @@ Result CSmfUtilTrackEdits::moveEndOfTrack(uint32_t tick, CTrk* track)
     CEvnt* eot = nullptr;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         CEvnt* e = *it;
-        if (e && e->status() == 0xFF && e->metaType() == 0x2F) {
+        if (e && e->status() == midi::kMeta && e->metaType() == midi::kMetaEndOfTrack) {
             eot = e;
             break;
         }

@@ -6,7 +6,10 @@
 // serves.
 #include "model/CEvnt.h"
 #include "model/CEvntAccessor.h"
+#include "model/MidiBytes.h"
 #include "model/ResultCode.h"
+#include "model/SysExForms.h"
+#include "model/XgAddresses.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,7 +45,7 @@ inline std::vector<uint8_t> CSmfUtilXgRewrite::xgData(const CEvnt* event, Result
         code = nest(r, 2);
         return {};
     }
-    if (status != 0xF0)
+    if (status != midi::kSysEx)
         return {};
     uint32_t length = 0;
     if (Result r = event->getDataLength(&length)) {
@@ -56,7 +59,7 @@ inline std::vector<uint8_t> CSmfUtilXgRewrite::xgData(const CEvnt* event, Result
         code = nest(r, 4);
         return {};
     }
-    if (data[0] != CEvntAccessor::kXgManufacturerId || (data[1] & 0xF0) != 0x10 || data[2] != 0x4C)
+    if (!sysex::isXgHeader(data.data(), static_cast<uint32_t>(data.size())))
         return {};
     return data;
 }
@@ -70,11 +73,11 @@ Result CSmfUtilXgRewrite::remapXgPartSysEx(const Conv& conv, CEvnt* event, uint8
     if (data.empty())
         return code;
     const uint8_t ll = data[5];
-    if (data[3] != 0x08 || !(ll == 0x11 || ll == 0x72 || ll == 0x73 || ll == 0x76 || ll == 0x77))
+    if (data[3] != xg::kMultiPart || !xg::isPartEffectParam(ll))
         return kOk;
-    const uint8_t ch = data[4] & 0x0F;
-    uint8_t part = 16;
-    if (!conv.hasPartAssgn(ch) || !conv.getUniquePartAssgn(ch, part) || part > 15)
+    const uint8_t ch = data[4] & midi::kChannelMask;
+    uint8_t part = midi::kChannels;
+    if (!conv.hasPartAssgn(ch) || !conv.getUniquePartAssgn(ch, part) || part > midi::kChannelMask)
         return kOk;
     data[4] = part;
     if (Result r = event->setData(data.data(), uint32_t(data.size())))
@@ -94,15 +97,15 @@ Result CSmfUtilXgRewrite::convertXgEffectSysEx(const Conv& conv, CEvnt* event, u
     const uint8_t hh = data[3];
     const uint8_t mm = data[4];
     const uint8_t ll = data[5];
-    if (hh == 0x02 && mm == 0x01 && ((ll >= 0x42 && ll <= 0x55) || (ll >= 0x70 && ll <= 0x75))) {
+    if (hh == xg::kEffect && mm == xg::kEffectMid && ((ll >= 0x42 && ll <= 0x55) || (ll >= 0x70 && ll <= 0x75))) {
         keep = 1;
         return kOk;
     }
-    if (hh != 0x03 || !((ll >= 0x02 && ll <= 0x0B) || (ll >= 0x20 && ll <= 0x43)))
+    if (hh != xg::kInsertion || !((ll >= 0x02 && ll <= 0x0B) || (ll >= 0x20 && ll <= 0x43)))
         return kOk;
     const uint8_t target = conv.getInsByCh(mm);
     // 255 is "no target"; anything else above 7F cannot be a data byte.
-    if (target > 0x7F || !conv.isInsPartUniquelyAssigned(target))
+    if (target > midi::kDataMask || !conv.isInsPartUniquelyAssigned(target))
         return kOk;
     data[4] = target;
     if (Result r = event->setData(data.data(), uint32_t(data.size())))

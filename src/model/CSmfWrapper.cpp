@@ -1,5 +1,7 @@
 #include "model/CSmfWrapper.h"
 
+#include "model/MidiBytes.h"
+
 #include <memory>
 #include <new>
 #include <vector>
@@ -65,7 +67,7 @@ Result CSmfWrapper::buildSingleTrack(std::unique_ptr<CTrk>& out) const
         CEvnt* filler = new (std::nothrow) CEvnt;
         if (!filler)
             return fail(0x35);
-        discard(filler->setStatus(0xFF), "infallible");
+        discard(filler->setStatus(midi::kMeta), "infallible");
         discard(filler->setTime(static_cast<uint32_t>(t)), "infallible");
         while (at != events.end() && (*at)->time() <= t)
             ++at;

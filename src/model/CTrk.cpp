@@ -1,6 +1,7 @@
 #include "model/CTrk.h"
 
 #include "model/CEvntAccessor.h"
+#include "model/MidiBytes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,7 +16,7 @@ namespace {
 
 bool isEndOfTrackEvent(const CEvnt& e)
 {
-    return e.status() == 0xFF && e.metaType() == 0x2F;
+    return e.status() == midi::kMeta && e.metaType() == midi::kMetaEndOfTrack;
 }
 
 // A copy of `src`; null for no event or when copying fails.
@@ -126,7 +127,7 @@ Result CTrk::setEndOfTrack()
         CEvnt* e = *it;
         const uint32_t t = e->time();
         uint32_t reach = t;
-        if (e->status() == 0x90) {
+        if (e->status() == midi::kNoteOn) {
             // Saturate: a note must not wrap round to an early end.
             const uint64_t end = uint64_t(t) + e->duration();
             reach = end > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(end);
@@ -146,8 +147,8 @@ Result CTrk::setEndOfTrack()
     CEvnt* eot = new (std::nothrow) CEvnt;
     if (!eot)
         return kOk;
-    discard(eot->setStatus(0xFF), "infallible");
-    discard(eot->setMetaType(0x2F), "infallible");
+    discard(eot->setStatus(midi::kMeta), "infallible");
+    discard(eot->setMetaType(midi::kMetaEndOfTrack), "infallible");
     discard(eot->setTime(endTime), "infallible");
     return insertEvent(eot);
 }
@@ -194,7 +195,7 @@ CTrk* CTrk::mergeTracks(const std::vector<CTrk*>& others)
 Result CTrk::removeZeroLengthNotes()
 {
     // Open note-ons per note number (the channel is not part of the key).
-    std::vector<std::pair<uint32_t, CEvntList::iterator>> open[128];
+    std::vector<std::pair<uint32_t, CEvntList::iterator>> open[midi::kNotes];
     auto it = m_events.begin();
     while (it != m_events.end()) {
         CEvnt* e = *it;
@@ -204,12 +205,12 @@ Result CTrk::removeZeroLengthNotes()
         uint8_t channel = 0, status = 0, d1 = 0, d2 = 0;
         if (!CEvntAccessor(e).getChannelMessage(&time, &channel, &status, &d1, &d2))
             return fail(1);
-        if (status == 0x90 && d2 > 0) {
+        if (status == midi::kNoteOn && d2 > 0) {
             open[d1].emplace_back(time, it);
             ++it;
             continue;
         }
-        const bool noteOff = status == 0x80 || (status == 0x90 && d2 == 0);
+        const bool noteOff = status == midi::kNoteOff || (status == midi::kNoteOn && d2 == 0);
         if (!noteOff || open[d1].empty() || open[d1].back().first != time) {
             ++it;
             continue;

@@ -9,12 +9,21 @@ namespace tess {
 // section start in a section's chord list. Root codes: low nibble 1..7 = C..B,
 // high nibble the accidental (3 natural), 127 = no note. Chord types 0..58;
 // 59 and above mean none.
+namespace rootcode {
+inline constexpr uint8_t kLetterMask = 0x0F;
+inline constexpr unsigned kAccidentalShift = 4;
+inline constexpr uint8_t kNatural = 0x30; // accidental 3 in the high nibble
+inline constexpr uint8_t kC = kNatural | 1;
+} // namespace rootcode
+
 struct tChordInfo {
+    static constexpr uint8_t kUnset = 127; // no root, no bass, no chord type
+
     uint32_t time = 0;
-    uint8_t root = 127;
-    uint8_t type = 127;
-    uint8_t bassRoot = 127;
-    uint8_t bassType = 127;
+    uint8_t root = kUnset;
+    uint8_t type = kUnset;
+    uint8_t bassRoot = kUnset;
+    uint8_t bassType = kUnset;
     bool operator==(const tChordInfo&) const = default;
 };
 
