@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -23,6 +24,14 @@ void putVlq(Bytes& out, uint32_t v)
     while (n > 1)
         out.push_back(static_cast<uint8_t>(groups[--n] | 0x80));
     out.push_back(groups[0]);
+}
+
+// Byte by byte: GCC 12 at -O3 reports false overflows (-Wstringop-overflow)
+// for vector::insert of a brace list into a vector that may be empty.
+void putBytes(Bytes& out, std::initializer_list<uint8_t> bytes)
+{
+    for (const uint8_t b : bytes)
+        out.push_back(b);
 }
 
 void put32(Bytes& out, uint32_t v)
@@ -45,12 +54,12 @@ Bytes channelTrack(uint8_t ch, uint32_t bars, uint32_t step, bool meta)
 {
     Bytes t;
     if (meta) {
-        t.insert(t.end(), {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 120 BPM
-        t.insert(t.end(), {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
-        t.insert(t.end(), {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00});
+        putBytes(t, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 120 BPM
+        putBytes(t, {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+        putBytes(t, {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00});
     }
-    t.insert(t.end(), {0x00, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(ch * 5 % 128)});
-    t.insert(t.end(), {0x00, static_cast<uint8_t>(0xB0 | ch), 7, 100, 0x00, 10, 64});
+    putBytes(t, {0x00, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(ch * 5 % 128)});
+    putBytes(t, {0x00, static_cast<uint8_t>(0xB0 | ch), 7, 100, 0x00, 10, 64});
     const uint32_t end = bars * 1920;
     const uint8_t on = static_cast<uint8_t>(0x90 | ch);
     t.push_back(0x00);
@@ -69,7 +78,7 @@ Bytes channelTrack(uint8_t ch, uint32_t bars, uint32_t step, bool meta)
         t.push_back(0);
         gap = step / 8;
     }
-    t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+    putBytes(t, {0x00, 0xFF, 0x2F, 0x00});
     return t;
 }
 
