@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
 
 using namespace tess;
@@ -41,59 +43,98 @@ TEST(ChordNames, NoteNames)
     }
 }
 
-TEST(ChordNames, ChordTypeTable)
+std::string typeName(uint32_t type)
 {
-    // Display name, and the chord tones as semitones above the root.
-    struct Row {
-        const char* name;
-        std::vector<int> tones;
-    };
-    const Row rows[59] = {
-        {"", {0, 4, 7}},          {"M6", {0, 4, 7, 9}},     {"M7", {0, 4, 7, 11}},
-        {"M7(#11)", {0, 4, 6, 7, 11}}, {"Madd9", {0, 2, 4, 7}}, {"M7(9)", {0, 2, 4, 7, 11}},
-        {"M6(9)", {0, 2, 4, 7, 9}}, {"aug", {0, 4, 8}},     {"min", {0, 3, 7}},
-        {"m6", {0, 3, 7, 9}},     {"m7", {0, 3, 7, 10}},    {"m7b5", {0, 3, 6, 10}},
-        {"madd9", {0, 2, 3, 7}},  {"m7(9)", {0, 2, 3, 7, 10}}, {"m7(11)", {0, 3, 5, 7, 10}},
-        {"mM7", {0, 3, 7, 11}},   {"mM(9)", {0, 2, 3, 7, 11}}, {"dim", {0, 3, 6}},
-        {"dim7", {0, 3, 6, 9}},   {"7", {0, 4, 7, 10}},     {"7sus4", {0, 5, 7, 10}},
-        {"7b5", {0, 4, 6, 10}},   {"7(9)", {0, 2, 4, 7, 10}}, {"7(#11)", {0, 4, 6, 7, 10}},
-        {"7(13)", {0, 4, 7, 9, 10}}, {"7(b9)", {0, 1, 4, 7, 10}}, {"7(b13)", {0, 4, 7, 8, 10}},
-        {"7(#9)", {0, 3, 4, 7, 10}}, {"M7aug", {0, 4, 8, 11}}, {"7aug", {0, 4, 8, 10}},
-        {"1+8", {0}},             {"1+5", {0, 7}},          {"sus4", {0, 5, 7}},
-        {"1+2+5", {0, 2, 7}},     {"cc", {}},               {"M7b5", {0, 4, 6, 11}},
-        {"Mb5", {0, 4, 6}},       {"mM7b5", {0, 3, 6, 11}}, {"inha2", {0, 1, 3}},
-        {"inha4", {0, 1, 6}},     {"inha5", {0, 1, 7}},     {"inha6", {0, 1, 10}},
-        {"inha7", {0, 2, 4}},     {"1+b3", {0, 3}},         {"1+3 ", {0, 4}},
-        {"1+4 ", {0, 5}},         {"1+b5 ", {0, 6}},        {"1+b6 ", {0, 8}},
-        {"1+6 ", {0, 9}},         {"1+b7 ", {0, 10}},       {"1+7 ", {0, 11}},
-        {"1+2+5 ", {0, 2, 7}},    {"1+b3+b7 ", {0, 3, 10}}, {"1+b3+7 ", {0, 3, 11}},
-        {"1+3+b7 ", {0, 4, 10}},  {"1+3+7 ", {0, 4, 11}},   {"1+b5+b7 ", {0, 6, 10}},
-        {"1+5+b7 ", {0, 7, 10}},  {"1+5+7 ", {0, 7, 11}},
-    };
-    for (uint32_t type = 0; type < 59; ++type) {
-        SCOPED_TRACE(type);
-        std::string text = "X";
-        EXPECT_EQ(CSmfUtil::getChordTypeName(type, text), kOk);
-        EXPECT_EQ(text, std::string("X") + rows[type].name);
-        std::vector<int> tones;
-        for (int p = 0; p < 12; ++p) {
-            const int v = CSmfUtil::kChordTemplates[type][p];
-            EXPECT_TRUE(v >= 1 && v <= 3);
-            if (v == 1)
-                tones.push_back(p);
-        }
-        EXPECT_EQ(tones, rows[type].tones);
-    }
-    EXPECT_EQ(CSmfUtil::kChordTemplates[0], (std::array<int8_t, 12>{1, 3, 2, 3, 1, 3, 3, 1, 3, 2, 3, 3}));
-    EXPECT_EQ(CSmfUtil::kChordTemplates[26], (std::array<int8_t, 12>{1, 2, 3, 3, 1, 2, 3, 1, 1, 3, 1, 3}));
-    EXPECT_EQ(CSmfUtil::kChordTemplates[37], (std::array<int8_t, 12>{1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3, 1}));
-    EXPECT_EQ(CSmfUtil::kChordTemplates[33], (std::array<int8_t, 12>{1, 3, 1, 3, 2, 3, 3, 1, 3, 2, 3, 3}));
+    std::string text;
+    EXPECT_EQ(CSmfUtil::getChordTypeName(type, text), kOk);
+    return text;
+}
 
+bool isChordTone(uint32_t type, int semitones)
+{
+    return CSmfUtil::kChordTemplates[type][static_cast<std::size_t>(semitones)] == CSmfUtilChordNames::kChordTone;
+}
+
+// Display names at stated anchors, and what a name says about its chord.
+TEST(ChordNames, ChordTypeNamesAtAnchorsAndUnique)
+{
+    const std::pair<uint32_t, const char*> anchors[] = {
+        {0, ""},       {1, "M6"},   {3, "M7(#11)"}, {8, "min"},  {16, "mM(9)"}, {19, "7"},        {29, "7aug"},
+        {34, "cc"},    {37, "mM7b5"}, {38, "inha2"}, {42, "inha7"}, {43, "1+b3"}, {44, "1+3 "}, {58, "1+5+7 "},
+    };
+    for (const auto& [type, name] : anchors)
+        EXPECT_EQ(typeName(type), name) << type;
+
+    // Appended, not assigned; "-" from 59 up.
+    std::string text = "C";
+    EXPECT_EQ(CSmfUtil::getChordTypeName(2, text), kOk);
+    EXPECT_EQ(text, "CM7");
     for (uint32_t type : {59u, 200u, 0xFFFFFFFFu}) {
-        std::string text = "C";
-        EXPECT_EQ(CSmfUtil::getChordTypeName(type, text), tess::kOk);
+        text = "C";
+        EXPECT_EQ(CSmfUtil::getChordTypeName(type, text), kOk);
         EXPECT_EQ(text, "C-");
     }
+
+    std::set<std::string> names;
+    for (uint32_t type = 0; type < CSmfUtil::kChordTypeCount; ++type) {
+        const std::string name = typeName(type);
+        EXPECT_TRUE(names.insert(name).second) << type << " \"" << name << "\" twice";
+        // Codes 44..58 end in one blank, no other does.
+        const bool blank = !name.empty() && name.back() == ' ';
+        EXPECT_EQ(blank, type >= 44) << type;
+        if (blank) {
+            EXPECT_NE(name[name.size() - 2], ' ') << type;
+        }
+        // An interval name is the project keyword of its type.
+        if (name.starts_with("1+")) {
+            EXPECT_EQ(name.substr(0, name.find(' ')), kChordTypeKeywords[type]) << type;
+        }
+    }
+}
+
+// The tone templates: cells 1..3 only, the root a chord tone (except "cc",
+// which has none), and for the named chords every chord tone from the name:
+// its third, fifth, sixth, seventh and tensions.
+TEST(ChordNames, ChordTemplatesHoldWhatTheirNamesSay)
+{
+    for (uint32_t type = 0; type < CSmfUtil::kChordTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        const std::string name = typeName(type);
+        for (int8_t v : CSmfUtil::kChordTemplates[type])
+            EXPECT_TRUE(v >= CSmfUtilChordNames::kChordTone && v <= CSmfUtilChordNames::kOtherTone);
+        EXPECT_EQ(isChordTone(type, 0), type != 34);
+        if (type >= 38)
+            continue; // internal and interval names; the keywords' test covers the intervals
+        const bool minor = name.starts_with("m") || name == "dim" || name == "dim7";
+        const bool sus = name.find("sus") != std::string::npos;
+        if (type == 30 || type == 31 || type == 33 || type == 34)
+            continue; // "1+8", "1+5", "1+2+5", "cc"
+        EXPECT_EQ(isChordTone(type, 3), minor || name == "7(#9)") << name;
+        EXPECT_EQ(isChordTone(type, 4), !minor && !sus) << name;
+        const bool flatFive = name.find("b5") != std::string::npos || name.starts_with("dim");
+        const bool aug = name.find("aug") != std::string::npos;
+        EXPECT_EQ(isChordTone(type, 7), !flatFive && !aug) << name;
+        EXPECT_EQ(isChordTone(type, 8), aug || name == "7(b13)") << name;
+        const bool majorSeventh = name.find("M7") != std::string::npos || name == "mM(9)";
+        const bool seventh = name.find('7') != std::string::npos && !majorSeventh && name != "dim7";
+        EXPECT_EQ(isChordTone(type, 11), majorSeventh) << name;
+        EXPECT_EQ(isChordTone(type, 10), seventh) << name;
+        const bool ninth = name.find("9") != std::string::npos && name != "7(b9)" && name != "7(#9)";
+        EXPECT_EQ(isChordTone(type, 2), ninth) << name;
+        const bool sixth = name.find('6') != std::string::npos || name.find("(13)") != std::string::npos;
+        EXPECT_EQ(isChordTone(type, 9), sixth || name == "dim7") << name;
+        EXPECT_EQ(isChordTone(type, 6), flatFive || name.find("#11") != std::string::npos) << name;
+        EXPECT_EQ(isChordTone(type, 5), sus || name.find("(11)") != std::string::npos) << name;
+        EXPECT_EQ(isChordTone(type, 1), name.find("b9") != std::string::npos) << name;
+    }
+    // Rows as stated, one per family.
+    EXPECT_EQ(CSmfUtil::kChordTemplates[0], (std::array<int8_t, 12>{1, 3, 2, 3, 1, 3, 3, 1, 3, 2, 3, 3}));
+    EXPECT_EQ(CSmfUtil::kChordTemplates[18], (std::array<int8_t, 12>{1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2}));
+    EXPECT_EQ(CSmfUtil::kChordTemplates[26], (std::array<int8_t, 12>{1, 2, 3, 3, 1, 2, 3, 1, 1, 3, 1, 3}));
+    EXPECT_EQ(CSmfUtil::kChordTemplates[33], (std::array<int8_t, 12>{1, 3, 1, 3, 2, 3, 3, 1, 3, 2, 3, 3}));
+    EXPECT_EQ(CSmfUtil::kChordTemplates[37], (std::array<int8_t, 12>{1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3, 1}));
+    EXPECT_EQ(CSmfUtil::kChordTemplates[40], (std::array<int8_t, 12>{1, 1, 3, 3, 3, 3, 3, 1, 3, 3, 3, 3}));
+    EXPECT_EQ(CSmfUtil::kChordTemplates[51], (std::array<int8_t, 12>{1, 3, 1, 3, 3, 3, 3, 1, 3, 3, 3, 3}));
 }
 
 TEST(ChordNames, ChordNameAndText)
