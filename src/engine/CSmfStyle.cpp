@@ -19,6 +19,7 @@ CSmfStyle::~CSmfStyle()
 
 Result CSmfStyle::clearSections()
 {
+    m_casmRead = false;
     return deleteTracks(m_sections);
 }
 
@@ -43,6 +44,7 @@ Result CSmfStyle::parseChunks(const uint8_t* data, uint32_t length)
         return nest(e, 2);
     if (const Result e = deleteTracks(m_sections))
         return nest(e, 3);
+    m_casmRead = false;
 
     Result r = kOk;
     uint32_t pos = 0;
@@ -59,6 +61,7 @@ Result CSmfStyle::parseChunks(const uint8_t* data, uint32_t length)
             if (r)
                 return nest(r, 6);
         } else if (code == kChunkCasm) {
+            m_casmRead = true;
             r = readCasmChunk(data, length, &pos, &m_sections);
             if (r)
                 return nest(r, 7);
@@ -83,6 +86,10 @@ Result CSmfStyle::writeToBytes(std::vector<uint8_t>& out) const try {
     std::vector<uint8_t> casm;
     if (const Result e = writeCasmChunk(casm, m_sections))
         return nest(e, 6);
+    if (casm.empty() && m_casmRead) {
+        discard(appendChunkId(casm, kChunkCasm), "infallible");
+        discard(appendU32(casm, 0), "infallible");
+    }
     out.reserve(head.size() + tracks.size() + casm.size());
     out.insert(out.end(), head.begin(), head.end());
     out.insert(out.end(), tracks.begin(), tracks.end());
@@ -111,6 +118,7 @@ Result CSmfStyle::setSections(const std::vector<CSection*>& sections)
     }
     discard(deleteTracks(m_sections), "cleanup");
     m_sections = std::move(copies);
+    m_casmRead = false; // the caller's sections now, nothing of a file read
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "model/ResultCode.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tess {
@@ -22,6 +23,7 @@ public:
     {
         CSmf::swapContent(other);
         m_sections.swap(other.m_sections);
+        std::swap(m_casmRead, other.m_casmRead);
     }
 
     // Deletes every section; CSmf::clear calls it.
@@ -34,8 +36,8 @@ public:
     // reading (0x80000034), as do fewer than four bytes where an ID is due
     // (0x80000024).
     Result parseChunks(const uint8_t* data, uint32_t length);
-    // Header, tracks, then "CASM" (left out without sections). `out` is
-    // cleared first and stays empty on failure.
+    // Header, tracks, then "CASM" (left out without sections, unless the
+    // file read held one). `out` is cleared first and stays empty on failure.
     Result writeToBytes(std::vector<uint8_t>& out) const;
 
     // Replaces the sections by copies; null entries are skipped. The list may
@@ -77,6 +79,9 @@ private:
                                  uint8_t code);
 
     std::vector<CSection*> m_sections; // owned, file order
+    // The file read held a "CASM" chunk. One that names no section is written
+    // back as an empty "CASM", as it came, instead of being dropped.
+    bool m_casmRead = false;
 };
 
 // The last step of a style build: reads the built header and tracks, merges

@@ -163,6 +163,35 @@ TEST(StyleFile, WithoutSectionsTheFileEndsAfterTheTrack)
     EXPECT_EQ(chunkIds(file), (std::vector<std::string>{"MThd", "MTrk"}));
 }
 
+// A "CASM" that names no section is written back as it came, and what is
+// written reads and writes again unchanged; sections the program sets replace
+// it, so an empty list then writes no "CASM" at all.
+TEST(StyleFile, AnEmptyCasmIsWrittenBackAsItCame)
+{
+    const Bytes head = SmfBuilder()
+                           .header(0, 1, 480)
+                           .track(TrackBuilder().noteOn(0, 0, 60, 100).running(480, {60, 0}).endOfTrack())
+                           .bytes();
+    const Bytes empty = cat(head, chunk("CASM", {}));
+    const Bytes nameless = cat(head, chunk("CASM", chunk("CSEG", chunk("Sdec", textBytes(",,")))));
+    for (const Bytes& file : {empty, nameless}) {
+        CSmfStyle style;
+        ASSERT_EQ(style.readFromBytes(file), kOk);
+        Bytes out;
+        ASSERT_EQ(style.writeToBytes(out), kOk);
+        EXPECT_EQ(out, empty);
+        CSmfStyle again;
+        ASSERT_EQ(again.readFromBytes(out), kOk);
+        Bytes twice;
+        ASSERT_EQ(again.writeToBytes(twice), kOk);
+        EXPECT_EQ(twice, out);
+
+        ASSERT_EQ(again.setSections({}), kOk);
+        ASSERT_EQ(again.writeToBytes(twice), kOk);
+        EXPECT_EQ(twice, head);
+    }
+}
+
 TEST(StyleFile, RawChunksAreReadButNeverWrittenAgain)
 {
     const Bytes file = SmfBuilder()

@@ -20,9 +20,10 @@ struct FuzzSeed {
     Result code;
 };
 
-// Document has readFromBytes and writeToBytes. What a seed that reads cleanly
-// writes back must read again and write the very same bytes; the seeds named in `exact` must
-// also write back byte for byte what they were read from.
+// Document has readFromBytes and writeToBytes. Whatever a seed's image writes
+// back, a partial image after a failed read included, is a whole file: it must
+// read again cleanly and write the very same bytes. The seeds named in `exact`
+// must also write back byte for byte what they were read from.
 template <class Document>
 void expectSeedsReadAndWriteBack(const std::vector<FuzzSeed>& seeds, const std::vector<std::string>& exact = {})
 {
@@ -31,8 +32,9 @@ void expectSeedsReadAndWriteBack(const std::vector<FuzzSeed>& seeds, const std::
         Document doc;
         EXPECT_EQ(doc.readFromBytes(seed.bytes), seed.code) << seed.name;
         Bytes out;
-        EXPECT_EQ(doc.writeToBytes(out), kOk) << seed.name;
-        if (seed.code == kOk) { // a partial image after a failed read need not round-trip
+        const Result written = doc.writeToBytes(out);
+        EXPECT_EQ(written, kOk) << seed.name;
+        if (written == kOk) {
             Document again;
             EXPECT_EQ(again.readFromBytes(out), kOk) << seed.name;
             Bytes twice;
