@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -24,6 +25,10 @@ public:
     bool consume = false;
     std::map<int, int> sounding; // channel << 8 | key -> note-ons minus note-offs
     std::vector<StyleQueueEvent> taken;
+    // Readable while the worker runs, so a test can wait for output instead
+    // of guessing how long a loaded machine needs.
+    std::atomic<int> notesTaken{0};
+    std::atomic<int> markersTaken{0};
 
     void setTempo(uint16_t bpm) override { tempo = bpm; }
     void setResolution(uint16_t r) override { resolution = r; }
@@ -60,9 +65,13 @@ private:
     void hand(const StyleQueueEvent& e)
     {
         taken.push_back(e);
+        if (e.kind == StyleQueueEvent::TickMarker)
+            ++markersTaken;
         if (e.kind != StyleQueueEvent::Short || (e.bytes[0] & 0xF0) != 0x90)
             return;
         sounding[(e.bytes[0] & 0x0F) << 8 | e.bytes[1]] += e.bytes[2] ? 1 : -1;
+        if (e.bytes[2])
+            ++notesTaken;
     }
     std::deque<StyleQueueEvent>* queue = nullptr;
     std::mutex* mutex = nullptr;
@@ -138,6 +147,11 @@ TEST_F(StyleSequencerThreadTest, ChangesFromAnotherThreadAndEveryNoteEndedAtStop
                                  0);
             std::this_thread::sleep_for(1ms);
         }
+        // Under a sanitizer on a busy machine 20 ms may pass before the
+        // sequencer thread runs at all: let it play its first notes.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while ((out.notesTaken == 0 || out.markersTaken == 0) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
         w.playStop(0);
         seq.stopPlayback();
         acc_SetHost(nullptr);
