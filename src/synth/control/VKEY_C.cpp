@@ -294,8 +294,12 @@ void VKEY_BASE_C::releaseFirst(int note, int port)
         releaseKey(k);
         break;
     }
-    if (m_part->activeManager() != this && !m_first)
-        m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
+    if (m_part->activeManager() == this)
+        return;
+    for (NKEY_C* k = m_first; k; k = k->next)
+        if (!k->released())
+            return;
+    m_flags = static_cast<std::uint8_t>(m_flags & ~kHoldsKeys);
 }
 
 void VKEY_BASE_C::setSostenutoMarks(int value)
