@@ -166,6 +166,35 @@ TEST(ElementDriverEdgeCaseTest, FilterTypeTenSwitchesOffAtItsFloorAndTheResonanc
     }
 }
 
+TEST(ElementDriverEdgeCaseTest, FilterEnvelopeReleaseStepOnlyWithThePedalUp)
+{
+    struct Case {
+        int pedal, part38;
+        int rate;
+    };
+    // Release rates 50 (pedal up and down); row 38 at 127 limits to L[127] = 9.
+    for (const Case c : {Case{0, 64, 50}, Case{0, 127, kvsyn::pelmar::fegRateLimit(127)}, Case{127, 127, 50},
+                         Case{0, 0, kvsyn::pelmar::fegRateLimit(0)}}) {
+        auto sections = plainFilterSections();
+        setSection16(sections, lay::kSFegDepths + 2, 1200); // a running envelope
+        setSection(sections, lay::kSFegRates + 3, 50);
+        setSection(sections, lay::kSFegRates + 4, 50);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.cutoff = 9600; // a low-pass: the filter takes the envelope
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(PART_C::Release, c.part38);
+        ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->ceg().running());
+        s.part().setDirect(PART_C::Sustain, c.pedal);
+        e->release();
+        EXPECT_EQ(e->ceg().releaseRate(), c.rate) << c.pedal << "/" << c.part38;
+    }
+}
+
 TEST(ElementDriverEdgeCaseTest, LfoSpeedDelayAndWaveAtTheirLimits)
 {
     struct Case {
