@@ -129,27 +129,28 @@ void fillCell(uint8_t& cell, bool& open, int32_t& attacks)
         if (open)
             cell = CDistributeInfo::kDur;
         break;
-    case CDistributeInfo::kOnOnly: case CDistributeInfo::kOn_On: case CDistributeInfo::kOffOn:
+    case CDistributeInfo::kOnOnly:
+    case CDistributeInfo::kOn_On:
+    case CDistributeInfo::kOffOn:
     case CDistributeInfo::kOff_On:
         ++attacks;
         open = true;
         break;
-    case CDistributeInfo::kOnOff: case CDistributeInfo::kOn_Off:
+    case CDistributeInfo::kOnOff:
+    case CDistributeInfo::kOn_Off:
         ++attacks;
         open = false;
         break;
-    case CDistributeInfo::kOffOnly: case CDistributeInfo::kOff_Off:
-        open = false;
-        break;
-    default:
-        break;
+    case CDistributeInfo::kOffOnly:
+    case CDistributeInfo::kOff_Off: open = false; break;
+    default: break;
     }
 }
 
 } // namespace
 
-Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines,
-                                      int32_t& attacks, uint8_t lowNote, uint8_t highNote)
+Result CDistributeInfo::fillHeldCells(uint32_t stepTicks, const std::vector<uint32_t>& barLines, int32_t& attacks,
+                                      uint8_t lowNote, uint8_t highNote)
 {
     constexpr size_t kNotes = 95; // notes 95..127 are never visited
     const size_t first = lowNote;

@@ -8,21 +8,6 @@
 
 namespace tess {
 
-bool CEvntAccessor::isNoteOn() const noexcept
-{
-    return m_event && m_event->status() == midi::kNoteOn && m_event->data1() <= midi::kDataMask
-        && m_event->data2() <= midi::kDataMask && m_event->data2() != 0;
-}
-
-bool CEvntAccessor::isNoteOff() const noexcept
-{
-    if (!m_event)
-        return false;
-    if (m_event->status() == midi::kNoteOff)
-        return true;
-    return m_event->status() == midi::kNoteOn && m_event->data1() <= midi::kDataMask && m_event->data2() == 0;
-}
-
 bool CEvntAccessor::isControlChange(uint8_t controller) const noexcept
 {
     return m_event && m_event->status() == midi::kControlChange && m_event->data1() == controller

@@ -1,6 +1,7 @@
 #pragma once
 // Classifies and fills one event. Borrows the event; owns nothing.
 #include "model/CEvnt.h"
+#include "model/MidiBytes.h"
 
 #include <cstdint>
 #include <string_view>
@@ -20,8 +21,20 @@ public:
 
     explicit CEvntAccessor(CEvnt* event) noexcept : m_event(event) {}
 
-    bool isNoteOn() const noexcept;
-    bool isNoteOff() const noexcept;
+    // Inline, like getChannelMessage: asked of every event of a song.
+    bool isNoteOn() const noexcept
+    {
+        return m_event && m_event->status() == midi::kNoteOn && m_event->data1() <= midi::kDataMask &&
+               m_event->data2() <= midi::kDataMask && m_event->data2() != 0;
+    }
+    bool isNoteOff() const noexcept
+    {
+        if (!m_event)
+            return false;
+        if (m_event->status() == midi::kNoteOff)
+            return true;
+        return m_event->status() == midi::kNoteOn && m_event->data1() <= midi::kDataMask && m_event->data2() == 0;
+    }
     bool isControlChange(uint8_t controller) const noexcept;
     bool isBankSelect() const noexcept;
     bool isSystemEvent() const noexcept;

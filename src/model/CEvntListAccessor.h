@@ -55,18 +55,22 @@ public:
     Result getQuantizedOffTime(Pos noteOff, const tQntTolerance& tol, const std::vector<uint32_t>& bars,
                                uint32_t step, uint32_t offset, uint32_t* time) const;
     // A note-on as the quantised note-off looks it up: its time, that time
-    // snapped to the grid, and its quantised time.
+    // snapped to the grid, and its quantised time; and the time of its
+    // note-off as its own quantising found it, snapped.
     struct tQuantizedOn {
         uint32_t time = 0;
         uint32_t snapped = 0;
         uint32_t quantized = 0;
+        uint32_t offTime = 0;
+        uint32_t offSnapped = 0;
     };
     // getQuantizedOnTime that also gives what a note-off of the note needs.
     Result getQuantizedOnTime(Pos noteOn, const tQntTolerance& tol, const std::vector<uint32_t>& bars,
                               uint32_t step, uint32_t offset, tQuantizedOn* on) const;
     // getQuantizedOffTime for a caller that walks the list in order and knows
     // the note-on it would find (the last one of the note number before the
-    // note-off): no search back, no second quantising of the note-on.
+    // note-off, quantised with the same grid and tolerance): no search
+    // back, no second quantising of the note-on.
     Result getQuantizedOffTime(Pos noteOff, const tQuantizedOn& on, const tQntTolerance& tol,
                                const std::vector<uint32_t>& bars, uint32_t step, uint32_t offset,
                                uint32_t* time) const;

@@ -142,8 +142,8 @@ Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& to
 }
 
 Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& tol,
-                                             const std::vector<uint32_t>& bars, uint32_t step,
-                                             uint32_t offset, tQuantizedOn* result) const
+                                             const std::vector<uint32_t>& bars, uint32_t step, uint32_t offset,
+                                             tQuantizedOn* result) const
 {
     if (!m_list || noteOn == m_list->end() || *noteOn == nullptr)
         return nest(fail(1), 1);
@@ -174,6 +174,8 @@ Result CEvntListAccessor::getQuantizedOnTime(Pos noteOn, const tQntTolerance& to
         return nest(r, 5);
     result->time = tOn;
     result->snapped = qOn;
+    result->offTime = tOff;
+    result->offSnapped = qOff;
 
     const int64_t lo = windowStart(qOn, tol.before);
     const int64_t hi = int64_t{qOn} + tol.after;
@@ -271,15 +273,19 @@ Result CEvntListAccessor::getQuantizedOffTime(Pos noteOff, const tQntTolerance& 
 }
 
 Result CEvntListAccessor::getQuantizedOffTime(Pos noteOff, const tQuantizedOn& on, const tQntTolerance& tol,
-                                              const std::vector<uint32_t>& bars, uint32_t step,
-                                              uint32_t offset, uint32_t* time) const
+                                              const std::vector<uint32_t>& bars, uint32_t step, uint32_t offset,
+                                              uint32_t* time) const
 {
     if (!m_list || noteOff == m_list->end() || *noteOff == nullptr)
         return nest(fail(1), 1);
     const uint32_t tOff = (*noteOff)->time();
-    uint32_t qOff = 0;
-    if (const Result r = snapToGrid(tOff, tol, bars, step, offset, &qOff); failed(r))
-        return nest(r, 4);
+    // Snapping depends on the time alone: the note-on's quantising may have
+    // snapped this very time already.
+    uint32_t qOff = on.offSnapped;
+    if (tOff != on.offTime) {
+        if (const Result r = snapToGrid(tOff, tol, bars, step, offset, &qOff); failed(r))
+            return nest(r, 4);
+    }
     if (!offTimeAlone(tOff, qOff, on.snapped, tol, time))
         *time = offTimeFromOn(on.time, on.quantized, tOff, qOff);
     return kOk;

@@ -107,11 +107,23 @@ Result CTrk::sortByTime()
                                        [](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); });
     if (sorted)
         return kOk;
-    // A stable sort of the pointers in an array, written back into the same
-    // nodes: the order list::sort gives, without chasing nodes while sorting.
+    // A stable sort written back into the same nodes: the order list::sort
+    // gives. Sorted as keys of time and list position (the position breaks
+    // ties, which makes it stable), so the sort never follows a pointer.
     std::vector<CEvnt*> order(m_events.begin(), m_events.end());
-    std::stable_sort(order.begin(), order.end(), [](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); });
-    std::copy(order.begin(), order.end(), m_events.begin());
+    if (order.size() > 0xFFFFFFFFu) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const CEvnt* a, const CEvnt* b) { return a->time() < b->time(); });
+        std::copy(order.begin(), order.end(), m_events.begin());
+        return kOk;
+    }
+    std::vector<uint64_t> keys(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        keys[i] = uint64_t{order[i]->time()} << 32 | i;
+    std::sort(keys.begin(), keys.end());
+    auto node = m_events.begin();
+    for (uint64_t key : keys)
+        *node++ = order[static_cast<size_t>(key & 0xFFFFFFFFu)];
     return kOk;
 }
 

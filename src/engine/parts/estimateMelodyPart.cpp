@@ -337,9 +337,10 @@ Result estimateMelodyPart::analyzeEvent(tWalk& w, CEvnt* e) const
     }
     if (quantized) {
         uint32_t qt = t;
-        const Result looked = w.knownOn[d1] ? w.acc->getQuantizedOffTime(w.pos, w.quantizedOn[d1], tol, w.info->BarLine,
-                                                                         w.half.step, 0, &qt)
-                                            : w.acc->getQuantizedOffTime(w.pos, tol, w.info->BarLine, w.half.step, 0, &qt);
+        const Result looked =
+            w.knownOn[d1]
+                ? w.acc->getQuantizedOffTime(w.pos, w.quantizedOn[d1], tol, w.info->BarLine, w.half.step, 0, &qt)
+                : w.acc->getQuantizedOffTime(w.pos, tol, w.info->BarLine, w.half.step, 0, &qt);
         if (looked)
             return nest(looked, 0xb);
         qt += w.offset;

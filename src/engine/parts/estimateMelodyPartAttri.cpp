@@ -5,8 +5,8 @@
 #include "document/CDistributeInfo.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tess {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <utility>
 
 namespace tess {
@@ -64,8 +65,11 @@ tQntGrid tQntGrid::fromWindow(int32_t division, const tQntWindow& window)
     const uint16_t d = static_cast<uint16_t>(std::clamp(division, 48, 1920));
     for (uint8_t i = 0; i < quantize::kLengths; ++i) {
         if (quantizeStepTicks(d, i) == window.step) {
-            // quantizeStepTicks at 480 is the length itself.
-            return {uint64_t{quantizeStepTicks(480, i)} * d, 480};
+            // quantizeStepTicks at 480 is the length itself. The same
+            // fraction in lowest terms gives the same points and cells.
+            const uint64_t num = uint64_t{quantizeStepTicks(480, i)} * d;
+            const uint64_t common = std::gcd(num, uint64_t{480});
+            return {num / common, 480 / common};
         }
     }
     return {std::max<uint64_t>(window.step, 1), 1};

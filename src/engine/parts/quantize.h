@@ -26,9 +26,11 @@ struct tQntGrid {
     // The exact grid of a window's step at this division; a step that is no
     // length index's gives a grid of whole steps.
     static tQntGrid fromWindow(int32_t division, const tQntWindow& window);
-    uint64_t point(uint64_t k) const { return k * num / den; }
+    // fromWindow keeps the fraction in lowest terms, so that whole-tick
+    // steps (den 1) need no division here.
+    uint64_t point(uint64_t k) const { return den == 1 ? k * num : k * num / den; }
     // Index of the cell [point(k), point(k + 1)) holding t.
-    uint64_t cellOf(uint64_t t) const { return ((t + 1) * den - 1) / num; }
+    uint64_t cellOf(uint64_t t) const { return den == 1 ? t / num : ((t + 1) * den - 1) / num; }
 };
 
 class quantize {
