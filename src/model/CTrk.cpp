@@ -2,6 +2,7 @@
 
 #include "model/CEvntAccessor.h"
 #include "model/MidiBytes.h"
+#include "model/SortRuns.h"
 
 #include <algorithm>
 #include <iterator>
@@ -120,7 +121,8 @@ Result CTrk::sortByTime()
     std::vector<uint64_t> keys(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         keys[i] = uint64_t{order[i]->time()} << 32 | i;
-    std::sort(keys.begin(), keys.end());
+    // The keys are distinct, so any sort gives the same order.
+    sortRuns(keys);
     auto node = m_events.begin();
     for (uint64_t key : keys)
         *node++ = order[static_cast<size_t>(key & 0xFFFFFFFFu)];

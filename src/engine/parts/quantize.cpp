@@ -2,6 +2,7 @@
 
 #include "engine/VelbrookCore.h"
 #include "model/CEvntAccessor.h"
+#include "model/SortRuns.h"
 
 #include <algorithm>
 #include <bitset>
@@ -117,7 +118,8 @@ Result quantize::collectOnsets(const CSmf& song, std::vector<uint32_t>& onsets)
             if (e && isNoteOn(e))
                 onsets.push_back(e->time());
     }
-    std::sort(onsets.begin(), onsets.end());
+    // Each track is in time order: its onsets are one ascending run.
+    sortRuns(onsets);
     return kOk;
 }
 
