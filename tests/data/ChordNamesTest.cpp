@@ -66,11 +66,11 @@ TEST(ChordNames, ChordTypeNamesAtAnchorsAndUnique)
         EXPECT_EQ(typeName(type), name) << type;
 
     // Appended, not assigned; "-" from 59 up.
-    std::string text = "C";
-    EXPECT_EQ(CSmfUtil::getChordTypeName(2, text), kOk);
-    EXPECT_EQ(text, "CM7");
+    std::string seventh = "C";
+    EXPECT_EQ(CSmfUtil::getChordTypeName(2, seventh), kOk);
+    EXPECT_EQ(seventh, "CM7");
     for (uint32_t type : {59u, 200u, 0xFFFFFFFFu}) {
-        text = "C";
+        std::string text = "C";
         EXPECT_EQ(CSmfUtil::getChordTypeName(type, text), kOk);
         EXPECT_EQ(text, "C-");
     }

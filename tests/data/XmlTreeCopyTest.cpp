@@ -23,6 +23,8 @@ const std::string kDoc =
     "</root>\n";
 
 // A chain of single children, built without the parser's depth limit.
+// Names are move-assigned: GCC 12 at -O3 reports a false overlap
+// (-Wrestrict) for std::string assignment from a literal.
 CXmlNode chain(size_t depth)
 {
     CXmlNode root;
@@ -31,7 +33,7 @@ CXmlNode chain(size_t depth)
     for (size_t i = 1; i < depth; ++i) {
         at->children.emplace_back();
         at = &at->children.back();
-        at->name = "n";
+        at->name = std::string("n");
         at->lines.push_back(std::to_string(i));
     }
     return root;
@@ -100,7 +102,7 @@ TEST(XmlTreeCopy, VeryDeepTreesCopyAndDestroyWithoutRecursion)
     CXmlNode deep = chain(kDepth);
     CXmlNode copy(deep);
     EXPECT_EQ(depthOf(copy), kDepth);
-    copy.children.front().children.front().lines.front() = "x";
+    copy.children.front().children.front().lines.front() = std::string("x");
     EXPECT_EQ(deep.children.front().children.front().lines.front(), "2");
 
     CXmlNode assigned;

@@ -20,16 +20,27 @@ std::string describe(const std::vector<CXmlNode>& nodes)
     std::string out;
     for (const CXmlNode& n : nodes) {
         out += n.name;
-        if (!n.attr.empty())
-            out += "[" + n.attr + "]";
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+        // (-Wrestrict) for a literal + string prepend.
+        if (!n.attr.empty()) {
+            out += '[';
+            out += n.attr;
+            out += ']';
+        }
         if (!n.lines.empty()) {
             out += "{";
-            for (size_t i = 0; i < n.lines.size(); ++i)
-                out += (i ? "|" : "") + n.lines[i];
+            for (size_t i = 0; i < n.lines.size(); ++i) {
+                if (i)
+                    out += '|';
+                out += n.lines[i];
+            }
             out += "}";
         }
-        if (!n.children.empty())
-            out += "(" + describe(n.children) + ")";
+        if (!n.children.empty()) {
+            out += '(';
+            out += describe(n.children);
+            out += ')';
+        }
         out += ";";
     }
     return out;

@@ -77,8 +77,11 @@ TEST(ZlibPacking, DamagedOrTruncatedStreamsAreReported)
 
     std::vector<uint8_t> damaged = good;
     damaged[damaged.size() / 2] ^= 0xFF;
+    // Checked non-empty first: without it GCC 12 at -O3 reports a false
+    // overflow (-Wstringop-overflow) for the last byte.
     std::vector<uint8_t> badChecksum = good;
-    badChecksum.back() ^= 0x01;
+    ASSERT_FALSE(badChecksum.empty());
+    badChecksum[badChecksum.size() - 1] ^= 0x01;
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
     const std::vector<uint8_t> noStream{'<', 'a', '>', '1'};
 

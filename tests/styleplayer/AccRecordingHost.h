@@ -51,7 +51,12 @@ public:
     }
     void sendParameterChange(uint8_t h, uint8_t m, uint8_t l, const uint8_t* d, uint32_t n) override
     {
-        std::string s = "P" + hex(h) + hex(m) + hex(l);
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+        // (-Wrestrict) for a literal + string prepend.
+        std::string s = "P";
+        s += hex(h);
+        s += hex(m);
+        s += hex(l);
         for (uint32_t i = 0; i < n; ++i)
             s += hex(d[i]);
         lines.push_back(s);

@@ -5,6 +5,9 @@
 #include "model/CEvntAccessor.h"
 #include "styleplayer/TavoH0AcmpWrapper.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tess {
 
 namespace {
@@ -293,9 +296,14 @@ Result CMioAccessor::sendXgParameterChange(uint64_t context, uint8_t hh, uint8_t
         return fail(1);
     if (!m_sequencer.chaseXgParameter(hh, mm, ll, data, static_cast<uint32_t>(length)) || !MidiDevice::instance())
         return fail(1);
-    std::vector<uint8_t> bytes = {0xF0, kMaker, 0x10, 0x4C, hh, mm, ll};
-    bytes.insert(bytes.end(), data, data + length);
-    bytes.push_back(0xF7);
+    // Sized once and filled in place: GCC 12 at -O3 reports a false
+    // out-of-bounds copy when a brace-built vector grows by insert.
+    const uint8_t head[] = {0xF0, kMaker, 0x10, 0x4C, hh, mm, ll};
+    std::vector<uint8_t> bytes(sizeof head + static_cast<size_t>(length) + 1);
+    std::copy(std::begin(head), std::end(head), bytes.begin());
+    if (length > 0)
+        std::copy_n(data, length, bytes.begin() + sizeof head);
+    bytes.back() = 0xF7;
     return sendBytes(bytes, context);
 }
 
