@@ -35,8 +35,11 @@ std::string notesOf(const PryneKeys& k)
 {
     std::string s;
     for (int n = 0; n < 128; ++n)
-        if (pryne_IsKeyOn(k, static_cast<uint8_t>(n)))
-            s += (s.empty() ? "" : " ") + std::to_string(n);
+        if (pryne_IsKeyOn(k, static_cast<uint8_t>(n))) {
+            if (!s.empty())
+                s += ' '; // not "" + ...: GCC 12 at -O3 reports a false overlap there
+            s += std::to_string(n);
+        }
     return s;
 }
 
