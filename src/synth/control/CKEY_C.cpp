@@ -64,6 +64,19 @@ bool CKEY_C::start(NKEY_C* key, const NoteRequest& request, const ElementChoice&
     return true;
 }
 
+void CKEY_C::moveTo(NKEY_C* key, const NoteRequest& request, bool glide)
+{
+    using namespace layout;
+    m_key = key;
+    m_note = request.note;
+    int n = 0, h = 0;
+    keyFollowPitch(m_data.waveEntry[kWKeyFollow], m_data.waveEntry[kWCentre], request.pitchNote, n, h);
+    m_pitchNote = n;
+    m_pitchHundredths = h;
+    m_drivers->moveToKey(key);
+    m_drivers->changeNote(request.note, request.pitchNote, 0, glide);
+}
+
 int CKEY_C::driverReleaseMode(int kind)
 {
     switch (kind) {

@@ -40,6 +40,9 @@ public:
     // Kinds 1 -> driver release mode 3, 2 -> 4, 5 -> 0, 3 none, any other -> 2;
     // then off the part's updater, back to the pool, unbound.
     void release(int kind) override;
+    // Moves the sounding element to another note key playing the request's
+    // note; glide: from where its pitch is now.
+    void moveTo(NKEY_C* key, const NoteRequest& request, bool glide);
     static int driverReleaseMode(int kind);
     void setLevelOffset(int offset);
 

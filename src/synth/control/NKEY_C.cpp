@@ -22,6 +22,11 @@ bool NKEY_C::noteOn(VKEY_BASE_C* owner, const NoteRequest& request)
     m_layerCount = 0;
     m_elementCount = 0;
     clearSlots();
+    pianoPedal = request.pianoPedal;
+    keyMode = request.keyMode;
+    damping = dampingTarget = 255;
+    if (request.glideType == 7 && request.takeOverFrom && takeOver(owner, *request.takeOverFrom))
+        return true;
     ElementChoice choices[PVD_C::kMaxChoices];
     const int n = m_control->bank().selectElements(request.voice, request.pitchNote, request.velocity, request.selMask,
                                                    request.selValue, choices, request.keyOffLayers);
@@ -37,6 +42,49 @@ bool NKEY_C::noteOn(VKEY_BASE_C* owner, const NoteRequest& request)
         return false;
     }
     return true;
+}
+
+// The other key's elements change to this key's note and glide there from
+// where their pitch is now; the other key is left without element or layer.
+bool NKEY_C::takeOver(VKEY_BASE_C* owner, NKEY_C& other)
+{
+    if (&other == this || other.m_active == 0 || other.m_owner != owner)
+        return false;
+    m_owner = owner;
+    m_state = other.m_state;
+    m_layerCount = other.m_layerCount;
+    m_elementCount = other.m_elementCount;
+    m_active = other.m_active;
+    for (int i = 0; i < kMaxLayers; ++i)
+        m_layers[i] = other.m_layers[i];
+    const bool glide = m_request.glideType != 0;
+    for (int s = 0; s < kMaxElements; ++s) {
+        m_elements[s] = other.m_elements[s];
+        if (m_elements[s])
+            m_elements[s]->moveTo(this, m_request, glide);
+    }
+    other.m_active = 0;
+    other.m_elementCount = 0;
+    other.m_layerCount = 0;
+    other.clearSlots();
+    owner->linkKey(this);
+    return true;
+}
+
+void NKEY_C::retake(VKEY_BASE_C* owner, const NoteRequest& request)
+{
+    m_request = request;
+    m_request.takeOverFrom = nullptr;
+    m_active = 0;
+    m_layerCount = 0;
+    m_elementCount = 0;
+    clearSlots();
+    pianoPedal = request.pianoPedal;
+    keyMode = request.keyMode;
+    damping = dampingTarget = 255;
+    m_owner = owner;
+    m_state = PedalAllowed;
+    owner->linkKey(this);
 }
 
 bool NKEY_C::obtainAndStart(const ElementChoice* choices, int layers, int firstLayer)
@@ -304,7 +352,8 @@ void NKOF_C::noteOff()
     for (int s = 0; s < m_elementCount; ++s)
         if (m_elements[s])
             m_elements[s]->drivers().release();
-    if (!(m_owner->flags() & 0x40) && !(m_state & Stopped) && m_owner->keyOffOffset() != VKEY_BASE_C::kOffsetNone) {
+    // A key that never sounded (retaken) has no string to release.
+    if (m_layerCount > 0 && !(m_owner->flags() & 0x40) && !(m_state & Stopped) && m_owner->keyOffOffset() != VKEY_BASE_C::kOffsetNone) {
         ElementChoice choices[PVD_C::kMaxChoices];
         const int n = m_control->bank().selectElements(m_request.voice, m_request.pitchNote, m_request.velocity,
                                                        m_request.selMask, m_request.selValue, choices, true);

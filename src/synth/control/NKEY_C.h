@@ -20,11 +20,11 @@ struct NoteRequest {
     std::uint8_t pitchNote = 60; // shifted note
     std::uint8_t velocity = 100;
     std::int8_t port = 0;
-    std::uint8_t glideType = 0;
+    std::uint8_t glideType = 0;             // key-on type; 7: the elements of takeOverFrom move to the new key
     std::uint8_t glideFrom = 60;
     const std::uint8_t* voice = nullptr;
     const std::uint8_t* drumData = nullptr; // 24 drum parameter bytes for drum notes
-    const NKEY_C* takeOverFrom = nullptr;   // mono legato: the key whose envelopes continue
+    NKEY_C* takeOverFrom = nullptr;         // mono legato: the key whose envelopes continue; type 7: whose elements move
     std::uint32_t startValue = 0;           // held time of the key (0 to 1999) for the held-time level curve
     std::uint8_t portamentoMode = 0;        // 1: constant-time glide (rate by distance)
     bool legato = false;
@@ -36,6 +36,9 @@ struct NoteRequest {
     std::uint8_t selValue = 0;
     std::int16_t levelOffset = 0;           // attenuation added to every layer
     std::int16_t layerOffset[8] = {};       // chosen by the lowest tone-flag bit 1..7
+    // Piano keys: the pedal value at the key on (0 below 64) and the key mode.
+    std::uint8_t pianoPedal = 0;
+    std::uint8_t keyMode = 0;
 };
 
 // One sounding note of a part: its layers and their elements, and the
@@ -73,7 +76,12 @@ public:
 
     void init(ToneGeneratorControl* control, int index) { m_control = control, m_index = index; }
     void build(Build b) { m_build = b; }
+    // Starts the key; a request of type 7 instead takes over the elements of
+    // request.takeOverFrom, which keeps nothing.
     virtual bool noteOn(VKEY_BASE_C* owner, const NoteRequest& request);
+    // A key that is down but silent (a lower note under the mono priority
+    // switch): note values and list place only, no element.
+    void retake(VKEY_BASE_C* owner, const NoteRequest& request);
     virtual void noteOff();
     void damp();
     void pedalOff(int value);
@@ -127,6 +135,7 @@ protected:
     int layerLevelOffset(std::uint8_t toneFlags) const;
     void releaseLayer(Layer& l);
     void clearSlots();
+    bool takeOver(VKEY_BASE_C* owner, NKEY_C& other);
 
     ToneGeneratorControl* m_control = nullptr;
     int m_index = 0;

@@ -204,7 +204,14 @@ NKEY_C* VKEY_BASE_C::startKey(int note, int velocity, int port, NKEY_C::Build bu
             }
         }
     }
-    if (mono && source && portamento) {
+    // Under the mono priority switch a note below the sounding highest one
+    // is only held (it sounds when the higher notes are let go).
+    const bool retake = mono && !decided && source && m_part->get(PART_C::MonoPriority) != 0 &&
+                        n < source->pitchNote() && !m_returning && source->elementCount() > 0;
+    if (decided && req.glideType == 7) {
+        // Near the portamento source: its elements move to the new note.
+        req.takeOverFrom = source;
+    } else if (mono && source && portamento) {
         // A legato start: the element keys take over the source's elements.
         req.takeOverFrom = source;
         req.legato = true;
@@ -212,13 +219,20 @@ NKEY_C* VKEY_BASE_C::startKey(int note, int velocity, int port, NKEY_C::Build bu
     }
     NKEY_C* key = m_control->acquireKey();
     key->build((m_flags & kKeyOffStage) && build == NKEY_C::Build::Plain ? NKEY_C::Build::KeyOff : build);
-    if (!key->noteOn(this, req))
+    if (retake) {
+        key->retake(this, req);
+    } else if (!key->noteOn(this, req)) {
         return nullptr;
+    }
     if (usedSource >= 0) {
         m_portaSources[usedSource / 64] &= ~(std::uint64_t{1} << (usedSource % 64));
         --m_portaCount;
+        // The source key told: once its elements moved it has nothing left.
+        if (source && source != key && source->owner() == this && source->elementCount() == 0 &&
+            source->layerCount() == 0)
+            source->end(6);
     }
-    if (mono && source && source != key) {
+    if (mono && source && source != key && !retake && source->owner() == this) {
         releaseKey(source);
         for (NKEY_C* k = m_first; k;) {
             NKEY_C* next = k->next;
@@ -266,8 +280,10 @@ bool VKEY_BASE_C::legatoReturn(NKEY_C* released)
     // Mono only, and only for the note that sounds now.
     if (m_kind == Drum || m_part->get(PART_C::MonoPoly) != 0 || m_heldCount == 0)
         return false;
+    // Held notes that never sounded (retaken) do not count as sounding.
+    const auto silent = [](const NKEY_C* k) { return k->elementCount() == 0 && k->layerCount() == 0; };
     for (NKEY_C* k = m_last; k; k = k->prev)
-        if (!k->released() && k != released)
+        if (!k->released() && k != released && !silent(k))
             return false;
     // The newest held note, or the highest with the mono priority switch on.
     int pick = m_heldCount - 1;
@@ -276,6 +292,13 @@ bool VKEY_BASE_C::legatoReturn(NKEY_C* released)
             if (m_held[i].note > m_held[pick].note)
                 pick = i;
     const HeldNote h = m_held[pick];
+    // The returning note replaces its silent key.
+    for (NKEY_C* k = m_first; k;) {
+        NKEY_C* next = k->next;
+        if (k != released && !k->released() && silent(k) && k->note() == h.note && k->port() == h.port)
+            k->end(6);
+        k = next;
+    }
     m_returning = true;
     m_voiceByte |= 0x01;
     keyOn(h.note, h.velocity, h.port); // releases the sounding key as its legato source

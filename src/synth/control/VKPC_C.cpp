@@ -377,11 +377,14 @@ void VKPC_C::keyOn(int note, int velocity, int port)
     } else {
         stopNote(note, port, 2);
     }
-    NKEY_C* key = startKey(note, vel, port, NKEY_C::Build::Piano, NoteRequest{});
+    // The key's elements read the pedal and the key mode from their start on
+    // (or, for a legato source, keep sounding and change note).
+    NoteRequest extra;
+    extra.pianoPedal = static_cast<std::uint8_t>(m_pedal < 64 ? 0 : m_pedal);
+    extra.keyMode = static_cast<std::uint8_t>(m_pedalAmount == kAmountOff ? 4 : 20);
+    NKEY_C* key = startKey(note, vel, port, NKEY_C::Build::Piano, extra);
     if (!key)
         return;
-    key->pianoPedal = static_cast<std::uint8_t>(m_pedal < 64 ? 0 : m_pedal);
-    key->keyMode = static_cast<std::uint8_t>(m_pedalAmount == kAmountOff ? 4 : 20);
     key->damping = key->dampingTarget =
         (m_pedal >= 64 && !m_pressTimed && m_data.hasPedal()) ? m_data.pedalDamping(m_pedal, 0) : 255;
     if (key->damping != 255)

@@ -36,6 +36,8 @@ public:
     // Legato note change: new received key, pitch note and fine pitch; glide
     // from the old note when glide is set.
     void changeNote(int receivedKey, int pitchNote, int finePitch, bool glide);
+    // A legato take-over hands the sounding element to the new note key.
+    void moveToKey(NKEY_C* key) { m_key = key; }
     // Level offset of the control layer (attenuation steps), applied at once.
     void setVolumeOffset(std::int32_t offset);
     void release();

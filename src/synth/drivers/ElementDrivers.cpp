@@ -487,7 +487,9 @@ int DRV_AEG_NTRL::releaseBase() const
         return clampI(s.releaseDown, 1, 127) + m_keyScaling + m_velocity;
     if (d > 0)
         return interpolatedRelease(d) + m_keyScaling + m_velocity;
-    const int v = piano.pedal();
+    // The pedal as the piano key recorded it at its start (0 below 64): the
+    // part's value is 0 whenever the string's level is.
+    const int v = m_element->key() ? m_element->key()->pianoPedal : 0;
     return clampI(s.releaseUp, 1, 127) + m_keyScaling + m_velocity + (v != 0 ? v / 32 + 1 : 0);
 }
 
