@@ -184,7 +184,7 @@ void below()
         if (S.mode & kPryneModeChange)
             pat(kPatBass, kPryneModeBass);
         else
-            pat(lowBits() == kPryneVoicedChord ? kPatBassBelowChord : kPatBassBelow, 4);
+            pat(lowBits() == kPryneVoicedChord ? kPatBassBelowChord : kPatBassBelow, kPryneModeChange);
         return;
     }
     if (hasAtAny({3, 4, 7})) {
