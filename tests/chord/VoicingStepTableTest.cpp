@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int kMaj = 0, k1p5p7 = 58, kMin = 8, kMin7 = 10, k1p8 = 30, k1p5 = 31, k1p3b = 43, k1p3 = 44, kNone = 88;
+// Chord-type codes.
+constexpr int kMaj = 0, kAug = 7, kMin = 8, kMin7 = 10, k1p8 = 30, k1p5 = 31, k1p3b = 43, k1p3 = 44, k1p5p7 = 58;
+constexpr int kNone = 88;
 
 // One grid point: releases, then strikes, at a beat and half-beat.
 struct Point {
@@ -149,6 +151,8 @@ TEST(VoicingStepTable, OneVoice)
          0},
         {"off the beat, a fifth below the bass", &kBassAndFifth, {1, 1, {55}, {41}}, 7, 2, 3, 0x2F, "41", "48 55", "",
          "", 5, k1p5, 5},
+        {"off the beat, under the bass and chord voice", &kFifthAtBarStart, {0, 1, {48, 55}, {41}}, 7, 4, 3, 0x2F,
+         "41", "48 55", "", "", 5, k1p5, 5},
         // Strong beat after bass and chord voice.
         {"strong beat, chord voice held", &kBassAndFifth, {2, 0, {}, {}}, 6, 2, 3, 0x2F, "48", "55", "", "", 0, k1p5,
          0},
@@ -270,6 +274,8 @@ TEST(VoicingStepTable, FourVoices)
          "52 55 60", "", "69 77", 0, kMaj, 0},
         {"close chord and a close top pair", &kBassC, {1, 0, {48}, {52, 55, 60, 69, 72}}, 1, 2, 7, 0x4F, "48",
          "52 55 60", "69 72", "", 0, kMaj, 0},
+        {"spread pair and a wide top pair", &kBassC, {1, 0, {48}, {52, 60, 72, 80}}, 1, 2, 11, 0x2F, "52", "60", "",
+         "72 80", 4, kAug, 4},
         {"close chord high on the strong beat", &kBassC, {2, 0, {48}, {64, 67, 72, 76}}, 0, 4, 2, 0x2F, "",
          "64 67 72 76", "", "", 0, kMaj, 0},
         {"melody note under a close chord", &kBassC, {2, 0, {48}, {64, 72, 76, 79}}, 0, 4, 2, 0x2F, "", "64 72 76 79",
