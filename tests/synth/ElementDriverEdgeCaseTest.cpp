@@ -1,10 +1,12 @@
 // The element drivers at their edges: variant rebuilds between voices, the
 // empty update indexes, the attack and release steps at their limits, the
 // switched-off band filter, the resonance step, the LFO's speed, delay and
-// wave limits, the dry send at its ends and the EQ gain request of 127.
+// wave limits, the dry send at its ends, the EQ gain request of 127 and the
+// amplitude envelope's take-over from a released envelope.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "ElementStartSupport.h"
@@ -250,6 +252,67 @@ TEST(ElementDriverEdgeCaseTest, DrySendAtItsEndsAndTheEqGainRequestOf127)
     const auto& band = e->record().eqBand[0];
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<std::int16_t>(band.bytes[2 * i] | band.bytes[2 * i + 1] << 8), want.c[i]) << i;
+}
+
+// The amplitude envelope values a start leaves in the record.
+std::array<int, 10> aegValues(const kvsyn::pelmar::_VTG_CHNL& r)
+{
+    return {r.aegMode, r.aegSustainFlag, r.aegAttackRate, r.aegDecay1Rate, r.aegDecay2Rate, r.aegSustainRate,
+            r.aegInitialLevel, r.aegAttackLevel, r.aegLevel1, r.aegLevel2};
+}
+
+TEST(ElementDriverEdgeCaseTest, AmplitudeTakeOverFromAReleasedEnvelopeIsAPlainStart)
+{
+    struct Case {
+        const char* name;
+        int frames;    // rendered before the take-over
+        bool released; // the other note's key is off
+        std::uint8_t stageFlags;
+        bool plain;
+    };
+    // Stage 1 (attack), stage 5 (sustain) and stage 6 (after key-off).
+    for (const Case c : {Case{"attack", 64, false, 0x80, false}, Case{"sustain", 88200, false, 0xE0, false},
+                         Case{"released", 88200, true, 0x00, true}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates, 40); // an attack of about 0.6 s
+        setSection(sections, lay::kSAmpRates + 4, 20);
+        setSection(sections, lay::kSAmpLevels, 10);
+        setSection(sections, lay::kSAmpLevels + 1, 200);
+        setSection(sections, lay::kSAmpLevels + 2, 150);
+        setSection(sections, lay::kSAmpLevels + 3, 100);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        auto& control = s.g.control();
+        // What a plain start of the legato note writes, on element 31.
+        NoteRequest legato = noteRequest(72);
+        ASSERT_NE(s.start(legato, 31), nullptr);
+        const ElementChoice choice = s.choice;
+        ElementDriverSet& next = control.element(31);
+        const auto plainValues = aegValues(next.record());
+        next.stop();
+        control.link()->flush();
+        (void)s.g.render(64);
+
+        ElementDriverSet* other = s.start(noteRequest(69));
+        ASSERT_NE(other, nullptr);
+        (void)s.g.render(c.frames);
+        if (c.released) {
+            other->release();
+            control.link()->flush();
+            (void)s.g.render(64);
+        }
+        ASSERT_EQ(other->aeg().stage(), c.released ? 6 : (c.frames > 64 ? 5 : 1)) << c.name;
+        legato.glideType = 5; // mono legato with portamento: the envelopes continue
+        ASSERT_TRUE(next.start(&control.key(31), &s.part(), legato, choice, other));
+        EXPECT_TRUE(next.tookOver()) << c.name;
+        EXPECT_EQ(next.aeg().stageFlags(), c.stageFlags) << c.name;
+        EXPECT_EQ(aegValues(next.record()) == plainValues, c.plain) << c.name;
+        if (!c.plain) {
+            EXPECT_EQ(next.record().aegInitialLevel, 255) << c.name;
+        }
+    }
 }
 
 } // namespace

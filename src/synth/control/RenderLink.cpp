@@ -15,7 +15,19 @@ RenderLink::RenderLink()
 {
 }
 
-void RenderLink::attach(CSvtgIF* renderer) { m_renderer = renderer; }
+void RenderLink::attach(CSvtgIF* renderer)
+{
+    m_renderer = renderer;
+    for (int i = 0; i < kRecords; ++i)
+        publishQuietTime(i);
+}
+
+void RenderLink::publishQuietTime(int record)
+{
+    const std::uint32_t t =
+        m_renderer ? m_renderer->quietTime(m_renderer->channelRecord(static_cast<std::uint16_t>(record))) : 0;
+    m_quietTime[record].store(t, std::memory_order_release);
+}
 
 void RenderLink::pushCommand(const RenderCommand& c)
 {
@@ -141,6 +153,7 @@ void RenderLink::apply(const RenderCommand& c)
         m_appliedSerial[c.record] = s.serial;
         m_startedThisBlock[c.record] = true;
         m_renderer->keyOn(r, 0, 0);
+        publishQuietTime(c.record); // the voice's window follows the sample rate
         break;
     }
     case RenderOp::KeyOff: m_renderer->keyOff(r, 126, 128); break;

@@ -147,6 +147,13 @@ public:
     // Every field, the envelope values asked of the renderer now (between blocks).
     RecordStatus liveStatus(int record) const;
     std::uint32_t startSerial(int record) const { return m_serial[record]; }
+    // A start pushed that the last published status does not show yet.
+    bool startPending(int record) const { return m_serial[record] != m_status[record].startSerial; }
+    // The record's quiet time (hundredths) as the renderer last published it.
+    std::uint32_t quietTime(int record) const
+    {
+        return record >= 0 && record < kRecords ? m_quietTime[record].load(std::memory_order_acquire) : 0;
+    }
     // Next record whose sound ended (its start serial in *serial); false when none.
     bool nextFinished(int& record, std::uint32_t& serial);
 
@@ -165,6 +172,7 @@ public:
 
 private:
     void pushCommand(const RenderCommand& c);
+    void publishQuietTime(int record);
     void apply(const RenderCommand& c);
 
     CSvtgIF* m_renderer = nullptr;
@@ -188,6 +196,8 @@ private:
     bool m_startedThisBlock[kRecords] = {};
     // Written by render after each block; control reads it (same thread here).
     RecordStatus m_status[kRecords];
+    // Written by render when a record gets its voice; read by control at a start.
+    std::atomic<std::uint32_t> m_quietTime[kRecords] = {};
     std::uint32_t m_earlyApplies = 0;
 };
 

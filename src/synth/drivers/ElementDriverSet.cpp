@@ -72,7 +72,9 @@ void ElementDriverSet::setupDrivers()
     m_lfo->init(this, 1); // the renderer drives one LFO per channel
     m_peg = DRV_PEG{};
     m_amp->init(this);
-    m_aeg->init(this, 0);
+    // The quiet time as the renderer last published it for this record: it
+    // follows a sample-rate change, so it is read at every start.
+    m_aeg->init(this, m_link->quietTime(m_index));
     m_peg.init(this);
 }
 
@@ -575,8 +577,10 @@ void ElementDriverSet::damp()
 
 void ElementDriverSet::stop(int dampRate)
 {
-    // The first half of a pair without an alternate wave damps faster.
-    if (m_key)
+    // The first half of a pair without an alternate wave damps faster. A
+    // record whose voice is already idle or damping (key phase 3) needs no
+    // fresh voice, unless a start the renderer has not shown yet is queued.
+    if (m_key && (m_link->startPending(m_index) || status().keyPhase != 3))
         m_link->command(RenderOp::Retrigger, m_index, dampRate >= 0 ? dampRate : (m_elementKind == 1 ? 126 : 112));
     if (m_part && m_key)
         m_part->elementMask &= ~(std::uint32_t{1} << m_index);

@@ -676,8 +676,10 @@ std::int32_t DRV_AEG::levelQueryA(bool& out) const
 
 std::int32_t DRV_AEG::levelQueryB(bool& out) const
 {
-    out = m_rising || (remainingLevelsRise() && m_quietTime < m_element->status().envelopeTime);
-    return m_element->status().outputLevel;
+    // The block status carries neither the time in the phase nor the output level.
+    const RecordStatus live = m_element->liveStatus();
+    out = m_rising || (remainingLevelsRise() && m_quietTime < live.envelopeTime);
+    return live.outputLevel;
 }
 
 void DRV_AEG::takeOver(const ElementDriverSet& other)

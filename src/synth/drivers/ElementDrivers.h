@@ -133,6 +133,7 @@ public:
     int releaseRate() const { return m_release[1]; }
     std::uint8_t stageFlags() const { return m_stageFlags; }
     bool rising() const { return m_rising; }
+    std::uint32_t quietTime() const { return m_quietTime; }
 
 protected:
     virtual int attackStep(int x) const;
