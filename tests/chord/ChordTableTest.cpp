@@ -1,4 +1,5 @@
 #include "ChordDetect/pryne_chord/apm/chord/ap_pryne/PRYNE_CHORDTABLE.h"
+#include "model/CSmfUtilChordNames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,23 @@ TEST(ChordTable, FortyFiveMasksHaveTheirCodes)
 {
     for (const auto& e : kExpected)
         EXPECT_EQ(pryne_ChordTableLookup(e.mask), e.code) << std::hex << e.mask;
+}
+
+// The recogniser's masks and the chord names' templates were written from
+// separate tables: every named type's mask must be exactly its template's
+// chord tones, so a slip in either shows here.
+TEST(ChordTable, MasksAreTheTemplatesChordTones)
+{
+    for (const auto& e : kExpected) {
+        if (e.code >= tess::CSmfUtilChordNames::kChordTemplates.size())
+            continue; // 128 and up are the recogniser's own codes
+        uint16_t tones = 0;
+        const auto& t = tess::CSmfUtilChordNames::kChordTemplates[e.code];
+        for (int i = 0; i < 12; ++i)
+            if (t[static_cast<std::size_t>(i)] == tess::CSmfUtilChordNames::kChordTone)
+                tones = static_cast<uint16_t>(tones | 1u << i);
+        EXPECT_EQ(tones, e.mask) << "type " << int(e.code);
+    }
 }
 
 TEST(ChordTable, EveryOtherMaskIsNoChord)
