@@ -61,7 +61,7 @@ struct RenderCommand {
 
 // What render tells control about one channel record after every block.
 struct RecordStatus {
-    std::int32_t keyPhase = 0;        // 0 idle, 1 attack/decay, 2 sustain, 3 release
+    std::int32_t keyPhase = 0;        // 0 start delay, 1 held, 2 released, 3 idle or damping
     std::int32_t envelopePhase = 0;
     std::int32_t envelopeLevel = 0;
     std::int32_t outputLevel = 0;
