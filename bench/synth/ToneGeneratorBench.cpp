@@ -21,6 +21,7 @@ void BM_FullPathBlock(benchmark::State& state)
         state.SkipWithError("no tone generator");
         return;
     }
+    state.SetLabel(synthbench::benchImageLabel(s.image));
     s.fill(4);
     int t = 0;
     for (auto _ : state)
@@ -40,6 +41,7 @@ void BM_SendMidi(benchmark::State& state)
         state.SkipWithError("no tone generator");
         return;
     }
+    state.SetLabel(synthbench::benchImageLabel(s.image));
     s.fill(4);
     int t = 0;
     for (auto _ : state) {
@@ -67,6 +69,7 @@ void BM_NoteOnWithStealing(benchmark::State& state)
         state.SkipWithError("no tone generator");
         return;
     }
+    state.SetLabel(synthbench::benchImageLabel(s.image));
     s.fill(4);
     s.block();
     int t = 0;

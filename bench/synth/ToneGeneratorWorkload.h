@@ -35,6 +35,13 @@ inline std::vector<std::uint8_t> loadBenchImage()
     return image;
 }
 
+// Names the image in the results: a figure from the tiny fallback image says
+// little about the GM image.
+inline const char* benchImageLabel(const std::vector<std::uint8_t>& image)
+{
+    return image.size() > (1u << 20) ? "GM image" : "tiny image";
+}
+
 struct BenchSynth {
     BenchSynth() : image(loadBenchImage())
     {
