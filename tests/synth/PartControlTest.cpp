@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "ToneGeneratorTestSupport.h"
+#include "synth/control/ControlTables.h"
+#include "synth/control/ElementPool.h"
 #include "synth/control/GsParameterMirror.h"
 #include "synth/control/TickTimer.h"
+#include "synth/drivers/ElementDriverSet.h"
 
 namespace tess::synthtest {
 namespace {
@@ -84,6 +87,75 @@ TEST(PartControlTest, OldestOfEqualScoresIsStolen)
     g.send({0x90, 81, 100});
     for (auto* k = keys.firstKey(); k; k = k->next)
         EXPECT_NE(k->note(), 50);
+}
+
+TEST(PartControlTest, StealScoreFollowsLevelEnvelopeAndWeight)
+{
+    using kvsyn::pelmar::ElementPool;
+    const std::int32_t full = kvsyn::pelmar::levelAttenuation(255); // volume 127
+    struct Case {
+        const char* name;
+        ElementPool::ScoreInput in;
+        std::int32_t cap;
+        std::int32_t e; // expected capped level; -1: stopped
+    };
+    const Case cases[] = {
+        // No envelope query (not sounding, or still in the attack): the level alone.
+        {"unqueried level", {40, false, 100, false, 64, 127}, 200, 40},
+        {"unqueried zero becomes 1", {0, false, 0, false, 0, 127}, 200, 1},
+        {"negative level taken as 0", {-30, false, 0, false, 0, 127}, 200, 1},
+        {"unqueried above cap", {230, false, 0, false, 0, 127}, 200, -1},
+        // Sounding: the envelope adds, the weight pulls towards or away from 256.
+        {"queried w 0", {40, true, 100, false, 0, 127}, 254, 140},
+        {"queried w negative", {40, true, 100, false, -64, 127}, 254, 169},
+        {"queried w positive", {40, true, 100, false, 16, 127}, 254, 82},
+        {"queried w large gives 1", {40, true, 100, false, 127, 127}, 254, 1},
+        // Without the query's flag the level is held at the cap; with it, it may pass and stop.
+        {"queried capped", {100, true, 150, false, 0, 127}, 200, 200},
+        {"queried flag passes cap", {100, true, 150, true, 0, 127}, 200, -1},
+        {"queried flag below cap", {10, true, 20, true, 0, 127}, 200, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ElementPool::ScoreResult r = ElementPool::computeScore(c.in, c.cap);
+        if (c.e < 0) {
+            EXPECT_TRUE(r.stop);
+            EXPECT_EQ(r.score, 0xFFFF);
+        } else {
+            EXPECT_FALSE(r.stop);
+            EXPECT_EQ(r.score, c.e + full);
+        }
+    }
+    // A quieter part's elements are better victims; volume 0 counts as 1.
+    ElementPool::ScoreInput quiet{40, false, 0, false, 0, 0};
+    ElementPool::ScoreInput one{40, false, 0, false, 0, 1};
+    EXPECT_EQ(ElementPool::computeScore(quiet, 254).score, ElementPool::computeScore(one, 254).score);
+    EXPECT_GT(ElementPool::computeScore(one, 254).score, 40 + full);
+    // The cap falls with more parts and elements.
+    EXPECT_EQ(ElementPool::scoreCap(0, 32), 254);
+    EXPECT_EQ(ElementPool::scoreCap(2, 16), 242);
+    EXPECT_EQ(ElementPool::scoreCap(4, 32), 121);
+    EXPECT_EQ(ElementPool::scoreCap(9, 32), 121);
+}
+
+TEST(PartControlTest, ScoreUpdateScoresEverySoundingElement)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    for (int n = 60; n < 64; ++n)
+        g.send({0x90, n, 100});
+    g.send({0x80, 61, 0});
+    auto& pool = g.control().pool();
+    kvsyn::pelmar::ElementDriverSet* toStop[kvsyn::pelmar::ElementPool::kCapacity];
+    EXPECT_EQ(pool.updateScores(pool.activePartCount(), toStop), 0);
+    int scored = 0;
+    for (int i = 0; i < kvsyn::pelmar::ElementPool::kCapacity; ++i)
+        if (pool.isActive(i)) {
+            EXPECT_GE(pool.score(i), 1);
+            EXPECT_LT(pool.score(i), 0xFFFF);
+            ++scored;
+        }
+    EXPECT_GE(scored, 4);
 }
 
 TEST(PartControlTest, MasterTuneAndResets)

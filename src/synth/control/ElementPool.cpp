@@ -2,7 +2,6 @@
 
 #include "synth/control/ControlTables.h"
 #include "synth/control/PART_C.h"
-#include "synth/control/RenderLink.h"
 #include "synth/drivers/ElementDriverSet.h"
 
 namespace tess::kvsyn::pelmar {
@@ -125,38 +124,53 @@ ElementDriverSet* ElementPool::chooseVictim(int attempt)
     return m_activeHead >= 0 ? &m_elements[m_activeHead] : nullptr;
 }
 
-int ElementPool::updateScores(std::int32_t partCount, const RenderLink* link, ElementDriverSet** toStop)
+std::int32_t ElementPool::scoreCap(std::int32_t partCount, int activeCount)
 {
-    const int capIndex = (partCount < 4 ? partCount : 4) * m_activeCount * 2;
-    const std::int32_t c = stealCap(capIndex > 256 ? 256 : capIndex);
+    const std::int32_t parts = partCount < 0 ? 0 : (partCount < 4 ? partCount : 4);
+    const std::int32_t index = parts * activeCount * 2;
+    return stealCap(index > 256 ? 256 : (index < 0 ? 0 : index));
+}
+
+ElementPool::ScoreResult ElementPool::computeScore(const ScoreInput& in, std::int32_t cap)
+{
+    std::int32_t d = in.level < 0 ? 0 : in.level;
+    if (in.queried) {
+        d += in.envelope;
+        const std::int32_t g = (256 - d) * in.weight;
+        d -= in.weight <= 0 ? g / 256 : g / 32;
+        d = d < 0 ? 0 : d;
+    }
+    std::int32_t e = (in.envelopeFlag || !in.queried) ? d : (d < cap ? d : cap);
+    e = e == 0 ? 1 : e;
+    if (e > cap)
+        return {0xFFFF, true};
+    const int curve = wordCurve(in.volume == 0 ? 1 : in.volume);
+    return {static_cast<std::uint16_t>(e + levelAttenuation(curve > 255 ? 255 : curve)), false};
+}
+
+int ElementPool::updateScores(std::int32_t partCount, ElementDriverSet** toStop)
+{
+    const std::int32_t c = scoreCap(partCount, m_activeCount);
     int stops = 0;
     for (int i = m_activeHead; i >= 0; i = m_nodes[i].next) {
         ElementDriverSet& e = m_elements[i];
         if (!e.key())
             continue;
-        std::int32_t d = e.levelSteps();
-        d = d < 0 ? 0 : d;
-        bool flag = false;
-        bool queried = false;
-        if (link) {
-            const RecordStatus& st = link->status(e.index());
-            // A sounding record past its attack: its envelope's attenuation counts.
-            if ((st.keyPhase == 1 || st.keyPhase == 2) && st.envelopePhase != 0) {
-                queried = true;
-                d += st.envelopeLevel;
-                flag = st.envelopeLevel >= 255;
-            }
+        ScoreInput in;
+        in.level = e.amp().level();
+        // Elements carry no flags byte here: none asks for the envelope level
+        // query, none adds 32 when crowded and none requests state bits 7 and 2.
+        const int phase = e.channelStateClass();
+        if ((phase == 1 || phase == 2) && e.aeg().stage() != 1) {
+            in.queried = true;
+            in.envelope = e.envelopeLevelQuery(in.envelopeFlag, 1);
+            in.weight = static_cast<std::int8_t>(static_cast<std::uint8_t>(e.amp().priorityWeight()));
         }
-        std::int32_t s = (flag || !queried) ? d : (d < c ? d : c);
-        s = s == 0 ? 1 : s;
-        if (s > c) {
-            m_nodes[i].score = 0xFFFF;
+        in.volume = e.part() ? e.part()->get(PART_C::Volume) : 100;
+        const ScoreResult r = computeScore(in, c);
+        m_nodes[i].score = r.score;
+        if (r.stop)
             toStop[stops++] = &e;
-            continue;
-        }
-        const int volume = e.part() ? e.part()->get(PART_C::Volume) : 100;
-        const int curve = wordCurve(volume == 0 ? 1 : volume);
-        m_nodes[i].score = static_cast<std::uint16_t>(s + levelAttenuation(curve > 255 ? 255 : curve));
     }
     return stops;
 }

@@ -50,7 +50,7 @@ void ToneGeneratorControl::poolTick(void* user)
 {
     auto* self = static_cast<ToneGeneratorControl*>(user);
     ElementDriverSet* toStop[ElementPool::kCapacity];
-    const int n = self->m_pool.updateScores(self->m_pool.activePartCount(), self->m_link, toStop);
+    const int n = self->m_pool.updateScores(self->m_pool.activePartCount(), toStop);
     for (int i = 0; i < n; ++i)
         if (toStop[i]->key())
             toStop[i]->key()->elementDone(toStop[i], 5);
