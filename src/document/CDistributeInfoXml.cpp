@@ -12,7 +12,7 @@ namespace {
 void appendNumbered(tXmlLines& out, std::string_view name, size_t no, const tXmlLines& inner)
 {
     out.push_back(xmllines::openIndexed(name, "no", static_cast<int32_t>(no)));
-    xmllines::appendIndented(out, inner);
+    xmllines::appendIndented(out, std::move(inner));
     out.push_back(xmllines::close(name));
 }
 
@@ -67,7 +67,7 @@ Result CDistributeInfo::writeXml(tXmlLines& out) const
     if (barLines.empty())
         return kOk;
     out.push_back(xmllines::open("distribute"));
-    xmllines::appendIndented(out, barLines);
+    xmllines::appendIndented(out, std::move(barLines));
     out.push_back(xmllines::close("distribute"));
     return kOk;
 }

@@ -689,7 +689,7 @@ Result CFabricateSec::writeXml(tXmlLines& out) const
     for (std::size_t i = 0; i < sections.size(); ++i) {
         tXmlLines child;
         const Result e = sections[i].writeXml(static_cast<int32_t>(i), child);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
         if (failed(e))
             return nest(e, 1);
     }

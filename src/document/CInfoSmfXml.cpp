@@ -27,7 +27,7 @@ void appendList(tXmlLines& out, const char* name, const tXmlLines& entries)
     list.push_back(xmllines::open(name));
     list.insert(list.end(), entries.begin(), entries.end());
     list.push_back(xmllines::close(name));
-    xmllines::appendIndented(out, list);
+    xmllines::appendIndented(out, std::move(list));
 }
 
 // A marker text may hold a line feed; the element tree would split the entry
@@ -80,13 +80,13 @@ Result CInfoSmf::writeXml(tXmlLines& out) const
     Result r = writeMasterXml(child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     for (std::size_t i = 0; i < trkInfo.size(); ++i) {
         child.clear();
         r = trkInfo[i].writeXml(static_cast<int32_t>(i), child);
         if (failed(r))
             return nest(r, 2);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
     out.push_back(xmllines::close("smfInfo"));
     return kOk;

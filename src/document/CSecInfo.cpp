@@ -153,7 +153,7 @@ Result CSecInfo::writeXml(int32_t index, tXmlLines& out) const
         chords.push_back("  " + std::to_string(static_cast<int32_t>(c.time)) + ':' + text + '\n');
     }
     chords.push_back(xmllines::close("chord"));
-    xmllines::appendIndented(out, chords);
+    xmllines::appendIndented(out, std::move(chords));
 
     out.push_back(xmllines::leaf("keySigMode", keySigModeName(keySigMode)));
     out.push_back(xmllines::leaf("keySigSmf", keyName(keySigSmf)));
@@ -166,7 +166,7 @@ Result CSecInfo::writeXml(int32_t index, tXmlLines& out) const
         const Result r = trkInfo[i].writeXml(static_cast<int32_t>(i), child);
         if (failed(r))
             return nest(r, 2);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
     out.push_back(xmllines::close("secInfo"));
     return kOk;

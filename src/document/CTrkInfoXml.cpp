@@ -54,13 +54,13 @@ Result CTrkInfo::writeXml(int32_t index, tXmlLines& out) const
     Result r = writeAsgnXml(child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
 
     child.clear();
     r = writeAgregateXml(child);
     if (failed(r))
         return nest(r, 2);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
 
     out.push_back(xmllines::leaf("enable", enable != 0 ? 1 : 0));
     out.push_back(xmllines::leaf("melo", melo != 0 ? 1 : 0));
@@ -70,14 +70,14 @@ Result CTrkInfo::writeXml(int32_t index, tXmlLines& out) const
         r = distribute.writeXml(child);
         if (failed(r))
             return nest(r, 3);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
 
     child.clear();
     r = mixerChMngr.writeXml(child);
     if (failed(r))
         return nest(r, 4);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
 
     out.push_back(xmllines::close("trkInfo"));
     return kOk;
@@ -100,7 +100,7 @@ Result CTrkInfo::writeAsgnXml(tXmlLines& out) const
         const Result r = writePrmXml(prms[i].name, *prms[i].prm, child);
         if (failed(r))
             return nest(r, i + 1);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
     out.push_back(xmllines::leaf("split", noteWithOctave(asgn.split)));
 
@@ -108,7 +108,7 @@ Result CTrkInfo::writeAsgnXml(tXmlLines& out) const
     const Result r = writeQntDataXml(child);
     if (failed(r))
         return nest(r, 4);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     out.push_back(xmllines::close("asgn"));
     return kOk;
 }
@@ -177,12 +177,12 @@ Result CTrkInfo::writeAgregateXml(tXmlLines& out) const
     Result r = writeAreaXml(child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     child.clear();
     r = writeDbcXml(child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     out.push_back(xmllines::close("agregate"));
     return kOk;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tess {
@@ -12,6 +13,10 @@ namespace tess {
 using tXmlLines = std::vector<std::string>;
 
 namespace xmllines {
+
+// Blanks a line may still take in place: a line nests a few levels deep,
+// and widening it in place saves a copy per level.
+inline constexpr std::size_t kIndentSlack = 8;
 
 // "<name>\n"
 inline std::string open(std::string_view name)
@@ -51,7 +56,7 @@ inline std::string close(std::string_view name)
 // "<name>text</name>\n" after what `s` already holds.
 inline void appendLeaf(std::string& s, std::string_view name, std::string_view text)
 {
-    s.reserve(s.size() + 2 * name.size() + text.size() + 6);
+    s.reserve(s.size() + 2 * name.size() + text.size() + 6 + kIndentSlack);
     s += '<';
     s += name;
     s += '>';
@@ -93,6 +98,16 @@ inline void appendIndented(tXmlLines& out, const tXmlLines& child)
 {
     for (const std::string& line : child)
         out.push_back("  " + line);
+}
+
+// The same, taking the child's lines over: each is widened in place.
+inline void appendIndented(tXmlLines& out, tXmlLines&& child)
+{
+    for (std::string& line : child) {
+        line.insert(0, 2, ' ');
+        out.push_back(std::move(line));
+    }
+    child.clear();
 }
 
 } // namespace xmllines

@@ -105,7 +105,7 @@ Result mixerChMngr::writeXml(tXmlLines& out) const
         const Result r = writeMixChXml(*records[i], kNames[i], -1, child);
         if (failed(r))
             return nest(r, i + 1);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
     out.push_back(xmllines::close("mixChMngr"));
     return kOk;

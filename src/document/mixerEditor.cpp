@@ -151,19 +151,19 @@ Result mixerEditor::writeXml(tXmlLines& out) const
     Result r = writeRowXml(mixOrg, "mixOrg", child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     for (uint32_t row = 0; row < kW; ++row) {
         child.clear();
         r = writeTableXml(mixOrg, "mixOrgSec", row, child);
         if (failed(r))
             return nest(r, 2);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
     child.clear();
     r = writeRowXml(mixEdit, "mixEdit", child);
     if (failed(r))
         return nest(r, 3);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     out.push_back(xmllines::close("StyleMixer"));
     return kOk;
 }

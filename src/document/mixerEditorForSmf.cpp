@@ -154,12 +154,12 @@ Result mixerEditorForSmf::writeXml(tXmlLines& out) const
     Result r = writeTableXml("mixOrg", mixOrg, child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     child.clear();
     r = writeTableXml("mixEdit", mixEdit, child);
     if (failed(r))
         return nest(r, 2);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     out.push_back(xmllines::close("SmfMixer"));
     return kOk;
 }

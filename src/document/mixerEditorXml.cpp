@@ -27,7 +27,7 @@ Result writeRecordRow(std::span<const mixerChSetting> row, std::string firstLine
         const Result r = writeMixChFullXml(row[i], childName, static_cast<int32_t>(i), child);
         if (failed(r))
             return nest(r, 1);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
     }
     out.push_back(xmllines::close(name));
     return kOk;

@@ -311,22 +311,22 @@ Result mixerMngr::writeXml(tXmlLines& out) const
     Result r = m_setup.writeXml(child);
     if (failed(r))
         return nest(r, 1);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     child.clear();
     r = m_smfMixer.writeXml(child);
     if (failed(r))
         return nest(r, 2);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     child.clear();
     r = m_styleMixer.writeXml(child);
     if (failed(r))
         return nest(r, 3);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     child.clear();
     r = m_conv.writeXml(child);
     if (failed(r))
         return nest(r, 4);
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     out.push_back(xmllines::close("Mixer"));
     return kOk;
 }

@@ -109,13 +109,13 @@ Result orvath::writeProjectXml(bool snapshotForm, tXmlLines& out) const
         child.clear();
         discard(writeFileNameXml(child), "infallible");
         const Result e = writeSmfBufXml(child);
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
         if (failed(e))
             return nest(e, 1);
     }
     // Each child writer gets a fresh list; what it wrote before a failure stays.
     const auto step = [&](Result r, uint32_t stepNo) -> Result {
-        xmllines::appendIndented(out, child);
+        xmllines::appendIndented(out, std::move(child));
         child.clear();
         return failed(r) ? nest(r, stepNo) : kOk;
     };

@@ -220,7 +220,7 @@ Result CSmfUtilInitialSetup::writeEffectData(const CSetupData& setup, tLines& li
     discard(writeChorusData(setup, inner), "infallible");
     discard(writeVariationData(setup, inner), "infallible");
     discard(writeInsertionData(setup, inner), "infallible");
-    xmllines::appendIndented(lines, inner);
+    xmllines::appendIndented(lines, std::move(inner));
     lines.push_back(xmllines::close("effectData"));
     return kOk;
 }
@@ -267,7 +267,7 @@ Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& 
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
         tLines inner;
         const Result r = writeTrkData(setup, ch, inner);
-        xmllines::appendIndented(lines, inner);
+        xmllines::appendIndented(lines, std::move(inner));
         if (failed(r))
             return nest(r, 1);
     }
@@ -279,7 +279,7 @@ Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& 
     for (const Sub& sub : kBlocks) {
         tLines inner;
         const Result r = sub.write(setup, inner);
-        xmllines::appendIndented(lines, inner);
+        xmllines::appendIndented(lines, std::move(inner));
         if (failed(r))
             return nest(r, sub.step);
     }
@@ -291,7 +291,7 @@ Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& 
     {
         tLines inner;
         const Result r = writeEffectPart(setup, inner);
-        xmllines::appendIndented(lines, inner);
+        xmllines::appendIndented(lines, std::move(inner));
         if (failed(r))
             return nest(r, 4);
     }

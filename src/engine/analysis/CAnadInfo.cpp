@@ -24,7 +24,7 @@ Result CAnadInfo::writeXml(tXmlLines& out) const
     tXmlLines child;
     const Result e = fabriSec.writeXml(child);
     // On failure the lines so far stay, without the end line.
-    xmllines::appendIndented(out, child);
+    xmllines::appendIndented(out, std::move(child));
     if (failed(e))
         return nest(e, 3);
     out.push_back(xmllines::close("anadInfo"));
