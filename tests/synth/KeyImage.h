@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TinyImage.h"
+#include "ToneGeneratorTestSupport.h"
 #include "synth/control/CSutg.h"
 
 namespace tess::synthtest {
@@ -182,40 +183,15 @@ inline KeyImage buildKeyImage(const KeyImageOptions& o)
 }
 
 // A tone generator on such an image; ticks advance the control layer alone.
-class KeyToneGenerator {
+class KeyToneGenerator : public ToneGenerator {
 public:
-    explicit KeyToneGenerator(const KeyImageOptions& o) : image(buildKeyImage(o).image)
-    {
-        kvsyn::WaveTableInfo info;
-        if (kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info))
-            tg.reset(static_cast<kvsyn::pelmar::Sorrel032::CSutgModel*>(kvsyn::createToneGenerator(&info)));
-        if (tg)
-            (void)tg->setSampleRate(44100.0f); // always 0
-    }
-    void send(std::initializer_list<int> bytes)
-    {
-        std::vector<std::uint8_t> b;
-        for (int x : bytes)
-            b.push_back(static_cast<std::uint8_t>(x));
-        (void)tg->sendMidi(b.data(), static_cast<int>(b.size())); // always 0
-    }
+    explicit KeyToneGenerator(const KeyImageOptions& o) : ToneGenerator(buildKeyImage(o).image) {}
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
             control().tick();
     }
-    std::vector<float> render(int frames)
-    {
-        std::vector<float> l(static_cast<std::size_t>(frames)), r(static_cast<std::size_t>(frames));
-        float* out[2] = {l.data(), r.data()};
-        (void)tg->render(out, frames); // always 0
-        return l;
-    }
-    kvsyn::pelmar::ToneGeneratorControl& control() { return *tg->control(); }
     kvsyn::pelmar::PART_C& part() { return control().part(0); }
-
-    std::vector<std::uint8_t> image;
-    std::unique_ptr<kvsyn::pelmar::Sorrel032::CSutgModel> tg;
 };
 
 } // namespace tess::synthtest

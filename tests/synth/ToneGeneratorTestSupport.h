@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "SynthTestSupport.h"
@@ -12,7 +13,8 @@ namespace tess::synthtest {
 // A tone generator on a tiny image, with helpers to send MIDI and render.
 class ToneGenerator {
 public:
-    explicit ToneGenerator(const TinyImageOptions& o = {}) : image(buildTinyImage(o))
+    explicit ToneGenerator(const TinyImageOptions& o = {}) : ToneGenerator(buildTinyImage(o)) {}
+    explicit ToneGenerator(std::vector<std::uint8_t> bytes) : image(std::move(bytes))
     {
         kvsyn::WaveTableInfo info;
         if (kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info))
