@@ -64,29 +64,49 @@ void PartModulation::init(PART_C* part)
     m_flags = kAmp | kFilt | kPitchF | kLfoP | kLfoF | kLfoA | kLevelF;
 }
 
-void PartModulation::computeSource(int s, int value)
+// One body per source with its depth rows as constants, so the part getter's
+// row checks fold away: this runs for every bend and controller.
+template <int S>
+void PartModulation::computeSourceOf(int value)
 {
-    std::int16_t* r = m_records[s];
-    const int* dp = kDepth[s];
-    if (s == Bend) {
+    std::int16_t* r = m_records[S];
+    constexpr const int* dp = kDepth[S];
+    if constexpr (S == Bend) {
         const int b = value == 8191 ? 8192 : value;
-        r[Pitch] = static_cast<std::int16_t>((param(dp[2]) - 64) * b * 25 / 2048);
-        r[Filter] = static_cast<std::int16_t>((byteCurve(param(dp[1])) - 64) * b / 64);
+        r[Pitch] = static_cast<std::int16_t>((m_part->get(dp[2]) - 64) * b * 25 / 2048);
+        r[Filter] = static_cast<std::int16_t>((byteCurve(m_part->get(dp[1])) - 64) * b / 64);
         const int col = std::abs(b) * 127 / 8192;
-        const std::int32_t a = amplitudeControl(param(dp[0]), col);
+        const std::int32_t a = amplitudeControl(m_part->get(dp[0]), col);
         r[Amp] = static_cast<std::int16_t>(b < 0 ? -a : a);
         const int i = std::abs(b) >= 8192 ? 127 : std::abs(b) / 64;
-        r[Level] = static_cast<std::int16_t>(param(dp[6]) == 64 ? 0 : levelTerm(param(dp[6]), byteCurve(i)));
-        for (int d = 3; d <= 5; ++d)
-            r[d] = static_cast<std::int16_t>(std::abs(byteCurve(param(dp[d])) * b) / 64);
+        const int level = m_part->get(dp[6]);
+        r[Level] = static_cast<std::int16_t>(level == 64 ? 0 : levelTerm(level, byteCurve(i)));
+        r[LfoPitch] = static_cast<std::int16_t>(std::abs(byteCurve(m_part->get(dp[3])) * b) / 64);
+        r[LfoFilter] = static_cast<std::int16_t>(std::abs(byteCurve(m_part->get(dp[4])) * b) / 64);
+        r[LfoAmp] = static_cast<std::int16_t>(std::abs(byteCurve(m_part->get(dp[5])) * b) / 64);
     } else {
         const int cv = byteCurve(value);
-        r[Pitch] = static_cast<std::int16_t>((param(dp[2]) - 64) * cv * 100 / 128);
-        r[Filter] = static_cast<std::int16_t>((byteCurve(param(dp[1])) - 64) * cv);
-        r[Amp] = static_cast<std::int16_t>(amplitudeControl(param(dp[0]), value));
-        r[Level] = static_cast<std::int16_t>(param(dp[6]) == 64 ? 0 : levelTerm(param(dp[6]), cv));
-        for (int d = 3; d <= 5; ++d)
-            r[d] = static_cast<std::int16_t>(byteCurve(param(dp[d])) * cv);
+        r[Pitch] = static_cast<std::int16_t>((m_part->get(dp[2]) - 64) * cv * 100 / 128);
+        r[Filter] = static_cast<std::int16_t>((byteCurve(m_part->get(dp[1])) - 64) * cv);
+        r[Amp] = static_cast<std::int16_t>(amplitudeControl(m_part->get(dp[0]), value));
+        const int level = m_part->get(dp[6]);
+        r[Level] = static_cast<std::int16_t>(level == 64 ? 0 : levelTerm(level, cv));
+        r[LfoPitch] = static_cast<std::int16_t>(byteCurve(m_part->get(dp[3])) * cv);
+        r[LfoFilter] = static_cast<std::int16_t>(byteCurve(m_part->get(dp[4])) * cv);
+        r[LfoAmp] = static_cast<std::int16_t>(byteCurve(m_part->get(dp[5])) * cv);
+    }
+}
+
+void PartModulation::computeSource(int s, int value)
+{
+    switch (s) {
+    case Bend: computeSourceOf<Bend>(value); break;
+    case KeyPressure: computeSourceOf<KeyPressure>(value); break;
+    case ChannelPressure: computeSourceOf<ChannelPressure>(value); break;
+    case ModWheel: computeSourceOf<ModWheel>(value); break;
+    case Ac1: computeSourceOf<Ac1>(value); break;
+    case Ac2: computeSourceOf<Ac2>(value); break;
+    default: break;
     }
 }
 

@@ -32,6 +32,8 @@ public:
 
 private:
     void computeSource(int slot, int value);
+    template <int S>
+    void computeSourceOf(int value);
     int param(int n) const;
 
     PART_C* m_part = nullptr;
