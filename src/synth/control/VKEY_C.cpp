@@ -72,6 +72,13 @@ void VKEY_BASE_C::linkKey(NKEY_C* key)
     m_flags |= kHoldsKeys;
 }
 
+void VKEY_BASE_C::endAllKeys()
+{
+    while (m_first)
+        m_first->end(0);
+    m_last = nullptr;
+}
+
 void VKEY_BASE_C::unlinkFromList(NKEY_C* key)
 {
     if (key->prev)
@@ -403,9 +410,7 @@ void VKEYN_C::allNotesOff()
 void VKEYN_C::allSoundOff()
 {
     m_heldCount = 0;
-    while (m_first)
-        m_first->end(0);
-    m_last = nullptr;
+    endAllKeys();
 }
 
 void VKEYN_C::portamentoSource(int note)

@@ -87,6 +87,8 @@ public:
 protected:
     void initBase(ToneGeneratorControl* control, PART_C* part, Kind kind);
     void unlinkFromList(NKEY_C* key);
+    // Ends every key of the list at once (each unlinks itself as it ends).
+    void endAllKeys();
     void stopNote(int note, int port, int mode);
     // The normal manager's key on after the velocity and same-note steps:
     // glide, a key from the pool built as asked, mono release, sostenuto.

@@ -123,9 +123,7 @@ void VKKOF_C::allNotesOff()
 
 void VKKOF_C::allSoundOff()
 {
-    while (m_first)
-        m_first->end(0);
-    m_last = nullptr;
+    endAllKeys();
 }
 
 void VKKOF_C::unlinkKey(NKEY_C* key, int)
@@ -241,9 +239,7 @@ void VKSRC_C::keyOff(int note, int, int)
 
 void VKSRC_C::allSoundOff()
 {
-    while (m_first)
-        m_first->end(0);
-    m_last = nullptr;
+    endAllKeys();
 }
 
 void VKSRC_C::unlinkKey(NKEY_C* key, int)
@@ -454,9 +450,7 @@ void VKPC_C::allSoundOff()
 {
     m_heldCount = 0;
     m_pedalNoise = nullptr;
-    while (m_first)
-        m_first->end(0);
-    m_last = nullptr;
+    endAllKeys();
     m_resonance.allSoundOff();
     m_keyOff.allSoundOff();
     for (Damper& d : m_dampers) {

@@ -16,6 +16,49 @@ namespace {
 int clampI(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 int signed6(int b) { return (b & 0x20) ? (b & 0x3F) - 64 : b & 0x3F; }
 int signed7(int b) { return (b & 0x40) ? (b & 0x7F) - 128 : b & 0x7F; }
+
+// Stage of an envelope for a take-over: 0 before the key
+// phase starts, else the renderer's phase plus 1 (phase 6 and past read 0).
+int envelopeStage(const RecordStatus& st, int phase)
+{
+    if (st.keyPhase == 0)
+        return 0;
+    const int s = phase + 1;
+    return s >= 7 ? 0 : s;
+}
+
+// Takes a pitch or filter envelope over at stage s (0 to 5) of the other
+// element: the levels already passed hold the other's current value and
+// their rates jump. Answers the stage flags; stage 2 differs per kind.
+std::uint8_t takeOverEnvelope(VtgEgBlock& eg, const VtgEgBlock& from, int s, int liveTime,
+                              std::int16_t current, std::uint8_t stageTwoFlags)
+{
+    switch (s) {
+    case 0: return 0;
+    case 1:
+        eg.delay = static_cast<std::int16_t>(clampI(from.delay - liveTime, 0, 2000));
+        return 0;
+    case 2:
+        eg.level0 = current;
+        eg.delay = 0;
+        return stageTwoFlags;
+    case 3:
+        eg.level0 = eg.level1 = current;
+        eg.delay = 0;
+        eg.rate1 = 127;
+        return 0x80;
+    case 4:
+        eg.level0 = eg.level1 = eg.level2 = current;
+        eg.delay = 0;
+        eg.rate1 = eg.rate2 = 127;
+        return 0x80;
+    default:
+        eg.level0 = eg.level1 = eg.level2 = eg.level3 = current;
+        eg.delay = 0;
+        eg.rate1 = eg.rate2 = eg.rate3 = 127;
+        return 0xA0;
+    }
+}
 std::int16_t i16(const std::uint8_t* p) { return static_cast<std::int16_t>(u16(p)); }
 
 // Rate limits by k = p - 64 (k 1 to 63 used; entry 0 never reached).
@@ -649,10 +692,7 @@ void DRV_AEG::copyFrom(const DRV_AEG& o)
 int DRV_AEG::stage() const
 {
     const RecordStatus& st = m_element->status();
-    if (st.keyPhase == 0)
-        return 0;
-    const int s = st.envelopePhase + 1;
-    return s >= 7 ? 0 : s;
+    return envelopeStage(st, st.envelopePhase);
 }
 
 bool DRV_AEG::remainingLevelsRise() const
@@ -910,10 +950,7 @@ void DRV_PEG::copyFrom(const DRV_PEG& o)
 int DRV_PEG::stage() const
 {
     const RecordStatus st = m_element->liveStatus();
-    if (st.keyPhase == 0)
-        return 0;
-    const int s = st.pitchEnvelopePhase + 1;
-    return s >= 7 ? 0 : s;
+    return envelopeStage(st, st.pitchEnvelopePhase);
 }
 
 void DRV_PEG::takeOver(const ElementDriverSet& other)
@@ -929,37 +966,7 @@ void DRV_PEG::takeOver(const ElementDriverSet& other)
     const auto current = static_cast<std::int16_t>(clampI(live.pitchEnvelopeValue, -32768, 32767));
     copyFrom(o);
     VtgEgBlock& eg = m_element->record().peg;
-    switch (s) {
-    case 0: m_stageFlags = 0; break;
-    case 1:
-        m_stageFlags = 0;
-        eg.delay = static_cast<std::int16_t>(
-            clampI(from.delay - static_cast<int>(live.pitchEnvelopeTime), 0, 2000));
-        break;
-    case 2:
-        m_stageFlags = 0;
-        eg.level0 = current;
-        eg.delay = 0;
-        break;
-    case 3:
-        m_stageFlags = 0x80;
-        eg.level0 = eg.level1 = current;
-        eg.delay = 0;
-        eg.rate1 = 127;
-        break;
-    case 4:
-        m_stageFlags = 0x80;
-        eg.level0 = eg.level1 = eg.level2 = current;
-        eg.delay = 0;
-        eg.rate1 = eg.rate2 = 127;
-        break;
-    default:
-        m_stageFlags = 0xA0;
-        eg.level0 = eg.level1 = eg.level2 = eg.level3 = current;
-        eg.delay = 0;
-        eg.rate1 = eg.rate2 = eg.rate3 = 127;
-        break;
-    }
+    m_stageFlags = takeOverEnvelope(eg, from, s, static_cast<int>(live.pitchEnvelopeTime), current, 0);
     m_time[1] = eg.delay;
     m_running = true;
     m_released = false;
@@ -1161,10 +1168,7 @@ void DRV_CEG::copyFrom(const DRV_CEG& o)
 int DRV_CEG::stage() const
 {
     const RecordStatus st = m_element->liveStatus();
-    if (st.keyPhase == 0)
-        return 0;
-    const int s = st.filterEnvelopePhase + 1;
-    return s >= 7 ? 0 : s;
+    return envelopeStage(st, st.filterEnvelopePhase);
 }
 
 void DRV_CEG::takeOver(const ElementDriverSet& other)
@@ -1180,37 +1184,7 @@ void DRV_CEG::takeOver(const ElementDriverSet& other)
     const auto current = static_cast<std::int16_t>(clampI(live.filterEnvelopeValue, -32768, 32767));
     copyFrom(o);
     VtgEgBlock& eg = m_element->record().feg;
-    switch (s) {
-    case 0: m_stageFlags = 0; break;
-    case 1:
-        m_stageFlags = 0;
-        eg.delay = static_cast<std::int16_t>(
-            clampI(from.delay - static_cast<int>(live.filterEnvelopeTime), 0, 2000));
-        break;
-    case 2:
-        m_stageFlags = 0x80;
-        eg.level0 = current;
-        eg.delay = 0;
-        break;
-    case 3:
-        m_stageFlags = 0x80;
-        eg.level0 = eg.level1 = current;
-        eg.delay = 0;
-        eg.rate1 = 127;
-        break;
-    case 4:
-        m_stageFlags = 0x80;
-        eg.level0 = eg.level1 = eg.level2 = current;
-        eg.delay = 0;
-        eg.rate1 = eg.rate2 = 127;
-        break;
-    default:
-        m_stageFlags = 0xA0;
-        eg.level0 = eg.level1 = eg.level2 = eg.level3 = current;
-        eg.delay = 0;
-        eg.rate1 = eg.rate2 = eg.rate3 = 127;
-        break;
-    }
+    m_stageFlags = takeOverEnvelope(eg, from, s, static_cast<int>(live.filterEnvelopeTime), current, 0x80);
     m_time[1] = eg.delay;
     m_running = true;
     m_released = false;
