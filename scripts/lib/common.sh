@@ -7,6 +7,14 @@ TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev li
 # Qt Core; jackd2 runs the dummy-driver server of the real back-end tests.
 TESS_DEVICE_PACKAGES=(libjack-jackd2-dev librtmidi-dev librtaudio-dev qt6-base-dev jackd2)
 TESS_FUZZ_PACKAGES=(clang libclang-rt-dev)
+# The window: Widgets, Qt Quick with its controls, Svg, Network, the QML tools
+# (qmllint, Qt Quick Test), Xvfb with Mesa's software OpenGL for the screen
+# tests, and the embedded M PLUS fonts.
+TESS_UI_PACKAGES=(qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev libqt6opengl6-dev
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
+    qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
+    xvfb xauth libgl1-mesa-dri fonts-mplus fonts-dejavu-core openssl)
 
 # Installs the named Debian packages that are not installed yet (apt only runs
 # when something is missing).
