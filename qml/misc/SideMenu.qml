@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "../parts"
+
+// The ☰ drawer: opening and saving go through the shortcut receiver's slots,
+// the two sheets through the screen arrangement.
+Item {
+    id: menu
+
+    property bool opened: false
+
+    function close() { opened = false }
+
+    anchors.fill: parent
+
+    ToolButton {
+        id: burger
+        objectName: "sideMenuButton"
+        x: 8
+        y: 8
+        width: 32
+        height: 32
+        focusPolicy: Qt.TabFocus
+        text: "\u2630"
+        Accessible.name: "Menu"
+        onClicked: menu.opened = !menu.opened
+        contentItem: Text {
+            text: burger.text
+            color: Theme.text
+            font.pixelSize: 18
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: Theme.radius
+            color: burger.down ? Theme.pressed : burger.hovered ? Theme.hover : "transparent"
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        visible: menu.opened
+        onClicked: menu.close()
+    }
+    Rectangle {
+        id: panel
+        width: 240
+        height: parent.height
+        x: menu.opened ? 0 : -width
+        visible: x > -width
+        color: Theme.bg1
+        border.color: Theme.line
+        Behavior on x { NumberAnimation { duration: Theme.slowMs } }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 12
+            anchors.topMargin: 48
+            spacing: 4
+            SideMenuEntry {
+                label: "Open Song"
+                onClicked: { menu.close(); shortCutDistributor.controlShiftO() }
+            }
+            SideMenuEntry {
+                label: "Open Project"
+                onClicked: { menu.close(); shortCutDistributor.controlO() }
+            }
+            SideMenuEntry {
+                label: "Save Project"
+                onClicked: { menu.close(); shortCutDistributor.controlS() }
+            }
+            SideMenuEntry {
+                label: "Detail"
+                onClicked: { menu.close(); shortCutDistributor.controlShiftD() }
+            }
+            SideMenuEntry {
+                label: "MIDI Devices"
+                onClicked: { menu.close(); screenArrangement.openStyModalView(1, 0) }
+            }
+            SideMenuEntry {
+                label: "Settings"
+                onClicked: { menu.close(); screenArrangement.openStyModalView(2, 0) }
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+pragma Singleton
+import QtQuick
+
+// Colour, type and shape tokens of every page. Dark is the product; the
+// window switches to light only when asked through its colour-scheme setting.
+QtObject {
+    property bool light: false
+    // Animations stay off in the tests so that grabs are stable.
+    property bool animations: true
+
+    readonly property color bg0: light ? "#f3f1ee" : "#15171a"
+    readonly property color bg1: light ? "#ffffff" : "#1e2024"
+    readonly property color bg2: light ? "#e8e5e1" : "#26292e"
+    readonly property color control: light ? "#d9d5cf" : "#30343a"
+    readonly property color hover: light ? "#cbc6bf" : "#3a3f46"
+    readonly property color pressed: "#1a1c20"
+    readonly property color line: light ? "#c4beb6" : "#3a3f46"
+    readonly property color grid: light ? "#e2ded8" : "#2a2d33"
+    readonly property color text: light ? "#1d1f22" : "#e8e6e3"
+    readonly property color text2: light ? "#5b5f66" : "#a3a6ab"
+    readonly property color off: light ? "#a6a9ae" : "#5c6068"
+    readonly property color accent: light ? "#c0540a" : "#ff7623"
+    readonly property color hi: light ? "#d9600f" : "#ff962e"
+    readonly property color lo: light ? "#a34607" : "#ff6200"
+    readonly property color ok: light ? "#2f9e62" : "#5cc98a"
+    readonly property color warn: light ? "#b9820c" : "#ffc24a"
+    readonly property color err: light ? "#d33434" : "#ff5a5a"
+    readonly property color info: light ? "#2a78d6" : "#5aa9ff"
+    readonly property color textOnAccent: "#15171a"
+    readonly property color scrim: "#8c000000"
+
+    readonly property string fontFamily: "M PLUS 1"
+    readonly property string codeFontFamily: "M PLUS 1 Code"
+    readonly property int labelSize: 13
+    readonly property int captionSize: 11
+    readonly property int bodySize: 13
+    readonly property int titleSize: 16
+    readonly property int easySize: 15
+    readonly property int easyLargeSize: 24
+
+    readonly property int controlHeight: 32
+    readonly property int easyControlHeight: 40
+    readonly property int radius: 6
+    readonly property int cardRadius: 10
+    readonly property int chipRadius: 11
+    readonly property real disabledOpacity: 0.38
+    readonly property int fastMs: animations ? 120 : 0
+    readonly property int slowMs: animations ? 180 : 0
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The program's built-in resource collections (pages, pictures, fonts, the
+// voice list and marker template, images, button images) and the wave table,
+// which is a separate binary resource file beside the program.
+#include <QString>
+
+namespace tess {
+
+// Makes the collections linked into the program reachable under ":/";
+// idempotent.
+void registerBuiltInResources();
+
+// Registers the wave-table resource file (":/voice/SorrelData.tbl"); false
+// when it is missing, and the synthesizer then counts as absent.
+bool registerWaveTableResource(const QString& programDir);
+QString waveTableResourcePath(const QString& programDir);
+
+} // namespace tess

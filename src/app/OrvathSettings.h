@@ -1,0 +1,31 @@
+#pragma once
+// The one way into the settings file: a caller makes a new object for each
+// access (or one short run of accesses) and lets it go out of scope, which
+// writes what it changed. GUI thread only.
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+namespace tess {
+
+class OrvathSettings : public QSettings {
+public:
+    OrvathSettings();
+
+    // The folder of the settings file and the imported voice list, ending
+    // in "/".
+    static QString dataFolder();
+    static QString filePath();
+
+    // A missing or empty key leaves *out as the caller set it (its default).
+    bool getInt(const QString& key, int* out) const;
+    bool getString(const QString& key, QString* out) const;
+    // Empties *out first; true when the array has entries.
+    bool getStringArray(const QString& key, QStringList* out);
+    bool setInt(const QString& key, const int* value);
+    bool setString(const QString& key, const QString& value);
+    bool setStringArray(const QString& key, const QStringList& values);
+    static QString getVoiceListPath();
+};
+
+} // namespace tess

@@ -1,0 +1,248 @@
+#include "app/QMLDialog.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace tess::QMLDialog {
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+QPointer<QObject> g_root;
+AnswerHook g_hook;
+QList<Request> g_recorded;
+
+// The dialog the page shows now, and the questions waiting for it, innermost
+// last. The page has one dialog and one "dialogState": only the innermost
+// waiter may read the answer, and an outer one shows its question again when
+// an inner dialog closed over it.
+int g_shownId = 0;
+int g_nextId = 0;
+std::vector<int> g_waiters;
+
+int defaultIndex(const std::vector<std::string>& buttons, const std::string& defaultButton)
+{
+    const auto it = std::find(buttons.begin(), buttons.end(), defaultButton);
+    return it == buttons.end() ? 0 : static_cast<int>(it - buttons.begin());
+}
+
+int indexOf(const std::vector<std::string>& buttons, const std::string& text)
+{
+    const auto it = std::find(buttons.begin(), buttons.end(), text);
+    return it == buttons.end() ? -1 : static_cast<int>(it - buttons.begin());
+}
+
+// Shows the request on the page; false without a page.
+bool openOnPage(const Request& request)
+{
+    QObject* root = g_root.data();
+    if (!root)
+        return false;
+    g_shownId = ++g_nextId;
+    switch (request.form) {
+    case Request::Form::Alert:
+        QMetaObject::invokeMethod(root, "openAlertDialog", Q_ARG(QVariant, QVariant(request.kind)),
+                                  Q_ARG(QVariant, QVariant(request.title)), Q_ARG(QVariant, QVariant(request.message)),
+                                  Q_ARG(QVariant, QVariant(request.defaultButtonId)),
+                                  Q_ARG(QVariant, QVariant(request.buttons)));
+        break;
+    case Request::Form::DeviceConnection:
+        QMetaObject::invokeMethod(root, "openMidiDeviceConnetionDialog", Q_ARG(QVariant, QVariant(request.message)),
+                                  Q_ARG(QVariant, QVariant(request.stage)));
+        break;
+    case Request::Form::UpdateNotification:
+        QMetaObject::invokeMethod(root, "openUpdateNotificationDialog");
+        break;
+    }
+    return true;
+}
+
+// Waits until the page closes this request's dialog and returns its
+// "dialogResult"; false when the page went away first.
+bool waitForPage(const Request& request, QString& result)
+{
+    QObject* root = g_root.data();
+    if (!root)
+        return false;
+    root->setProperty("dialogState", 1);
+    int myShown = g_shownId;
+    const int token = ++g_nextId;
+    g_waiters.push_back(token);
+
+    bool answered = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QObject* page = g_root.data();
+        if (!page) {
+            loop.quit();
+            return;
+        }
+        if (g_waiters.back() != token)
+            return; // an inner question waits; it owns the answer
+        if (page->property("dialogState").toInt() != 0)
+            return;
+        if (g_shownId != myShown) {
+            // A dialog opened over ours has closed: ours comes back.
+            (void)openOnPage(request);
+            myShown = g_shownId;
+            page->setProperty("dialogState", 1);
+            return;
+        }
+        qDebug("QML Dialog finished.");
+        result = page->property("dialogResult").toString();
+        answered = true;
+        loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    g_waiters.erase(std::find(g_waiters.begin(), g_waiters.end(), token));
+    return answered;
+}
+
+} // namespace
+
+void setAnswerHook(AnswerHook hook)
+{
+    g_hook = std::move(hook);
+}
+
+QList<Request> recordedRequests()
+{
+    return g_recorded;
+}
+
+void clearRecordedRequests()
+{
+    g_recorded.clear();
+}
+
+void setRootObject(QObject* item)
+{
+    g_root = item;
+}
+
+QObject* rootObject()
+{
+    return g_root.data();
+}
+
+QStringList pageButtons(const std::vector<std::string>& buttons, const std::string& defaultButton)
+{
+    QStringList list;
+    if (buttons.empty())
+        return list;
+    const std::string& chosen = buttons[static_cast<size_t>(defaultIndex(buttons, defaultButton))];
+    for (const auto& text : buttons) {
+        if (text != chosen)
+            list.append(QString::fromStdString(text));
+    }
+    list.append(QString::fromStdString(chosen));
+    return list;
+}
+
+unsigned escapeAnswer(const std::vector<std::string>& buttons, const std::string& defaultButton)
+{
+    for (const char* text : {"Cancel", "NO", "No"}) {
+        const int found = indexOf(buttons, text);
+        if (found >= 0)
+            return static_cast<unsigned>(found);
+    }
+    return static_cast<unsigned>(defaultIndex(buttons, defaultButton));
+}
+
+unsigned ShowAppDialog(unsigned kind, const std::string& title, const std::string& message,
+                       const std::vector<std::string>& buttons, const std::string& defaultButton)
+{
+    Request request;
+    request.kind = kind;
+    request.title = QString::fromStdString(title);
+    request.message = QString::fromStdString(message);
+    request.defaultButtonId = static_cast<int>(buttons.size()) - 1;
+    request.buttons = pageButtons(buttons, defaultButton);
+    const bool waits = kind == kQuestion;
+
+    QString answer;
+    bool answered = false;
+    if (g_hook) {
+        g_recorded.append(request);
+        answer = g_hook(request);
+        answered = true;
+    } else if (!openOnPage(request)) {
+        qWarning() << "QMLDialog: no page for" << request.message;
+    } else if (waits) {
+        answered = waitForPage(request, answer);
+    }
+    if (!waits)
+        return 0;
+
+    // An answer the page did not offer, or no page at all, counts as Escape:
+    // the quit and open questions must never go ahead on a wrong answer.
+    int result = answered ? indexOf(buttons, answer.toStdString()) : -1;
+    if (result < 0)
+        result = static_cast<int>(escapeAnswer(buttons, defaultButton));
+    qDebug() << "QMLDialog: ShowAppDialog result" << result;
+    return static_cast<unsigned>(result);
+}
+
+unsigned ShowMessageDialog(unsigned kind, const std::string& title, const std::string& message,
+                           const std::string& firstButton, const std::string& secondButton)
+{
+    std::vector<std::string> buttons{firstButton};
+    if (secondButton != firstButton)
+        buttons.push_back(secondButton);
+    return ShowAppDialog(kind, title, message, buttons, std::string());
+}
+
+unsigned ShowChoiceDialog(unsigned kind, const std::string& title, const std::string& message,
+                          const std::vector<std::string>& buttons, const std::string& defaultButton)
+{
+    return ShowAppDialog(kind, title, message, buttons, defaultButton);
+}
+
+unsigned ShowMIDIDeviceConnectionDialog(const std::string& deviceName, int stage)
+{
+    Request request;
+    request.form = Request::Form::DeviceConnection;
+    request.message = QString::fromStdString(deviceName);
+    request.stage = stage;
+    const bool waits = stage == 1 || stage == 2;
+
+    QString answer;
+    if (g_hook) {
+        g_recorded.append(request);
+        answer = g_hook(request);
+    } else if (!openOnPage(request)) {
+        qWarning() << "QMLDialog: no page for the device dialog";
+        return 0;
+    } else if (waits && !waitForPage(request, answer)) {
+        return 0;
+    }
+    if (!waits)
+        return 0;
+    const int result = answer.toInt(); // no number reads as 0
+    qDebug() << "QMLDialog: ShowMIDIDeviceConnectionDialog result" << result;
+    return static_cast<unsigned>(std::max(0, result));
+}
+
+void ShowUpdateNotificationDialog()
+{
+    Request request;
+    request.form = Request::Form::UpdateNotification;
+    if (g_hook) {
+        g_recorded.append(request);
+        (void)g_hook(request);
+        return;
+    }
+    if (!openOnPage(request))
+        qWarning("QMLDialog: no page for the update notice");
+}
+
+} // namespace tess::QMLDialog

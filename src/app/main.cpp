@@ -1,0 +1,35 @@
+// The program: one running copy, the application object, the window.
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <memory>
+
+#include "app/BuiltInResources.h"
+#include "app/DropAcceptApplication.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstanceGuard.h"
+
+int main(int argc, char** argv)
+{
+    tess::registerBuiltInResources();
+    auto guard = std::make_unique<tess::SingleInstanceGuard>(
+        QString::fromLocal8Bit(argc > 0 ? argv[0] : "tessaline"));
+    if (guard->anotherCopyRuns())
+        return 0; // nothing shown, nothing handed on
+
+    int result = 0;
+    {
+        tess::DropAcceptApplication app(argc, argv);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        (void)tess::registerWaveTableResource(QCoreApplication::applicationDirPath());
+        {
+            tess::MainWindow window;
+            app.setMainWindow(&window);
+            window.show();
+            result = app.exec();
+            app.setMainWindow(nullptr);
+        }
+    }
+    guard.reset();
+    return result;
+}
