@@ -1,0 +1,3 @@
+#include "viewmodels/ViewModelLog.h"
+
+Q_LOGGING_CATEGORY(lcViewModels, "tess.viewmodels", QtWarningMsg)
