@@ -1,0 +1,258 @@
+#include "editing/SectionEditor.h"
+
+#include <QDebug>
+#include <QUndoStack>
+
+#include "document/timeSigMngr.h"
+#include "editing/SectionEditCommands.h"
+#include "editing/SectionEditViews.h"
+#include "engine/VelbrookCore.h"
+#include "viewmodels/AppSeams.h"
+#include "viewmodels/PlayerController.h"
+
+namespace tess {
+
+namespace {
+constexpr int kKinds = SectionChecker::kKindCount;
+
+bool isKind(int kind)
+{
+    return kind >= 0 && kind < kKinds;
+}
+
+QChar letterOf(int mainOrFill)
+{
+    return QChar(u'A' + mainOrFill % 4);
+}
+
+QString fillWithoutMainText(int fillKind)
+{
+    return QStringLiteral("Fill%1 cannot be assigned. Assign Main%1 first.").arg(letterOf(fillKind));
+}
+
+QString mainWithFillQuestion(int mainKind)
+{
+    return QStringLiteral("Deleting Main%1 will also delete Fill%1 at the same time. Are you sure you want to continue?")
+        .arg(letterOf(mainKind));
+}
+
+timeSigMngr metersOf(VelbrookCore& core)
+{
+    return timeSigMngr(&core.getAnadInfo()->fabriSec, &core.getMixer()->getSetup());
+}
+
+void logSection(const char* event, const char* method, int kind)
+{
+    logUsageEvent(QString::fromLatin1(event), {QStringLiteral("Method"), QStringLiteral("Section")},
+                  {QString::fromLatin1(method), usageSectionName(kind)});
+}
+} // namespace
+
+SectionEditor::SectionEditor(VelbrookCore* core, QUndoStack* stack, SectionEditViews* views,
+                             PlayerController* player, QObject* parent)
+    : QObject(parent), m_core(core), m_stack(stack), m_views(views), m_player(player), m_checker(core)
+{
+}
+
+bool SectionEditor::isValidMeter(int numerator, int denominator)
+{
+    return numerator >= 1 && numerator <= 32 &&
+           (denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16);
+}
+
+bool SectionEditor::takeBefore(Packed& out) const
+{
+    const int index = m_stack->index();
+    if (index > 0) {
+        // The applied command's after state is the document in force.
+        if (const auto* cmd = dynamic_cast<const VelbrookUndoCommandZlib*>(m_stack->command(index - 1))) {
+            out = cmd->afterBytes();
+            return true;
+        }
+    }
+    CXmlTree tree;
+    if (m_core->saveSnapshot(tree))
+        return false;
+    out = VelbrookUndoCommandZlib::pack(tree);
+    return true;
+}
+
+bool SectionEditor::takeAfter(Packed& out) const
+{
+    CXmlTree tree;
+    if (m_core->saveSnapshot(tree))
+        return false;
+    out = VelbrookUndoCommandZlib::pack(tree);
+    return true;
+}
+
+void SectionEditor::rollback(const Packed& before)
+{
+    // No change may stay in the engine outside the undo history.
+    discard(restorePacked(*m_core, before), "best-effort");
+}
+
+void SectionEditor::refreshDetailEditWindow()
+{
+    m_views->refreshDetailEditWindow();
+}
+
+void SectionEditor::closeDetailParameterWindow()
+{
+    m_views->closeDetailParameterWindow();
+}
+
+void SectionEditor::beginEdit(int editType, int inSectionID)
+{
+    qDebug() << "beginEdit" << editType << inSectionID;
+    if (editType == kEditVolume) {
+        m_volumeSnapshot.clear();
+        m_volumeSnapshotValid = !m_core->saveSnapshot(m_volumeSnapshot);
+        return;
+    }
+    if (m_player)
+        m_player->stylePlayStop();
+    appSeams().smfStop();
+}
+
+void SectionEditor::selectSection(int inSectionID)
+{
+    m_views->selectSection(inSectionID);
+}
+
+void SectionEditor::updateSectionArea(int inSectionID, int begTime, int endTime)
+{
+    if (!isKind(inSectionID) || begTime < 0 || endTime < 0)
+        return;
+    Packed before;
+    if (!takeBefore(before))
+        return;
+    if (m_core->updateSection(static_cast<uint32_t>(inSectionID), static_cast<uint32_t>(begTime),
+                              static_cast<uint32_t>(endTime))) {
+        rollback(before);
+        return;
+    }
+    if (!finish(before, [&](Packed b, Packed a) {
+            return new UpdateSectionAreaCommand(inSectionID, std::move(b), std::move(a), this);
+        }))
+        return;
+    logSection("edit_section_update_area", "SectionEditor::updateSectionArea", inSectionID);
+}
+
+void SectionEditor::assignSection(int inSectionID, int currentSectionID, int begTime, int endTime)
+{
+    if (!isKind(inSectionID) || begTime < 0 || endTime < 0)
+        return;
+    if (m_checker.isFillWithoutMain(inSectionID)) {
+        showErrorMessage(fillWithoutMainText(inSectionID));
+        return;
+    }
+    const bool existed = m_checker.isSectionPresent(inSectionID);
+    Packed before;
+    if (!takeBefore(before))
+        return;
+    const auto slot = static_cast<uint32_t>(inSectionID);
+    auto beg = static_cast<uint32_t>(begTime);
+    auto end = static_cast<uint32_t>(endTime);
+    if (!metersOf(*m_core).isUniform()) {
+        // Mixed meters: the new kind takes the selected section's meter.
+        const tTimeSig ts = isKind(currentSectionID)
+                                ? metersOf(*m_core).getSecTimeSignature(static_cast<uint32_t>(currentSectionID))
+                                : metersOf(*m_core).getSongTimeSignature();
+        if (!existed)
+            m_checker.createOneBarSection(inSectionID, ts);
+        metersOf(*m_core).setSecTimeSignature(ts, slot);
+        m_checker.snapSectionRange(inSectionID, beg, end);
+    }
+    if (SectionChecker::isLengthLimited(inSectionID)) {
+        // One bar of the section's meter (the song's while it is absent),
+        // ending at the area's end; an area from 0 keeps its start.
+        const uint32_t bar = m_checker.barLength(metersOf(*m_core).getSecTimeSignature(slot));
+        if (beg != 0)
+            beg = end >= bar ? end - bar : 0;
+        else
+            end = std::min(end, bar);
+    }
+    if (m_core->updateSection(slot, beg, end)) {
+        rollback(before);
+        return;
+    }
+    const int selectOnUndo = existed ? inSectionID : -1;
+    if (!finish(before, [&](Packed b, Packed a) {
+            return new AssignSectionCommand(inSectionID, selectOnUndo, std::move(b), std::move(a), this);
+        }))
+        return;
+    logSection("edit_section_assign", "SectionEditor::assignSection", inSectionID);
+}
+
+void SectionEditor::swapSection(int srcSectionID, int dstSectionID)
+{
+    if (!isKind(srcSectionID) || !isKind(dstSectionID))
+        return;
+    if (m_checker.isFillWithoutMain(srcSectionID)) {
+        showErrorMessage(fillWithoutMainText(srcSectionID));
+        return;
+    }
+    if (SectionChecker::isLengthLimited(srcSectionID) != SectionChecker::isLengthLimited(dstSectionID)) {
+        showErrorMessage(QStringLiteral("It is not possible to interchange between Fill/Break (having a length "
+                                        "limit) and Main/Intro/Ending (not having that limit)."));
+        return;
+    }
+    Packed before;
+    if (!takeBefore(before))
+        return;
+    bool changed = false;
+    if (!m_checker.isSectionPresent(srcSectionID) && m_checker.isMainWithFill(dstSectionID)) {
+        if (!askYesNo(mainWithFillQuestion(dstSectionID)))
+            return;
+        discard(m_core->clearSection(static_cast<uint32_t>(dstSectionID + SectionChecker::kFirstFill)), "checked");
+        changed = true;
+    }
+    uint8_t reason = 0;
+    if (m_core->swapSections(static_cast<uint32_t>(srcSectionID), static_cast<uint32_t>(dstSectionID), reason)) {
+        if (changed)
+            rollback(before);
+        if (reason == 1)
+            showWaitingNotice(QStringLiteral("There are cross part assigning between Main and Fill sections."));
+        return;
+    }
+    // A self-swap changes nothing and leaves no step, unless a Fill went.
+    if (srcSectionID != dstSectionID || changed) {
+        if (!finish(before, [&](Packed b, Packed a) {
+                return new SwapSectionCommand(srcSectionID, dstSectionID, std::move(b), std::move(a), this);
+            }))
+            return;
+    }
+    logUsageEvent(QStringLiteral("edit_section_swap"),
+                  {QStringLiteral("Method"), QStringLiteral("Source Section"), QStringLiteral("Destination Section")},
+                  {QStringLiteral("SectionEditor::swapSection"), usageSectionName(srcSectionID),
+                   usageSectionName(dstSectionID)});
+}
+
+void SectionEditor::removeSection(int inSectionID)
+{
+    if (!isKind(inSectionID))
+        return;
+    Packed before;
+    if (!takeBefore(before))
+        return;
+    bool changed = false;
+    if (m_checker.isMainWithFill(inSectionID)) {
+        if (!askYesNo(mainWithFillQuestion(inSectionID)))
+            return;
+        discard(m_core->clearSection(static_cast<uint32_t>(inSectionID + SectionChecker::kFirstFill)), "checked");
+        changed = true;
+    }
+    if (m_core->clearSection(static_cast<uint32_t>(inSectionID))) {
+        if (changed)
+            rollback(before);
+        return;
+    }
+    if (!finish(before, [&](Packed b, Packed a) {
+            return new RemoveSectionCommand(inSectionID, std::move(b), std::move(a), this);
+        }))
+        return;
+    logSection("edit_section_remove", "SectionEditor::removeSection", inSectionID);
+}
+
+} // namespace tess

@@ -1,0 +1,107 @@
+#pragma once
+// The object through which the edit page changes the style's sections,
+// parts, keys, meters and style volumes ("sectionEditor"). Each method checks
+// the request, asks where the change has side effects, changes the core and
+// records the change as one undo command holding the document before and
+// after it.
+#include <QObject>
+#include <QUndoStack>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "document/CXmlTree.h"
+#include "editing/SectionChecker.h"
+#include "editing/VelbrookUndoCommandZlib.h"
+
+namespace tess {
+
+class PlayerController;
+class SectionEditViews;
+class VelbrookCore;
+
+struct SectionTimeSigEntry {
+    int32_t numerator = 0;
+    int32_t denominator = 0;
+    int32_t sectionKind = 0; // 0-19, or 20 for the song's own meter
+};
+
+class SectionEditor : public QObject {
+    Q_OBJECT
+
+public:
+    using Packed = VelbrookUndoCommandZlib::Packed;
+
+    // beginEdit codes.
+    static constexpr int kEditRemove = 0;
+    static constexpr int kEditBoundary = 1;
+    static constexpr int kEditPanel = 2;
+    static constexpr int kEditPart = 3;
+    static constexpr int kEditVolume = 10;
+    static constexpr int kWholeStyle = 20;
+    static constexpr int kNoPart = 16;
+
+    SectionEditor(VelbrookCore* core, QUndoStack* stack, SectionEditViews* views, PlayerController* player,
+                  QObject* parent = nullptr);
+
+    Q_INVOKABLE void selectSection(int inSectionID);
+    Q_INVOKABLE void updateSectionArea(int inSectionID, int begTime, int endTime);
+    Q_INVOKABLE void assignPart(int inSectionID, int trkNo, int partID);
+    Q_INVOKABLE void removePart(int inSectionID, int trkNo);
+    Q_INVOKABLE void swapPart(int inSectionID, int srcTrkNo, int dstTrkNo);
+    Q_INVOKABLE void assignSection(int inSectionID, int currentSectionID, int begTime, int endTime);
+    Q_INVOKABLE void swapSection(int srcSectionID, int dstSectionID);
+    Q_INVOKABLE void removeSection(int inSectionID);
+    Q_INVOKABLE void editSetctionKeySignature(int inSectionID, int inKey, bool inIsMajor);
+    Q_INVOKABLE void editAllBeat(int inSectionID, int inNumerator, int inDenominator);
+    Q_INVOKABLE void editStyleVolume(int inStylePart, int inVolume);
+    Q_INVOKABLE void resetStyleVolume(int inStylePart);
+    Q_INVOKABLE void beginEdit(int editType, int inSectionID);
+
+    void editSectionBeat(const std::vector<SectionTimeSigEntry>& entries, int sectionToSelect);
+
+    // What the commands reach through the editor.
+    VelbrookCore* core() const { return m_core; }
+    SectionEditViews* views() const { return m_views; }
+    PlayerController* player() const { return m_player; }
+    QUndoStack* undoStack() const { return m_stack; }
+    SectionChecker& checker() { return m_checker; }
+    void refreshDetailEditWindow();
+    void closeDetailParameterWindow();
+
+    // A meter the beat editor and the editor accept: 1-32 over 2, 4, 8 or 16.
+    static bool isValidMeter(int numerator, int denominator);
+
+private:
+    // The edit protocol: the before state (the after stream of the applied
+    // command, else a fresh snapshot), the after state with a rollback to the
+    // before state when it cannot be taken, and the push.
+    bool takeBefore(Packed& out) const;
+    bool takeAfter(Packed& out) const;
+    void rollback(const Packed& before);
+    template <typename Make>
+    bool finish(Packed& before, Make make);
+
+    VelbrookCore* m_core;
+    QUndoStack* m_stack;
+    SectionEditViews* m_views;
+    PlayerController* m_player;
+    CXmlTree m_volumeSnapshot;
+    bool m_volumeSnapshotValid = false;
+    SectionChecker m_checker;
+};
+
+template <typename Make>
+bool SectionEditor::finish(Packed& before, Make make)
+{
+    Packed after;
+    if (!takeAfter(after)) {
+        rollback(before);
+        return false;
+    }
+    m_stack->push(make(std::move(before), std::move(after)));
+    return true;
+}
+
+} // namespace tess

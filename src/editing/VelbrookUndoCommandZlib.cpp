@@ -1,0 +1,72 @@
+#include "editing/VelbrookUndoCommandZlib.h"
+
+#include <QString>
+
+#include <string>
+
+#include "engine/VelbrookCore.h"
+#include "model/CSmfUtilPacking.h"
+#include "viewmodels/AppSeams.h"
+
+namespace tess {
+
+VelbrookUndoCommandZlib::VelbrookUndoCommandZlib(CXmlTree before, CXmlTree after)
+    : m_before(pack(before)), m_after(pack(after))
+{
+}
+
+VelbrookUndoCommandZlib::VelbrookUndoCommandZlib(Packed before, Packed after)
+    : m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::pack(const CXmlTree& tree)
+{
+    Packed bytes;
+    CSmfUtilPacking::deflateString(tree.text, bytes);
+    return bytes;
+}
+
+Result VelbrookUndoCommandZlib::unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out)
+{
+    std::string text;
+    if (CSmfUtilPacking::inflateString(bytes, text) != 0)
+        return fail(1);
+    if (const Result e = out.parse(std::move(text)))
+        return nest(e, 2);
+    return kOk;
+}
+
+Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
+{
+    CXmlTree tree;
+    if (const Result e = VelbrookUndoCommandZlib::unpackSnapshot(bytes, tree))
+        return nest(e, 1);
+    if (const Result e = core.restoreSnapshot(tree))
+        return nest(e, 2);
+    return kOk;
+}
+
+bool VelbrookUndoCommandZlib::mergeWith(const QUndoCommand* other)
+{
+    if (other->id() != id())
+        return false;
+    m_after = static_cast<const VelbrookUndoCommandZlib*>(other)->m_after;
+    return true;
+}
+
+bool VelbrookUndoCommandZlib::restore(VelbrookCore& core, bool after)
+{
+    const Result e = restorePacked(core, after ? m_after : m_before);
+    if (!e)
+        return true;
+    // Leave the document the user had: the other state was in force.
+    tess::discard(restorePacked(core, after ? m_before : m_after), "fallback");
+    showErrorMessage(QStringLiteral("The edit could not be %1: its saved document is damaged (error 0x%2).")
+                         .arg(after ? QStringLiteral("redone") : QStringLiteral("undone"))
+                         .arg(e.code, 8, 16, QLatin1Char('0')));
+    setObsolete(true);
+    return false;
+}
+
+} // namespace tess

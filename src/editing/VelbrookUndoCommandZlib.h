@@ -1,0 +1,56 @@
+#pragma once
+// The base of every undo command: the whole project document before and
+// after one edit, each kept as one zlib stream. Undo and redo put one of the
+// two documents back into the core; subclasses refresh the views afterwards.
+#include <QUndoCommand>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "document/CXmlTree.h"
+#include "model/ResultCode.h"
+
+namespace tess {
+
+class VelbrookCore;
+
+class VelbrookUndoCommandZlib : public QUndoCommand {
+public:
+    using Packed = std::vector<uint8_t>;
+
+    VelbrookUndoCommandZlib(CXmlTree before, CXmlTree after);
+    // The same from documents already packed (the before state of an edit is
+    // the after stream of the command below it, so it need not be unpacked).
+    VelbrookUndoCommandZlib(Packed before, Packed after);
+    ~VelbrookUndoCommandZlib() override = default;
+
+    // Inflates and parses one packed document into an empty tree.
+    static Result unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out);
+    static Packed pack(const CXmlTree& tree);
+
+    int id() const override { return m_id; }
+    bool mergeWith(const QUndoCommand* other) override;
+    // Brings the views up to date after a restore.
+    virtual void refresh() {}
+
+    const Packed& beforeBytes() const { return m_before; }
+    const Packed& afterBytes() const { return m_after; }
+
+protected:
+    // Restores the after (or before) document. When that fails, the other
+    // document (the one in force) is put back, the error is shown and the
+    // command made obsolete, so the stack drops it. False on failure.
+    bool restore(VelbrookCore& core, bool after);
+
+    int32_t m_id = -1;
+
+private:
+    Packed m_before;
+    Packed m_after;
+};
+
+// Restores a packed document into the core: 0, or the unpack or restore code.
+Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes);
+
+} // namespace tess
