@@ -1,9 +1,9 @@
 #include "viewmodels/AppSeams.h"
 
-#include <QDebug>
 
 #include <array>
 
+#include "app/QMLDialog.h"
 #include "devices/sequencer/MidiMngrApi.h"
 #include "devices/sequencer/SongTransport.h"
 
@@ -13,12 +13,11 @@ namespace {
 
 void noUsageEvent(const QString&, const QStringList&, const QStringList&) {}
 
-// Without a dialog bridge a question is answered "NO": nothing goes ahead
-// that the user did not confirm.
-int noDialog(int kind, const QString&, const QString& text, const QString&, const QString&)
+int bridgeDialog(int kind, const QString& title, const QString& text, const QString& first, const QString& second)
 {
-    qDebug() << "message" << kind << text;
-    return 1;
+    return static_cast<int>(QMLDialog::ShowMessageDialog(static_cast<unsigned>(kind), title.toStdString(),
+                                                         text.toStdString(), first.toStdString(),
+                                                         second.toStdString()));
 }
 
 } // namespace
@@ -34,7 +33,7 @@ AppSeams defaultAppSeams()
     s.smfGetEndTime = &LF_Smf_GetEndTime;
     s.setChannelEnabled = &midiMngrSetChannelEnabled;
     s.logEvent = &noUsageEvent;
-    s.showMessage = &noDialog;
+    s.showMessage = &bridgeDialog;
     return s;
 }
 
