@@ -1,0 +1,155 @@
+// The section lane: stacked labels of the sections, handles on the
+// selected one, and the spread-out hover of a stack of three or more.
+import QtQuick
+import "../../parts"
+import "sectionStyle.js" as SectionStyle
+
+Item {
+    id: lane
+    objectName: "sectionLane"
+    property int contentX: 0
+    // A boundary drag in progress: the slot and its two times.
+    property int dragSection: -1
+    property int dragBegTime: 0
+    property int dragEndTime: 0
+
+    width: 1252
+    height: 48
+
+    function startDrag(id) {
+        lane.dragSection = id
+        lane.dragBegTime = sectionViewModel.selectedSectionId === id ? screenArrangement.selectBegTime : 0
+        lane.dragEndTime = screenArrangement.selectEndTime
+        if (typeof sectionEditor !== "undefined")
+            sectionEditor.beginEdit(1, id)
+    }
+
+    function dragEdge(left, x) {
+        const fixed = left ? screenArrangement.selectBegTime : screenArrangement.selectEndTime
+        const dest = positionConveter.xToTime(x + lane.contentX)
+        const t = positionConveter.getDragUpdateSnapTime(lane.dragSection, fixed, dest, dest >= fixed ? 0 : 1, 0)
+        if (left)
+            lane.dragBegTime = t
+        else
+            lane.dragEndTime = t
+    }
+
+    function endDrag() {
+        if (lane.dragBegTime < lane.dragEndTime && typeof sectionEditor !== "undefined")
+            sectionEditor.updateSectionArea(lane.dragSection, lane.dragBegTime, lane.dragEndTime)
+        lane.dragSection = -1
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.bg1
+    }
+
+    // Labels clip to the lane; the hover below may reach over the lanes.
+    Item {
+        anchors.fill: parent
+        clip: true
+
+        Repeater {
+            model: sectionLabelViewModel.sectionInfoList
+
+            delegate: SectionLabel {
+                id: entry
+                required property var modelData
+                readonly property int yPos: modelData[SectionStyle.kYPosID]
+
+                sectionId: modelData[SectionStyle.kSectionID]
+                selected: sectionId === sectionViewModel.selectedSectionId
+                x: modelData[SectionStyle.kBegxID] - lane.contentX
+                y: yPos
+                width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
+                opacity: sectionLabelViewModel.hoverOn ? 0.5 : 1.0
+
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: sectionViewModel.selectSection(entry.sectionId)
+                    // Only a label in the middle of a stack is hard to reach.
+                    onEntered: {
+                        if (entry.yPos !== 0 && entry.yPos !== 22)
+                            sectionLabelViewModel.openHover(entry.sectionId)
+                    }
+                }
+
+                Repeater {
+                    model: entry.selected ? 2 : 0
+
+                    delegate: Rectangle {
+                        id: handle
+                        required property int index
+                        x: index === 0 ? -3 : entry.width - 3
+                        width: 6
+                        height: 22
+                        radius: 2
+                        color: "#ffffff"
+
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            cursorShape: Qt.SizeHorCursor
+                            preventStealing: true
+                            onPressed: lane.startDrag(entry.sectionId)
+                            onPositionChanged: function(mouse) {
+                                lane.dragEdge(handle.index === 0, mapToItem(lane, mouse.x, 0).x)
+                            }
+                            onReleased: lane.endDrag()
+                        }
+                    }
+                }
+            }
+        }
+
+        // The range a boundary drag would give.
+        Rectangle {
+            visible: lane.dragSection >= 0
+            x: positionConveter.timeToX(lane.dragBegTime) - lane.contentX
+            width: positionConveter.timeToX(lane.dragEndTime) - positionConveter.timeToX(lane.dragBegTime)
+            height: 44
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
+            border.color: Theme.accent
+        }
+    }
+
+    Rectangle {
+        id: hover
+        objectName: "sectionHover"
+        visible: sectionLabelViewModel.hoverOn
+        x: sectionLabelViewModel.hoverRectX - lane.contentX
+        width: sectionLabelViewModel.hoverRectWidth
+        height: sectionLabelViewModel.hoverRectHeight
+        z: 2
+        color: Theme.scrim
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            onExited: sectionLabelViewModel.closeHover()
+        }
+
+        Repeater {
+            model: sectionLabelViewModel.sectionHoverList
+
+            delegate: SectionLabel {
+                required property var modelData
+                sectionId: modelData[SectionStyle.kSectionID]
+                selected: sectionId === sectionViewModel.selectedSectionId
+                x: modelData[SectionStyle.kBegxID] - sectionLabelViewModel.hoverRectX
+                y: modelData[SectionStyle.kYPosID]
+                width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        sectionViewModel.selectSection(parent.sectionId)
+                        sectionLabelViewModel.closeHover()
+                    }
+                }
+            }
+        }
+    }
+}

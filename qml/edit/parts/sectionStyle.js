@@ -1,0 +1,53 @@
+.pragma library
+// Names and colours of the edit page's section labels and part lanes.
+
+// Section kind names by slot 0..19.
+var sectionNames = [
+    "Main A", "Main B", "Main C", "Main D",
+    "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD",
+    "Intro A", "Intro B", "Intro C", "Intro D",
+    "Ending A", "Ending B", "Ending C", "Ending D",
+    "Fill In AB", "Fill In BA", "Fill In CD", "Fill In DC"
+]
+
+// Gradient [start, end] of each slot's group.
+var intro = ["#44837d", "#06261f"]
+var main = ["#f78752", "#691506"]
+var fill = ["#eba554", "#504419"]
+var cross = ["#4281ad", "#313c53"]
+var ending = ["#8f49d6", "#3a2a48"]
+var absent = ["#2b2e33", "#1b1d20"]
+var sectionGradients = [
+    main, main, main, main,
+    fill, fill, fill, fill,
+    intro, intro, intro, intro,
+    ending, ending, ending, ending,
+    cross, cross, cross, cross
+]
+
+function sectionName(slot) {
+    return slot >= 0 && slot < sectionNames.length ? sectionNames[slot] : ""
+}
+
+function gradientStart(slot) {
+    return slot >= 0 && slot < sectionGradients.length ? sectionGradients[slot][0] : absent[0]
+}
+
+function gradientEnd(slot) {
+    return slot >= 0 && slot < sectionGradients.length ? sectionGradients[slot][1] : absent[1]
+}
+
+// Style parts 8..15 (Rhythm1 .. Phrase2); anything else is "none".
+var partColors = ["#e36a6a", "#d97fa3", "#5b8def", "#4fbf8f", "#9ccc5a", "#a08ae0", "#e8c05a", "#e09a52"]
+
+function partColor(part) {
+    return part >= 8 && part <= 15 ? partColors[part - 8] : "#6b7078"
+}
+
+// Fields of a section label entry.
+var kNameID = 0
+var kBegxID = 1
+var kEndxID = 2
+var kAreaEndxID = 3
+var kSectionID = 4
+var kYPosID = 5
