@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -85,10 +86,14 @@ void BM_EditStep(benchmark::State& state, bool maximal)
         ++i;
         rig->editor.editSetctionKeySignature(i % 2, i % 12, true);
     }
+    // Consecutive steps share a stream: count each stream once.
+    std::set<const VelbrookUndoCommandZlib::Bytes*> streams;
     std::size_t bytes = 0;
     for (int c = 0; c < rig->stack.count(); ++c) {
         const auto* cmd = static_cast<const VelbrookUndoCommandZlib*>(rig->stack.command(c));
-        bytes += cmd->beforeBytes().size() + cmd->afterBytes().size();
+        for (const auto* b : {&cmd->beforeBytes(), &cmd->afterBytes()})
+            if (streams.insert(b).second)
+                bytes += b->size();
     }
     state.counters["steps"] = rig->stack.count();
     state.counters["packed_bytes_per_step"] = static_cast<double>(bytes) / rig->stack.count();
@@ -110,6 +115,51 @@ void BM_UndoStep(benchmark::State& state, bool maximal)
     }
 }
 
+// The phases alone: snapshot, deflate (an edit); inflate and parse, restore
+// (an undo).
+void BM_Phase(benchmark::State& state, bool maximal, int phase)
+{
+    Rig* rig = rigOf(state, maximal);
+    if (!rig)
+        return;
+    CXmlTree tree;
+    if (rig->core.saveSnapshot(tree) != kOk) {
+        state.SkipWithError("snapshot failed");
+        return;
+    }
+    const VelbrookUndoCommandZlib::Packed packed = VelbrookUndoCommandZlib::pack(tree);
+    for (auto _ : state) {
+        switch (phase) {
+        case 0: {
+            CXmlTree t;
+            benchmark::DoNotOptimize(rig->core.saveSnapshot(t));
+            break;
+        }
+        case 1:
+            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::pack(tree));
+            break;
+        case 2: {
+            CXmlTree t;
+            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::unpackSnapshot(*packed, t));
+            break;
+        }
+        default:
+            benchmark::DoNotOptimize(rig->core.restoreSnapshot(tree));
+            break;
+        }
+    }
+    state.counters["document_bytes"] = static_cast<double>(tree.text.size());
+    state.counters["packed_bytes"] = static_cast<double>(packed->size());
+}
+
+BENCHMARK_CAPTURE(BM_Phase, snapshot_typical, false, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, deflate_typical, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, inflate_parse_typical, false, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, restore_typical, false, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, snapshot_maximal, true, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, deflate_maximal, true, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, inflate_parse_maximal, true, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Phase, restore_maximal, true, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditStep, typical, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditStep, maximal, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UndoStep, typical, false)->Unit(benchmark::kMillisecond);

@@ -66,7 +66,7 @@ bool SectionEditor::takeBefore(Packed& out) const
     if (index > 0) {
         // The applied command's after state is the document in force.
         if (const auto* cmd = dynamic_cast<const VelbrookUndoCommandZlib*>(m_stack->command(index - 1))) {
-            out = cmd->afterBytes();
+            out = cmd->packedAfter();
             return true;
         }
     }
@@ -89,7 +89,7 @@ bool SectionEditor::takeAfter(Packed& out) const
 void SectionEditor::rollback(const Packed& before)
 {
     // No change may stay in the engine outside the undo history.
-    discard(restorePacked(*m_core, before), "best-effort");
+    discard(restorePacked(*m_core, *before), "best-effort");
 }
 
 void SectionEditor::refreshDetailEditWindow()

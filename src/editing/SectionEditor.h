@@ -100,7 +100,9 @@ bool SectionEditor::finish(Packed& before, Make make)
         rollback(before);
         return false;
     }
-    m_stack->push(make(std::move(before), std::move(after)));
+    VelbrookUndoCommandZlib* command = make(std::move(before), std::move(after));
+    command->setAfterInForce();
+    m_stack->push(command);
     return true;
 }
 

@@ -22,8 +22,8 @@ VelbrookUndoCommandZlib::VelbrookUndoCommandZlib(Packed before, Packed after)
 
 VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::pack(const CXmlTree& tree)
 {
-    Packed bytes;
-    CSmfUtilPacking::deflateString(tree.text, bytes);
+    auto bytes = std::make_shared<Bytes>();
+    CSmfUtilPacking::deflateString(tree.text, *bytes);
     return bytes;
 }
 
@@ -57,11 +57,17 @@ bool VelbrookUndoCommandZlib::mergeWith(const QUndoCommand* other)
 
 bool VelbrookUndoCommandZlib::restore(VelbrookCore& core, bool after)
 {
-    const Result e = restorePacked(core, after ? m_after : m_before);
+    const bool inForce = m_afterInForce;
+    m_afterInForce = false;
+    if (after && inForce) {
+        core.styleDirty = true; // as a restore would mark it
+        return true;
+    }
+    const Result e = restorePacked(core, after ? *m_after : *m_before);
     if (!e)
         return true;
     // Leave the document the user had: the other state was in force.
-    tess::discard(restorePacked(core, after ? m_before : m_after), "fallback");
+    tess::discard(restorePacked(core, after ? *m_before : *m_after), "fallback");
     showErrorMessage(QStringLiteral("The edit could not be %1: its saved document is damaged (error 0x%2).")
                          .arg(after ? QStringLiteral("redone") : QStringLiteral("undone"))
                          .arg(e.code, 8, 16, QLatin1Char('0')));

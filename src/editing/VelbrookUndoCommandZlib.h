@@ -5,6 +5,7 @@
 #include <QUndoCommand>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,12 +18,20 @@ class VelbrookCore;
 
 class VelbrookUndoCommandZlib : public QUndoCommand {
 public:
-    using Packed = std::vector<uint8_t>;
+    using Bytes = std::vector<uint8_t>;
+    // One packed document, shared: the before state of an edit is the after
+    // stream of the command below it, so consecutive steps hold it once.
+    using Packed = std::shared_ptr<const Bytes>;
 
     VelbrookUndoCommandZlib(CXmlTree before, CXmlTree after);
     // The same from documents already packed (the before state of an edit is
     // the after stream of the command below it, so it need not be unpacked).
     VelbrookUndoCommandZlib(Packed before, Packed after);
+
+    // The engine holds the after document already (the editor has just
+    // taken it): the push's redo then only refreshes instead of restoring
+    // the same document again.
+    void setAfterInForce() { m_afterInForce = true; }
     ~VelbrookUndoCommandZlib() override = default;
 
     // Inflates and parses one packed document into an empty tree.
@@ -34,8 +43,9 @@ public:
     // Brings the views up to date after a restore.
     virtual void refresh() {}
 
-    const Packed& beforeBytes() const { return m_before; }
-    const Packed& afterBytes() const { return m_after; }
+    const Bytes& beforeBytes() const { return *m_before; }
+    const Bytes& afterBytes() const { return *m_after; }
+    const Packed& packedAfter() const { return m_after; }
 
 protected:
     // Restores the after (or before) document. When that fails, the other
@@ -48,6 +58,7 @@ protected:
 private:
     Packed m_before;
     Packed m_after;
+    bool m_afterInForce = false;
 };
 
 // Restores a packed document into the core: 0, or the unpack or restore code.

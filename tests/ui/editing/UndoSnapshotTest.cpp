@@ -90,7 +90,7 @@ TEST_F(UndoSnapshot, AfterPartialUndoTheNextEditStartsFromTheCommandBelowTheInde
     stack.undo();
     const auto* below = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(0));
     ASSERT_NE(below, nullptr);
-    const auto expectedBefore = below->afterBytes();
+    const VelbrookUndoCommandZlib::Bytes expectedBefore = below->afterBytes();
     editor.removePart(0, 9);
     ASSERT_EQ(stack.count(), 2);
     const auto* made = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(1));
@@ -107,23 +107,40 @@ TEST_F(UndoSnapshot, AfterPartialUndoTheNextEditStartsFromTheCommandBelowTheInde
     EXPECT_EQ(document(), start);
 }
 
-// A command whose after document cannot be read: the redo puts the before
+// A command whose document cannot be read: the undo (redo) puts the other
 // document back, shows the error and the stack drops the command.
 TEST_F(UndoSnapshot, DamagedSnapshotRestoresTheOtherStateAndDropsTheCommand)
 {
+    using Bytes = VelbrookUndoCommandZlib::Bytes;
     const std::string start = document();
-    CXmlTree tree;
-    ASSERT_EQ(core.saveSnapshot(tree), kOk);
-    auto good = VelbrookUndoCommandZlib::pack(tree);
-    auto damaged = good;
-    damaged.resize(damaged.size() / 2);
-    core.engine.tempoMainA = 77; // a change the failed redo must not leave behind
-    stack.push(new UpdateSectionCommand(0, good, damaged, &editor));
+    editor.removePart(0, 1);
+    const auto* made = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(0));
+    ASSERT_NE(made, nullptr);
+    const VelbrookUndoCommandZlib::Packed before = std::make_shared<Bytes>(made->beforeBytes());
+    const VelbrookUndoCommandZlib::Packed after = made->packedAfter();
+    const std::string afterDoc = document();
+    auto damaged = std::make_shared<Bytes>(made->beforeBytes());
+    damaged->resize(damaged->size() / 2);
+    stack.clear();
+
+    // Undo with a damaged before document: the after document stays.
+    auto* cmd = new UpdateSectionCommand(0, damaged, after, &editor);
+    cmd->setAfterInForce();
+    stack.push(cmd);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
     EXPECT_EQ(stack.count(), 0);
-    EXPECT_EQ(document(), start);
+    EXPECT_EQ(document(), afterDoc);
     ASSERT_EQ(seamLog().messages.size(), 1u);
     EXPECT_EQ(seamLog().messages[0].kind, 3);
-    EXPECT_TRUE(seamLog().messages[0].text.contains(QStringLiteral("could not be redone")));
+    EXPECT_TRUE(seamLog().messages[0].text.contains(QStringLiteral("could not be undone")));
+
+    // Redo with a damaged after document: the before document comes back.
+    stack.push(new UpdateSectionCommand(0, before, damaged, &editor));
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(document(), start);
+    ASSERT_EQ(seamLog().messages.size(), 2u);
+    EXPECT_TRUE(seamLog().messages[1].text.contains(QStringLiteral("could not be redone")));
 }
 
 } // namespace
