@@ -79,6 +79,7 @@ bool waitForPage(const Request& request, QString& result)
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(kPollMs);
+    poll.setTimerType(Qt::PreciseTimer); // a coarse timer may check up to 5 % early
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         QObject* page = g_root.data();
         if (!page) {
