@@ -1,0 +1,142 @@
+// Waiting for a reply: time-outs, keep-waiting notices, cancel, the
+// per-request ceiling.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "transfer/CMidiRcvDtModule.h"
+#include "transfer/InstrumentInfo.h"
+#include "transfer/TransferChannel.h"
+#include "transfer/TransferMessages.h"
+
+namespace tess::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+constexpr uint8_t ID = kMakerId;
+
+const Bytes kKeepWaiting = {0xF0, ID, 0x50, 0x00, 0x00, 0x05, 0x02, 0xF7};
+const Bytes kCancel = {0xF0, ID, 0x50, 0x00, 0x00, 0x04, 0x02, 0xF7};
+const Bytes kStatusReply = {0xF0, ID, 0x50, 0x00, 0x00, 0x00, 0x02, 0x01, 0x02, 0xF7};
+
+void in(const Bytes& m)
+{
+    FileTransfer_OnMidiIn(m.data(), static_cast<uint32_t>(m.size()));
+}
+
+class ReplyWait : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FileTransfer_SetSendFunction([](const uint8_t*, unsigned) {});
+        resetTransferStateForTesting();
+    }
+    void TearDown() override
+    {
+        if (m_instrument.joinable())
+            m_instrument.join();
+        setRequestCeilingForTesting(kRequestCeilingMs);
+        resetTransferStateForTesting();
+    }
+    // Messages the "instrument" sends at the given times after the request.
+    void later(std::vector<std::pair<int, Bytes>> script)
+    {
+        m_start = Clock::now();
+        m_instrument = std::thread([script = std::move(script), start = m_start] {
+            for (const auto& [at, m] : script) {
+                std::this_thread::sleep_until(start + milliseconds(at));
+                in(m);
+            }
+        });
+    }
+    // The status query as one request; its result and how long it took (ms,
+    // from the start of the script when there is one).
+    std::pair<int32_t, int64_t> request()
+    {
+        TransferChannel& channel = transferChannel();
+        const auto start = m_instrument.joinable() ? m_start : Clock::now();
+        const int32_t result =
+            runRequest(channel, buildQuery(channel.buffer(), command::kStatus), &awaitNormalReply);
+        return {result, std::chrono::duration_cast<milliseconds>(Clock::now() - start).count()};
+    }
+
+    std::thread m_instrument;
+    Clock::time_point m_start;
+};
+
+TEST_F(ReplyWait, Table)
+{
+    const struct {
+        const char* what;
+        uint32_t timeoutMs;
+        uint32_t ceilingMs;
+        std::vector<std::pair<int, Bytes>> script;
+        int32_t result;
+        int64_t atLeastMs;
+        int64_t belowMs;
+    } cases[] = {
+        {"silence: two waits", 100, kRequestCeilingMs, {}, 10002, 200, 400},
+        {"reply in the second wait", 100, kRequestCeilingMs, {{150, kStatusReply}}, 1, 150, 300},
+        // Without the notice the request would have failed at 200 ms.
+        {"keep-waiting restarts the pair", 100, kRequestCeilingMs, {{150, kKeepWaiting}, {320, kStatusReply}}, 1,
+         320, 450},
+        {"keep-waiting, then silence", 100, kRequestCeilingMs, {{150, kKeepWaiting}}, 10002, 350, 550},
+        {"time-out 0", 0, kRequestCeilingMs, {}, 10002, 0, 60},
+        {"notices never end: the ceiling", 100, 400,
+         {{50, kKeepWaiting}, {130, kKeepWaiting}, {210, kKeepWaiting}, {290, kKeepWaiting}, {370, kKeepWaiting},
+          {450, kKeepWaiting}, {530, kKeepWaiting}},
+         10002, 400, 520},
+        {"a huge time-out: the ceiling", 0xFFFFFFFFu, 300, {}, 10002, 300, 450},
+        {"a malformed reply", 100, kRequestCeilingMs, {{20, {0xF0, 0x7E, 0x7F, 0x06, 0x02, 0xF7}}}, 10003, 20, 150},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        setReplyTimeoutForTesting(c.timeoutMs);
+        setRequestCeilingForTesting(c.ceilingMs);
+        later(c.script);
+        const auto [result, ms] = request();
+        TearDown();
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_GE(ms, c.atLeastMs) << c.what;
+        EXPECT_LT(ms, c.belowMs) << c.what;
+    }
+}
+
+TEST_F(ReplyWait, CancelLeavesTheMessageQueued)
+{
+    setReplyTimeoutForTesting(100);
+    later({{10, kCancel}, {20, kStatusReply}});
+    const auto [result, ms] = request();
+    EXPECT_EQ(result, 10001);
+    EXPECT_LT(ms, 100);
+    EXPECT_EQ(currentReceiveModule()->count(), 1u);
+    // The flag stays: the next request is cancelled too.
+    EXPECT_EQ(request().first, 10001);
+}
+
+TEST_F(ReplyWait, CancelNoticeAloneEndsTheRequestAfterItsWaits)
+{
+    setReplyTimeoutForTesting(50);
+    later({{10, kCancel}});
+    const auto [result, ms] = request();
+    EXPECT_EQ(result, 10001);
+    EXPECT_GE(ms, 100);
+}
+
+// The start time-out as it ships: a silent instrument fails a request after
+// a little over ten seconds.
+TEST_F(ReplyWait, StartTimeOutGivesUpAfterTwoWaits)
+{
+    ASSERT_EQ(transferChannel().replyTimeoutMs, 5000u);
+    const auto [result, ms] = request();
+    EXPECT_EQ(result, 10002);
+    EXPECT_GE(ms, 10000);
+    EXPECT_LT(ms, 10500);
+}
+
+} // namespace
+} // namespace tess::test
