@@ -1,0 +1,27 @@
+// Undo and redo of the top bar; they reach the window's Edit menu actions
+// through the shortcut distributor, so they always look enabled.
+import QtQuick
+import QtQuick.Controls
+import "../../parts"
+
+Row {
+    spacing: 4
+    Button {
+        objectName: "undoButton"
+        width: 36
+        height: Theme.controlHeight
+        text: "↶"
+        Accessible.name: "Undo"
+        focusPolicy: Qt.TabFocus
+        onClicked: shortCutDistributor.controlZ()
+    }
+    Button {
+        objectName: "redoButton"
+        width: 36
+        height: Theme.controlHeight
+        text: "↷"
+        Accessible.name: "Redo"
+        focusPolicy: Qt.TabFocus
+        onClicked: shortCutDistributor.controlShiftZ()
+    }
+}

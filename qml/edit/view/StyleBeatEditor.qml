@@ -1,0 +1,115 @@
+// The "Style Beat Editor" popup: the meter of the whole style ("All") or of
+// single sections. Opening it loads the lists; OK hands them to the section
+// editor as one undo step.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../parts"
+
+Popup {
+    id: root
+    width: 360
+    height: 260
+    modal: true
+    focus: true
+
+    // The chooser's rows and the section kinds they stand for.
+    readonly property var sectionNames: ["Intro I", "Intro II", "Intro III", "Main A", "Main B", "Main C",
+        "Main D", "Fill A", "Fill B", "Fill C", "Fill D", "Break", "Ending I", "Ending II", "Ending III", "Common"]
+    readonly property var sectionKinds: [8, 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 17, 12, 13, 14, 20]
+    readonly property var denominators: [2, 4, 8, 16]
+    readonly property bool fourMainMode: typeof screenArrangement !== "undefined" && screenArrangement.variMode === 1
+    property int kind: 20
+
+    onAboutToShow: {
+        styleBeatEditorViewModel.loadState()
+        kind = styleBeatEditorViewModel.selectedSectionId
+    }
+
+    // Marks the chosen entry valid; the half it lacks comes from the song's entry.
+    function setMeter(numerator, denominator) {
+        const numer = styleBeatEditorViewModel.timeSigNumerList
+        const denom = styleBeatEditorViewModel.timeSigDenomList
+        const valid = styleBeatEditorViewModel.sectionValidity
+        if (!valid[kind]) {
+            valid[kind] = true
+            numer[kind] = numer[20]
+            denom[kind] = denom[20]
+        }
+        if (numerator > 0)
+            numer[kind] = numerator
+        if (denominator > 0)
+            denom[kind] = denominator
+        styleBeatEditorViewModel.sectionValidity = valid
+        styleBeatEditorViewModel.timeSigNumerList = numer
+        styleBeatEditorViewModel.timeSigDenomList = denom
+    }
+
+    background: Rectangle { color: Theme.bg1; border.color: Theme.line; radius: Theme.cardRadius }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        Label { text: "Style Beat Editor"; color: Theme.text; font.pixelSize: Theme.titleSize; font.bold: true }
+
+        Switch {
+            id: allSwitch
+            objectName: "allSwitch"
+            visible: root.fourMainMode
+            text: checked ? "All" : "Section"
+            checked: styleBeatEditorViewModel.isAllSection
+            onToggled: styleBeatEditorViewModel.isAllSection = checked
+        }
+
+        ComboBox {
+            id: sectionChooser
+            objectName: "sectionChooser"
+            Layout.fillWidth: true
+            enabled: !styleBeatEditorViewModel.isAllSection
+            model: root.sectionNames
+            currentIndex: root.sectionKinds.indexOf(root.kind)
+            onActivated: index => {
+                root.kind = root.sectionKinds[index]
+                root.setMeter(0, 0)
+            }
+        }
+
+        RowLayout {
+            SpinBox {
+                id: numerator
+                objectName: "numerator"
+                from: 1
+                to: 32
+                value: styleBeatEditorViewModel.timeSigNumerList.length > root.kind
+                       ? Math.max(1, styleBeatEditorViewModel.timeSigNumerList[root.kind]) : 4
+                onValueModified: root.setMeter(value, 0)
+            }
+            Label { text: "/"; color: Theme.text }
+            ComboBox {
+                id: denominator
+                objectName: "denominator"
+                model: root.denominators
+                currentIndex: styleBeatEditorViewModel.timeSigDenomList.length > root.kind
+                              ? root.denominators.indexOf(styleBeatEditorViewModel.timeSigDenomList[root.kind]) : 1
+                onActivated: index => root.setMeter(0, root.denominators[index])
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Button { text: "Cancel"; onClicked: root.close() }
+            Button {
+                objectName: "okButton"
+                text: "OK"
+                highlighted: true
+                onClicked: {
+                    root.close()
+                    if (!styleBeatEditorViewModel.isAllSection)
+                        styleBeatEditorViewModel.selectedSectionId = root.kind
+                    styleBeatEditorViewModel.applyToSection()
+                }
+            }
+        }
+    }
+}
