@@ -42,6 +42,11 @@ Rectangle {
                 text: Names.panelNames[index]
                 checkable: true
                 checked: root.chosenKind === modelData
+                // The checked kind on an accent face; the others on the control colour.
+                palette.button: checked ? Theme.accent : Theme.control
+                palette.buttonText: checked ? Theme.textOnAccent : Theme.text
+                palette.mid: Theme.accent
+                palette.dark: Theme.accent
                 onClicked: root.chosenKind = modelData
             }
         }
@@ -54,13 +59,16 @@ Rectangle {
         spacing: 8
         Button {
             text: "Cancel"
+            palette.button: Theme.control
+            palette.buttonText: Theme.text
             onClicked: screenArrangement.setctionSelectPanelVisible = false
         }
         Button {
             objectName: "sectionPanelOk"
             text: "OK"
-            highlighted: true
             enabled: root.chosenKind >= 0
+            palette.button: Theme.accent
+            palette.buttonText: Theme.textOnAccent
             onClicked: {
                 const k = root.chosenKind
                 sectionEditor.beginEdit(2, k)

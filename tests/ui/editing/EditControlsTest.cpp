@@ -11,6 +11,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QtQuickTest>
 
 namespace tess::test {
@@ -134,6 +136,31 @@ TEST(EditControls, EveryControlLoadsWithoutAWarningOverTheRealModels)
         QCoreApplication::processEvents();
         EXPECT_TRUE(warnings.isEmpty()) << control << ": " << warnings.join('\n').toStdString();
     }
+}
+
+// The section panel as the user sees it, saved next to the test program for
+// review (the screen tests run this under Xvfb as well).
+TEST(EditControls, SectionPanelRenders)
+{
+    RecordingSeams seams;
+    EditPageModels models(analysedCore());
+    ASSERT_TRUE(models.core);
+    CallLog log;
+    QQuickView view;
+    models.publish(view.rootContext());
+    view.rootContext()->setContextProperty(QStringLiteral("sectionEditor"), &log);
+    models.arrangement.setProperty("setctionSelectPanelVisible", true);
+    view.setSource(QUrl(QStringLiteral("qrc:/qml/edit/parts/SectionPanel.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.rootObject()->setProperty("chosenKind", 0); // Main A chosen
+    view.show();
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    ASSERT_EQ(image.size(), QSize(360, 320));
+    EXPECT_TRUE(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("section_panel.png"))));
+    // The card's own colour inside its border, and a lighter button face.
+    EXPECT_EQ(image.pixelColor(8, 300), QColor(QStringLiteral("#1e2024")));
+    EXPECT_NE(image.pixelColor(60, 60), QColor(QStringLiteral("#1e2024")));
 }
 
 class QuickSetup : public QObject {
