@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,14 @@ public:
     int resets = 0;
     std::vector<std::array<int, 5>> mixerEdits;
     PlayerEnableState& enableState() override { return state; }
+    std::function<void()> onStop; // runs inside stopStylePlay
     void resetStylePlay() override { ++resets; }
-    void stopStylePlay() override { ++stops; }
+    void stopStylePlay() override
+    {
+        ++stops;
+        if (onStop)
+            onStop();
+    }
     void slotEditFromStyleMixerToStylePlay(char part, char kind, char a, char b, char c) override
     {
         mixerEdits.push_back({part, kind, static_cast<uint8_t>(a), b, c});
