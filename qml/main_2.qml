@@ -1,6 +1,7 @@
 import QtQuick
 import "parts"
 import "misc"
+import "easy/view"
 
 // The window's one page. The program calls the dialog functions below and
 // connects the root signals; "sideMenu" stays outside every Loader so the
@@ -44,6 +45,38 @@ Rectangle {
     color: Theme.bg0
     Component.onCompleted: Theme.light = lightScheme
     onLightSchemeChanged: Theme.light = lightScheme
+
+    // Easy screen: a 640x640 canvas scaled to the window. Page 0 counts as 1.
+    Item {
+        id: easyCanvas
+        objectName: "easyCanvas"
+        width: 640
+        height: 640
+        visible: screenArrangement.ftMode === 0
+        scale: screenArrangement.easyScale
+        transformOrigin: Item.TopLeft
+
+        ImportPage {
+            visible: screenArrangement.easyPageNo <= 1
+            onOpenSongClicked: shortCutDistributor.controlShiftO()
+            onOpenProjectClicked: shortCutDistributor.controlO()
+        }
+        ProgressPage {
+            visible: screenArrangement.easyPageNo === 2
+            current: progressInfo.curProgress
+            maximum: progressInfo.maxProgress
+        }
+    }
+
+    DropLayer {
+        anchors.fill: parent
+        active: screenArrangement.uiStatus === 0
+        onFilesAccepted: urls => {
+            screenArrangement.easyPageNo = 2
+            mainview.acceptFiles(urls)
+        }
+        onFilesRefused: urls => mainview.refuseFiles(urls)
+    }
 
     SideMenu {
         id: sideMenu

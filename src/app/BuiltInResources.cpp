@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QResource>
 #include <QtGlobal>
 
@@ -11,6 +12,10 @@
 static void initCollections()
 {
     Q_INIT_RESOURCE(qml);
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(img);
+    Q_INIT_RESOURCE(buttons);
+    Q_INIT_RESOURCE(fonts);
 }
 
 namespace tess {
@@ -19,6 +24,16 @@ void registerBuiltInResources()
 {
     static const bool done = [] {
         initCollections();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+void loadEmbeddedFonts()
+{
+    static const bool done = [] {
+        for (const QString& face : QDir(QStringLiteral(":/font/MPlus")).entryList(QDir::Files))
+            QFontDatabase::addApplicationFont(QStringLiteral(":/font/MPlus/") + face);
         return true;
     }();
     Q_UNUSED(done);

@@ -9,6 +9,9 @@ namespace tess {
 // Makes the collections linked into the program reachable under ":/";
 // idempotent.
 void registerBuiltInResources();
+// The pages' typefaces, embedded so every machine draws the same; needs the
+// application object. Idempotent.
+void loadEmbeddedFonts();
 
 // Registers the wave-table resource file (":/voice/SorrelData.tbl"); false
 // when it is missing, and the synthesizer then counts as absent.

@@ -10,7 +10,12 @@ bool DropAcceptApplication::event(QEvent* event)
 {
     if (event->type() != QEvent::FileOpen)
         return QApplication::event(event);
-    if (QWidget* window = m_mainWindow.data())
+    return forwardFileOpen(event, m_mainWindow.data());
+}
+
+bool DropAcceptApplication::forwardFileOpen(QEvent* event, QWidget* window)
+{
+    if (window)
         QCoreApplication::postEvent(window, event->clone(), Qt::NormalEventPriority);
     return true; // handled, forwarded or not
 }

@@ -15,6 +15,10 @@ public:
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
     QWidget* mainWindow() const { return m_mainWindow.data(); }
 
+    // A copy of a file-open event goes to the window when there is one;
+    // either way the event counts as handled.
+    static bool forwardFileOpen(QEvent* event, QWidget* window);
+
 protected:
     bool event(QEvent* event) override;
 

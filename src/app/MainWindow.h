@@ -1,18 +1,372 @@
 #pragma once
-// The program's one top-level window: the Widgets menu bar over the page
-// "qrc:/qml/main_2.qml" in a Qt Quick view.
+// The program's one top-level window: the Widgets menu bar (and the hidden
+// developer widgets) over the page "qrc:/qml/main_2.qml" in a Qt Quick view.
+// Its constructor is the start-up, its destructor the shut-down. The
+// window's work is split by concern over MainWindow*.cpp files; the command
+// layer adds its own files.
+#include <QActionGroup>
+#include <QDateTime>
+#include <QMimeData>
+#include <QModelIndex>
 #include <QMainWindow>
-#include <QQuickWidget>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QStringList>
+#include <QUndoStack>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/AppPreference.h"
+#include "app/MainWindowViews.h"
+#include "app/ShortCutReceiver.h"
+#include "app/ui/Ui_MainWindow.h"
+#include "devices/midi/ActiveNoteTable.h"
+#include "editing/SectionEditor.h"
+#include "editing/modelModeEditor.h"
+#include "viewmodels/AreaSelectorViewModel.h"
+#include "viewmodels/MarkerViewModel.h"
+#include "viewmodels/PartPanelViewModel.h"
+#include "viewmodels/PianoRollViewModel.h"
+#include "viewmodels/PlayerController.h"
+#include "viewmodels/PlayerHost.h"
+#include "viewmodels/PositionConverter.h"
+#include "viewmodels/ProgressInfo.h"
+#include "viewmodels/ScreenArrangement.h"
+#include "viewmodels/SectionLabelViewModel.h"
+#include "viewmodels/SectionPlayInfo.h"
+#include "viewmodels/SectionViewModel.h"
+#include "viewmodels/StyleBeatEditorViewModel.h"
+#include "viewmodels/UpdateNotificationDialogModel.h"
+
+class QQmlContext;
 
 namespace tess {
 
-class MainWindow : public QMainWindow {
+class MidiDeviceWindow;
+class VelbrookCore;
+
+// The per-track record exchanged with the developer track dialog.
+struct tTrkCfgPrm {
+    uint8_t flag = 0;
+    uint8_t attribute = 0;
+    int quantize = 4;
+    uint8_t valueA = 1;
+    uint8_t valueB = 1;
+};
+void initTrkCfgPrmTable(tTrkCfgPrm* table); // 16 records
+
+class MainWindow : public QMainWindow,
+                   public Ui_MainWindow,
+                   public ScreenArrangement::Notification,
+                   public PlayerHost {
     Q_OBJECT
 public:
     MainWindow();
     ~MainWindow() override;
 
-    QQuickWidget* quickWidget = nullptr;
+    // The one window; null outside its lifetime. Plain callbacks and engine
+    // hooks do nothing while it is null.
+    static MainWindow* instance();
+
+    // Start-up pieces, in the order the constructor runs them.
+    void initUserId();
+    void initQmlView(const QUrl& url);
+    void initDetailEditWindows();
+    void initDeviceWindow(QObject* rootObject, QObject* rootItem);
+    void initWidgetsUi();
+    void hideDeveloperWidgets();
+    void initModelMode();
+
+    static QObject* findQmlObject(QObject* item, const QString& name);
+
+    // Geometry.
+    void fitAllWindowToPrimaryDisplay(const QRect& rect);
+    void loadWindowGeometry();
+    void fitMainWindowGeometryToDescTop();
+    void fitQuickWidgetGeometry();
+    void updateMainGeometry(const QRect& rect) { m_desktop = rect; }
+    void calcMaxWindowSize();
+    void updateWindowSizeLimits();
+    void saveWindowPosition(int x, int y);
+
+    // Small operations the commands use.
+    void showAnalysisProgress(int kind);
+    void hideAnalysisProgress();
+    void setPlayPositionToViews(uint32_t tick);
+    bool checkPathLength(const QString& path);
+    // Opens dropped, command-line and file-open URLs (origin 0: drops and
+    // file-open events, 1: the menu).
+    void processOpenFiles(int origin, const QList<QUrl>& urls);
+
+    // Channel and part enables of the developer controls and the sequencer.
+    void setMuteRadio(int channel, bool enabled, bool saved);
+    void setPartEnableButton(int part, bool enabled, bool saved);
+
+    // ScreenArrangement::Notification
+    void uiStatusChanged(int uiStatus) override;
+
+    // PlayerHost: the enable flags live in the window.
+    PlayerEnableState& enableState() override { return m_enableState; }
+    void resetStylePlay() override;
+    void slotEditFromStyleMixerToStylePlay(char part, char kind, char value1, char value2, char value3) override;
+    void setPartEnableButton(int part, bool on) override;
+
+    // Read-outs for the tests and the command layer.
+    QUndoStack* undoStack() { return m_undoStack; }
+    ScreenArrangement* screenArrangement() { return &m_screenArrangement; }
+    SectionPlayInfo* sectionPlayInfo() { return &m_sectionPlayInfo; }
+    ProgressInfo* progressInfo() { return &m_progressInfo; }
+    AppPreference* appPreference() { return &m_appPreference; }
+    MarkerViewModel* markerViewModel() { return &m_markerViewModel; }
+    const QStringList& publishedContextProperties() const { return m_published; }
+    const QStringList& pendingOpenFiles() const { return m_filesToOpen; }
+    QDateTime fileOpenDeadline() const { return m_fileOpenDeadline; }
+    QRect desktopRect() const { return m_desktop; }
+    bool channelEnabled(int channel) const { return m_enableState.sequenceChEnabled[static_cast<size_t>(channel)]; }
+    bool stylePartEnabled(int part) const { return m_enableState.stylePartEnabled[static_cast<size_t>(part - 8)]; }
+    PlayerController* playerController() { return &m_playerController; }
+    MidiDeviceWindow* midiDeviceWindow() const { return m_midiDeviceWindow.get(); }
+    QObject* sideMenu() const { return m_sideMenu.data(); }
+    // How long the destructor waits for each sequencer to stop.
+    static constexpr int kStopWaitMs = 2000;
+
+    // Seams for the tests: whether a song is loading or playing.
+    bool songLoading = false;
+
+signals:
+    void siganalLocation(const unsigned long tick);
+    void signalStop(const int reason);
+    void signalStylePlay(unsigned char state);
+    void signalSetStyleSectionReserve(unsigned char playing, unsigned char next);
+    void signalsChangeIndicate_SecCandi(const int a, const int b, const bool on);
+    // Opened files go to the command layer, one request per drop.
+    void signalOpenFiles(int origin, const QList<QUrl>& urls);
+
+public slots:
+    void midiSetup();
+    void toggleSmfPlayFromKey();
+    void toggleSectionPlayFromKey();
+    void slotFitForFtMode();
+    void slotScreenVirtualGeometryChanged();
+    void slotScreenChanged(QScreen* screen);
+    void slotFileURLs(QVariant urls);
+    void slotRefuseFileURLs(QVariant urls);
+    void slotUpdateEditMenu();
+
+    // The commands the form, the page and the sequencer reach by signature;
+    // the command layer gives them their bodies.
+    void onActionOpenSMF();
+    void releasedBtnExportSTY();
+    void onActionSaveStyAsSff1_0();
+    void onActionOpenXmlZlibProject();
+    void onActionSaveXmlZlibProject();
+    void onActionExportMarkerTemplate();
+    void onActionOpenXmlProject();
+    void onActionSaveXmlProject();
+    void onActionOpenProject();
+    void onActionSaveProject();
+    void onActionDebugExportSMF();
+    void onActionDebugExportSmfQnt();
+    void onActionDebugReloadQML();
+    void onActionDebugExportAuditionSty();
+    void slotUndo();
+    void slotRedo();
+    void slotOpenDetailEditWindow();
+    void onActionImportVoiceList();
+    void onActionDevelopInfo();
+    void onActionDevelopInfoRhythmAna();
+    void onActionDevelopInfoSectionEstimation();
+    void onActionDevelopInfoLabelAnalysis();
+    void onActionBulkDevelopInfo();
+    void onActionBulkCompareLidwenExport();
+    void onActionResetStyleVolumeAll();
+    void onActionResetStyleVolumeRhy1();
+    void onActionResetStyleVolumeRhy2();
+    void onActionResetStyleVolumeBass();
+    void onActionResetStyleVolumeChd1();
+    void onActionResetStyleVolumeChd2();
+    void onActionResetStyleVolumePad();
+    void onActionResetStyleVolumePhr1();
+    void onActionResetStyleVolumePhr2();
+    void onActionHoxleyMode();
+    void onActionLidwenMode();
+    void onActionOpenManual();
+    void onActionOpenPrivacyStatement();
+    void about();
+    void releasedBtnAnalyze();
+    void clickedViewChkTrk(QModelIndex index);
+    void releasedBtnSetAllTrk();
+    void releasedBtnClrAllTrk();
+    void releasedBtnExportSEQ();
+    void releasedBtnImportSEQ();
+    void releasedBtnMixer();
+    void releasedBtnCfgSys();
+    void releasedBtnChConv();
+    void releasedBtnPanic();
+    void releasedBtnRewindSmfPlay();
+    void releasedBtnBarBackSmfPlay();
+    void releasedBtnBarFwrdSmfPlay();
+    void toggledBtnPlaySmf(bool on);
+    void toggledBtnAutoScroll(bool on);
+    void toggledBtnSecPlay(bool on);
+    void toggledBtnSecPlayMA(bool on);
+    void toggledBtnSecPlayMB(bool on);
+    void toggledBtnSecPlayMC(bool on);
+    void toggledBtnSecPlayMD(bool on);
+    void toggledBtnSecPlayFAA(bool on);
+    void toggledBtnSecPlayFBB(bool on);
+    void toggledBtnSecPlayFCC(bool on);
+    void toggledBtnSecPlayFDD(bool on);
+    void toggledBtnSecPlayFBA(bool on);
+    void toggledBtnSecPlayIA(bool on);
+    void toggledBtnSecPlayIB(bool on);
+    void toggledBtnSecPlayIC(bool on);
+    void toggledBtnSecPlayEA(bool on);
+    void toggledBtnSecPlayEB(bool on);
+    void toggledBtnSecPlayEC(bool on);
+    void toggledBtnChordPalette(bool on);
+    void toggledBtnOnBass(bool on);
+    void toggledBtnSecPlayEnableMainDrum(bool on);
+    void toggledBtnSecPlayEnableAddDrum(bool on);
+    void toggledBtnSecPlayEnableBass(bool on);
+    void toggledBtnSecPlayEnableC1(bool on);
+    void toggledBtnSecPlayEnableC2(bool on);
+    void toggledBtnSecPlayEnablePad(bool on);
+    void toggledBtnSecPlayEnableP1(bool on);
+    void toggledBtnSecPlayEnableP2(bool on);
+    void toggledRdoMute01(bool on);
+    void toggledRdoMute02(bool on);
+    void toggledRdoMute03(bool on);
+    void toggledRdoMute04(bool on);
+    void toggledRdoMute05(bool on);
+    void toggledRdoMute06(bool on);
+    void toggledRdoMute07(bool on);
+    void toggledRdoMute08(bool on);
+    void toggledRdoMute09(bool on);
+    void toggledRdoMute10(bool on);
+    void toggledRdoMute11(bool on);
+    void toggledRdoMute12(bool on);
+    void toggledRdoMute13(bool on);
+    void toggledRdoMute14(bool on);
+    void toggledRdoMute15(bool on);
+    void toggledRdoMute16(bool on);
+    void toggledChkVariableMeter(bool on);
+    void releasedRadioResetTempo();
+    void clearBuf();
+    void currentIndexChangedCmbSeqMode(int index);
+    void currentIndexChangedCmbSec(int index);
+    void checkedFixTempo(bool on);
+    void slotForQmlTransportEvent(QString command);
+    void slotSectionChange(int section, int option);
+    void slotZoomChanged(int zoom);
+    void updateActionModelMode(int mode);
+    void toggleQML();
+    void slotUpdateChord();
+    void slotOnClickedOnBassButton();
+    void slotStartReanalyze();
+    void slotFinishReanalyze();
+    void onLocation(const unsigned long tick);
+    void onStop(const int reason);
+    void onStylePlay(unsigned char state);
+    void onSetStyleSectionReserve(unsigned char playing, unsigned char next);
+    void onChangeMidiInDeviceNo(const std::vector<int>& devices);
+    void onChangeMidiOutDeviceNo(int device);
+    void onChangeAudioOutDevice(QString name);
+    void setFile1Path(const QMimeData* data);
+    void receiveFile1DoubleClicked();
+    void updateRecentFileMenu();
+    void stopStylePlay() override;
+    bool saveXmlZlibProject();
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    void publish(QQmlContext* context, const QString& name, QObject* object);
+    void applyMarkerDisplayIndex();
+    void stopPlayersForShutdown();
+    bool askSaveBeforeQuit();
+
+    VelbrookCore* m_core; // the process-wide core, not owned
+    PlayerEnableState m_enableState;
+    MainWindowViews m_views;
+    QUndoStack* m_undoStack; // parent: the window
+
+    // View-models by value; construction order is the declaration order.
+    PositionConverter m_positionConverter;
+    SectionViewModel m_sectionViewModel;
+    SectionPlayInfo m_sectionPlayInfo;
+    ProgressInfo m_progressInfo;
+    PianoRollViewModel m_pianoRollViewModel;
+    TrackInfoViewModel m_trackInfoViewModel;
+    AreaSelectorViewModel m_areaSelectorViewModel;
+    SectionEditor m_sectionEditor;
+    modelModeEditor m_modelModeEditor;
+    ScreenArrangement m_screenArrangement;
+    SectionLabelViewModel m_sectionLabelViewModel;
+    PartPanelViewModel m_partPanelViewModel;
+    PlayerController m_playerController;
+    StyleBeatEditorViewModel m_styleBeatEditorViewModel;
+    AppPreference m_appPreference;
+    ShortCutReceiver m_shortCutReceiver;
+    ShortCutConnector m_shortCutConnector;
+    UpdateNotificationDialogModel m_updateNotificationDialogModel;
+    MarkerViewModel m_markerViewModel;
+
+    QStringList m_filesToOpen; // opened on the first timer tick
+    QDateTime m_fileOpenDeadline;
+    QStandardItemModel m_smfInfoModel;
+    QStandardItemModel m_sectionInfoModel;
+
+    // Audition state.
+    uint8_t m_seqModeChanged = 1;
+    uint8_t m_playerState = 0;
+    uint8_t m_auditionStyleDirty = 1;
+    int m_currentSection = 0;
+
+    uint8_t m_seqMode = 0;
+    uint8_t m_gmOnSeen = 0;
+    uint8_t m_xgOnSeen = 0;
+    ActiveNoteTable m_midiInNoteTable;
+    ActiveNoteTable m_engineNoteTable;
+    uint8_t m_stylePlaying = 0;
+    uint32_t m_styleStartTick = 0;
+    std::array<uint8_t, 4> m_chordBytes{0, 0, 127, 127};
+
+    bool m_shiftHeld = false;
+    bool m_controlHeld = false;
+    uint8_t m_uiUpdateGuard = 1;
+    int m_timerId = 0;
+    bool m_firstTick = true;
+
+    std::shared_ptr<MidiDeviceWindow> m_midiDeviceWindow;
+    QActionGroup* m_modelModeGroup = nullptr;
+    QStringList m_recentFiles;
+    bool m_firstShow = true;
+
+    // Saved place and widths; only the user's moves and resizes change them.
+    struct SavedGeometry {
+        int x = 0;
+        int y = 0;
+        int easyWidth = 640;
+        int editWidth = 1600;
+    };
+    SavedGeometry m_geometry;
+    QRect m_desktop;
+    QPoint m_firstScreenTopLeft;
+    int m_titlebarHeight = 30;
+    QPointer<QObject> m_sideMenu;
+    QStringList m_published;
 };
 
 } // namespace tess

@@ -1,0 +1,506 @@
+// The commands the window connects by signature. The command layer fills
+// them in (and moves each to its own file); until then they do nothing.
+#include "app/MainWindow.h"
+
+namespace tess {
+
+void MainWindow::onActionOpenSMF()
+{
+}
+
+void MainWindow::releasedBtnExportSTY()
+{
+}
+
+void MainWindow::onActionSaveStyAsSff1_0()
+{
+}
+
+void MainWindow::onActionOpenXmlZlibProject()
+{
+}
+
+void MainWindow::onActionSaveXmlZlibProject()
+{
+}
+
+void MainWindow::onActionExportMarkerTemplate()
+{
+}
+
+void MainWindow::onActionOpenXmlProject()
+{
+}
+
+void MainWindow::onActionSaveXmlProject()
+{
+}
+
+void MainWindow::onActionOpenProject()
+{
+}
+
+void MainWindow::onActionSaveProject()
+{
+}
+
+void MainWindow::onActionDebugExportSMF()
+{
+}
+
+void MainWindow::onActionDebugExportSmfQnt()
+{
+}
+
+// Stays without effect: the action is removed from its menu and disabled,
+// so no page can be loaded from a path in the settings file.
+void MainWindow::onActionDebugReloadQML()
+{
+}
+
+void MainWindow::onActionDebugExportAuditionSty()
+{
+}
+
+void MainWindow::slotUndo()
+{
+}
+
+void MainWindow::slotRedo()
+{
+}
+
+void MainWindow::slotOpenDetailEditWindow()
+{
+}
+
+void MainWindow::onActionImportVoiceList()
+{
+}
+
+void MainWindow::onActionDevelopInfo()
+{
+}
+
+void MainWindow::onActionDevelopInfoRhythmAna()
+{
+}
+
+void MainWindow::onActionDevelopInfoSectionEstimation()
+{
+}
+
+void MainWindow::onActionDevelopInfoLabelAnalysis()
+{
+}
+
+void MainWindow::onActionBulkDevelopInfo()
+{
+}
+
+void MainWindow::onActionBulkCompareLidwenExport()
+{
+}
+
+void MainWindow::onActionResetStyleVolumeAll()
+{
+}
+
+void MainWindow::onActionResetStyleVolumeRhy1()
+{
+}
+
+void MainWindow::onActionResetStyleVolumeRhy2()
+{
+}
+
+void MainWindow::onActionResetStyleVolumeBass()
+{
+}
+
+void MainWindow::onActionResetStyleVolumeChd1()
+{
+}
+
+void MainWindow::onActionResetStyleVolumeChd2()
+{
+}
+
+void MainWindow::onActionResetStyleVolumePad()
+{
+}
+
+void MainWindow::onActionResetStyleVolumePhr1()
+{
+}
+
+void MainWindow::onActionResetStyleVolumePhr2()
+{
+}
+
+void MainWindow::onActionHoxleyMode()
+{
+}
+
+void MainWindow::onActionLidwenMode()
+{
+}
+
+void MainWindow::onActionOpenManual()
+{
+}
+
+void MainWindow::onActionOpenPrivacyStatement()
+{
+}
+
+void MainWindow::about()
+{
+}
+
+void MainWindow::releasedBtnAnalyze()
+{
+}
+
+void MainWindow::clickedViewChkTrk(QModelIndex)
+{
+}
+
+void MainWindow::releasedBtnSetAllTrk()
+{
+}
+
+void MainWindow::releasedBtnClrAllTrk()
+{
+}
+
+void MainWindow::releasedBtnExportSEQ()
+{
+}
+
+void MainWindow::releasedBtnImportSEQ()
+{
+}
+
+void MainWindow::releasedBtnMixer()
+{
+}
+
+void MainWindow::releasedBtnCfgSys()
+{
+}
+
+void MainWindow::releasedBtnChConv()
+{
+}
+
+void MainWindow::releasedBtnPanic()
+{
+}
+
+void MainWindow::releasedBtnRewindSmfPlay()
+{
+}
+
+void MainWindow::releasedBtnBarBackSmfPlay()
+{
+}
+
+void MainWindow::releasedBtnBarFwrdSmfPlay()
+{
+}
+
+void MainWindow::toggledBtnPlaySmf(bool)
+{
+}
+
+void MainWindow::toggledBtnAutoScroll(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlay(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayMA(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayMB(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayMC(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayMD(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayFAA(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayFBB(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayFCC(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayFDD(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayFBA(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayIA(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayIB(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayIC(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEA(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEB(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEC(bool)
+{
+}
+
+void MainWindow::toggledBtnChordPalette(bool)
+{
+}
+
+void MainWindow::toggledBtnOnBass(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableMainDrum(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableAddDrum(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableBass(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableC1(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableC2(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnablePad(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableP1(bool)
+{
+}
+
+void MainWindow::toggledBtnSecPlayEnableP2(bool)
+{
+}
+
+void MainWindow::toggledRdoMute01(bool)
+{
+}
+
+void MainWindow::toggledRdoMute02(bool)
+{
+}
+
+void MainWindow::toggledRdoMute03(bool)
+{
+}
+
+void MainWindow::toggledRdoMute04(bool)
+{
+}
+
+void MainWindow::toggledRdoMute05(bool)
+{
+}
+
+void MainWindow::toggledRdoMute06(bool)
+{
+}
+
+void MainWindow::toggledRdoMute07(bool)
+{
+}
+
+void MainWindow::toggledRdoMute08(bool)
+{
+}
+
+void MainWindow::toggledRdoMute09(bool)
+{
+}
+
+void MainWindow::toggledRdoMute10(bool)
+{
+}
+
+void MainWindow::toggledRdoMute11(bool)
+{
+}
+
+void MainWindow::toggledRdoMute12(bool)
+{
+}
+
+void MainWindow::toggledRdoMute13(bool)
+{
+}
+
+void MainWindow::toggledRdoMute14(bool)
+{
+}
+
+void MainWindow::toggledRdoMute15(bool)
+{
+}
+
+void MainWindow::toggledRdoMute16(bool)
+{
+}
+
+void MainWindow::toggledChkVariableMeter(bool)
+{
+}
+
+void MainWindow::releasedRadioResetTempo()
+{
+}
+
+void MainWindow::clearBuf()
+{
+}
+
+void MainWindow::currentIndexChangedCmbSeqMode(int)
+{
+}
+
+void MainWindow::currentIndexChangedCmbSec(int)
+{
+}
+
+void MainWindow::checkedFixTempo(bool)
+{
+}
+
+void MainWindow::slotForQmlTransportEvent(QString)
+{
+}
+
+void MainWindow::slotSectionChange(int, int)
+{
+}
+
+void MainWindow::slotZoomChanged(int)
+{
+}
+
+void MainWindow::updateActionModelMode(int)
+{
+}
+
+void MainWindow::toggleQML()
+{
+}
+
+void MainWindow::slotUpdateChord()
+{
+}
+
+void MainWindow::slotOnClickedOnBassButton()
+{
+}
+
+void MainWindow::slotStartReanalyze()
+{
+}
+
+void MainWindow::slotFinishReanalyze()
+{
+}
+
+void MainWindow::onLocation(const unsigned long)
+{
+}
+
+void MainWindow::onStop(const int)
+{
+}
+
+void MainWindow::onStylePlay(unsigned char)
+{
+}
+
+void MainWindow::onSetStyleSectionReserve(unsigned char, unsigned char)
+{
+}
+
+void MainWindow::onChangeMidiInDeviceNo(const std::vector<int>&)
+{
+}
+
+void MainWindow::onChangeMidiOutDeviceNo(int)
+{
+}
+
+void MainWindow::onChangeAudioOutDevice(QString)
+{
+}
+
+void MainWindow::setFile1Path(const QMimeData*)
+{
+}
+
+void MainWindow::receiveFile1DoubleClicked()
+{
+}
+
+void MainWindow::updateRecentFileMenu()
+{
+}
+
+void MainWindow::stopStylePlay()
+{
+}
+
+void MainWindow::resetStylePlay()
+{
+}
+
+void MainWindow::slotEditFromStyleMixerToStylePlay(char, char, char, char, char)
+{
+}
+
+bool MainWindow::saveXmlZlibProject()
+{
+    return false;
+}
+
+} // namespace tess

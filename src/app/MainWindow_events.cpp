@@ -1,0 +1,165 @@
+// The window's events: file-open events from the desktop, the transport
+// keys, the first timer tick; and small operations of the commands.
+#include <QFileOpenEvent>
+#include <QKeyEvent>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include "app/MainWindow.h"
+#include "app/QMLDialog.h"
+#include "devices/sequencer/MidiMngrApi.h"
+#include "engine/VelbrookCore.h"
+
+namespace tess {
+
+void initTrkCfgPrmTable(tTrkCfgPrm* table)
+{
+    for (int i = 0; i < 16; ++i)
+        table[i] = tTrkCfgPrm{};
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::FileOpen) {
+        // Honoured only in the first half second and while nothing loads.
+        if (!songLoading && QDateTime::currentDateTime() < m_fileOpenDeadline) {
+            const auto* open = static_cast<QFileOpenEvent*>(e);
+            processOpenFiles(0, {QUrl::fromLocalFile(open->file())});
+            return true;
+        }
+        return QMainWindow::event(e);
+    }
+    if (e->type() == QEvent::KeyPress) {
+        actionUndo->setEnabled(m_undoStack->canUndo());
+        actionRedo->setEnabled(m_undoStack->canRedo());
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (m_screenArrangement.uiStatus() != 0 || !m_core->isSmfLoaded())
+        return;
+    if (e->key() == Qt::Key_Shift)
+        m_shiftHeld = true;
+    if (e->key() == Qt::Key_Control)
+        m_controlHeld = true;
+    if (e->key() != Qt::Key_Space)
+        return;
+    if (e->modifiers() & Qt::ShiftModifier)
+        toggleSectionPlayFromKey();
+    else
+        toggleSmfPlayFromKey();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Shift)
+        m_shiftHeld = false;
+    if (e->key() == Qt::Key_Control)
+        m_controlHeld = false;
+}
+
+void MainWindow::toggleSectionPlayFromKey()
+{
+    if (m_sectionPlayInfo.isPlaying)
+        stopStylePlay();
+    else
+        slotSectionChange(m_sectionViewModel.selectedSectionId(), m_sectionPlayInfo.loopMode ? 1 : 0);
+}
+
+void MainWindow::toggleSmfPlayFromKey()
+{
+    const bool play = !midiMngrIsPlaying();
+    if (m_sectionPlayInfo.isPlaying) {
+        m_sectionPlayInfo.isPlaying = false;
+        emit m_sectionPlayInfo.isPlayingChanged();
+    }
+    toggledBtnPlaySmf(play);
+    m_playerController.setPlaying(play);
+}
+
+void MainWindow::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_timerId) {
+        QMainWindow::timerEvent(e);
+        return;
+    }
+    if (!m_firstTick)
+        return;
+    m_firstTick = false;
+    if (m_filesToOpen.isEmpty())
+        return;
+    QList<QUrl> urls;
+    for (const QString& path : std::as_const(m_filesToOpen))
+        urls.append(QUrl::fromLocalFile(path));
+    m_filesToOpen.clear();
+    processOpenFiles(0, urls);
+}
+
+void MainWindow::slotFileURLs(QVariant urls)
+{
+    QList<QUrl> list;
+    for (const QVariant& item : urls.toList())
+        list.append(item.toUrl());
+    processOpenFiles(0, list);
+}
+
+void MainWindow::slotRefuseFileURLs(QVariant urls)
+{
+    Q_UNUSED(urls);
+}
+
+void MainWindow::slotUpdateEditMenu()
+{
+    actionUndo->setEnabled(m_undoStack->canUndo());
+    actionRedo->setEnabled(m_undoStack->canRedo());
+}
+
+void MainWindow::uiStatusChanged(int uiStatus)
+{
+    Q_UNUSED(uiStatus);
+}
+
+void MainWindow::showAnalysisProgress(int kind)
+{
+    if (kind != 0 && kind != 2)
+        return;
+    if (m_screenArrangement.ftMode() == 1) {
+        m_screenArrangement.setShowEditViewProgress(true);
+        return;
+    }
+    m_screenArrangement.setEasyPageNo(2);
+    m_screenArrangement.setFtMode(0);
+}
+
+void MainWindow::hideAnalysisProgress()
+{
+    if (m_screenArrangement.ftMode() == 1)
+        m_screenArrangement.setShowEditViewProgress(false);
+    else
+        m_screenArrangement.setEasyPageNo(1);
+}
+
+void MainWindow::setPlayPositionToViews(uint32_t tick)
+{
+    // The developer views' controller joins here when it is built.
+    m_playerController.updateCurSeqPlayTime(tick);
+}
+
+bool MainWindow::checkPathLength(const QString& path)
+{
+    if (path.size() < 256)
+        return true;
+    (void)QMLDialog::ShowMessageDialog(
+        QMLDialog::kError, "Tessaline",
+        "File path is too long.\nSave the file in a higher folder or shorten the file name.", "OK", "OK");
+    return false;
+}
+
+void MainWindow::processOpenFiles(int origin, const QList<QUrl>& urls)
+{
+    emit signalOpenFiles(origin, urls);
+}
+
+} // namespace tess
