@@ -1,20 +1,5 @@
 #pragma once
-// A label of the developer views that reports a click with itself.
-#include <QLabel>
-#include <QMouseEvent>
+// The main window's form names the clickable label without the namespace.
+#include "devui/timeline/KvClickedLabel.h"
 
-class KvClickedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit KvClickedLabel(QWidget* parent = nullptr) : QLabel(parent) {}
-
-signals:
-    void clicked(KvClickedLabel* label);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        QLabel::mousePressEvent(event);
-        emit clicked(this);
-    }
-};
+using tess::KvClickedLabel;

@@ -1,9 +1,5 @@
 #pragma once
-// The developer views' box that scrolls its lanes together.
-#include <QWidget>
+// The main window's form names the time-line box without the namespace.
+#include "devui/timeline/KvSyncScrollBox.h"
 
-class KvSyncScrollBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit KvSyncScrollBox(QWidget* parent = nullptr) : QWidget(parent) {}
-};
+using tess::KvSyncScrollBox;
