@@ -1,6 +1,8 @@
 // The developer time line's costs: one track-lane paint of a dense 16-track
 // song (the lane repaints on every 100 ms position report), the manager's
 // rescale, and a 100-bar ruler paint.
+#include "app/ui/Ui_MainWindow.h"
+#include "devui/tables/mainUiCtrl.h"
 #include "devui/timeline/KvSyncScrollBox.h"
 #include "devui/timeline/RulerView.h"
 #include "devui/timeline/TrackView.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QMainWindow>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -139,6 +142,57 @@ void BM_RulerPaint100Bars(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RulerPaint100Bars)->Unit(benchmark::kMillisecond);
+
+// The developer surface over a 16-track song with 20 sections (every kind)
+// and 500 section candidates.
+struct Surface {
+    std::unique_ptr<VelbrookCore> core = std::make_unique<VelbrookCore>();
+    QMainWindow window;
+    Ui_MainWindow form;
+    std::unique_ptr<mainUiCtrl> ctrl;
+
+    Surface()
+    {
+        fillDenseSong(*core, 5990);
+        core->getSmfInfo()->trkInfo.resize(16);
+        auto& sections = core->getAnadInfo()->fabriSec.sections;
+        const CSecInfo model = sections.front();
+        sections.clear();
+        const char* kinds[] = {"Main A", "Main B", "Main C", "Main D", "Fill In AA", "Fill In BB", "Fill In CC",
+                               "Fill In DD", "Intro A", "Intro B", "Intro C", "Intro D", "Ending A", "Ending B",
+                               "Ending C", "Ending D", "Fill In AB", "Fill In BA", "Fill In CD", "Fill In DC"};
+        for (int k = 0; k < 20; ++k) {
+            CSecInfo sec = model;
+            sec.name = kinds[k];
+            sec.timeS = k * 4 * 1920;
+            sec.timeE = sec.timeS + 4 * 1920;
+            sections.push_back(sec);
+        }
+        for (uint32_t i = 0; i < 500; ++i)
+            core->getSectionCandidates()->push_back({i * 1920, (i + 4) * 1920, "cand", i % 11, int32_t(i % 4)});
+        form.setupUi(&window);
+        ctrl = std::make_unique<mainUiCtrl>(&form, core.get());
+        window.show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+void BM_RefreshAll(benchmark::State& state)
+{
+    Surface s;
+    for (auto _ : state)
+        s.ctrl->refreshAll(true);
+}
+BENCHMARK(BM_RefreshAll)->Unit(benchmark::kMillisecond);
+
+void BM_CandidateTableUpdate(benchmark::State& state)
+{
+    Surface s;
+    for (auto _ : state)
+        s.ctrl->candidateTable().updateTable();
+}
+BENCHMARK(BM_CandidateTableUpdate)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tess

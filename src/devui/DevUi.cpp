@@ -1,5 +1,6 @@
 #include "devui/DevUi.h"
 
+#include <QComboBox>
 #include <QWidget>
 
 namespace tess::devui {
@@ -11,6 +12,12 @@ void applyPixelFont(std::initializer_list<QWidget*> controls, int pixelSize)
         f.setPixelSize(pixelSize);
         w->setFont(f);
     }
+}
+
+void addItems(QComboBox* combo, const std::string_view* names, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        combo->addItem(text(names[i]));
 }
 
 } // namespace tess::devui

@@ -1,9 +1,11 @@
 #include "devui/dialogs/dlgConfigSys.h"
 
 #include "devui/DevUi.h"
+#include "model/NameTables.h"
 #include "ui_dlgConfigSys.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace tess {
@@ -21,7 +23,7 @@ struct CheckBinding {
 struct ComboBinding {
     QComboBox* Ui::dlgConfigSys::*combo;
     size_t byte;
-    std::vector<const char*> items;
+    std::span<const std::string_view> items;
 };
 
 struct SpinBinding {
@@ -59,13 +61,11 @@ const std::vector<ComboBinding>& combos()
 {
     using F = Ui::dlgConfigSys;
     static const std::vector<ComboBinding> k = {
-        {&F::cmbEstimateSplit, TESS_BYTE(estimateSplit), {"off", "auto", "fix C#2"}},
-        {&F::cmbAtrb, TESS_BYTE(atrb), {"SMF", "Section"}},
-        {&F::cmbForceConvMode, TESS_BYTE(forceConvMode),
-         {"simple", "KeyTrns", "AreaSimple", "AreaKeyTrns", "AreaCRTrns"}},
-        {&F::cmbDefaultConvMode, TESS_BYTE(defaultConvMode),
-         {"snap chord note", "chord conversion", "fix chord progression", "snap chord note with low split"}},
-        {&F::cmbNextLocationMode, TESS_BYTE(nextLocationMode), {"same as previous", "stopped location"}},
+        {&F::cmbEstimateSplit, TESS_BYTE(estimateSplit), kEstimateSplitNames},
+        {&F::cmbAtrb, TESS_BYTE(atrb), kAtrbModeNames},
+        {&F::cmbForceConvMode, TESS_BYTE(forceConvMode), kForceConvModeNames},
+        {&F::cmbDefaultConvMode, TESS_BYTE(defaultConvMode), kDefaultConvModeNames},
+        {&F::cmbNextLocationMode, TESS_BYTE(nextLocationMode), kNextLocationModeNames},
     };
     return k;
 }
@@ -93,8 +93,7 @@ dlgConfigSys::dlgConfigSys(tOrvathOptions::Bytes* flags, QWidget* parent)
         if (w != ui->buttonBox && w != ui->labelDefaultConvMode_2)
             devui::applyPixelFont({w});
     for (const ComboBinding& b : combos())
-        for (const char* item : b.items)
-            (ui.get()->*b.combo)->addItem(QString::fromLatin1(item));
+        devui::addItems(ui.get()->*b.combo, b.items.data(), b.items.size());
     load();
     connect(ui->spinMaxLenFill, &QSpinBox::valueChanged, this, &dlgConfigSys::valueChangedSpinMaxLenFill);
     connect(ui->spinLimitLenFill, &QSpinBox::valueChanged, this, &dlgConfigSys::valueChangedSpinLimitLenFill);

@@ -11,11 +11,8 @@ dlgUpdateSec::dlgUpdateSec(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     ui->setupUi(this);
     devui::applyPixelFont({ui->cmbSec1, ui->cmbSec2});
     ui->cmbSec2->hide();
-    for (std::string_view name : kSecKindNames) {
-        const QString text = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-        ui->cmbSec1->addItem(text);
-        ui->cmbSec2->addItem(text);
-    }
+    devui::addItems(ui->cmbSec1, kSecKindNames);
+    devui::addItems(ui->cmbSec2, kSecKindNames);
     ui->cmbSec1->setCurrentIndex(0);
     ui->cmbSec2->setCurrentIndex(-1);
 }

@@ -1,6 +1,7 @@
 #include "devui/timeline/SectionAssignView.h"
 
 #include "app/QMLDialog.h"
+#include "devui/DevUi.h"
 #include "devui/dialogs/dlgChangePartAssign.h"
 #include "devui/dialogs/dlgUpdateSec.h"
 #include "devui/timeline/LanePaint.h"
@@ -34,10 +35,7 @@ bool isKindAnswer(int index)
 
 QString kindName(int kind)
 {
-    if (kind < 0 || kind >= static_cast<int>(kSecKindNames.size()))
-        return {};
-    const std::string_view n = kSecKindNames[static_cast<size_t>(kind)];
-    return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+    return kind < 0 ? QString() : devui::nameOf(kSecKindNames, static_cast<size_t>(kind), QString());
 }
 
 } // namespace
