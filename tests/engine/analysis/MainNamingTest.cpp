@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tess::test {
 namespace {
 
@@ -188,6 +190,316 @@ TEST(MainNaming, FourMainStyleStopsWhenASearchFindsNothing)
     EXPECT_TRUE(n.named("Main B"));
     EXPECT_TRUE(n.named("Main C"));
     EXPECT_FALSE(n.named("Main D"));
+}
+
+// One row per ranking rule: two (or three) candidates that differ in that
+// rule alone, listed so that the list order would pick the wrong one.
+struct SearchCase {
+    const char* what;
+    void (*setup)(Naming&);
+    uint32_t winnerBar;
+    int32_t nameIndex = 0;
+};
+
+// Bass, pad, a second pad and drums, each bar's notes either all in the bar's
+// first half or all in its second; `late` says which channel plays late in
+// which bar. Equal counts of both make every early channel-bar score 60 and
+// every late one 40 exactly.
+void frontHalfSong(Naming& n, bool (*late)(uint8_t ch, uint32_t bar))
+{
+    SongSpec spec;
+    spec.barLines = evenBarLines(16);
+    for (uint32_t b = 0; b < 16; ++b)
+        for (uint8_t ch : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(9)})
+            spec.notes.push_back(stepNote(ch, b, late(ch, b) ? 20 : 0, ch == 9 ? 36 : 60, 4));
+    fillRecords(spec, n.info);
+    n.info.setTrkAtri(1, 6);
+}
+
+void crossingCostsAPoint(Naming& n)
+{
+    // Both candidates lie in rare groups only (scores below 45), so the pass
+    // does not sort; the crossing one pays its point.
+    n.runs = {{0, 1, 2, 0, {}}, {2, 3, 3, 0, {}}, {8, 15, 4, 0, {}}};
+    n.list = {Naming::cand(1, 3), Naming::cand(4, 6)};
+}
+
+void rareGroupsOnlyKeepTheListOrder(Naming& n)
+{
+    // Totals 3, 3, 10: the two small groups score 42.9; no sort, no point.
+    n.runs = {{0, 2, 2, 0, {}}, {3, 5, 3, 0, {}}, {6, 15, 4, 0, {}}};
+    n.list = {Naming::cand(1, 3), Naming::cand(3, 5)};
+}
+
+// Four groups of 2 bars and one of 12: mean 4, deviation 4, so the small
+// groups score exactly 45 and the big one 70.
+void groupsScoring45And70(Naming& n)
+{
+    n.runs = {{0, 1, 2, 0, {}}, {2, 3, 3, 0, {}}, {4, 5, 4, 0, {}}, {6, 7, 5, 0, {}}, {8, 19, 6, 0, {}}};
+}
+
+void higherGroupScoreFirst(Naming& n)
+{
+    groupsScoring45And70(n);
+    n.list = {Naming::cand(6, 8), Naming::cand(8, 10)};
+}
+
+void groupsScoring45StillSort(Naming& n)
+{
+    groupsScoring45And70(n);
+    n.list = {Naming::cand(7, 8), Naming::cand(4, 5)};
+}
+
+void scoreOf45IsNotRare(Naming& n)
+{
+    groupsScoring45And70(n);
+    // The 45 one starts its run (R 0); the 70 one does not (R 1).
+    n.list = {Naming::cand(9, 11), Naming::cand(6, 8)};
+}
+
+// Equal totals in both runs; the first run's group stands first in the
+// totals, so only R can put the second run's candidate first.
+void runStartBeforeLaterInRun(Naming& n)
+{
+    n.runs = {{0, 7, 3, 0, {}}, {8, 15, 2, 0, {}}};
+    n.list = {Naming::cand(2, 6), Naming::cand(8, 12)};
+}
+
+void endingOnTheRunEndRanksAfterInside(Naming& n)
+{
+    // (3, 7) ends where the run's last bar number says: R 2; (9, 13) R 1.
+    n.runs = {{0, 7, 3, 0, {}}, {8, 15, 2, 0, {}}};
+    n.list = {Naming::cand(3, 7), Naming::cand(9, 13)};
+}
+
+void lowerGroupPositionFirst(Naming& n)
+{
+    // Equal totals; the higher group number stands first in the totals.
+    n.runs = {{0, 7, 2, 0, {}}, {8, 15, 3, 0, {}}};
+    n.list = {Naming::cand(0, 4), Naming::cand(8, 12)};
+}
+
+void groupTotalsAddUpTheirRuns(Naming& n)
+{
+    // Group 2 has three runs of 2 bars (6), group 3 one of 5: group 2 is
+    // the common one.
+    n.runs = {{0, 1, 2, 0, {}}, {2, 3, 2, 0, {}}, {4, 5, 2, 0, {}}, {10, 14, 3, 0, {}}};
+    n.list = {Naming::cand(10, 12), Naming::cand(0, 2)};
+}
+
+void runOfANamedMainRanksLast(Naming& n)
+{
+    // Chroma variant: passes 4 and 7 are skipped, so pass 1 decides.
+    n.runs = {{0, 7, 3, 0, {}}, {8, 15, 2, 0, {}}};
+    n.list = {Naming::cand(0, 4, 20, kCandiMain), Naming::cand(4, 8), Naming::cand(9, 13)};
+}
+
+void insideAnInstrumentalRange(Naming& n)
+{
+    n.runs = {{0, 7, 3, 0, {}}, {8, 15, 2, 0, {}}};
+    n.list = {Naming::cand(4, 8, 20, kCandiInstRange), Naming::cand(4, 8), Naming::cand(9, 13)};
+}
+
+void lowerRuleFirst(Naming& n)
+{
+    n.list = {Naming::cand(0, 4, 30), Naming::cand(8, 12, 20)};
+}
+
+void frontHeavyPartsCost(Naming& n, uint32_t firstBar)
+{
+    // Bars 8-11: the second pad plays early too (mean 55); bars 12-15: the
+    // bass plays late (mean 45). Pool: 32 early, 32 late.
+    frontHalfSong(n, [](uint8_t ch, uint32_t b) {
+        if (ch == 2)
+            return true;
+        if (ch == 3)
+            return b < 8 || b > 11;
+        return ch == 1 && b > 11;
+    });
+    n.list = {Naming::cand(firstBar, firstBar + 4), Naming::cand(4, 8)};
+}
+
+void missingBassRanksAfter(Naming& n)
+{
+    SongSpec spec;
+    spec.barLines = evenBarLines(16);
+    for (uint32_t b = 0; b < 16; ++b) {
+        if (b < 4 || b > 7)
+            spec.notes.push_back(stepNote(1, b, 0, 48, 8));
+        spec.notes.push_back(stepNote(2, b, 0, 60, 16));
+        spec.notes.push_back(stepNote(9, b, 0, 36));
+        spec.notes.push_back(stepNote(9, b, 16, 38));
+    }
+    fillRecords(spec, n.info);
+    n.info.setTrkAtri(1, 6);
+    n.list = {Naming::cand(4, 8), Naming::cand(8, 12)};
+}
+
+void touchingAnIntro(Naming& n)
+{
+    n.list = {Naming::cand(0, 5, 20, kCandiInst), Naming::cand(4, 8), Naming::cand(8, 12)};
+}
+
+void crashAfterTheFirstBar(Naming& n)
+{
+    (void)n.flags.setDbc(1);
+    n.list = {Naming::cand(0, 4), Naming::cand(8, 12)};
+}
+
+void crashOnTheFirstBarIsFree(Naming& n)
+{
+    (void)n.flags.setDbc(0);
+    n.list = {Naming::cand(0, 4), Naming::cand(8, 12)};
+}
+
+void crashBeforeOddMeter(Naming& n)
+{
+    (void)n.flags.setIrrMeter(2);
+    (void)n.flags.setDbc(9);
+    n.list = {Naming::cand(0, 4), Naming::cand(8, 12)};
+}
+
+void oddMeterBeforeFillMark(Naming& n)
+{
+    n.marks[9] = 4;
+    (void)n.flags.setIrrMeter(2);
+    n.list = {Naming::cand(8, 12), Naming::cand(0, 4)};
+}
+
+void oneBarBeforeTwo(Naming& n) { n.list = {Naming::cand(0, 1), Naming::cand(4, 6)}; }
+void fourBarsBeforeTwo(Naming& n) { n.list = {Naming::cand(0, 2), Naming::cand(4, 8)}; }
+void eightBarsBeforeFour(Naming& n) { n.list = {Naming::cand(8, 12), Naming::cand(0, 8)}; }
+
+// The source of the named main (index 0) and candidate 1 are similar.
+void similarToNamedMain(Naming& n, tSecPairEval pair)
+{
+    n.list = {Naming::cand(0, 4), Naming::cand(4, 8), Naming::cand(8, 12), Naming::cand(0, 4, 20, kCandiMain)};
+    n.pairs = {pair};
+}
+
+void rule34LooksAtTheBarBefore(Naming& n)
+{
+    (void)n.flags.setTempo(3);
+    // The other's higher rule ranks it after until the tempo points count.
+    n.list = {Naming::cand(4, 8, 34), Naming::cand(8, 12, 36)};
+}
+
+void rule35LooksOneBarPastTheEnd(Naming& n)
+{
+    (void)n.flags.setTempo(9);
+    n.list = {Naming::cand(4, 8, 35), Naming::cand(12, 16, 36)};
+}
+
+void rule35IgnoresItsEndBar(Naming& n)
+{
+    (void)n.flags.setTempo(8);
+    n.list = {Naming::cand(4, 8, 35), Naming::cand(12, 16, 36)};
+}
+
+void otherRulesIgnoreTheBarBefore(Naming& n)
+{
+    (void)n.flags.setTempo(3);
+    n.list = {Naming::cand(4, 8), Naming::cand(8, 12)};
+}
+
+void chromaRegions(Naming& n, std::vector<tRhythmRun> regions, std::vector<tSecCandi> list)
+{
+    n.chroma = std::move(regions);
+    n.list = std::move(list);
+}
+
+TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
+{
+    const SearchCase cases[] = {
+        {"a candidate across run borders pays a point", crossingCostsAPoint, 4},
+        {"runs of rare groups only: no sort", rareGroupsOnlyKeepTheListOrder, 1},
+        {"the more common rhythm group first", higherGroupScoreFirst, 8},
+        {"a group score of exactly 45 is not rare", scoreOf45IsNotRare, 6},
+        {"candidates in groups scoring 45 are sorted", groupsScoring45StillSort, 4},
+        {"starting on the run's first bar ranks first", runStartBeforeLaterInRun, 8},
+        {"ending on the run's end number ranks after", endingOnTheRunEndRanksAfterInside, 9},
+        {"equal scores: the group listed first", lowerGroupPositionFirst, 8},
+        {"a group's total adds all its runs", groupTotalsAddUpTheirRuns, 0},
+        {"the run of a named main ranks last", runOfANamedMainRanksLast, 9, 2},
+        {"inside an instrumental range ranks after", insideAnInstrumentalRange, 9},
+        {"the lower labelling rule first", lowerRuleFirst, 8},
+        {"parts playing early with a mean of 55 cost a point", [](Naming& n) { frontHeavyPartsCost(n, 8); }, 4},
+        {"parts playing late with a mean of 45 cost a point", [](Naming& n) { frontHeavyPartsCost(n, 12); }, 4},
+        {"all three big parts first", missingBassRanksAfter, 8},
+        {"touching a named intro costs a point", touchingAnIntro, 8},
+        {"a crash after the first bar costs a point", crashAfterTheFirstBar, 8},
+        {"a crash on the first bar is free", crashOnTheFirstBarIsFree, 0},
+        {"a crash ranks before an odd meter", crashBeforeOddMeter, 8},
+        {"an odd meter ranks before a fill bar", oddMeterBeforeFillMark, 0},
+        {"one bar loses to two", oneBarBeforeTwo, 4},
+        {"four bars rank before two", fourBarsBeforeTwo, 4},
+        {"eight bars rank before four", eightBarsBeforeFour, 0},
+        {"similar to a named main: all similar",
+         [](Naming& n) { similarToNamedMain(n, {0, 1, 0, 1, 0.0, 0.5, 0, {}}); }, 8},
+        {"similar to a named main: same range",
+         [](Naming& n) { similarToNamedMain(n, {1, 0, 1, 0, 0.0, 0.5, 0, {}}); }, 8},
+        {"similar to a named main: score above 55",
+         [](Naming& n) { similarToNamedMain(n, {0, 1, 0, 0, 0.0, 55.5, 0, {}}); }, 8},
+        {"a score of 55 is not similar",
+         [](Naming& n) { similarToNamedMain(n, {0, 1, 0, 0, 0.0, 55.0, 0, {}}); }, 4},
+        {"the pair is looked up with the main's source, not the main",
+         [](Naming& n) { similarToNamedMain(n, {3, 1, 0, 1, 0.0, 0.5, 0, {}}); }, 4},
+        {"rule 34 with a tempo change in the bar before", rule34LooksAtTheBarBefore, 8},
+        {"rule 35 with a tempo change one bar past its end", rule35LooksOneBarPastTheEnd, 12},
+        {"rule 35 does not look at its end bar", rule35IgnoresItsEndBar, 4},
+        {"other rules do not look at the bar before", otherRulesIgnoreTheBarBefore, 4},
+        {"chroma: the region of the highest weight wins",
+         [](Naming& n) {
+             chromaRegions(n, {{0, 3, 0, 2, {}}, {8, 11, 0, 6, {}}}, {Naming::cand(0, 4), Naming::cand(8, 12)});
+         },
+         8, 2},
+        {"chroma: outside every region ranks after the lowest weight",
+         [](Naming& n) {
+             chromaRegions(n, {{0, 3, 0, 2, {}}, {8, 11, 0, 6, {}}}, {Naming::cand(4, 8), Naming::cand(0, 4)});
+         },
+         0, 2},
+        {"chroma: points grow with the distance from the highest weight",
+         [](Naming& n) {
+             // Weight 4 of 2..6 costs 5 points; weight 6 costs none, so its
+             // three bars (+3) still win.
+             chromaRegions(n, {{0, 2, 0, 6, {}}, {4, 7, 0, 2, {}}, {8, 11, 0, 4, {}}},
+                           {Naming::cand(8, 12), Naming::cand(0, 3)});
+         },
+         0, 2},
+    };
+    for (const SearchCase& c : cases) {
+        Naming n;
+        c.setup(n);
+        const std::size_t before = n.list.size();
+        ASSERT_EQ(n.search(c.nameIndex), kOk) << c.what;
+        ASSERT_EQ(n.list.size(), before + 1) << c.what;
+        EXPECT_EQ(n.list.back().timeS, c.winnerBar * kBar) << c.what;
+        EXPECT_EQ(n.list.back().name, std::string(estimateSectionCandidate::kMainNames[c.nameIndex])) << c.what;
+    }
+}
+
+TEST(MainSearch, SharedPatternsWithNamedSectionsRankAfter)
+{
+    // The named main lies at bars 12-15 (suite 1); bars 8-11 share it through
+    // their super label, bars 4-7 do not.
+    Naming n;
+    for (std::size_t b = 0; b < n.suites.size(); ++b)
+        n.suites[b] = b < 4 ? tBarChSuite{3, 0, {}} : b < 8 ? tBarChSuite{2, 0, {}}
+                    : b < 12 ? tBarChSuite{7, 1, {}} : tBarChSuite{1, 0, {}};
+    n.list = {Naming::cand(8, 12), Naming::cand(4, 8), Naming::cand(12, 16, 20, kCandiMain)};
+    ASSERT_EQ(n.search(1), kOk);
+    EXPECT_EQ(n.list.back().timeS, 4 * kBar);
+
+    // The same for the drums of any named section: bars 8-11 share the
+    // intro's drum pattern through their sub label.
+    Naming d;
+    for (std::size_t b = 0; b < d.drums.size(); ++b) {
+        d.drums[b].label = b < 2 ? 4 : b >= 8 && b < 12 ? 9 : 6;
+        d.drums[b].subLabel = b >= 8 && b < 12 ? 4 : 0;
+    }
+    d.list = {Naming::cand(0, 2, 20, kCandiInst), Naming::cand(8, 12), Naming::cand(4, 8)};
+    ASSERT_EQ(d.search(0), kOk);
+    EXPECT_EQ(d.list.back().timeS, 4 * kBar);
 }
 
 } // namespace

@@ -160,49 +160,73 @@ TEST(SectionConversion, QuantisingOncePerWindowSetGivesTheSameImages)
 
 TEST(SectionConversion, ShortSectionsArePaddedToWholeBars)
 {
-    // 3.5 bars of 4/4 at 480.
-    SongComposer c(480);
-    c.repeat("Main A", {"C", "F", "G", "C"}, 2);
+    // 3.5 bars of 4/4; the pickup is counted at 1920 ticks a bar whatever
+    // the song's division.
     struct Row {
+        uint16_t division;
         const char* name;
-        int32_t start;
-        uint32_t expectedEnd;
-        uint32_t pickup;
+        int32_t startBar;
+        bool padded;
     };
-    const std::vector<Row> rows = {{"Main A", 0, 7680, 3840}, {"Main B", 1920, 7680, 0}, {"Intro A", 1920, 7680, 3840}};
+    const std::vector<Row> rows = {{480, "Main A", 0, true},      {480, "Main B", 1, false},
+                                   {480, "Intro A", 1, true},     {480, "Fill In AA", 2, true},
+                                   {192, "Main A", 0, true},      {192, "Main B", 1, false},
+                                   {192, "Fill In BB", 2, true}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + " at division " + std::to_string(r.division));
+        SongComposer c(r.division);
+        c.repeat("Main A", {"C", "F", "G", "C"}, 2);
+        const int32_t bar = 4 * r.division;
         Converted run(c, false);
         CFabricateSec& list = run.engine->anadInfo.fabriSec;
         list.clear();
         CSecInfo sec;
         sec.name = r.name;
-        sec.timeS = r.start;
-        sec.timeE = r.start + 3 * 1920 + 960;
+        sec.timeS = r.startBar * bar;
+        sec.timeE = sec.timeS + 3 * bar + 2 * r.division;
         list.addSecInfo(sec);
         ASSERT_EQ(kOk, run.convert());
         const CSmf& image = run.imageOf(r.name);
         uint32_t end = 0;
         for (const CTrk* t : image.getTracks())
             end = std::max(end, t->getEvents().back()->time());
-        EXPECT_EQ(r.expectedEnd, end);
-        EXPECT_EQ(r.pickup, run.prm.pickupTicks[CSecInfo::kindOfName(r.name)]);
-        if (r.pickup) {
-            // The notes moved by the padding; so did the chords, even on a
-            // first track without notes.
-            uint32_t firstNote = UINT32_MAX;
-            uint32_t firstChord = UINT32_MAX;
-            for (const CTrk* t : image.getTracks())
-                for (const CEvnt* e : t->getEvents()) {
-                    if (e->status() == 0x90 && e->data2() > 0)
-                        firstNote = std::min(firstNote, e->time());
-                    if (e->status() == 0xFF && e->metaType() == 0x7F)
-                        firstChord = std::min(firstChord, e->time());
-                }
-            EXPECT_EQ(960u, firstNote);
-            EXPECT_EQ(960u, firstChord);
-        }
+        EXPECT_EQ(uint32_t(4 * bar), end);
+        EXPECT_EQ(r.padded ? 3840u : 0u, run.prm.pickupTicks[CSecInfo::kindOfName(r.name)]);
+        // The notes moved by the padding; so did the chords, even on a
+        // first track without notes.
+        uint32_t firstNote = UINT32_MAX;
+        uint32_t firstChord = UINT32_MAX;
+        for (const CTrk* t : image.getTracks())
+            for (const CEvnt* e : t->getEvents()) {
+                if (e->status() == 0x90 && e->data2() > 0)
+                    firstNote = std::min(firstNote, e->time());
+                if (e->status() == 0xFF && e->metaType() == 0x7F)
+                    firstChord = std::min(firstChord, e->time());
+            }
+        const uint32_t padding = r.padded ? 2u * r.division : 0u;
+        EXPECT_EQ(padding, firstNote);
+        EXPECT_EQ(padding, firstChord);
     }
+}
+
+TEST(SectionConversion, SongChordEventsAreTakenInsteadOfDetected)
+{
+    // Chords no detector would find in the composed song: the converted
+    // sections carry the song's own, the one in force first at tick 0.
+    const SongComposer c = shortSong();
+    Converted run(c, false);
+    const uint32_t mainA = c.sections()[1].startTick;
+    const uint32_t fill = c.sections()[2].startTick;
+    run.engine->smfInfo.chord = {{0, 0x32, 3, 0x7F, 0x7F}, {mainA + 960, 0x35, 1, 0x7F, 0x7F},
+                                 {fill + 100, 0x36, 2, 0x7F, 0x7F}};
+    ASSERT_EQ(kOk, run.convert());
+    const CFabricateSec& list = run.engine->anadInfo.fabriSec;
+    const auto chordsOf = [&](const char* name) {
+        return list.getSecInfo(list.findSecIndex(uint32_t(CSecInfo::kindOfName(name))))->chord;
+    };
+    EXPECT_EQ((std::vector<tChordInfo>{{0, 0x32, 3, 0x7F, 0x7F}}), chordsOf("Intro A"));
+    EXPECT_EQ((std::vector<tChordInfo>{{0, 0x32, 3, 0x7F, 0x7F}, {960, 0x35, 1, 0x7F, 0x7F}}), chordsOf("Main A"));
+    EXPECT_EQ((std::vector<tChordInfo>{{0, 0x35, 1, 0x7F, 0x7F}, {100, 0x36, 2, 0x7F, 0x7F}}), chordsOf("Fill In AA"));
 }
 
 TEST(SectionConversion, GivenChordsAreCopiedWithTheOneInForceAtTheStart)

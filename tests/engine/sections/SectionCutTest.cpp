@@ -237,5 +237,168 @@ TEST_F(SectionCut, RangesTheSongCannotHoldAreRefused)
     }
 }
 
+// A note-on near the end that rings past timeE + 72 belongs to the next
+// section when it lies within a quarter of the section, a quarter bar and
+// half a beat of the end; the first limit that binds decides.
+TEST_F(SectionCut, AnticipationLimitsAtTheirExactBoundaries)
+{
+    struct Case {
+        const char* what;
+        uint8_t numerator, denominator;
+        uint32_t length; // section length in ticks
+        uint32_t early;  // ticks before timeE
+        uint32_t ringsPast; // note-off this far after timeE
+        bool removed;
+    };
+    const Case cases[] = {
+        {"start window: 71 before the end", 4, 4, 2 * kBar, 71, 73, true},
+        {"start window: 72 before the end", 4, 4, 2 * kBar, 72, 73, false},
+        {"released at timeE + 72 does not ring on", 4, 4, 2 * kBar, 60, 72, false},
+        {"half a beat of 4/16 (60)", 4, 16, 2 * kBar, 60, 73, true},
+        {"past half a beat of 4/16", 4, 16, 2 * kBar, 61, 73, false},
+        {"a quarter bar of 1/16 (30)", 1, 16, 2 * kBar, 30, 73, true},
+        {"past a quarter bar of 1/16", 1, 16, 2 * kBar, 31, 73, false},
+        {"a quarter of a 200-tick section", 4, 4, 200, 50, 73, true},
+        {"past a quarter of a 200-tick section", 4, 4, 200, 51, 73, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(2)->clear(), "fixture");
+        sec.tsNumerator = c.numerator;
+        sec.tsDenominator = c.denominator;
+        sec.timeE = sec.timeS + int32_t(c.length);
+        const uint32_t end = uint32_t(sec.timeE);
+        note(2, end - c.early, end + c.ringsPast, 60);
+        ASSERT_EQ(kOk, cut());
+        if (c.removed)
+            EXPECT_TRUE(notes(2).empty());
+        else
+            EXPECT_EQ((std::vector<Note>{{c.length - c.early, 60, 100}, {c.length, 60, 0}}), notes(2));
+    }
+}
+
+// A note struck before the start is struck again at tick 0 unless its
+// note-off comes within the restrike window: the smallest of the start
+// window (72), a quarter of the section, a quarter bar and half a beat.
+TEST_F(SectionCut, RestrikeWindowLimitsAtTheirExactBoundaries)
+{
+    struct Case {
+        const char* what;
+        uint8_t numerator, denominator;
+        uint32_t length;
+        uint32_t releasedAfterStart;
+        bool struck;
+    };
+    const Case cases[] = {
+        {"start window (72)", 4, 4, 2 * kBar, 72, false},
+        {"past the start window", 4, 4, 2 * kBar, 73, true},
+        {"half a beat of 4/16 (60)", 4, 16, 2 * kBar, 60, false},
+        {"past half a beat of 4/16", 4, 16, 2 * kBar, 61, true},
+        {"a quarter bar of 1/16 (30)", 1, 16, 2 * kBar, 30, false},
+        {"past a quarter bar of 1/16", 1, 16, 2 * kBar, 31, true},
+        {"a quarter of a 100-tick section", 4, 4, 100, 25, false},
+        {"past a quarter of a 100-tick section", 4, 4, 100, 26, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(1)->clear(), "fixture");
+        sec.tsNumerator = c.numerator;
+        sec.tsDenominator = c.denominator;
+        sec.timeE = sec.timeS + int32_t(c.length);
+        note(1, kBar, uint32_t(sec.timeS) + c.releasedAfterStart, 60, 90);
+        ASSERT_EQ(kOk, cut());
+        if (c.struck)
+            EXPECT_EQ((std::vector<Note>{{0, 60, 90}, {c.releasedAfterStart, 60, 0}}), notes(1));
+        else
+            EXPECT_TRUE(notes(1).empty());
+    }
+}
+
+// Under the pedal, a held note is carried off (not struck again) when it is
+// struck anew or the pedal is released within the restrike window.
+TEST_F(SectionCut, PedalInsideTheRestrikeWindowCarriesHeldNotesOff)
+{
+    struct Case {
+        const char* what;
+        uint32_t at; // ticks after the start
+        bool strikeAgain; // else release the pedal there
+        std::vector<Note> expected;
+    };
+    const Case cases[] = {
+        {"struck anew within the window", 72, true, {{72, 60, 100}, {2 * kBar, 60, 0}}},
+        {"pedal released within the window", 72, false, {}},
+        {"pedal released after the window", 73, false, {{0, 60, 100}, {73, 60, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(0)->clear(), "fixture");
+        pedal(kBar, true);
+        note(0, kBar + 100, kBar + 400, 60);
+        if (c.strikeAgain)
+            note(0, 2 * kBar + c.at, 3 * kBar, 60);
+        else
+            pedal(2 * kBar + c.at, false);
+        ASSERT_EQ(kOk, cut());
+        EXPECT_EQ(c.expected, notes(0));
+    }
+}
+
+// Crash hits near the borders of a fill on the drum channel: the opening
+// crash within half the late width is removed; a crash within half the early
+// width before the end keeps the crash at timeE out; any other drum note's
+// release does not.
+TEST_F(SectionCut, CrashesNearTheBordersAtTheirExactBoundaries)
+{
+    const uint32_t s = 2 * kBar;
+    const uint32_t e = 4 * kBar;
+    struct Case {
+        const char* what;
+        std::vector<Note> hits; // source times
+        std::vector<Note> expected;
+    };
+    const Case cases[] = {
+        {"opening crash at late/2 is removed", {{s + 36, kCrash, 100}, {s + 40, kCrash, 0}}, {}},
+        {"a crash past late/2 stays",
+         {{s + 37, kCrash, 100}, {s + 40, kCrash, 0}},
+         {{37, kCrash, 100}, {40, kCrash, 0}}},
+        {"a crash at early/2 before the end keeps the end crash out",
+         {{e - 36, kCrash, 100}, {e - 20, kCrash, 0}, {e, kCrash, 100}, {e + 400, kCrash, 0}},
+         {{2 * kBar - 36, kCrash, 100}, {2 * kBar - 20, kCrash, 0}}},
+        {"a crash before early/2 lets the end crash in",
+         {{e - 37, kCrash, 100}, {e - 20, kCrash, 0}, {e, kCrash, 100}, {e + 400, kCrash, 0}},
+         {{2 * kBar - 37, kCrash, 100}, {2 * kBar - 20, kCrash, 0}, {2 * kBar - 10, kCrash, 100},
+          {2 * kBar, kCrash, 0}}},
+        {"a snare's release does not count as a crash",
+         {{s + 100, 38, 100}, {s + 101, 38, 0}, {e, kCrash, 100}, {e + 400, kCrash, 0}},
+         {{100, 38, 100}, {101, 38, 0}, {2 * kBar - 10, kCrash, 100}, {2 * kBar, kCrash, 0}}},
+    };
+    sec.name = "Fill In AA";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(kDrumCh)->clear(), "fixture");
+        for (const auto& [t, n, v] : c.hits)
+            add(kDrumCh, newEvent(t, v ? 0x90 : 0x80, kDrumCh, n, v));
+        ASSERT_EQ(kOk, cut());
+        EXPECT_EQ(c.expected, notes(kDrumCh));
+    }
+}
+
+TEST_F(SectionCut, EveryOpenNoteOnIsClosedAndControllersOtherThanThePedalPass)
+{
+    // Two note-ons of one note without note-offs: two note-offs at the end.
+    add(6, newEvent(2 * kBar + 100, 0x90, 6, 60, 100));
+    add(6, newEvent(2 * kBar + 200, 0x90, 6, 60, 90));
+    add(6, newEvent(2 * kBar + 300, 0xB0, 6, 7, 80));
+    add(6, newEvent(2 * kBar + 400, 0xB0, 6, 64, 127));
+    add(6, newEvent(2 * kBar + 500, 0xB0, 6, 64, 0));
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{100, 60, 100}, {200, 60, 90}, {2 * kBar, 60, 0}, {2 * kBar, 60, 0}}), notes(6));
+    std::vector<std::pair<uint32_t, uint8_t>> controllers;
+    for (const CEvnt* ev : out.getTrack(6)->getEvents())
+        if (ev->status() == 0xB0 && ev->time() > 0)
+            controllers.emplace_back(ev->time(), ev->data1());
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{300, 7}}), controllers);
+}
+
 } // namespace
 } // namespace tess
