@@ -4,6 +4,7 @@
 #include "viewmodels/SectionLabelViewModel.h"
 
 #include "document/CInfoSmf.h"
+#include "model/NameTables.h"
 #include "viewmodels/PartPanelViewModel.h"
 #include "viewmodels/PositionConverter.h"
 #include "viewmodels/ScreenArrangement.h"
@@ -83,6 +84,20 @@ TEST(SectionLabelViewModel, OverlappingLabelsStackInsideTheLane)
         Lane lane(cases[i].spans);
         EXPECT_EQ(lane.yPos(), cases[i].yPos) << "case " << i;
     }
+}
+
+TEST(SectionLabelViewModel, AStackOfEveryKindOrdersByKindGroup)
+{
+    std::vector<Span> all;
+    for (const auto name : kSecKindNames)
+        all.push_back({std::string(name), 0, 1920});
+    Lane lane(all);
+    // Step 22 / 19 = 1: the stack's order shows as yPos 0, 1, 2, ... and 22 for the last.
+    const std::vector<int> order = {11, 15, 16, 18, 19, 8, 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 17, 12, 13, 14};
+    std::map<int, unsigned> expected;
+    for (size_t j = 0; j < order.size(); ++j)
+        expected[order[j]] = j + 1 < order.size() ? static_cast<unsigned>(j) : 22u;
+    EXPECT_EQ(lane.yPos(), expected);
 }
 
 TEST(SectionLabelViewModel, AreaFramesBelongToTheEarliestOfAGroup)
