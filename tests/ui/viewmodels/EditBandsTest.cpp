@@ -16,8 +16,9 @@
 namespace tess {
 namespace {
 
-const char* const kBands[] = {"RulerBand", "MarkerStrip", "SectionLane", "NoteLanes",
-                              "TimeScrollBar", "ZoomControl", "TimeAxis"};
+const char* const kBands[] = {"edit/parts/RulerBand",     "edit/parts/MarkerStrip", "edit/parts/SectionLane",
+                              "edit/parts/NoteLanes",     "edit/parts/TimeScrollBar", "edit/parts/ZoomControl",
+                              "edit/parts/TimeAxis",      "easy/parts/EditSwitch"};
 
 TEST(EditBands, EveryBandLoadsWithoutAWarning)
 {
@@ -31,7 +32,7 @@ TEST(EditBands, EveryBandLoadsWithoutAWarning)
                 warnings << e.toString();
         });
         models.publish(engine.rootContext());
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/edit/parts/%1.qml").arg(band)));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/%1.qml").arg(band)));
         ASSERT_TRUE(component.isReady()) << band << " " << component.errorString().toStdString();
         std::unique_ptr<QObject> item(component.create());
         ASSERT_TRUE(item) << band;

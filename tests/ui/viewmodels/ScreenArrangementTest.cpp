@@ -175,6 +175,22 @@ TEST(ScreenArrangement, SideViewsHideBeforeTheNextOpens)
     p.sa.closeStyModalView();
     EXPECT_FALSE(p.sa.rightStackViewVisible());
     EXPECT_EQ(p.sa.modalViewID(), 0);
+
+    // The section panel and the tool tip signal every time.
+    rec.clear();
+    p.sa.openSectionPannel();
+    EXPECT_TRUE(p.sa.property("setctionSelectPanelVisible").toBool());
+    p.sa.closeSectionPannel();
+    EXPECT_FALSE(p.sa.property("setctionSelectPanelVisible").toBool());
+    p.sa.openToolTip(12, 34, 0);
+    EXPECT_EQ(p.sa.property("toolTipX").toInt(), 12);
+    EXPECT_EQ(p.sa.property("toolTipY").toInt(), 34);
+    EXPECT_TRUE(p.sa.property("toolTipVisible").toBool());
+    p.sa.closeToolTip();
+    EXPECT_FALSE(p.sa.property("toolTipVisible").toBool());
+    EXPECT_EQ(rec.names, (QStringList{"setctionSelectPanelVisibleChanged", "setctionSelectPanelVisibleChanged",
+                                      "toolTipXChanged", "toolTipYChanged", "toolTipVisibleChanged",
+                                      "toolTipVisibleChanged"}));
 }
 
 TEST(ScreenArrangement, PageModeSendsItsUsageEventEveryTime)

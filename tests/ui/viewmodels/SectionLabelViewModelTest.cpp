@@ -171,6 +171,8 @@ TEST(SectionLabelViewModel, PartAndTrackListsPerSlot)
     mainA.trkInfo[3].asgn.part = 10;
     mainA.trkInfo[3].asgn.atri = 6;
     mainA.trkInfo[9].asgn.atri = 1;
+    mainA.trkInfo[11].asgn.atri = 11; // "Other", the last attribute
+    mainA.trkInfo[12].asgn.atri = 12; // no attribute has this code
     test::addSection(lane.core, "Main C", 500, 500); // no bars
     lane.sections.updateAndSelectFirstSection();
     test::SignalRecorder rec(&lane.labels);
@@ -190,6 +192,8 @@ TEST(SectionLabelViewModel, PartAndTrackListsPerSlot)
     EXPECT_EQ(valid[0].toList()[3].toInt(), 1);
     EXPECT_EQ(valid[0].toList()[9].toInt(), 1);
     EXPECT_EQ(valid[0].toList()[4].toInt(), 0);
+    EXPECT_EQ(valid[0].toList()[11].toInt(), 1);
+    EXPECT_EQ(valid[0].toList()[12].toInt(), 0);
     EXPECT_EQ(valid[5].toList().size(), 16);
 }
 

@@ -2,6 +2,7 @@
 import QtQuick
 import QtTest
 import "qrc:/qml/edit/parts"
+import "qrc:/qml/easy/parts"
 
 Item {
     id: page
@@ -24,6 +25,10 @@ Item {
     ZoomControl {
         id: zoom
         y: 130
+    }
+    EditSwitch {
+        id: editSwitch
+        y: 170
     }
     SignalSpy {
         id: zoomSpy
@@ -72,6 +77,16 @@ Item {
             compare(sectionViewModel.selectedSectionId, other[4])
             const list = sectionLabelViewModel.sectionInfoList
             compare(list[list.length - 1][4], other[4], "the selected label is drawn last")
+        }
+
+        function test_playPageSwitchesToEdit() {
+            screenArrangement.setFtMode(0)
+            mouseClick(editSwitch)
+            compare(screenArrangement.ftMode, 1)
+            screenArrangement.setUiStatus(3)
+            verify(!editSwitch.enabled, "no switch while a side view is open")
+            screenArrangement.setUiStatus(0)
+            screenArrangement.setFtMode(0)
         }
 
         function test_scrollBarDragScrolls() {
