@@ -14,6 +14,7 @@ Rectangle {
     property int dialogState: 0
     property string dialogResult: ""
     property bool lightScheme: false
+    property bool testMode: false
 
     signal acceptFiles(var urls)
     signal refuseFiles(var urls)
@@ -43,8 +44,12 @@ Rectangle {
 
     objectName: "mainview"
     color: Theme.bg0
-    Component.onCompleted: Theme.light = lightScheme
+    Component.onCompleted: {
+        Theme.light = lightScheme
+        Theme.animations = !testMode
+    }
     onLightSchemeChanged: Theme.light = lightScheme
+    onTestModeChanged: Theme.animations = !testMode
 
     // Easy screen: a 640x640 canvas scaled to the window. Page 0 counts as 1.
     Item {
@@ -69,6 +74,7 @@ Rectangle {
     }
 
     DropLayer {
+        objectName: "dropLayer"
         anchors.fill: parent
         active: screenArrangement.uiStatus === 0
         onFilesAccepted: urls => {

@@ -105,8 +105,10 @@ void MainWindow::initQmlView(const QUrl& url)
     QObject* root = findQmlObject(quickWidget->rootObject(), QStringLiteral("mainview"));
     ScreenArrangement::setRootObject(root);
     QMLDialog::setRootObject(root);
-    if (root)
+    if (root) {
         root->setProperty("lightScheme", qEnvironmentVariable("TESSALINE_COLOR_SCHEME") == QLatin1String("light"));
+        root->setProperty("testMode", qEnvironmentVariable("TESSALINE_TEST_UI") == QLatin1String("1"));
+    }
 
     // 11. Root signals and view-model links.
     if (root) {

@@ -1,0 +1,116 @@
+// The real window under Xvfb with loopback devices: grabs the import page,
+// the progress page and an open alert, saves them for review by eye and
+// compares them with tests/ui/baseline/ (at most 0.5 % of the pixels may
+// differ by more than 8 in a channel). TESS_UPDATE_BASELINE=1 rewrites the
+// baseline instead.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "PageTestSupport.h"
+#include "app/QMLDialog.h"
+#include "devices/DeviceFactory.h"
+#include "devices/backends/LoopbackMidi.h"
+#include "devices/backends/NullAudio.h"
+
+namespace {
+
+int g_failures = 0;
+int g_passes = 0;
+
+double differingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const bool far = std::abs(qRed(p[col]) - qRed(q[col])) > 8 ||
+                             std::abs(qGreen(p[col]) - qGreen(q[col])) > 8 ||
+                             std::abs(qBlue(p[col]) - qBlue(q[col])) > 8;
+            differing += far ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
+}
+
+void compareWithBaseline(const QImage& shot, const QString& name, const QDir& baseline, const QDir& out)
+{
+    shot.save(out.filePath(name + QStringLiteral(".png")));
+    const QString reference = baseline.filePath(name + QStringLiteral(".png"));
+    if (qEnvironmentVariable("TESS_UPDATE_BASELINE") == QLatin1String("1")) {
+        shot.save(reference);
+        std::printf("wrote %s\n", qPrintable(reference));
+        ++g_passes;
+        return;
+    }
+    const QImage expected(reference);
+    if (expected.isNull()) {
+        std::printf("FAIL %s: no baseline at %s\n", qPrintable(name), qPrintable(reference));
+        ++g_failures;
+        return;
+    }
+    const double share = differingShare(shot, expected);
+    const bool ok = share <= 0.005;
+    std::printf("%s %s: %.3f %% of the pixels differ\n", ok ? "ok  " : "FAIL", qPrintable(name), share * 100.0);
+    (ok ? g_passes : g_failures) += 1;
+}
+
+QImage settle(tess::MainWindow& window)
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    return window.quickWidget->grabFramebuffer();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    tess::pagetest::prepareEnvironment(home);
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const QDir baseline(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    const QDir out(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::currentPath());
+
+    // No hardware: the loopback MIDI ports and the silent audio device.
+    auto factory = tess::DeviceFactory::instance();
+    factory->setMidiBackends({factory->loopbackMidi()});
+    factory->setAudioBackends({factory->nullAudio()});
+
+    tess::MainWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::printf("FAIL the window was never shown\n");
+        return 1;
+    }
+    window.fitAllWindowToPrimaryDisplay(QRect(0, 0, 1920, 1080));
+
+    compareWithBaseline(settle(window), QStringLiteral("import"), baseline, out);
+
+    window.progressInfo()->setMaxProgress(45);
+    window.progressInfo()->setCurProgress(23);
+    window.screenArrangement()->setEasyPageNo(2);
+    compareWithBaseline(settle(window), QStringLiteral("progress"), baseline, out);
+
+    window.screenArrangement()->setEasyPageNo(1);
+    (void)tess::QMLDialog::ShowMessageDialog(
+        tess::QMLDialog::kError, "Tessaline",
+        "File path is too long.\nSave the file in a higher folder or shorten the file name.", "OK", "OK");
+    compareWithBaseline(settle(window), QStringLiteral("alert"), baseline, out);
+
+    std::printf("%d passed, %d failed\n", g_passes, g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
