@@ -28,10 +28,9 @@ TEST_F(EditViewModels, UndoAndRedoMoveTheSelectionAndResetThePanels)
     QObject area;
     area.setProperty("begTime", 100);
     area.setProperty("sectionEditLabelVisible", true);
-    SectionEditViewModels real(&sections, &labels, &arrangement, &area);
     int detailRefreshes = 0;
-    real.setDetailWindowHooks([&] { ++detailRefreshes; }, nullptr);
-    SectionEditor realEditor(&core, &stack, &real, &player);
+    SectionEditor realEditor(&core, &stack, &sections, &labels, &arrangement, &player, &area);
+    realEditor.setDetailWindowHooks([&] { ++detailRefreshes; }, nullptr);
     converter.updateForSmf();
     sections.updateForSmf(1);
     ASSERT_EQ(sections.selectedSectionId(), 1);
@@ -58,6 +57,9 @@ TEST_F(EditViewModels, UndoAndRedoMoveTheSelectionAndResetThePanels)
 
     QObject playInfo;
     PlayerViewModels readers(&converter, &sections, &playInfo);
+    PlayerController windowPlayer(&converter, &sections, &playInfo, &host, &core);
+    windowPlayer.updateForSmf(QStringLiteral("edit.mid"), 1920);
+    EXPECT_EQ(windowPlayer.transportInfo()->maxPositionString(), QStringLiteral("2.1"));
     EXPECT_EQ(readers.playSectionNo(), -1);
     playInfo.setProperty("playSectionNo", 1);
     EXPECT_EQ(readers.playSectionNo(), 1);

@@ -101,7 +101,8 @@ TEST_F(Player, VoiceCategoryTable)
     };
     const Case cases[] = {{8, 40, 0, 17},   {8, 10, 0, 16}, {8, 64, 0, 18},  {10, 5, 0, 19}, {11, 0, 0, 20},
                           {126, 0, 0, 21},  {126, 8, 0, 22}, {126, 1, 0, 26}, {127, 0, 0, 23}, {127, 8, 0, 24},
-                          {127, 9, 0, 25},  {127, 3, 0, 26}, {120, 7, 0, 23}, {0, 0, 24, 3},  {0, 0, 200, 26}};
+                          {127, 9, 0, 25},  {127, 3, 0, 26}, {120, 7, 0, 23}, {0, 0, 24, 3},  {0, 0, 200, 26},
+                          {0, 0, 127, 15},  {0, 0, 128, 26}, {0, 0, -1, 26}};
     for (const Case& c : cases)
         EXPECT_EQ(AppPlayer::categoryOf(c.msb, c.lsb, c.program), c.category) << c.msb << "/" << c.lsb << "/" << c.program;
     // The callback hands the change to the GUI thread.
@@ -157,6 +158,19 @@ TEST_F(Player, SongSoloPassesAllSixteenFlags)
     EXPECT_EQ(player.smfSoloMuteList().value(5).toInt(), 0);
     player.setSequenceChEnabled(16, 0);
     EXPECT_EQ(seamLog().channelSwitches.size(), 18u);
+
+    // Solo 6, 7 joins, 7 again leaves solo and brings back every saved flag.
+    player.setSequenceChEnabled(4, 1);
+    player.setSequenceChSolo(6, 0);
+    player.setSequenceChSolo(7, 0);
+    EXPECT_TRUE(host.state.sequenceChEnabled[6]);
+    EXPECT_TRUE(host.state.sequenceChEnabled[7]);
+    EXPECT_FALSE(host.state.sequenceChEnabled[0]);
+    player.setSequenceChSolo(7, 0);
+    EXPECT_FALSE(host.state.sequenceSolo);
+    for (bool on : host.state.sequenceChEnabled)
+        EXPECT_TRUE(on);
+    EXPECT_EQ(seamLog().channelSwitches.back(), (std::pair<int, bool>{15, true}));
 }
 
 TEST_F(Player, SongVoicesAreReportedOnLoad)

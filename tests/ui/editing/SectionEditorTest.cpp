@@ -146,6 +146,21 @@ TEST_F(SectionEditing, ArgumentsOutsideTheirRangesAreRefused)
     EXPECT_EQ(document(), doc);
 }
 
+TEST_F(SectionEditing, MeterAndRangeLimits)
+{
+    struct Meter {
+        int numerator, denominator;
+        bool valid;
+    };
+    for (const Meter& m : {Meter{1, 4, true}, Meter{0, 4, false}, Meter{32, 2, true}, Meter{33, 4, false},
+                           Meter{4, 16, true}, Meter{4, 3, false}, Meter{4, 32, false}, Meter{4, 1, false}})
+        EXPECT_EQ(SectionEditor::isValidMeter(m.numerator, m.denominator), m.valid)
+            << m.numerator << "/" << m.denominator;
+    // A range from the song's start is taken.
+    editor.updateSectionArea(kMainA, 0, kBar * 2);
+    EXPECT_EQ(range(kMainA), (std::pair<uint32_t, uint32_t>{0, kBar * 2}));
+}
+
 TEST_F(SectionEditing, IntroCreatedAndUndoneRemovesIt)
 {
     editor.assignSection(kIntroA, kMainA, 0, kBar * 2);
