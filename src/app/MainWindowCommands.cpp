@@ -62,14 +62,6 @@ void MainWindow::onActionDebugExportAuditionSty()
 {
 }
 
-void MainWindow::slotUndo()
-{
-}
-
-void MainWindow::slotRedo()
-{
-}
-
 void MainWindow::slotOpenDetailEditWindow()
 {
 }

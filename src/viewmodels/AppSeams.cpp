@@ -1,17 +1,31 @@
 #include "viewmodels/AppSeams.h"
 
 
-#include <array>
+#include <string>
+#include <vector>
 
 #include "app/QMLDialog.h"
 #include "devices/sequencer/MidiMngrApi.h"
 #include "devices/sequencer/SongTransport.h"
+#include "services/UsageLog.h"
 
 namespace tess {
 
 namespace {
 
-void noUsageEvent(const QString&, const QStringList&, const QStringList&) {}
+std::vector<std::string> utf8(const QStringList& list)
+{
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(list.size()));
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+void usageLog(const QString& event, const QStringList& keys, const QStringList& values)
+{
+    LF_Log_Event(event.toStdString(), utf8(keys), utf8(values));
+}
 
 int bridgeDialog(int kind, const QString& title, const QString& text, const QString& first, const QString& second)
 {
@@ -32,7 +46,7 @@ AppSeams defaultAppSeams()
     s.smfGetPlayPosition = &LF_Smf_GetPlayPosition;
     s.smfGetEndTime = &LF_Smf_GetEndTime;
     s.setChannelEnabled = &midiMngrSetChannelEnabled;
-    s.logEvent = &noUsageEvent;
+    s.logEvent = &usageLog;
     s.showMessage = &bridgeDialog;
     return s;
 }
@@ -55,21 +69,12 @@ void logUsageEventKeyValue(const QString& event, const QString& key, const QStri
 
 QString usageSectionName(int kind)
 {
-    static constexpr std::array<const char*, 18> kNames = {
-        "MainA", "MainB", "MainC", "MainD", "FillA", "FillB", "FillC", "FillD", "IntroI",
-        "IntroII", "IntroIII", "", "EndingI", "EndingII", "EndingIII", "", "", "Break"};
-    if (kind < 0 || kind >= static_cast<int>(kNames.size()))
-        return {};
-    return QString::fromLatin1(kNames[static_cast<size_t>(kind)]);
+    return QString::fromStdString(LF_Log_SectionName(kind));
 }
 
 QString usageStylePartName(int part)
 {
-    static constexpr std::array<const char*, 8> kNames = {"Rhythm1", "Rhythm2", "Bass",    "Chord1",
-                                                          "Chord2",  "Pad",     "Phrase1", "Phrase2"};
-    if (part < 8 || part > 15)
-        return {};
-    return QString::fromLatin1(kNames[static_cast<size_t>(part - 8)]);
+    return QString::fromStdString(LF_Log_StylePartName(part));
 }
 
 void showErrorMessage(const QString& text)

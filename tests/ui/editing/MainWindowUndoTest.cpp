@@ -1,0 +1,76 @@
+// The window's Edit menu over its own undo stack: after an open Ctrl+Z does
+// nothing and is disabled; each use is reported once; an edit made through
+// the published section editor is undone and redone.
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include "app/MainWindow.h"
+#include "app/QMLDialog.h"
+#include "editing/SectionEditor.h"
+#include "engine/VelbrookCore.h"
+#include "services/UsageLog.h"
+#include "support/ProjectState.h"
+#include "ui/shell/ShellTestSupport.h"
+
+namespace tess {
+namespace {
+
+int redoUndoEvents()
+{
+    int n = 0;
+    for (const UsageEvent& e : recordedUsageEvents())
+        n += e.name == "edit_redoundo" ? 1 : 0;
+    return n;
+}
+
+TEST(MainWindowUndo, EditMenuFollowsTheStack)
+{
+    test::freshSettings();
+    clearRecordedUsageEvents();
+    QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
+    VelbrookCore& core = VelbrookCore::instance();
+    const test::SongComposer song = test::smallSong();
+    ASSERT_EQ(core.loadSmfBytes(song.smf(), u"small.mid"), kOk);
+    ASSERT_EQ(test::fillAnalysis(core.engine, song), kOk);
+    {
+        MainWindow window;
+        window.undoStack()->clear();
+        window.slotUpdateEditMenu();
+        EXPECT_FALSE(window.actionUndo->isEnabled());
+        EXPECT_FALSE(window.actionRedo->isEnabled());
+        CXmlTree opened;
+        ASSERT_EQ(core.saveSnapshot(opened), kOk);
+        window.actionUndo->trigger(); // disabled: nothing runs
+        EXPECT_EQ(redoUndoEvents(), 0);
+        window.slotUndo(); // reached anyway: nothing to undo, one report
+        CXmlTree after;
+        ASSERT_EQ(core.saveSnapshot(after), kOk);
+        EXPECT_EQ(after.text, opened.text);
+        EXPECT_EQ(redoUndoEvents(), 1);
+
+        auto* editor = qobject_cast<SectionEditor*>(
+            window.quickWidget->engine()->rootContext()->contextProperty("sectionEditor").value<QObject*>());
+        ASSERT_NE(editor, nullptr);
+        editor->removeSection(12); // Ending A
+        ASSERT_EQ(window.undoStack()->count(), 1);
+        window.slotUpdateEditMenu();
+        EXPECT_TRUE(window.actionUndo->isEnabled());
+        window.actionUndo->trigger();
+        ASSERT_EQ(core.saveSnapshot(after), kOk);
+        EXPECT_EQ(after.text, opened.text);
+        window.slotUpdateEditMenu();
+        EXPECT_TRUE(window.actionRedo->isEnabled());
+        window.actionRedo->trigger();
+        uint32_t s = 0, e = 0;
+        EXPECT_FALSE(core.getSectionRange(12, s, e));
+        EXPECT_EQ(redoUndoEvents(), 3);
+    }
+    QMLDialog::setAnswerHook({});
+    core.clear();
+}
+
+} // namespace
+} // namespace tess
