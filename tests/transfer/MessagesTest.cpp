@@ -171,6 +171,7 @@ TEST(TransferMessages, RecogniserTable)
          reply({0x05, 0x7F, 0x01, 0x01, 0x0B, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}), 10003, 0},
         {"ack payload over 4096", fileRequest, file, longPayload, 10003, 0},
         {"ack without its code", fileRequest, file, {0xF0, ID, 0x50, 0x00, 0x05, 0x7F, 0x01}, 10003, 0},
+        {"ack of 8 bytes", fileRequest, file, {0xF0, ID, 0x50, 0x00, 0x05, 0x7F, 0x01, 0x00}, 1, 0},
         {"ack not accepted", modeQuery, kFormNormal, reply({0x05, 0x7F, 0x01, 0x00}), 10003, 0},
         {"normal file reply", fileRequest, file, reply({0x05, 0x06, 0x01, 0x01, 0x05}), 1, 0},
         {"wrong reply type", fileRequest, file, reply({0x05, 0x06, 0x02, 0x01, 0x05}), 10003, 0},
@@ -181,6 +182,7 @@ TEST(TransferMessages, RecogniserTable)
         {"status 5", fileRequest, status, reply({0x03, 0x05}), 11, 0},
         {"status 6", fileRequest, status, reply({0x03, 0x06}), 10003, 0},
         {"status without its state", fileRequest, status, {0xF0, ID, 0x50, 0x00, 0x03}, 10003, 0},
+        {"status of 6 bytes", fileRequest, status, {0xF0, ID, 0x50, 0x00, 0x03, 0x01}, 7, 0},
         {"status not accepted", fileRequest, file, reply({0x03, 0x00}), 10003, 0},
         {"mode error 1", modeRequest, mode, reply({0x00, 0x7F, 0x03, 0x01, 0x01, 0x11, 0x00, 0x00}), 10005, 0x11},
         {"mode error 2", modeRequest, mode, reply({0x00, 0x7F, 0x03, 0x02, 0x01, 0x11, 0x00, 0x00}), 1, 0x11},
@@ -193,6 +195,13 @@ TEST(TransferMessages, RecogniserTable)
             << c.what;
         EXPECT_EQ(value.value, c.value) << c.what;
     }
+    // The payload follows the value's groups.
+    const Bytes withPayload = reply({0x05, 0x7F, 0x01, 0x01, 0x02, 0x00, 0x42, 0x00, 0x02, 0x11, 0x22});
+    ReplyValue value;
+    ASSERT_EQ(recogniseReply(fileRequest.data(), withPayload.data(), withPayload.size(), file, value), 10005);
+    EXPECT_EQ(value.value, 0x42u);
+    ASSERT_EQ(value.payloadLength, 2u);
+    EXPECT_EQ(Bytes(value.payload, value.payload + 2), (Bytes{0x11, 0x22}));
     EXPECT_TRUE(isKeepWaiting(reply({0x00, 0x05, 0x02}).data(), 8));
     EXPECT_FALSE(isKeepWaiting(reply({0x00, 0x05}).data(), 6));
 }

@@ -75,6 +75,11 @@ TEST(ReplyParsing, FolderEntries)
              m.erase(m.end() - 4, m.end());
              return m;
          }(), 10003, {}},
+        {"name one byte short", [] {
+             Bytes m = entry(0x00, {0x01}, packedName("abcdef"));
+             m.erase(m.end() - 2, m.end());
+             return m;
+         }(), 10003, {}},
         {"size of 6 groups", entry(0x00, {1, 1, 1, 1, 1, 1}, packedName("a")), 10003, {}},
         {"packed name over 1024 bytes", entry(0x00, {0x01}, packedLetters(1025)), 10003, {}},
         {"packed name of 1024 bytes", entry(0x00, {0x01}, packedLetters(1024)), 1, {std::string(896, 'A')}},

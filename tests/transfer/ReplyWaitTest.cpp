@@ -91,6 +91,8 @@ TEST_F(ReplyWait, Table)
           {450, kKeepWaiting}, {530, kKeepWaiting}},
          10002, 400, 520},
         {"a huge time-out: the ceiling", 0xFFFFFFFFu, 300, {}, 10002, 300, 450},
+        {"a huge time-out and a notice: still the ceiling", 0xFFFFFFFFu, 300, {{200, kKeepWaiting}}, 10002, 300,
+         450},
         {"a malformed reply", 100, kRequestCeilingMs, {{20, {0xF0, 0x7E, 0x7F, 0x06, 0x02, 0xF7}}}, 10003, 20, 150},
     };
     for (const auto& c : cases) {

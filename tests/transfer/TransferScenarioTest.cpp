@@ -164,6 +164,8 @@ TEST_F(TransferScenario, CodesOfASend)
          0, 8, 10, "x.sty", false, -1, {}},
         {"name too long for the folder", {}, 0, 0, 10, std::string(242, 'n') + ".sty", false, 9, {}},
         {"no STYLE folder", [](SimInstrument& sim) { sim.drives = {{"USER"}}; }, 0, 0, 10, "x.sty", false, 9, {}},
+        {"file at the instrument's limit", [](SimInstrument& sim) { sim.maxFileSize = 1000; }, 0, 0, 1000, "x.sty",
+         false, 0, {}},
         {"file above the instrument's limit", [](SimInstrument& sim) { sim.maxFileSize = 999; }, 0, 0, 1000, "x.sty",
          false, 10, {}},
         {"path above the instrument's limit", [](SimInstrument& sim) { sim.maxPath = 13; }, 0, 0, 10, "x.sty", false,
