@@ -23,7 +23,7 @@
 #include "devices/sequencer/SongTransport.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
-#include "services/FirebaseManager.h"
+#include "services/UsageEventClient.h"
 #include "services/UsageLog.h"
 
 namespace tess {
@@ -177,9 +177,9 @@ MainWindow::MainWindow()
     m_uiUpdateGuard = 0;
 
     // 32. Usage reports follow the user's choice.
-    FirebaseManager::getInstance().setEnabled(m_appPreference.getAllowDataToBeSent());
+    UsageEventClient::getInstance()->setEnabled(m_appPreference.getAllowDataToBeSent());
     connect(&m_appPreference, &AppPreference::allowDataToBeSentSaved, this,
-            [this] { FirebaseManager::getInstance().setEnabled(m_appPreference.getAllowDataToBeSent()); });
+            [this] { UsageEventClient::getInstance()->setEnabled(m_appPreference.getAllowDataToBeSent()); });
 
     // 33.-35. User id, marker display, model mode.
     initUserId();

@@ -1,76 +1,93 @@
 #include "services/UsageLog.h"
 
-#include "services/FirebaseManager.h"
+#include <QLocale>
+#include <QStringList>
+#include <QSysInfo>
+#include <QVersionNumber>
 
-#include <iterator>
+#include <array>
+
+#include "services/UsageEventClient.h"
 
 namespace tess {
 
 namespace {
-std::vector<UsageEvent>& record()
+
+// Indexed by a channel's style-part code; 8..15 are the eight parts.
+constexpr std::array<const char*, 16> kStylePartNames = {
+    "", "", "", "", "", "", "", "", "Rhythm1", "Rhythm2", "Bass", "Chord1", "Chord2", "Pad", "Phrase1", "Phrase2"};
+// Indexed by the engine's section kind.
+constexpr std::array<const char*, 18> kSectionNames = {
+    "MainA",   "MainB",    "MainC", "MainD",   "FillA",    "FillB",     "FillC", "FillD", "IntroI",
+    "IntroII", "IntroIII", "",      "EndingI", "EndingII", "EndingIII", "",      "",      "Break"};
+
+template <size_t N>
+std::string fromTable(const std::array<const char*, N>& table, int index)
 {
-    static std::vector<UsageEvent> events;
-    return events;
+    return index >= 0 && static_cast<size_t>(index) < N ? table[static_cast<size_t>(index)] : "";
 }
 
-void add(UsageEvent event)
+QStringList toList(const std::vector<std::string>& texts)
 {
-    if (!FirebaseManager::getInstance().isEnabled())
-        return; // the user does not allow sending
-    record().push_back(std::move(event));
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts)
+        list.append(QString::fromStdString(text));
+    return list;
 }
+
 } // namespace
 
 void LF_Log_Event(const std::string& name, const std::vector<std::string>& keys,
                   const std::vector<std::string>& values)
 {
-    add({name, keys, values, false});
+    UsageEventClient::getInstance()->sendEvent(QString::fromStdString(name), toList(keys), toList(values));
 }
 
 void LF_Log_EventKeyValue(const std::string& name, const std::string& key, const std::string& value)
 {
-    add({name, {key}, {value}, false});
+    LF_Log_Event(name, {key}, {value});
 }
 
 void LF_Log_EventKeyValueSync(const std::string& name, const std::string& key, const std::string& value)
 {
-    add({name, {key}, {value}, true});
+    UsageEventClient::getInstance()->sendEventSync(QString::fromStdString(name), {QString::fromStdString(key)},
+                                                   {QString::fromStdString(value)});
 }
 
 void LF_Log_Init(const std::string& userId, bool firstStart)
 {
-    FirebaseManager::getInstance().setUserId(userId);
-    add({"app_start", {"Method", "Version"}, {"LF_Log_Init", "0.1.0"}, false});
+    UsageEventClient::getInstance()->setUserId(QString::fromStdString(userId));
+    LF_Log_Event("app_start", {"Method", "Version"}, {"LF_Log_Init", kProgramVersion});
     if (firstStart)
-        add({"environment", {"Method"}, {"LF_Log_Init"}, false});
+        LF_Log_EnvironmentInfo();
+}
+
+QString environmentOsText()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("Windows");
+#else
+    const QString name = QSysInfo::productType();
+#endif
+    const QVersionNumber version = QVersionNumber::fromString(QSysInfo::productVersion());
+    return name + QString::number(version.majorVersion()) + "." + QString::number(version.minorVersion());
+}
+
+void LF_Log_EnvironmentInfo()
+{
+    LF_Log_Event("environment_info", {"OS", "Language"},
+                 {environmentOsText().toStdString(), QLocale().name().toStdString()});
+}
+
+std::string LF_Log_StylePartName(int index)
+{
+    return fromTable(kStylePartNames, index);
 }
 
 std::string LF_Log_SectionName(int index)
 {
-    static const char* const names[] = {"MainA", "MainB",   "MainC",    "MainD",     "FillA", "FillB",
-                                        "FillC", "FillD",   "IntroI",   "IntroII",   "IntroIII", "",
-                                        "EndingI", "EndingII", "EndingIII", "",        "",      "Break"};
-    if (index < 0 || index >= static_cast<int>(std::size(names)))
-        return {};
-    return names[index];
-}
-
-std::string LF_Log_StylePartName(int channel)
-{
-    static const char* const names[] = {"Rhythm1", "Rhythm2", "Bass", "Chord1", "Chord2", "Pad", "Phrase1", "Phrase2"};
-    if (channel < 8 || channel > 15)
-        return {};
-    return names[channel - 8];
-}
-
-const std::vector<UsageEvent>& recordedUsageEvents()
-{
-    return record();
-}
-
-void clearRecordedUsageEvents()
-{
-    record().clear();
+    return fromTable(kSectionNames, index);
 }
 
 } // namespace tess

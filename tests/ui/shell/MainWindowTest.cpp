@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, UserIdIsWrittenOnceAndReportedAtStart)
     const QRegularExpression format(QStringLiteral("^\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{3}$"));
     EXPECT_TRUE(format.match(first).hasMatch()) << first.toStdString();
     EXPECT_TRUE(recorded("app_start"));
-    EXPECT_TRUE(recorded("environment")); // the first start's report
+    EXPECT_TRUE(recorded("environment_info")); // the first start's report
 
     clearRecordedUsageEvents();
     QTest::qWait(5);
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, UserIdIsWrittenOnceAndReportedAtStart)
     EXPECT_TRUE(OrvathSettings().getString(QStringLiteral("userID"), &second));
     EXPECT_EQ(second, first);
     EXPECT_TRUE(recorded("app_start"));
-    EXPECT_FALSE(recorded("environment"));
+    EXPECT_FALSE(recorded("environment_info"));
 }
 
 TEST_F(MainWindowTest, ModelModeAtStart)

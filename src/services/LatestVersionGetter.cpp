@@ -1,0 +1,118 @@
+#include "services/LatestVersionGetter.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "services/ServiceEndpoints.h"
+
+namespace tess {
+
+using namespace versionresult;
+
+const char* downloadPageUrl()
+{
+    return services::downloadPageUrl();
+}
+
+int LatestVersionGetter::getLatestVersion(LatestVersionInfo& info)
+{
+    const QString address = services::latestVersionDocumentUrl();
+    if (address.isEmpty()) {
+        qDebug() << "network error: no version document address";
+        return kNetworkError;
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(address)};
+    request.setSslConfiguration(services::requestSslConfiguration());
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(kWaitMs);
+    if (!reply->isFinished())
+        loop.exec();
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        qDebug().noquote() << "network error:" << (name ? name : "") << reply->errorString();
+        return kNetworkError;
+    }
+    // A document this large is no version list: it is not read at all.
+    if (reply->bytesAvailable() > kMaxDocumentBytes) {
+        qDebug() << "json is not array";
+        return kNotArrayOrNotNumber;
+    }
+    return readDocument(reply->readAll(), info);
+}
+
+int LatestVersionGetter::readDocument(const QByteArray& body, LatestVersionInfo& info)
+{
+    if (body.isEmpty()) {
+        qDebug() << "response is empty";
+        return kEmpty;
+    }
+    if (body.size() > kMaxDocumentBytes) {
+        qDebug() << "json is not array";
+        return kNotArrayOrNotNumber;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray()) {
+        qDebug() << "json is not array";
+        return kNotArrayOrNotNumber;
+    }
+    const QJsonArray entries = document.array();
+    if (entries.isEmpty()) {
+        qDebug() << "json is empty";
+        return kEmpty;
+    }
+    static const char* const kFields[] = {"major", "minor", "patch", "build"};
+    int best = -1;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (!entry.contains(QLatin1String("ID")) || !entry.value(QLatin1String("ID")).isDouble()) {
+            qDebug() << "id not found";
+            return kIdMissing;
+        }
+        for (const char* field : kFields) {
+            if (!entry.contains(QLatin1String(field))) {
+                qDebug() << "key not found";
+                qDebug() << "key not found";
+                return kKeyMissing;
+            }
+        }
+        for (const char* field : kFields) {
+            if (!entry.value(QLatin1String(field)).isDouble()) {
+                qDebug() << "value is not int";
+                qDebug() << "value is not int";
+                return kNotArrayOrNotNumber;
+            }
+        }
+        const int id = entry.value(QLatin1String("ID")).toInt();
+        if (id > best) {
+            best = id;
+            info.id = id;
+            info.major = entry.value(QLatin1String("major")).toInt();
+            info.minor = entry.value(QLatin1String("minor")).toInt();
+            info.patch = entry.value(QLatin1String("patch")).toInt();
+            info.build = entry.value(QLatin1String("build")).toInt();
+        }
+    }
+    if (best == -1) {
+        qDebug() << "version is not updated";
+        return kEmpty;
+    }
+    return kOk;
+}
+
+} // namespace tess

@@ -1,0 +1,24 @@
+#pragma once
+// Where the usage events and the version document go, and the download page
+// the update notice opens. Deployment settings: they come from the build
+// (CMake cache strings, empty by default), so a build from the repository
+// sends nothing anywhere. An empty address makes no request.
+//
+// GUI thread: the setters exist for tests, which point the services at a
+// server of their own and trust its certificate for these requests only.
+#include <QSslConfiguration>
+#include <QString>
+
+namespace tess::services {
+
+QString usageEventBaseUrl();
+QString latestVersionDocumentUrl();
+const char* downloadPageUrl();
+
+void setUsageEventBaseUrl(const QString& url);
+void setLatestVersionDocumentUrl(const QString& url);
+// The TLS set-up of every request the services make.
+QSslConfiguration requestSslConfiguration();
+void setRequestSslConfiguration(const QSslConfiguration& configuration);
+
+} // namespace tess::services

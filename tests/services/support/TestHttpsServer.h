@@ -1,0 +1,68 @@
+#pragma once
+// A local HTTPS server for the services' tests: QSslServer on 127.0.0.1,
+// port 0, in a thread of its own, with a certificate made at test time by
+// `openssl req -x509` that only the test trusts. It records each request
+// (method, path, headers, body, time of arrival) and answers as scripted:
+// a delay, a status, a body, or dropping the connection.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
+
+namespace tess::test {
+
+class TestHttpsServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        std::chrono::steady_clock::time_point arrived;
+    };
+    struct Response {
+        int delayMs = 0;
+        int status = 200;
+        QByteArray body = "null";
+        bool drop = false; // close without answering
+    };
+    // The answer to the n-th request (from 0).
+    using Script = std::function<Response(int index, const Request& request)>;
+
+    TestHttpsServer();
+    ~TestHttpsServer();
+
+    // "https://127.0.0.1:<port>/"
+    QString baseUrl() const;
+    // The client side: trusts this server's certificate and nothing else.
+    QSslConfiguration clientConfiguration() const;
+    void setScript(Script script);
+
+    std::vector<Request> requests() const;
+    // Waits (running the calling thread's Qt events) until n requests came
+    // in or the time is up; true when they did.
+    bool waitForRequests(size_t n, int timeoutMs);
+    // Connections closed by the client before an answer was written.
+    int abandoned() const;
+
+    // Runs the calling thread's Qt events for about ms milliseconds.
+    static void spin(int ms);
+
+    struct Shared; // the state the server thread shares with the test
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    QThread* m_thread = nullptr;
+};
+
+} // namespace tess::test
