@@ -76,6 +76,8 @@ public:
     static void scoreDeviations(std::vector<tDeviation>& entries);
 
 private:
+    friend struct PartAssignerSteps; // the tests drive the steps one at a time
+
     bool inCondition(const CInfoSmf& info, const CFabricateSec& list, int32_t sec, uint8_t ch, bool forceEnable,
                      bool allowMonoMelo) const;
     bool inConditionAnywhere(const CInfoSmf& info, const CFabricateSec& list, uint8_t ch) const;

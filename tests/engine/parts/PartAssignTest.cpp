@@ -8,7 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace tess {
+
+struct PartAssignerSteps {
+    static void rhythm(const partAssigner& pa, const CInfoSmf& info, CFabricateSec& list, chConv& conv)
+    {
+        pa.recommendRhythm2(info, list, conv);
+        pa.recommendRhythm1(info, list, conv);
+    }
+    static Result byRecommendation(const partAssigner& pa, const CInfoSmf& info, CFabricateSec& list, chConv& conv,
+                                   const partAssigner::tVecCondSec& cond)
+    {
+        return pa.assignByRecommendation(info, list, conv, cond);
+    }
+    static void byChConv(const partAssigner& pa, const CInfoSmf& info, CFabricateSec& list, const chConv& conv,
+                         const partAssigner::tVecCondSec& cond, bool unison)
+    {
+        pa.assignStylePartByChConv(info, list, conv, cond, unison);
+    }
+    static Result remain(const partAssigner& pa, const CInfoSmf& info, CFabricateSec& list, const chConv& conv,
+                         const partAssigner::tVecCondSec& cond, int32_t sec)
+    {
+        return pa.chooseAssignStylePartRemain(info, list, conv, cond, sec);
+    }
+};
+
 namespace {
 
 using test::masterOf;
@@ -245,6 +272,276 @@ TEST(PartAssign, MelodyDoublingDetection)
     EXPECT_EQ(cond[0][1], std::vector<uint8_t>{partAssigner::kIndependent}) << "bass";
     for (const auto& marks : cond[1])
         EXPECT_EQ(marks, std::vector<uint8_t>{partAssigner::kIndependent}) << "an Intro";
+}
+
+using Recs = std::map<int, int>; // channel -> part, channels without one left out
+
+Recs recsOf(const chConv& conv, bool hard)
+{
+    Recs out;
+    for (int ch = 0; ch < 16; ++ch) {
+        const uint8_t p = hard ? conv.recommendPartHard[size_t(ch)] : conv.recommendPartSoft[size_t(ch)];
+        if (p != kPartNone)
+            out[ch] = p;
+    }
+    return out;
+}
+
+Recs partsOf(const CFabricateSec& list, int32_t sec)
+{
+    Recs out;
+    for (uint8_t ch = 0; ch < 16; ++ch)
+        if (list.getTrkPart(sec, ch) != kPartNone)
+            out[ch] = list.getTrkPart(sec, ch);
+    return out;
+}
+
+constexpr std::array<uint8_t, 3> kDrumKit{127, 0, 0};
+
+TEST(PartAssign, RhythmRecommendations)
+{
+    struct Case {
+        const char* what;
+        std::vector<Chan> chans;
+        size_t records;
+        bool fillAcmp;
+        Recs hard, soft, mainParts;
+    };
+    const Case cases[] = {
+        {"drum kit on channel 10 of 10: R2 hard and set in every section",
+         {{9, kAtriDrum, kDrumKit}}, 10, false, {{9, kPartR2}}, {}, {{9, kPartR2}}},
+        {"channel 10 without a drum bank: recommended, not set",
+         {{9, kAtriDrum, {0, 0, 0}}}, 10, false, {{9, kPartR2}}, {}, {}},
+        {"nine channels: no R2", {{9, kAtriDrum, kDrumKit}}, 9, false, {}, {}, {}},
+        {"channel 9 with a drum kit takes R1 before lower channels",
+         {{3, kAtriDrum, kDrumKit}, {8, kAtriDrum, kDrumKit}}, 9, false, {}, {{8, kPartR1}}, {}},
+        {"with fill accompaniment R1 is hard", {{8, kAtriDrum, kDrumKit}}, 9, true, {{8, kPartR1}}, {}, {}},
+        {"without channel 9 the first own drum channel",
+         {{5, kAtriDrum, kDrumKit}, {3, kAtriDrum, kDrumKit}}, 8, false, {}, {{3, kPartR1}}, {}},
+        {"channel 9 without a drum voice: the first other one",
+         {{8, kAtriChord}, {6, kAtriDrum, kDrumKit}}, 16, false, {}, {{6, kPartR1}}, {}},
+        {"channel 10 never takes R1 from the search",
+         {{9, kAtriDrum, kDrumKit}, {12, kAtriDrum, kDrumKit}}, 16, false, {{9, kPartR2}}, {{12, kPartR1}},
+         {{9, kPartR2}}},
+    };
+    OrvathConfig config;
+    for (const Case& c : cases) {
+        Song song(c.chans, {"Main A", "Fill In AA"}, c.records);
+        chConv conv;
+        const partAssigner pa(&config, false, c.fillAcmp);
+        PartAssignerSteps::rhythm(pa, song.info, song.list, conv);
+        EXPECT_EQ(recsOf(conv, true), c.hard) << c.what;
+        EXPECT_EQ(recsOf(conv, false), c.soft) << c.what;
+        EXPECT_EQ(partsOf(song.list, 0), c.mainParts) << c.what;
+        EXPECT_EQ(partsOf(song.list, 1), c.mainParts) << c.what;
+    }
+}
+
+// Attributes per channel over the sections (Main A, Fill In AA, Ending A);
+// the Ending's do not count.
+TEST(PartAssign, RecommendationsFromAttributes)
+{
+    struct Case {
+        const char* what;
+        std::vector<Chan> chans;
+        std::vector<std::pair<uint8_t, uint8_t>> fillAtri; // channel, attribute in the fill
+        std::vector<uint8_t> insertion;                    // channels with an insertion effect
+        bool fillAcmp;
+        Recs hard, soft;
+    };
+    const Case cases[] = {
+        {"single attributes first: the pad channel keeps PAD from a pad-and-chord channel",
+         {{1, kAtriChord}, {5, kAtriPad}}, {{1, kAtriPad}}, {}, false, {}, {{1, kPartC1}, {5, kPartPad}}},
+        {"melody attribute: P1, then P2, then a fallback",
+         {{2, kAtriMelody}, {3, kAtriMelody}, {4, kAtriMelody}}, {}, {}, false, {},
+         {{2, kPartP1}, {3, kPartP2}, {4, kPartC1}}},
+        {"chords: C1, C2, then the fallback order",
+         {{2, kAtriChord}, {3, kAtriArpeggio}, {4, kAtriMeloChord}, {5, kAtriOther}}, {}, {}, false, {},
+         {{2, kPartC1}, {3, kPartC2}, {4, kPartPad}, {5, kPartP1}}},
+        {"fallback goes on to P2, Bass and R1",
+         {{1, kAtriChord}, {2, kAtriChord}, {3, kAtriPad}, {4, kAtriMelody}, {5, kAtriOther}, {6, kAtriOther},
+          {7, kAtriOther}, {8, kAtriOther}},
+         {}, {}, false, {},
+         {{1, kPartC1}, {2, kPartC2}, {3, kPartPad}, {4, kPartP1}, {5, kPartP2}, {6, kPartBass}, {7, kPartR1}}},
+        {"fill accompaniment offers no R1",
+         {{1, kAtriChord}, {2, kAtriChord}, {3, kAtriPad}, {4, kAtriMelody}, {5, kAtriOther}, {6, kAtriOther},
+          {7, kAtriOther}},
+         {}, {}, true, {},
+         {{1, kPartC1}, {2, kPartC2}, {3, kPartPad}, {4, kPartP1}, {5, kPartP2}, {6, kPartBass}}},
+        {"the hard pass takes insertion channels only",
+         {{3, kAtriChord}, {4, kAtriChord}}, {}, {4}, false, {{4, kPartC1}}, {{3, kPartC2}}},
+        {"melody channels and channel 10 get nothing",
+         {{0, kAtriMelody, {0, 0, 80}, true}, {9, kAtriChord}}, {}, {}, false, {}, {}},
+        {"the Ending's attributes do not count",
+         {{3, kAtriOther}}, {{3, kAtriOther}}, {}, false, {}, {{3, kPartC1}}},
+    };
+    OrvathConfig config;
+    for (const Case& c : cases) {
+        Song song(c.chans, {"Main A", "Fill In AA", "Ending A"});
+        for (const auto& [ch, a] : c.fillAtri)
+            song.list.sections[1].trkInfo[ch].asgn.atri = a;
+        // An Ending attribute that would make a chord channel a bass one.
+        for (const Chan& ch : c.chans)
+            if (ch.atri == kAtriChord)
+                song.list.sections[2].trkInfo[ch.channel].asgn.atri = kAtriBass;
+        if (std::string(c.what).find("Ending") != std::string::npos)
+            song.list.sections[2].trkInfo[3].asgn.atri = kAtriBass;
+        mixerMngr mixer(&song.list);
+        chConv& conv = mixer.getChConv();
+        for (uint8_t ch : c.insertion)
+            conv.varPart = ch;
+        const partAssigner pa(&config, false, c.fillAcmp);
+        partAssigner::tVecCondSec cond;
+        ASSERT_EQ(PartAssignerSteps::byRecommendation(pa, song.info, song.list, conv, cond), kOk) << c.what;
+        EXPECT_EQ(recsOf(conv, true), c.hard) << c.what;
+        EXPECT_EQ(recsOf(conv, false), c.soft) << c.what;
+    }
+}
+
+TEST(PartAssign, PartsFromRecommendations)
+{
+    struct Case {
+        const char* what;
+        bool fillAcmp;
+        uint8_t allowSubMelody;
+        bool condEntry, independent; // the section's mark list for channel 3
+        uint8_t hard, soft;          // channel 3's recommendations
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"hard first", false, 1, false, false, kPartC2, kPartC1, kPartC2},
+        {"soft first with fill accompaniment", true, 1, false, false, kPartC2, kPartC1, kPartC1},
+        {"soft R1 gives way to the hard part", true, 1, false, false, kPartC2, kPartR1, kPartC2},
+        {"soft R2 gives way to the hard part", true, 1, false, false, kPartC2, kPartR2, kPartC2},
+        {"soft when there is no hard part", false, 1, false, false, kPartNone, kPartPad, kPartPad},
+        {"a doubling channel gets nothing", false, 0, true, false, kPartC1, kPartNone, kPartNone},
+        {"an independent channel gets its part", false, 0, true, true, kPartC1, kPartNone, kPartC1},
+        {"no marks for the section: no check", false, 0, false, false, kPartC1, kPartNone, kPartC1},
+        {"sub melodies allowed: no check", false, 1, true, false, kPartC1, kPartNone, kPartC1},
+    };
+    for (const Case& c : cases) {
+        Song song({{3, kAtriChord}}, {"Main A"});
+        chConv conv;
+        conv.recommendPartHard[3] = c.hard;
+        conv.recommendPartSoft[3] = c.soft;
+        partAssigner::tVecCondSec cond;
+        if (c.condEntry) {
+            cond.resize(1);
+            if (c.independent)
+                cond[0][3] = {partAssigner::kIndependent};
+            else
+                cond[0][3] = {1};
+        }
+        OrvathConfig config;
+        config.allowSubMelody = c.allowSubMelody;
+        PartAssignerSteps::byChConv(partAssigner(&config, false, c.fillAcmp), song.info, song.list, conv, cond,
+                                    c.allowSubMelody == 0);
+        EXPECT_EQ(song.list.getTrkPart(0, 3), c.expected) << c.what;
+    }
+}
+
+// Channels 5 and 6 of Main A have no part; the remaining-channel pass gives
+// them the first candidate nobody holds, from the highest channel down.
+TEST(PartAssign, RemainingChannelsTakeFreeParts)
+{
+    struct Case {
+        const char* what;
+        void (*setup)(chConv&, CFabricateSec&, partAssigner::tVecCondSec&);
+        bool fillAcmp;
+        uint8_t part5, part6;
+    };
+    const Case cases[] = {
+        {"highest channel first", [](chConv&, CFabricateSec&, partAssigner::tVecCondSec&) {}, false, kPartC2,
+         kPartC1},
+        {"a doubling channel is skipped",
+         [](chConv&, CFabricateSec&, partAssigner::tVecCondSec& cond) { cond[0][6] = {1}; }, false, kPartC1,
+         kPartNone},
+        {"a hard recommendation anywhere takes the part",
+         [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) { conv.recommendPartHard[12] = kPartC1; },
+         false, kPartPad, kPartC2},
+        {"a soft one without an insertion effect does not",
+         [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) { conv.recommendPartSoft[12] = kPartC1; },
+         false, kPartC2, kPartC1},
+        {"a soft one with an insertion effect does",
+         [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) {
+             conv.recommendPartSoft[12] = kPartC1;
+             conv.varPart = 12;
+         },
+         false, kPartPad, kPartC2},
+        {"a part of the section takes it",
+         [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 2, kPartC1); }, false,
+         kPartPad, kPartC2},
+        {"a channel with a part keeps it",
+         [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 6, kPartBass); }, false,
+         kPartC1, kPartBass},
+        {"the last free candidate is R1",
+         [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) {
+             for (uint8_t p : {kPartC1, kPartC2, kPartPad, kPartP1, kPartP2, kPartBass})
+                 conv.recommendPartHard[size_t(p) - 1] = p;
+         },
+         false, kPartNone, kPartR1},
+        {"not with fill accompaniment",
+         [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) {
+             for (uint8_t p : {kPartC1, kPartC2, kPartPad, kPartP1, kPartP2, kPartBass})
+                 conv.recommendPartHard[size_t(p) - 1] = p;
+         },
+         true, kPartNone, kPartNone},
+    };
+    for (const Case& c : cases) {
+        Song song({{5, kAtriChord}, {6, kAtriChord}}, {"Main A"});
+        chConv conv;
+        partAssigner::tVecCondSec cond(1);
+        for (auto& marks : cond[0])
+            marks = {partAssigner::kIndependent};
+        c.setup(conv, song.list, cond);
+        OrvathConfig config;
+        config.allowSubMelody = 0;
+        const partAssigner pa(&config, false, c.fillAcmp);
+        ASSERT_EQ(PartAssignerSteps::remain(pa, song.info, song.list, conv, cond, 0), kOk) << c.what;
+        EXPECT_EQ(song.list.getTrkPart(0, 5), c.part5) << c.what;
+        EXPECT_EQ(song.list.getTrkPart(0, 6), c.part6) << c.what;
+    }
+    Song song({{5, kAtriChord}}, {"Main A"});
+    chConv conv;
+    OrvathConfig config;
+    EXPECT_EQ(PartAssignerSteps::remain(partAssigner(&config, false, false), song.info, song.list, conv, {}, 1),
+              fail(1));
+}
+
+// One drum channel of a Main keeps the cymbals: channel 10 when it has crash
+// notes, else the lowest drum channel that has them, else channel 10.
+TEST(PartAssign, OneDrumChannelKeepsTheCymbals)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> crashes;
+        uint8_t chosen;
+        bool older = false;
+        const char* section = "Main A";
+    };
+    const Case cases[] = {
+        {"channel 10 first", {5, 9}, 9},
+        {"else the lowest with crashes", {5, 3}, 3},
+        {"a single other one", {5}, 5},
+        {"none: channel 10", {}, 9},
+        {"older format: no rule", {5}, 99, true},
+        {"not in an Intro", {5}, 99, false, "Intro A"},
+    };
+    for (const Case& c : cases) {
+        Song song({{3, kAtriDrum, kDrumKit}, {5, kAtriDrum, kDrumKit}, {9, kAtriDrum, kDrumKit}}, {c.section});
+        for (uint8_t ch : c.crashes)
+            song.list.sections[0].trkInfo[ch].agregate.hasCrashNote = 1;
+        mixerMngr mixer(&song.list);
+        OrvathConfig config;
+        ASSERT_EQ(partAssigner(&config, c.older, false).assignStyleParts(song.info, song.list, mixer), kOk) << c.what;
+        for (uint8_t ch : {uint8_t(3), uint8_t(5), uint8_t(9)}) {
+            const uint8_t ctab = song.list.getTrkInfo(0, ch)->asgn.prmMain.ctab;
+            if (c.chosen == 99)
+                EXPECT_EQ(ctab, kCtabDrumNoCymbal) << c.what << " channel " << int(ch);
+            else
+                EXPECT_EQ(ctab, ch == c.chosen ? kCtabDrumCymbal : kCtabDrumNoCymbal) << c.what << " channel " << int(ch);
+        }
+    }
 }
 
 } // namespace
