@@ -290,8 +290,10 @@ void groupTotalsAddUpTheirRuns(Naming& n)
 void runOfANamedMainRanksLast(Naming& n)
 {
     // Chroma variant: passes 4 and 7 are skipped, so pass 1 decides.
+    // The main ends on its run's last bar; the candidate starting the run
+    // (R 0) still ranks after one later in the other run (R 1).
     n.runs = {{0, 7, 3, 0, {}}, {8, 15, 2, 0, {}}};
-    n.list = {Naming::cand(0, 4, 20, kCandiMain), Naming::cand(4, 8), Naming::cand(9, 13)};
+    n.list = {Naming::cand(4, 8, 20, kCandiMain), Naming::cand(0, 4), Naming::cand(9, 13)};
 }
 
 void insideAnInstrumentalRange(Naming& n)
@@ -319,20 +321,41 @@ void frontHeavyPartsCost(Naming& n, uint32_t firstBar)
     n.list = {Naming::cand(firstBar, firstBar + 4), Naming::cand(4, 8)};
 }
 
-void missingBassRanksAfter(Naming& n)
+// The band of the fixture with channel `silent` resting in bars 4-7.
+void missingPartRanksAfter(Naming& n, uint8_t silent)
 {
     SongSpec spec;
     spec.barLines = evenBarLines(16);
     for (uint32_t b = 0; b < 16; ++b) {
-        if (b < 4 || b > 7)
+        const bool rest = b >= 4 && b <= 7;
+        if (!rest || silent != 1)
             spec.notes.push_back(stepNote(1, b, 0, 48, 8));
         spec.notes.push_back(stepNote(2, b, 0, 60, 16));
-        spec.notes.push_back(stepNote(9, b, 0, 36));
-        spec.notes.push_back(stepNote(9, b, 16, 38));
+        if (!rest || silent != 9) {
+            spec.notes.push_back(stepNote(9, b, 0, 36));
+            spec.notes.push_back(stepNote(9, b, 16, 38));
+        }
     }
     fillRecords(spec, n.info);
     n.info.setTrkAtri(1, 6);
     n.list = {Naming::cand(4, 8), Naming::cand(8, 12)};
+}
+
+void missingBassRanksAfter(Naming& n)
+{
+    missingPartRanksAfter(n, 1);
+    // A seventeenth record playing bass everywhere is not classified.
+    n.info.trkInfo.resize(16);
+    n.info.trkInfo.push_back(n.info.trkInfo[2]);
+    n.info.trkInfo.back().asgn.atri = 6;
+}
+
+void missingDrumsRanksAfter(Naming& n) { missingPartRanksAfter(n, 9); }
+
+void commonGroupAloneStillSorts(Naming& n)
+{
+    groupsScoring45And70(n);
+    n.list = {Naming::cand(9, 11), Naming::cand(8, 10)};
 }
 
 void touchingAnIntro(Naming& n)
@@ -425,7 +448,9 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
         {"the lower labelling rule first", lowerRuleFirst, 8},
         {"parts playing early with a mean of 55 cost a point", [](Naming& n) { frontHeavyPartsCost(n, 8); }, 4},
         {"parts playing late with a mean of 45 cost a point", [](Naming& n) { frontHeavyPartsCost(n, 12); }, 4},
-        {"all three big parts first", missingBassRanksAfter, 8},
+        {"all three big parts first: no bass", missingBassRanksAfter, 8},
+        {"all three big parts first: no drums", missingDrumsRanksAfter, 8},
+        {"candidates in a common group alone are sorted", commonGroupAloneStillSorts, 8},
         {"touching a named intro costs a point", touchingAnIntro, 8},
         {"a crash after the first bar costs a point", crashAfterTheFirstBar, 8},
         {"a crash on the first bar is free", crashOnTheFirstBarIsFree, 0},

@@ -240,5 +240,50 @@ TEST(Quantize, SongAndSectionCopies)
     EXPECT_EQ(quantize().quantizeSection(two, master, windows, qs), fail(0x16));
 }
 
+TEST(Quantize, GridChoiceKeepsTheLastOfTheFirstLengthUnlessReached)
+{
+    // Hard setting. On the 16th-triplet grid with offset "center" every onset
+    // is captured: (0, 0) has the highest product (0.876) of all 36; (0, 2)
+    // has 0.584 and no longer grid reaches it (best 0.496), so the search
+    // keeps (0, 2).
+    OneTrack t(480);
+    for (uint32_t on : {2820u, 2880u, 2953u})
+        addNote(*t.trk, on, on + 20, 60);
+    t.master.FirstNoteOnTime = 2820;
+    t.master.LastNoteOnTime = 2953;
+    uint8_t offset = 9;
+    EXPECT_EQ(quantize().chooseGrid(t.smf, t.master, tQntData{0, 4, 1, 1}, offset), 0);
+    EXPECT_EQ(offset, 2);
+}
+
+TEST(Quantize, TheTracksFirstEventIsNeverPulledBack)
+{
+    // Step 240, late 72: the note-on at 245 goes back to 240 and pulls the
+    // events between 240 and it along, except the list's first event.
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> controllers; // controller times before the note
+        std::vector<uint32_t> expected;    // their times after
+    };
+    const Case cases[] = {
+        {"first event at the note's time", {245}, {245}},
+        {"a later one moves, the first stays", {242, 245}, {242, 240}},
+        {"an event before the grid point stays", {100, 245}, {100, 240}},
+    };
+    for (const Case& c : cases) {
+        OneTrack t(480);
+        for (uint32_t at : c.controllers)
+            EXPECT_EQ(t.trk->insertEvent(test::newEvent(at, 0xB0, 0, 7, 100)), kOk);
+        addNote(*t.trk, 245, 400, 60);
+        ASSERT_EQ(quantize::quantizeTrack(*t.trk, t.master, windowOf(480, 4, 1, 0)), kOk) << c.what;
+        std::vector<uint32_t> got;
+        for (CEvnt* e : t.trk->getEvents())
+            if (e->status() == 0xB0)
+                got.push_back(e->time());
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_EQ(onTimes(*t.trk), std::vector<uint32_t>{240}) << c.what;
+    }
+}
+
 } // namespace
 } // namespace tess

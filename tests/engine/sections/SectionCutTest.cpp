@@ -368,6 +368,7 @@ TEST_F(SectionCut, CrashesNearTheBordersAtTheirExactBoundaries)
          {{e - 37, kCrash, 100}, {e - 20, kCrash, 0}, {e, kCrash, 100}, {e + 400, kCrash, 0}},
          {{2 * kBar - 37, kCrash, 100}, {2 * kBar - 20, kCrash, 0}, {2 * kBar - 10, kCrash, 100},
           {2 * kBar, kCrash, 0}}},
+        {"a snare at timeE is not pulled in", {{e, 38, 100}, {e + 100, 38, 0}}, {}},
         {"a snare's release does not count as a crash",
          {{s + 100, 38, 100}, {s + 101, 38, 0}, {e, kCrash, 100}, {e + 400, kCrash, 0}},
          {{100, 38, 100}, {101, 38, 0}, {2 * kBar - 10, kCrash, 100}, {2 * kBar, kCrash, 0}}},
