@@ -2,6 +2,7 @@ import QtQuick
 import "parts"
 import "misc"
 import "easy/view"
+import "edit/view"
 
 // The window's one page. The program calls the dialog functions below and
 // connects the root signals; "sideMenu" stays outside every Loader so the
@@ -70,6 +71,25 @@ Rectangle {
             visible: screenArrangement.easyPageNo === 2
             current: progressInfo.curProgress
             maximum: progressInfo.maxProgress
+        }
+    }
+
+    // Edit screen: a 1600x900 canvas scaled to the window, made when first shown.
+    Item {
+        id: editCanvas
+        objectName: "editCanvas"
+        width: 1600
+        height: 900
+        visible: screenArrangement.ftMode === 1
+        scale: screenArrangement.editScale
+        transformOrigin: Item.TopLeft
+
+        Loader {
+            active: editCanvas.visible
+            sourceComponent: EditPage {
+                onTransportControl: command => mainview.transportControl(command)
+                onZoomChanged: zoom => mainview.zoomChanged(zoom)
+            }
         }
     }
 

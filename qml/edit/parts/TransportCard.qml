@@ -11,7 +11,7 @@ Row {
     spacing: 6
 
     Repeater {
-        model: [["rewind", "⏮"], ["back", "◀"], ["play", "▶"], ["ff", "▶▶"]]
+        model: [["rewind", "⇤"], ["back", "◀"], ["play", "▶"], ["ff", "▶▶"]]
         delegate: Button {
             required property var modelData
             objectName: "transport_" + modelData[0]

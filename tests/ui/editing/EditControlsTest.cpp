@@ -88,7 +88,7 @@ public:
 const char* const kControls[] = {"edit/parts/ChannelHeaders", "edit/parts/PartPanel", "edit/parts/SectionPanel",
                                  "edit/parts/SectionLabelMenu", "edit/parts/StyleVolumeStrips",
                                  "edit/parts/TransportCard", "edit/parts/UndoRedoButtons",
-                                 "edit/view/StyleBeatEditor"};
+                                 "edit/view/StyleBeatEditor", "edit/view/EditPage"};
 
 TEST(EditControls, EveryControlLoadsWithoutAWarningOverTheRealModels)
 {
@@ -161,6 +161,43 @@ TEST(EditControls, SectionPanelRenders)
     // The card's own colour inside its border, and a lighter button face.
     EXPECT_EQ(image.pixelColor(8, 300), QColor(QStringLiteral("#1e2024")));
     EXPECT_NE(image.pixelColor(60, 60), QColor(QStringLiteral("#1e2024")));
+}
+
+// The whole edit screen over the real models, saved for review.
+TEST(EditControls, EditPageRenders)
+{
+    RecordingSeams seams;
+    EditPageModels models(analysedCore());
+    ASSERT_TRUE(models.core);
+    QUndoStack stack;
+    RecordingViews views;
+    RecordingHost host;
+    FixedPlayerViews playerViews;
+    PlayerController player(&playerViews, &host, models.core.get());
+    SectionEditor editor(models.core.get(), &stack, &views, &player);
+    StyleBeatEditorViewModel beats(models.core.get(), &editor);
+    AreaStandIn area;
+    CallLog shortcuts;
+    player.updateForSmf(QStringLiteral("pop.mid"), static_cast<unsigned>(models.core->getSongLength()));
+    player.updateSmfSoloMuteList();
+    player.updateStyleSoloMuteList();
+    player.setSequenceChSolo(9, 0);
+    QQuickView view;
+    models.publish(view.rootContext());
+    QQmlContext* c = view.rootContext();
+    c->setContextProperty(QStringLiteral("playerController"), &player);
+    c->setContextProperty(QStringLiteral("transportInfo"), player.transportInfo());
+    c->setContextProperty(QStringLiteral("sectionEditor"), &editor);
+    c->setContextProperty(QStringLiteral("styleBeatEditorViewModel"), &beats);
+    c->setContextProperty(QStringLiteral("areaSelectorViewModel"), &area);
+    c->setContextProperty(QStringLiteral("shortCutDistributor"), &shortcuts);
+    view.setSource(QUrl(QStringLiteral("qrc:/qml/edit/view/EditPage.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    ASSERT_EQ(image.size(), QSize(1600, 900));
+    EXPECT_TRUE(image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("edit_page.png"))));
 }
 
 class QuickSetup : public QObject {

@@ -1,0 +1,128 @@
+// The edit screen's 1600×900 canvas: top bar with the transport, meter and
+// undo; the header column with zoom and the channel rows; the time view; the
+// dock with the style volume strips; the part and section panels on top.
+import QtQuick
+import QtQuick.Controls
+import "../../parts"
+import "../parts"
+
+// A pane so that every control inside takes the theme's palette.
+Pane {
+    id: page
+    objectName: "editPage"
+    signal transportControl(string command)
+    signal zoomChanged(int zoom)
+
+    width: 1600
+    height: 900
+    padding: 0
+    background: Rectangle { color: Theme.bg0 }
+    palette.button: Theme.control
+    palette.buttonText: Theme.text
+    palette.base: Theme.bg2
+    palette.text: Theme.text
+    palette.window: Theme.bg1
+    palette.windowText: Theme.text
+    palette.mid: Theme.line
+    palette.dark: Theme.line
+    palette.light: Theme.hover
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.textOnAccent
+    palette.placeholderText: Theme.off
+
+    // Top bar.
+    Rectangle {
+        width: page.width
+        height: 48
+        color: Theme.bg2
+        Row {
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
+            Text {
+                objectName: "fileName"
+                width: 200
+                elide: Text.ElideMiddle
+                anchors.verticalCenter: parent.verticalCenter
+                text: transportInfo.filename
+                color: Theme.text
+                font.pixelSize: Theme.bodySize
+                font.bold: true
+            }
+            TransportCard {
+                anchors.verticalCenter: parent.verticalCenter
+                onControl: command => page.transportControl(command)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: sectionViewModel.tempo + " BPM"
+                color: Theme.text2
+                font.family: Theme.codeFontFamily
+                font.pixelSize: Theme.bodySize
+            }
+            Button {
+                objectName: "meterButton"
+                anchors.verticalCenter: parent.verticalCenter
+                height: Theme.controlHeight
+                text: sectionViewModel.timeSigNumerator + "/" + sectionViewModel.timeSigDenominator
+                focusPolicy: Qt.TabFocus
+                onClicked: beatEditor.open()
+            }
+            UndoRedoButtons {
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        Button {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            height: Theme.controlHeight
+            text: "Save Style…"
+            palette.button: Theme.accent
+            palette.buttonText: Theme.textOnAccent
+            focusPolicy: Qt.TabFocus
+            onClicked: screenArrangement.openStyModalView(3, 0)
+        }
+    }
+
+    // Header column: zoom beside the ruler, then the sixteen channel rows.
+    ZoomControl {
+        x: 8
+        y: 52
+        onZoomChanged: zoom => page.zoomChanged(zoom)
+    }
+    ChannelHeaders {
+        y: 146
+    }
+
+    TimeAxis {
+        x: 348
+        y: 48
+    }
+
+    // Dock: the style parts' volumes at its right end.
+    Rectangle {
+        y: 670
+        width: page.width
+        height: 230
+        color: Theme.bg1
+        StyleVolumeStrips {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    PartPanel {
+        z: 10
+    }
+    SectionPanel {
+        z: 10
+        anchors.centerIn: parent
+    }
+    StyleBeatEditor {
+        id: beatEditor
+        x: 480
+        y: 56
+    }
+}
