@@ -2,7 +2,6 @@ import QtQuick
 import "parts"
 import "misc"
 import "easy/view"
-import "edit/view"
 
 // The window's one page. The program calls the dialog functions below and
 // connects the root signals; "sideMenu" stays outside every Loader so the
@@ -84,12 +83,17 @@ Rectangle {
         scale: screenArrangement.editScale
         transformOrigin: Item.TopLeft
 
+        // By address, so that its painters' types are needed only once shown.
         Loader {
+            id: editLoader
             active: editCanvas.visible
-            sourceComponent: EditPage {
-                onTransportControl: command => mainview.transportControl(command)
-                onZoomChanged: zoom => mainview.zoomChanged(zoom)
-            }
+            source: "edit/view/EditPage.qml"
+        }
+        Connections {
+            target: editLoader.item
+            ignoreUnknownSignals: true
+            function onTransportControl(command) { mainview.transportControl(command) }
+            function onZoomChanged(zoom) { mainview.zoomChanged(zoom) }
         }
     }
 

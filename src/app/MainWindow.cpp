@@ -1,6 +1,7 @@
 // Start-up and shut-down of the window: members, their order, the user id,
 // the close question and the exit report.
 #include "app/MainWindow.h"
+#include "viewmodels/EditPainters.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +82,7 @@ MainWindow::MainWindow()
       m_shortCutConnector(this), m_markerViewModel(m_core, &m_positionConverter)
 {
     registerBuiltInResources();
+    registerEditPainters(); // the edit screen's time view draws with them
     loadEmbeddedFonts();
     m_trackInfoViewModel.setZoom(3);
 

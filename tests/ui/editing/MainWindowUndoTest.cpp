@@ -3,6 +3,7 @@
 // the published section editor is undone and redone.
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
 #include "support/ProjectState.h"
+#include "viewmodels/ScreenArrangement.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace tess {
@@ -67,6 +69,17 @@ TEST(MainWindowUndo, EditMenuFollowsTheStack)
         uint32_t s = 0, e = 0;
         EXPECT_FALSE(core.getSectionRange(12, s, e));
         EXPECT_EQ(redoUndoEvents(), 3);
+
+        // The edit screen loads its page without a warning.
+        QStringList warnings;
+        QObject::connect(window.quickWidget->engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+            for (const QQmlError& w : list)
+                warnings << w.toString();
+        });
+        window.screenArrangement()->setFtMode(1);
+        QCoreApplication::processEvents();
+        EXPECT_NE(window.quickWidget->rootObject()->findChild<QObject*>(QStringLiteral("editPage")), nullptr);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
     QMLDialog::setAnswerHook({});
     core.clear();
