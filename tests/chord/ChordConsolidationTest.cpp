@@ -226,4 +226,54 @@ TEST(ChordConsolidation, PassingChordThroughTheLibrary)
         EXPECT_EQ(c.time % 40, 0u) << "sample times with the switch off";
 }
 
+// The scores of chord j towards its neighbours, for one rule at a time: the
+// root-interval weight (a tenth at 1, 2 and 7 semitones up from the first
+// root to the second), the basic/other factor and the length check.
+TEST(ChordConsolidation, NeighbourScoresFollowTheRules)
+{
+    constexpr uint8_t k69 = 6, kDim7 = 18, kSus4Seven = 20, k7b9 = 25;
+    constexpr uint8_t D = 2, Cs = 1;
+    struct Case {
+        const char* what;
+        std::vector<tChordInfo> list;
+        uint32_t end; // E
+        size_t j;
+        double scorePrev, scoreNext;
+    };
+    const Case cases[] = {
+        {"basic after basic: 0.9", {chord(0, C, kMaj7), chord(1920, E, kMin)}, 3840, 1, 0.9, 0.0},
+        {"basic after another kind: 0.1", {chord(0, C, kMaj9), chord(1920, E, kMin)}, 3840, 1, 0.1, 0.0},
+        {"a fifth up: a tenth of it", {chord(0, C, kMaj9), chord(1920, G, kMaj)}, 3840, 1, 0.01, 0.0},
+        {"a whole tone up: a tenth of it", {chord(0, C, k69), chord(1920, D, kSus4Seven)}, 3840, 1, 0.01, 0.0},
+        {"a semitone up: a tenth of it", {chord(0, C, k7b9), chord(1920, Cs, kDim7)}, 3840, 1, 0.01, 0.0},
+        {"a whole tone down: full weight", {chord(0, D, kSus4Seven), chord(1920, C, k69)}, 3840, 0, 0.0, 0.1},
+        {"a semitone down: full weight", {chord(0, Cs, kDim7), chord(1920, C, k7b9)}, 3840, 0, 0.0, 0.1},
+        {"not within: 0", {chord(0, C, kMaj), chord(1920, G, kSeven)}, 3840, 1, 0.0, 0.0},
+        {"eight times longer keeps the score", {chord(0, C, kMaj), chord(480, C, kFifth)}, 480 + 3840, 1, 1.0, 0.0},
+        {"ten times longer keeps the score", {chord(0, C, kMaj), chord(480, C, kFifth)}, 480 + 4800, 1, 1.0, 0.0},
+        {"more than ten times longer: a tenth", {chord(0, C, kMaj), chord(480, C, kFifth)}, 480 + 4801, 1, 0.1, 0.0},
+        {"towards the next chord too",
+         {chord(0, C, kFifth), chord(4801, C, kMaj)}, 4801 + 480, 0, 0.0, 0.1},
+        {"ten times towards the next chord", {chord(0, C, kFifth), chord(4800, C, kMaj)}, 4800 + 480, 0, 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<tChordMergeInfo> infos;
+        ChordDetect::scoreNeighbours(c.list, c.end, infos);
+        ASSERT_EQ(infos.size(), c.list.size()) << c.what;
+        EXPECT_NEAR(infos[c.j].scorePrev, c.scorePrev, 1e-12) << c.what;
+        EXPECT_NEAR(infos[c.j].scoreNext, c.scoreNext, 1e-12) << c.what;
+    }
+}
+
+TEST(ChordConsolidation, ATieBetweenIntoNextAndIntoPrevKeepsTheFirstChord)
+{
+    // Same root and type, other bass: each scores 1.0 towards the other. The
+    // first goes into the next, then the second into the previous with an
+    // equal score, which wins: the first chord stays.
+    tChordInfo second = chord(1920, C, kMaj, E);
+    std::vector<tChordInfo> list = {chord(0, C, kMaj), second};
+    ASSERT_EQ(ChordDetect::consolidate({}, 480, {}, 3840, list), kOk);
+    EXPECT_EQ(list, std::vector<tChordInfo>{chord(0, C, kMaj)}) << showChords(list);
+}
+
 } // namespace

@@ -84,6 +84,13 @@ TEST(KeyScaleEstimate, ChordWeightsInAKey)
         {"type 59 never fits", 0, chord(0, 7, 59), 0.0, 0.0},
         {"no chord fits every key", 6, chord(0, 6, 34), 5.0, 0.5},
         {"D 7 in G", 7, chord(0, 2, 19), 3.0, 0.5},
+        {"E min in C: the minor's dominant", 0, chord(0, 4, 8), 1.0, 2.5},
+        {"A Maj in C: C sharp is outside, the minor's tonic-", 0, chord(0, 9, 0), 0.0, 0.4},
+        {"D Maj in C: F sharp is outside, subdominant-", 0, chord(0, 2, 0), 0.0, 0.2},
+        {"C min in C: outside, nothing", 0, chord(0, 0, 8), 0.0, 0.0},
+        {"F min in C: outside, nothing", 0, chord(0, 5, 8), 0.0, 0.0},
+        {"G min in C: outside, nothing", 0, chord(0, 7, 8), 0.0, 0.0},
+        {"B Maj in C: outside, nothing", 0, chord(0, 11, 0), 0.0, 0.0},
     };
     for (const auto& c : cases) {
         double sMaj = -1, sMin = -1;
