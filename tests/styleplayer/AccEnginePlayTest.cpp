@@ -3,6 +3,7 @@
 #include "AccRecordingHost.h"
 #include "StyleLoadFixtures.h"
 #include "styleplayer/AccEngine.h"
+#include "styleplayer/AccScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,43 @@ TEST(AccEnginePlay, BadSectionNumbersFromTheHostAreHarmless)
     acc_ReserveSection(request(kAccKindLoop, 19), 0); // stopped, absent: no switch
     EXPECT_LT(g_acc.state.bSectNum, kAccSections);
     playUntil(host, 10000);
+}
+
+TEST(AccEnginePlay, ScheduleStepRunsToTheNextGridPointOrHalfBeat)
+{
+    // Grid points every eighth at 0, 320, 480 and 640 of each 960 ticks; on a
+    // point the step is 160; never past the half beat.
+    struct Case {
+        uint32_t sectTick, halfBeatTick, step;
+    };
+    const Case cases[] = {
+        {0, 0, 160},   {320, 320, 160}, {480, 480, 160}, {640, 640, 160}, {960, 0, 160},  {1280, 320, 160},
+        {1, 1, 319},   {319, 319, 1},   {321, 321, 159}, {481, 481, 159}, {641, 0, 319},  {959, 0, 1},
+        {100, 900, 60},
+    };
+    for (const Case& c : cases) {
+        g_acc = AccEngine{};
+        acc_InitScheduler(g_acc.state);
+        g_acc.state.dwSectTick = c.sectTick;
+        g_acc.state.dwHalfBeatTick = c.halfBeatTick;
+        EXPECT_EQ(acc_ScheduleStep(), c.step) << c.sectTick << "/" << c.halfBeatTick;
+    }
+}
+
+TEST(AccEnginePlay, HalfBeatSwitchHappensOnlyWithinTheFirstBeat)
+{
+    for (uint32_t barTick : {960u, 1920u, 2880u}) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        AccPlayState& a = g_acc.state;
+        a.bNextSect = 4; // Fill In AA
+        a.cSwitchMode = 'B';
+        a.dwSectTick = a.dwBarTick = barTick;
+        a.dwHalfBeatTick = a.dwHalfBeatLen;
+        a.dwBeatTick = barTick % a.dwBeatLen == 0 ? a.dwBeatLen : barTick % a.dwBeatLen;
+        acc_BeatStep();
+        EXPECT_EQ(a.bSectNum, barTick <= 1920 ? 4 : 0) << barTick;
+    }
 }
 
 } // namespace

@@ -213,5 +213,93 @@ TEST(AccTranspose, WriterPresetsStayInsideTheirLimitsOverEveryChord)
     }
 }
 
+// A table with its own parameters in each range and the middle range at
+// notes 48-72 (bytes 28 and 29).
+struct Range {
+    uint8_t ntr, ntt, highKey, lo, hi, rtr;
+};
+
+std::vector<uint8_t> rangedTable(const Range& low, const Range& mid, const Range& high, uint8_t midLow = 48,
+                                 uint8_t midHigh = 72)
+{
+    std::vector<uint8_t> t = table(11, 11, 0, 0, 6, 0, 127);
+    t[ctb::kMidLow] = midLow;
+    t[ctb::kMidHigh] = midHigh;
+    const Range* ranges[] = {&low, &mid, &high};
+    for (int r = 0; r < 3; ++r) {
+        uint8_t* b = t.data() + ctb::kRange0 + 6 * r;
+        const Range& g = *ranges[r];
+        b[0] = g.ntr, b[1] = g.ntt, b[2] = g.highKey, b[3] = g.lo, b[4] = g.hi, b[5] = g.rtr;
+    }
+    return t;
+}
+
+TEST(AccTranspose, RangesLimitsHighKeyAndGuitarBassAtTheirBoundaries)
+{
+    constexpr Range kTranspose{0, 0, 11, 0, 127, 1}, kKeep{1, 0, 7, 0, 127, 1}, kNone{3, 0, 7, 0, 127, 1};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> table;
+        uint8_t root, type, bassRoot, mute;
+        bool window;
+        uint8_t note, expected;
+    };
+    const auto split = rangedTable(kTranspose, kKeep, kNone);
+    const auto limits = rangedTable(kKeep, Range{1, 0, 7, 40, 80, 1}, kKeep, 0, 127);
+    const auto dropLimits = rangedTable(kKeep, Range{1, 0, 7, 0x80 | 40, 0x80 | 80, 1}, kKeep, 0, 127);
+    const auto key6 = rangedTable(kKeep, Range{0, 0, 6, 0, 127, 2}, kKeep, 0, 127);
+    const auto key5 = rangedTable(kKeep, Range{0, 0, 5, 0, 127, 2}, kKeep, 0, 127);
+    const auto guitarBass = rangedTable(kKeep, Range{2, 0x80, 7, 0, 127, 1}, kKeep, 0, 127);
+    const Case cases[] = {
+        {"below byte 28: low range", split, 2, 0, 2, 0, false, 47, 49},
+        {"at byte 28: middle range", split, 2, 0, 2, 0, false, 48, 48},
+        {"at byte 29: middle range", split, 2, 0, 2, 0, false, 72, 72},
+        {"above byte 29: high range", split, 2, 0, 2, 0, false, 73, 255},
+        {"byte 28 compares signed",
+         rangedTable(kTranspose, kKeep, kNone, 200, 72), 2, 0, 2, 0, false, 10, 10},
+        {"at the low limit: kept", limits, 0, 0, 0, 0, false, 40, 40},
+        {"below the low limit: an octave up", limits, 0, 0, 0, 0, false, 39, 51},
+        {"at the high limit: kept", limits, 0, 0, 0, 0, false, 80, 80},
+        {"above the high limit: an octave down", limits, 0, 0, 0, 0, false, 81, 69},
+        {"at a dropping low limit: kept", dropLimits, 0, 0, 0, 0, false, 40, 40},
+        {"below a dropping low limit: none", dropLimits, 0, 0, 0, 0, false, 39, 255},
+        {"at a dropping high limit: kept", dropLimits, 0, 0, 0, 0, false, 80, 80},
+        {"above a dropping high limit: none", dropLimits, 0, 0, 0, 0, false, 81, 255},
+        {"high key equal to the root: up", key6, 6, 0, 6, 0, false, 60, 66},
+        {"high key below the root: down", key5, 6, 0, 6, 0, false, 60, 54},
+        {"root window, high key equal to the root", key6, 6, 0, 6, 0, true, 60, 66},
+        {"root window, high key below the root", key5, 6, 0, 6, 0, true, 60, 54},
+        {"root window on the source root", key6, 0, 0, 0, 0, true, 64, 60},
+        {"muted chord: none", key6, 2, 0, 2, 1, false, 60, 255},
+        {"guitar bass, n mod 12 = 1: the bass chord", guitarBass, 7, 0, 0, 0, false, 49, 48},
+        {"guitar bass, n mod 12 = 2: the chord", guitarBass, 7, 0, 0, 0, false, 50, 43},
+        {"guitar bass, same chord: no change", guitarBass, 7, 0, 7, 0, false, 49, 50},
+        {"guitar bass, bass muted: none", guitarBass, 7, 0, 0, 2, false, 48, 255},
+        {"guitar bass, chord muted: plays", guitarBass, 7, 0, 0, 1, false, 48, 48},
+    };
+    for (const Case& c : cases) {
+        resetChannels();
+        AccPartChannel& p = bindPart(c.table, c.root, c.type);
+        p.bBassRoot = c.bassRoot;
+        p.bMute = c.mute;
+        g_acc.state.lChordWindow = c.window ? -960 : 0;
+        EXPECT_EQ(convert(p, c.note), c.expected) << c.what;
+    }
+}
+
+TEST(AccTranspose, SecondNoteOnlyForAnAudibleChord)
+{
+    auto t = table(11, 11, 1, 2, 7, 0, 127);
+    t[48] = 128 + 10;
+    for (uint8_t mute : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        resetChannels();
+        AccPartChannel& q = bindPart(t, 0, 4);
+        q.bMute = mute;
+        uint8_t second = 0;
+        convert(q, 60, &second);
+        EXPECT_EQ(second, mute == 1 ? 255 : 60) << int(mute);
+    }
+}
+
 } // namespace
 } // namespace tess

@@ -1,12 +1,12 @@
 // End to end: a song from the test composer becomes a style through our
-// writer, the loader reads it and the engine plays it for 16 bars over a
-// chord sequence; every style note sounds at its time with the pitch its
-// channel table gives for the chord of that moment.
+// writer, the loader reads it and the engine plays it for 8 bars over C, F,
+// G7 and Am: the bass plays each chord's root on the downbeat and its tones
+// elsewhere, the chords play its tones, every note starts on an onset of the
+// style, and nothing sounds after stop.
 #include "AccRecordingHost.h"
 #include "engine/CasmBuildFixtures.h"
 #include "engine/CasmCombiner.h"
 #include "styleplayer/AccEngine.h"
-#include "styleplayer/AccTranspose.h"
 #include "support/SongComposer.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +27,22 @@ class NoteHost : public AccRecordingHost {
 public:
     uint64_t now = 0;
     std::multiset<std::tuple<uint64_t, uint8_t, uint8_t>> ons; // time, MIDI channel, note
+    std::map<std::pair<uint8_t, uint8_t>, int> sounding;     // MIDI channel, note -> open note-ons
     void sendShortMessage(uint8_t st, uint8_t ch, uint8_t d1, uint8_t d2) override
     {
-        if (st == 0x90 && d2 != 0)
+        if (st == 0x90 && d2 != 0) {
             ons.insert({now, ch, d1});
+            ++sounding[{ch, d1}];
+        } else if ((st == 0x80 || st == 0x90) && sounding[{ch, d1}] > 0) {
+            --sounding[{ch, d1}];
+        }
+    }
+    int soundingCount() const
+    {
+        int n = 0;
+        for (const auto& [key, count] : sounding)
+            n += count;
+        return n;
     }
 };
 
@@ -76,8 +88,8 @@ Built buildStyle()
 
     CFabricateSec sections;
     CSecInfo s = casmSection("Main A", 0);
-    put(s, 1, assign(10, 0, 0));  // bass
-    put(s, 2, assign(11, 2, 0));  // chords
+    put(s, 1, assign(10, 0, 3));  // bass, root only
+    put(s, 2, assign(11, 2, 1));  // chords, stable
     put(s, 9, assign(8, 6, 0));   // drums
     s.timeS = int32_t(kBar);
     s.timeE = int32_t(5 * kBar);
@@ -87,7 +99,7 @@ Built buildStyle()
     return b;
 }
 
-TEST(StyleComposerPlay, SixteenBarsOverAChordSequenceGiveTheTablesNotes)
+TEST(StyleComposerPlay, EightBarsOverCFG7AmSoundLikeTheChords)
 {
     const Built built = buildStyle();
     NoteHost host;
@@ -96,51 +108,63 @@ TEST(StyleComposerPlay, SixteenBarsOverAChordSequenceGiveTheTablesNotes)
     ASSERT_EQ(g_acc.pCurStyle->dwSectPresent & 1u, 1u);
     ASSERT_EQ(g_acc.pCurStyle->abSectBars[0], 4);
     acc_ReserveSection(uint32_t(kAccKindAuto) << 16 | uint32_t(accCodeOfSection(0)) << 8 | 0x7F, 0);
-    const std::pair<uint8_t, uint8_t> chords[4] = {{0, 0}, {5, 0}, {7, 19}, {9, 8}}; // C F G7 Am
+    struct Chord {
+        uint8_t root, type;
+        std::set<int> tones; // pitch classes
+    };
+    const Chord chords[4] = {{0, 0, {0, 4, 7}}, {5, 0, {5, 9, 0}}, {7, 19, {7, 11, 2, 5}}, {9, 8, {9, 0, 4}}};
     acc_VSetChord(0, 0, 0, 0);
     acc_PlayStart();
-    for (uint32_t bar = 0; bar < 16; ++bar) {
-        const auto [root, type] = chords[bar % 4];
+    constexpr uint64_t kEngineBar = 7680;
+    for (uint32_t bar = 0; bar < 8; ++bar) {
+        const Chord& c = chords[bar % 4];
         if (bar > 0)
-            acc_VSetChord(root, type, root, type);
-        while (host.now < uint64_t(bar + 1) * 7680) {
+            acc_VSetChord(c.root, c.type, c.root, c.type);
+        while (host.now < (bar + 1) * kEngineBar) {
             const uint32_t n = acc_Process();
             ASSERT_TRUE(n != 0 || g_acc.state.bPlay);
             host.now += n;
         }
     }
+    const uint64_t stopAt = host.now;
+    acc_VPlayStop(0);
+    EXPECT_EQ(host.soundingCount(), 0) << "every note ends at stop";
+    for (int k = 0; k < 100 && acc_Process() != 0; ++k) {
+    }
 
-    // What the bound tables imply for every note of the section, each pass.
-    AccPlayState window;
-    int checked = 0;
-    for (uint32_t pass = 0; pass < 4; ++pass)
-        for (const ComposedNote& n : built.notes) {
-            const uint32_t tick = n.tick * 4; // engine ticks in the section
-            const uint32_t bar = pass * 4 + tick / 7680;
-            const auto [root, type] = chords[bar % 4];
-            const AccPartChannel& live = g_acc.parts[n.channel];
-            ASSERT_NE(live.pCtb2, nullptr) << int(n.channel);
-            AccPartChannel part = live;
-            part.pState = &window;
-            part.bRoot = part.bBassRoot = root;
-            part.bType = part.bBassType = type;
-            // The chord-change window is open for 960 ticks after a root change.
-            const bool rootChanged = bar > 0 && chords[bar % 4].first != chords[(bar + 3) % 4].first;
-            window.lChordWindow = rootChanged && tick % 7680 < 960 ? -1 : 0;
-            acc_EvalPartMute(part);
-            if (part.bInactive)
-                continue;
-            uint8_t out = 255, out2 = 255;
-            acc_ConvertNote(part, n.note, &out, &out2);
-            if (out == 255)
-                continue;
-            const uint64_t at = uint64_t(pass) * 4 * 7680 + tick;
-            const auto key = std::make_tuple(at, uint8_t(live.pOutCh->bMidiCh), out);
-            EXPECT_GE(host.ons.count(key), 1u) << "bar " << bar << " tick " << tick << " ch " << int(n.channel)
-                                               << " note " << int(n.note) << " -> " << int(out);
-            ++checked;
+    // The style's onsets (engine ticks within its 4-bar loop) per MIDI
+    // channel the part plays on.
+    std::map<uint8_t, std::set<uint64_t>> onsets;
+    std::map<uint8_t, uint8_t> sourceOf; // output MIDI channel -> source channel
+    for (const ComposedNote& n : built.notes) {
+        const AccPartChannel& part = g_acc.parts[n.channel];
+        ASSERT_NE(part.pOutCh, nullptr) << int(n.channel);
+        onsets[part.pOutCh->bMidiCh].insert(uint64_t(n.tick) * 4);
+        sourceOf[part.pOutCh->bMidiCh] = n.channel;
+    }
+    std::set<uint32_t> bassBars;
+    int chordNotes = 0;
+    for (const auto& [at, ch, note] : host.ons) {
+        ASSERT_LT(at, stopAt) << "nothing sounds after stop";
+        ASSERT_TRUE(onsets.count(ch)) << "channel " << int(ch);
+        EXPECT_TRUE(onsets[ch].count(at % (4 * kEngineBar))) << "channel " << int(ch) << " at " << at;
+        const uint32_t bar = uint32_t(at / kEngineBar);
+        const Chord& c = chords[bar % 4];
+        const uint8_t source = sourceOf[ch];
+        if (source == 1) {
+            // The root on the downbeat; the chord's tones elsewhere.
+            if (at % kEngineBar == 0) {
+                EXPECT_EQ(note % 12, c.root) << "bass in bar " << bar;
+                bassBars.insert(bar);
+            }
+            EXPECT_TRUE(c.tones.count(note % 12)) << "bass note " << int(note) << " in bar " << bar;
+        } else if (source == 2) {
+            EXPECT_TRUE(c.tones.count(note % 12)) << "chord note " << int(note) << " in bar " << bar;
+            ++chordNotes;
         }
-    EXPECT_GT(checked, 100);
+    }
+    EXPECT_EQ(bassBars.size(), 8u) << "the bass plays the root on every downbeat";
+    EXPECT_GE(chordNotes, 8 * 3) << "the chord part plays its three tones in every bar";
 }
 
 } // namespace
