@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <tuple>
 #include <string>
 
 namespace tess {
@@ -335,6 +337,13 @@ TEST(PartAssign, RhythmRecommendations)
         EXPECT_EQ(partsOf(song.list, 0), c.mainParts) << c.what;
         EXPECT_EQ(partsOf(song.list, 1), c.mainParts) << c.what;
     }
+    // R2 goes only to the sections where channel 10 may take a part.
+    Song song({{9, kAtriDrum, kDrumKit}}, {"Main A", "Fill In AA"}, 16);
+    song.list.sections[1].trkInfo[9].agregate.existNote = 0;
+    chConv conv;
+    PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
+    EXPECT_EQ(partsOf(song.list, 0), (Recs{{9, kPartR2}}));
+    EXPECT_EQ(partsOf(song.list, 1), Recs{});
 }
 
 // Attributes per channel over the sections (Main A, Fill In AA, Ending A);
@@ -501,6 +510,17 @@ TEST(PartAssign, RemainingChannelsTakeFreeParts)
         EXPECT_EQ(song.list.getTrkPart(0, 5), c.part5) << c.what;
         EXPECT_EQ(song.list.getTrkPart(0, 6), c.part6) << c.what;
     }
+    // No marks for the section: with the unison check every channel counts
+    // as doubling the melody.
+    {
+        Song song({{5, kAtriChord}, {6, kAtriChord}}, {"Main A"});
+        chConv conv;
+        OrvathConfig config;
+        config.allowSubMelody = 0;
+        ASSERT_EQ(PartAssignerSteps::remain(partAssigner(&config, false, false), song.info, song.list, conv, {}, 0),
+                  kOk);
+        EXPECT_EQ(partsOf(song.list, 0), Recs{});
+    }
     Song song({{5, kAtriChord}}, {"Main A"});
     chConv conv;
     OrvathConfig config;
@@ -542,6 +562,81 @@ TEST(PartAssign, OneDrumChannelKeepsTheCymbals)
                 EXPECT_EQ(ctab, ch == c.chosen ? kCtabDrumCymbal : kCtabDrumNoCymbal) << c.what << " channel " << int(ch);
         }
     }
+}
+
+using Note = partAssigner::tNoteRecord;
+using Step = partAssigner::tStepRecord;
+
+TEST(PartAssign, DoublingNoteRecordsAndContours)
+{
+    // Note records: a note lasts to the first later release, else to the
+    // first later onset; the last step makes no record.
+    struct NoteCase {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::tuple<bool, int32_t, int32_t, uint8_t>> notes; // onset, time, duration, contour
+    };
+    const NoteCase noteCases[] = {
+        {"to the next release",
+         {{true, 0, 0, 1}, {false, 0, 60, 0}, {true, 120, 60, 2}, {false, 120, 180, 0}},
+         {{true, 0, 60, 1}, {false, 0, 0, 0}, {true, 120, 60, 2}}},
+        {"no release: to the next onset",
+         {{true, 0, 0, 1}, {false, 0, 0, 0}, {true, 100, 0, 0}, {false, 100, 0, 0}},
+         {{true, 0, 100, 1}, {false, 0, 0, 0}, {true, 100, 0, 0}}},
+    };
+    for (const NoteCase& c : noteCases) {
+        std::vector<Note> out;
+        partAssigner::buildNoteRecords(c.steps, out);
+        std::vector<std::tuple<bool, int32_t, int32_t, uint8_t>> got;
+        for (const Note& n : out)
+            got.emplace_back(n.hasOnset, n.time, n.duration, n.contour);
+        EXPECT_EQ(got, c.notes) << c.what;
+    }
+
+    // Contour codes compared index by index: 1 up, 2 down, 0 same or held,
+    // 3 silent.
+    struct Case {
+        const char* what;
+        std::vector<Note> melody, channel;
+        double similarity;
+    };
+    const std::vector<Note> line = {{true, 0, 100, 1}, {true, 100, 100, 2}, {false, 200, 0, 0}, {true, 300, 100, 1},
+                                    {false, 400, 0, 0}};
+    const Case cases[] = {
+        {"one record: nothing to compare", line, {{true, 0, 100, 1}}, 0.0},
+        {"no onset after the first record", line, {{true, 0, 100, 1}, {false, 100, 0, 0}}, 0.0},
+        {"the same line", line, line, 1.0},
+        {"records before the channel's first onset are left out",
+         {{true, 0, 100, 1}, {true, 100, 100, 1}, {true, 200, 100, 1}, {false, 300, 0, 0}},
+         {{false, 0, 0, 0}, {true, 100, 50, 1}, {true, 200, 50, 2}, {false, 300, 0, 0}}, 0.5},
+        {"a rest after the note's end is silent, a held note is not",
+         {{true, 0, 200, 1}, {false, 50, 0, 0}, {false, 150, 0, 0}, {true, 200, 100, 1}},
+         {{true, 0, 100, 1}, {false, 50, 0, 0}, {false, 150, 0, 0}, {true, 200, 100, 1}}, 0.75},
+        {"a note ending exactly at the step still holds",
+         {{true, 0, 200, 1}, {false, 50, 0, 0}, {false, 150, 0, 0}, {true, 200, 100, 1}},
+         {{true, 0, 150, 1}, {false, 50, 0, 0}, {false, 150, 0, 0}, {true, 200, 100, 1}}, 1.0},
+        {"past the melody's records it is silent",
+         {{true, 0, 100, 1}}, {{true, 0, 100, 1}, {true, 100, 100, 1}, {false, 200, 0, 0}}, 0.5},
+        {"no agreement at all", {{true, 0, 100, 2}, {true, 100, 100, 2}}, {{true, 0, 100, 1}, {true, 100, 100, 1}},
+         0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(partAssigner::contourSimilarity(c.melody, c.channel), c.similarity) << c.what;
+}
+
+TEST(PartAssign, DoublingScoresOverChannelsThatMove)
+{
+    // Population deviation over the similarities above 0 only.
+    std::vector<partAssigner::tDeviation> d = {{0, 0.0, 9}, {1, 0.5, 9}, {2, 0.5, 9}, {3, 1.0, 9}};
+    partAssigner::scoreDeviations(d);
+    const double sd = std::sqrt((2 * (1.0 / 6) * (1.0 / 6) + (1.0 / 3) * (1.0 / 3)) / 3);
+    EXPECT_EQ(d[0].z, 0.0) << "a channel that does not move scores 0";
+    EXPECT_NEAR(d[1].z, (0.5 - 2.0 / 3) / sd, 1e-12);
+    EXPECT_NEAR(d[3].z, (1.0 - 2.0 / 3) / sd, 1e-12);
+    std::vector<partAssigner::tDeviation> same = {{0, 0.5, 9}, {1, 0.5, 9}};
+    partAssigner::scoreDeviations(same);
+    EXPECT_EQ(same[0].z, 0.0);
+    EXPECT_EQ(same[1].z, 0.0);
 }
 
 } // namespace
