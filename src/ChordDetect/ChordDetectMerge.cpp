@@ -77,7 +77,8 @@ Result ChordDetect::consolidate(const std::vector<uint32_t>& judgeTimes, uint16_
 void ChordDetect::dropShortChords(const std::vector<uint32_t>& judgeTimes, uint16_t division, uint32_t lastRelease,
                                   std::vector<tChordInfo>& chords)
 {
-    auto isJudgeTime = [&](uint32_t t) { return std::binary_search(judgeTimes.begin(), judgeTimes.end(), t); };
+    // The judgement times come in the order they were found, not sorted.
+    auto isJudgeTime = [&](uint32_t t) { return std::find(judgeTimes.begin(), judgeTimes.end(), t) != judgeTimes.end(); };
     std::vector<tChordInfo> kept;
     kept.reserve(chords.size());
     for (size_t i = 0; i < chords.size(); ++i) {

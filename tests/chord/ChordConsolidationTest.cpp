@@ -93,6 +93,13 @@ TEST(ChordConsolidation, DroppingShortChords)
         std::vector<tChordInfo> list = c.before;
         ChordDetect::dropShortChords(judge, 480, c.end, list);
         EXPECT_EQ(list, c.after) << c.what << ": " << showChords(list);
+        // The times come in the order found, not sorted: every order must judge alike.
+        for (const std::vector<uint32_t>& order :
+             {std::vector<uint32_t>{3840, 2400, 1920, 0}, std::vector<uint32_t>{2400, 0, 3840, 1920}}) {
+            list = c.before;
+            ChordDetect::dropShortChords(order, 480, c.end, list);
+            EXPECT_EQ(list, c.after) << c.what << " (unsorted times): " << showChords(list);
+        }
     }
 }
 
