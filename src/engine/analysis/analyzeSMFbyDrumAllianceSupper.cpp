@@ -24,7 +24,7 @@ void analyzeSMFbyDrumAllianceSupper::collectNoteCells(std::vector<tDrumNoteCells
                 if (distscan::rowEmpty(row))
                     continue;
                 for (int32_t n = 0; n < 128; ++n) {
-                    if (!CDistributeInfo::isSounding(row[static_cast<std::size_t>(n)]))
+                    if (!countsAsSounding(row[static_cast<std::size_t>(n)]))
                         continue;
                     int32_t& k = slot[static_cast<std::size_t>(n)];
                     if (k < 0) {

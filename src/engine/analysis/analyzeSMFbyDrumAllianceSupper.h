@@ -24,6 +24,10 @@ public:
     explicit analyzeSMFbyDrumAllianceSupper(const CInfoSmf* songInfo) : smfInfo(songInfo) {}
     virtual ~analyzeSMFbyDrumAllianceSupper() = default;
 
+    // Cells that count for the drum analyses: a struck or held note. A bare
+    // release (5) and a release after a re-strike within one step (8) do not.
+    static bool countsAsSounding(uint8_t code) { return CDistributeInfo::isAttack(code) || code == 9; }
+
 protected:
     // Records ordered by channel, then by the first sounding cell (bar, step,
     // note). Only channels with a drum or SFX-kit voice take part.

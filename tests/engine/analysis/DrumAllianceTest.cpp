@@ -84,6 +84,32 @@ TEST(DrumAlliance, BarsUpToTheLastDrumBar)
     EXPECT_NE(labels[2].label, 0);
 }
 
+TEST(DrumAlliance, OnlyStruckOrHeldCellsCount)
+{
+    // A 4-bar groove and one lone cell of the given code in bar 6 of the kick.
+    struct Case {
+        uint8_t code;
+        size_t bars;
+    };
+    const Case cases[] = {{5, 4}, {8, 4}, {9, 7}, {6, 7}};
+    for (const Case& c : cases) {
+        std::vector<ComposedNote> notes;
+        for (uint32_t b = 0; b < 4; ++b)
+            groove(notes, b);
+        SongSpec spec;
+        spec.barLines = evenBarLines(8);
+        spec.notes = notes;
+        CInfoSmf info;
+        fillRecords(spec, info);
+        CDistributeInfo& drums = info.trkInfo[9].distribute;
+        drums.bars.resize(7, CDistributeInfo::tBar(32, CDistributeInfo::tStepRow{}));
+        drums.bars[6][3][36] = c.code;
+        std::vector<CNoteAlncLabel> labels;
+        analyzeSMFbyDrumAlliance2 run(&info, &labels);
+        EXPECT_EQ(labels.size(), c.bars) << "code " << int(c.code);
+    }
+}
+
 TEST(DrumAlliance, NoDrumsNoLabels)
 {
     std::vector<ComposedNote> notes{stepNote(0, 0, 0, 60), stepNote(1, 3, 0, 40)};
