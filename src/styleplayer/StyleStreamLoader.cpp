@@ -135,7 +135,9 @@ uint8_t readMThd() noexcept
 {
     StyleLoadContext& c = g_ctx;
     if (c.step == 0) {
-        if (c.areaSize < sizeof(StyleHeader))
+        // A later header starts the image afresh, but only when the room the
+        // earlier chunks have left could still hold one.
+        if (room() < sizeof(StyleHeader))
             return kNoRoom;
         c.writePos = 0;
         freshHeader();

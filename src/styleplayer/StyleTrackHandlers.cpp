@@ -718,7 +718,7 @@ uint8_t onMeta(uint8_t type, const uint8_t* data, uint32_t n, const uint8_t* who
             return timeSignature(data, n, false);
         return kGoOn;
     }
-    if (type == 0x01 && mode == TrackMode::Section && c.curSect != kNoSection) {
+    if (type == 0x01 && (mode == TrackMode::Section || mode == TrackMode::SectionList) && c.curSect != kNoSection) {
         groupPriorityText(data, n);
         return kGoOn;
     }

@@ -150,6 +150,24 @@ TEST(StyleLoadBadInput, FullWorkAreaIsOutOfRoom)
     EXPECT_EQ(loadStyle(enough, bytes), kAccLoadOk);
 }
 
+TEST(StyleLoadBadInput, ASecondHeaderNeedsTheRoomLeft)
+{
+    // A style that leaves less room than a header takes, then another "MThd".
+    TrackBuilder t = plainTrack();
+    for (int i = 0; i < 400; ++i)
+        t.noteOn(1, 8, uint8_t(i % 100), 100).noteOff(1, 8, uint8_t(i % 100));
+    const Bytes one = file(t);
+    WorkArea measure;
+    ASSERT_EQ(loadStyle(measure, one), kAccLoadOk);
+    const uint32_t stored = measure.header().dwTotalSize;
+    ASSERT_GT(stored, uint32_t(sizeof(StyleHeader)) + 1400) << "the track needs its full room at its start";
+    Bytes two = one;
+    const Bytes header = SmfBuilder().header(0, 1, 480).bytes();
+    two.insert(two.end(), header.begin(), header.end());
+    WorkArea tight(stored + uint32_t(sizeof(StyleHeader)) - 8);
+    EXPECT_EQ(loadStyle(tight, two), kAccLoadNoRoom);
+}
+
 TEST(StyleLoadBadInput, TolerableOddsAreNotErrors)
 {
     struct Case {

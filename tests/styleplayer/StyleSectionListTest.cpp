@@ -43,6 +43,21 @@ TEST(StyleSectionList, RsecGivesListedSectionsTheirTracksAndDropsTheMissingOnes)
     EXPECT_EQ(h.abGroupDefault[0], 0); // the last Main section opened
 }
 
+TEST(StyleSectionList, RsecTracksTakeGroupPriorityTexts)
+{
+    // A numbered "fn" text in Main A outranks the Main B opened after it.
+    TrackBuilder t;
+    t.text(0, 0x06, "Main A").text(0, 0x01, "fn1:Main A").noteOn(0, 9, 36, 100).noteOff(240, 9, 36);
+    t.text(1680, 0x06, "Main B").noteOn(0, 9, 38, 100).noteOff(240, 9, 38).endOfTrack(0);
+    const Bytes rsec = chunk("Rsec", chunk("Sdec", text("Main A,Main B")) + chunk("MTrk", t.body()));
+    WorkArea area;
+    ASSERT_EQ(loadStyle(area, baseStyle() + rsec), kAccLoadOk);
+    const StyleHeader& h = area.header();
+    EXPECT_EQ(h.dwSectPresent, 0b111u);
+    EXPECT_EQ(h.abGroupDefault[0], 0);
+    EXPECT_EQ(h.abGroupDefault[1], 1);
+}
+
 TEST(StyleSectionList, RtrkCopiesSourceChannelsOntoMappedChannels)
 {
     TrackBuilder t;
