@@ -173,6 +173,27 @@ TEST(PartControlTest, MasterTuneAndResets)
     EXPECT_EQ(g.control().system(0).masterTuning(), 200);
 }
 
+TEST(PartControlTest, GmMasterFineTuningDetunesEveryPart)
+{
+    struct Case {
+        uint8_t lsb, msb;
+        int cents;
+    };
+    const Case cases[] = {{0x00, 0x40, 0}, {0x00, 0x60, 50}, {0x7F, 0x7F, 99}, {0x00, 0x00, -100}, {0x7F, 0x3F, 0}};
+    for (const Case& c : cases) {
+        ToneGenerator g;
+        ASSERT_TRUE(g.tg);
+        const int before = g.control().part(0).modulation().query(2, 60);
+        g.send({0xF0, 0x7F, 0x7F, 0x04, 0x03, c.lsb, c.msb, 0xF7});
+        EXPECT_EQ(g.control().system(0).masterTuning(), c.cents) << int(c.msb) << " " << int(c.lsb);
+        for (int part : {0, 15})
+            EXPECT_EQ(g.control().part(part).modulation().query(2, 60) - before, c.cents)
+                << "part " << part << ": " << int(c.msb) << " " << int(c.lsb);
+        EXPECT_EQ(g.control().system(0).get(1, 0), c.msb);
+        EXPECT_EQ(g.control().system(0).get(1, 1), c.lsb);
+    }
+}
+
 TEST(PartControlTest, SystemParameterMapping)
 {
     ToneGenerator g;

@@ -64,7 +64,7 @@ int SystemRecord::get(int group, int number) const
     if (i <= 6)
         return value(i);
     if (i <= 8)
-        return m_gmFine[i == 7 ? 1 : 0];
+        return m_gmFine[i - 7];
     if (i == 9)
         return m_coarse / 100 + 64;
     return m_tune[i - 10];
@@ -162,9 +162,9 @@ void SystemRecord::onSystemEvent(int kind, int param, int value)
 void SystemRecord::onGmEvent(int param, int value)
 {
     switch (param) {
-    case 0:
-    case 1:
-        m_gmFine[param == 0 ? 1 : 0] = static_cast<std::uint8_t>(value & 0x7F);
+    case 0: // MSB
+    case 1: // LSB
+        m_gmFine[param] = static_cast<std::uint8_t>(value & 0x7F);
         m_fineFromGm = true;
         recomputeFine();
         retune();
