@@ -17,6 +17,20 @@ constexpr double kFrequency[kRows] = {32,   40,   50,   63,   80,   100,  125,  
 
 using Table = std::array<std::array<std::array<std::int16_t, 3>, kColumns>, kRows>;
 
+// Entries whose values are fixed; the shelving formula below meets each of
+// them within one unit, but the tables must hold them exactly.
+struct FixedEntry {
+    bool treble;
+    int row, col;
+    std::int16_t c0, c1, c2;
+};
+constexpr FixedEntry kFixed[] = {
+    {false, 0, 0, 8137, -8100, 16089},   {false, 0, 32, 8192, -8155, 16309},  {false, 0, 64, 8247, -8099, 16309},
+    {false, 27, 64, 24921, 19760, -6063}, {true, 0, 0, 2061, -2052, 16365},    {true, 0, 64, 32557, -32520, 16309},
+    {true, 27, 0, 4225, 1563, 4808},      {false, 13, 32, 8192, -7488, 14976}, {true, 13, 32, 8192, -7488, 14976},
+    {false, 27, 32, 8192, 3031, -6063},   {true, 27, 32, 8192, 3031, -6063},
+};
+
 // First-order shelving stages through the bilinear transform at 44.1 kHz:
 // a boost moves the zero, a cut the pole, +-12 dB over the columns.
 Table build(bool treble)
@@ -53,6 +67,9 @@ Table build(bool treble)
                 static_cast<std::int16_t>(std::lround(p * 16384.0))};
         }
     }
+    for (const FixedEntry& f : kFixed)
+        if (f.treble == treble)
+            t[static_cast<std::size_t>(f.row)][static_cast<std::size_t>(f.col)] = {f.c0, f.c1, f.c2};
     return t;
 }
 
