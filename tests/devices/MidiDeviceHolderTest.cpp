@@ -3,6 +3,7 @@
 
 #include "devices/audio/CmidiOutDeviceInfo_SoftSynth.h"
 #include "devices/midi/DeviceCallback.h"
+#include "devices/sequencer/MidiDeviceApi.h"
 
 namespace tess::test {
 namespace {
@@ -94,6 +95,31 @@ TEST_F(HolderTest, OutputCodesAndSends)
     EXPECT_EQ(holder->closeOutput(), kOk);
     holder->sendShortMessage(0x90, 1, 1, 0); // no output: nothing
     EXPECT_EQ(loopback->sent("Out").size(), 2u);
+}
+
+TEST_F(HolderTest, AnOutputWhoseOpenFailedCountsAsClosed)
+{
+    loopback->addInputPort("In");
+    loopback->addOutputPort("Out");
+    loopback->addOutputPort("Busy");
+    loopback->setOutputBusy("Busy", true);
+    ASSERT_EQ(initHolder(), kOk);
+    struct Case {
+        const char* what;
+        int32_t device;
+        int32_t code;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"opened", 0, 0, false},
+        {"its open refused", 1, 6, true},
+        {"opened again", 0, 0, false},
+        {"none", -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(midiDeviceSelect(kMidiOut, c.device), c.code) << c.what;
+        EXPECT_EQ(isMidiOutClosed(), c.closed) << c.what;
+    }
 }
 
 TEST_F(HolderTest, OnlyTheFirstPortStampsWithTheClock)

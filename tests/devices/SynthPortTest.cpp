@@ -227,6 +227,10 @@ TEST_F(SynthPortTest, ThroughTheHolderToANullAudioDevice)
     const int32_t count = midiDeviceGetCount(kMidiOut);
     ASSERT_EQ(changeMidiOutPort(count - 1), 0);
     EXPECT_TRUE(isMidiOutSoftSynth());
+    // Asking whether the output is open must not reset the synthesizer.
+    const int resets = tg->resets;
+    EXPECT_FALSE(isMidiOutClosed());
+    EXPECT_EQ(tg->resets, resets);
     MidiDevice::instance()->sendShortMessage(0x90, 64, 100, 0);
     ASSERT_TRUE(nullAudio->pump("Test", 2048 * 9));
     const auto pcm = nullAudio->captured("Test");

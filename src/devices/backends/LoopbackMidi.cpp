@@ -72,7 +72,13 @@ private:
 class LoopOutDevice final : public CmidiOutDeviceIF {
 public:
     LoopOutDevice(std::weak_ptr<LoopbackMidi> hub, size_t index) : m_hub(std::move(hub)), m_index(index) {}
-    bool open() override { return !m_open.exchange(true); }
+    bool open() override
+    {
+        auto hub = m_hub.lock();
+        if (!hub || hub->isOutputBusy(m_index))
+            return false;
+        return !m_open.exchange(true);
+    }
     bool close() override { return m_open.exchange(false); }
     bool sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2, uint64_t time) override
     {
@@ -163,6 +169,20 @@ void LoopbackMidi::addOutputPort(const std::string& port)
     OutPort p;
     p.name = port;
     m_out.push_back(std::move(p));
+}
+
+void LoopbackMidi::setOutputBusy(const std::string& port, bool busy)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int o = findOut(port);
+    if (o >= 0)
+        m_out[static_cast<size_t>(o)].busy = busy;
+}
+
+bool LoopbackMidi::isOutputBusy(size_t index) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return index < m_out.size() && m_out[index].busy;
 }
 
 void LoopbackMidi::connect(const std::string& out, const std::string& in)

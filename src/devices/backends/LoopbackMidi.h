@@ -55,6 +55,10 @@ public:
     int openInputCount(const std::string& port) const;
     int inputOpens(const std::string& port) const;
 
+    // A busy output port (held by another program) refuses every open.
+    void setOutputBusy(const std::string& port, bool busy);
+    bool isOutputBusy(size_t index) const;
+
     std::vector<Sent> sent(const std::string& port) const;
     void clearSent(const std::string& port);
 
@@ -80,6 +84,7 @@ private:
         std::string identityIn;
         Responder responder;
         std::string responderIn;
+        bool busy = false;
     };
 
     int findIn(const std::string& port) const;  // under m_mutex

@@ -68,6 +68,7 @@ Result MidiDevice::refreshDeviceLists()
     {
         std::lock_guard<std::mutex> lock(m_outputMutex);
         dropped = std::move(m_outputDevice);
+        m_outputOpen = false;
     }
     if (dropped)
         (void)dropped->close();
@@ -133,6 +134,7 @@ Result MidiDevice::openOutput(int32_t index)
         return fail(2);
     std::lock_guard<std::mutex> lock(m_outputMutex);
     m_outputDevice = std::move(device);
+    m_outputOpen = false;
     return kOk;
 }
 
@@ -143,17 +145,23 @@ Result MidiDevice::startOutput()
         return fail(1);
     if (!device->open())
         return fail(2);
+    std::lock_guard<std::mutex> lock(m_outputMutex);
+    m_outputOpen = m_outputDevice == device;
     return kOk;
 }
 
 Result MidiDevice::closeOutput()
 {
     std::shared_ptr<DududaDezor::CmidiOutDeviceIF> device;
+    bool wasOpen = false;
     {
         std::lock_guard<std::mutex> lock(m_outputMutex);
         device = std::move(m_outputDevice);
+        wasOpen = m_outputOpen;
+        m_outputOpen = false;
     }
-    if (!device)
+    // A device whose open failed has nothing to close.
+    if (!device || !wasOpen)
         return kOk;
     return device->close() ? kOk : fail(2);
 }
@@ -197,6 +205,12 @@ std::shared_ptr<DududaDezor::CmidiOutDeviceIF> MidiDevice::outputDevice() const
 {
     std::lock_guard<std::mutex> lock(m_outputMutex);
     return m_outputDevice;
+}
+
+bool MidiDevice::isOutputOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_outputMutex);
+    return m_outputDevice && m_outputOpen;
 }
 
 } // namespace tess

@@ -49,6 +49,10 @@ public:
     bool isInputOpen(size_t port) const;
     // Any thread.
     std::shared_ptr<DududaDezor::CmidiOutDeviceIF> outputDevice() const;
+    // Whether the output device was opened (started) and not closed since.
+    // Asked of the holder, not the device: the synthesizer's port answers
+    // its own query by resetting the synthesizer.
+    bool isOutputOpen() const;
 
     MidiDevice() = default;
 
@@ -58,8 +62,9 @@ private:
     DududaDezor::MidiInInfoList m_inputInfos;
     DududaDezor::MidiOutInfoList m_outputInfos; // the synthesizer's port is last
     std::vector<std::shared_ptr<DududaDezor::CmidiInDeviceIF>> m_inputDevices;
-    mutable std::mutex m_outputMutex; // guards m_outputDevice only
+    mutable std::mutex m_outputMutex; // guards m_outputDevice and m_outputOpen
     std::shared_ptr<DududaDezor::CmidiOutDeviceIF> m_outputDevice;
+    bool m_outputOpen = false; // m_outputDevice's open succeeded
     std::vector<std::shared_ptr<DeviceCallback>> m_inputCallbacks;
     int32_t m_inputCount = 0;
 };

@@ -157,7 +157,7 @@ bool isMidiOutSelected()
 bool isMidiOutClosed()
 {
     auto holder = MidiDevice::instance();
-    return !holder || !holder->outputDevice();
+    return !holder || !holder->isOutputOpen();
 }
 
 bool isMidiOutSoftSynth()
