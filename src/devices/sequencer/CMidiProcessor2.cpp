@@ -86,14 +86,18 @@ bool CMidiProcessor2::applyWrapGuard(uint64_t now, uint64_t due)
 
 bool CMidiProcessor2::sendDue()
 {
-    std::lock_guard<std::mutex> lock(m_queue->mutex);
-    const uint64_t due = m_queue->events.empty() ? 0 : m_queue->events.front().due;
-    const uint64_t now = getCurrentMicroseconds();
-    const bool isDue = applyWrapGuard(now, due);
-    if (m_queue->events.empty() || !isDue)
-        return true;
-    const SmfQueueEvent record = std::move(m_queue->events.front());
-    m_queue->events.pop_front();
+    SmfQueueEvent record;
+    {
+        std::lock_guard<std::mutex> lock(m_queue->mutex);
+        const uint64_t due = m_queue->events.empty() ? 0 : m_queue->events.front().due;
+        const uint64_t now = getCurrentMicroseconds();
+        const bool isDue = applyWrapGuard(now, due);
+        if (m_queue->events.empty() || !isDue)
+            return true;
+        record = std::move(m_queue->events.front());
+        m_queue->events.pop_front();
+    }
+    // Sent with the queue free: the player's callbacks may queue more.
     sendRecord(record);
     return false;
 }
@@ -117,19 +121,30 @@ void CMidiProcessor2::track(const uint8_t* bytes, size_t length)
         return;
     const uint8_t kind = bytes[0] & 0xF0;
     const uint8_t ch = bytes[0] & 0x0F;
-    std::lock_guard<std::mutex> lock(m_keysMutex);
-    if (kind == 0x90 && bytes[2] > 0) {
-        m_keys[ch].press(bytes[1]);
-        invokeTrackOn(ch);
-    } else if (kind == 0x80 || kind == 0x90) {
-        m_keys[ch].release(bytes[1]);
-    } else if (kind == 0xB0 && bytes[1] == 0) {
-        m_lastBankMsb = bytes[2];
-    } else if (kind == 0xB0 && bytes[1] == 32) {
-        m_lastBankLsb = bytes[2];
-    } else if (kind == 0xC0) {
-        invokeChangeSound(ch, m_lastBankMsb, m_lastBankLsb, bytes[1]);
+    bool trackOn = false, sound = false;
+    int32_t msb = 0, lsb = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_keysMutex);
+        if (kind == 0x90 && bytes[2] > 0) {
+            m_keys[ch].press(bytes[1]);
+            trackOn = true;
+        } else if (kind == 0x80 || kind == 0x90) {
+            m_keys[ch].release(bytes[1]);
+        } else if (kind == 0xB0 && bytes[1] == 0) {
+            m_lastBankMsb = bytes[2];
+        } else if (kind == 0xB0 && bytes[1] == 32) {
+            m_lastBankLsb = bytes[2];
+        } else if (kind == 0xC0) {
+            sound = true;
+            msb = m_lastBankMsb;
+            lsb = m_lastBankLsb;
+        }
     }
+    // The player is told with no lock held: its callbacks may send or queue.
+    if (trackOn)
+        invokeTrackOn(ch);
+    if (sound)
+        invokeChangeSound(ch, msb, lsb, bytes[1]);
 }
 
 void CMidiProcessor2::sendNow(const uint8_t bytes[3])
