@@ -3,6 +3,7 @@
 #include "SequencerTestSupport.h"
 
 #include <algorithm>
+#include <barrier>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,33 @@ TEST_F(StyleOutputTest, QueuedEntriesGoOutAtTheirTicks)
         EXPECT_LT(s[i].microseconds - t0, expected[i] + 30000) << i;
     }
     EXPECT_EQ(out.tempo(), 240);
+}
+
+// The output thread takes tempo events while the sequencer sets the
+// resolution: after every pair of settings the wait per tick is theirs.
+TEST(StyleOutputTempo, TempoAndResolutionSetAtOnceStayAPair)
+{
+    CMidiProcessorThread out;
+    constexpr int kRounds = 60000;
+    std::barrier sync(2);
+    int mismatches = 0;
+    std::thread tempo([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            out.setTempo(uint16_t(60 + i % 7));
+            sync.arrive_and_wait(); // both set
+            sync.arrive_and_wait(); // checked
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        out.setResolution(uint16_t(96 + 24 * (i % 5)));
+        sync.arrive_and_wait();
+        const double expected = 60000000.0 / (double(96 + 24 * (i % 5)) * double(60 + i % 7));
+        if (out.microsecondsPerTick() != expected)
+            ++mismatches;
+        sync.arrive_and_wait();
+    }
+    tempo.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(StyleOutputTest, AStylePlaysThroughTheLoopbackOutput)

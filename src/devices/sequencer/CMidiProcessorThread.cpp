@@ -15,27 +15,31 @@ CMidiProcessorThread::~CMidiProcessorThread()
         m_thread.abandon(); // bounded: the program must be able to exit
 }
 
-void CMidiProcessorThread::recompute()
+double CMidiProcessorThread::microsecondsPerTick() const
 {
-    const uint16_t t = m_tempo.load();
-    const uint16_t r = m_resolution.load();
-    m_usPerTick.store(t && r ? 60000000.0 / (static_cast<double>(r) * t) : 0.0);
+    const uint32_t pair = m_tempoResolution.load();
+    const uint32_t t = pair >> 16, r = pair & 0xFFFFu;
+    return t && r ? 60000000.0 / (static_cast<double>(r) * t) : 0.0;
+}
+
+void CMidiProcessorThread::storeHalf(uint32_t value, uint32_t shift)
+{
+    const uint32_t mask = 0xFFFFu << shift;
+    uint32_t old = m_tempoResolution.load();
+    while (!m_tempoResolution.compare_exchange_weak(old, (old & ~mask) | value << shift)) {
+    }
 }
 
 void CMidiProcessorThread::setTempo(uint16_t bpm)
 {
-    if (bpm == 0)
-        return;
-    m_tempo.store(bpm);
-    recompute();
+    if (bpm != 0)
+        storeHalf(bpm, 16);
 }
 
 void CMidiProcessorThread::setResolution(uint16_t ticksPerQuarter)
 {
-    if (ticksPerQuarter == 0)
-        return;
-    m_resolution.store(ticksPerQuarter);
-    recompute();
+    if (ticksPerQuarter != 0)
+        storeHalf(ticksPerQuarter, 0);
 }
 
 void CMidiProcessorThread::start(std::deque<StyleQueueEvent>* queue, std::mutex* queueMutex)
@@ -112,7 +116,7 @@ void CMidiProcessorThread::run()
             m_lastTick = record.tick;
         if (record.tick != m_lastTick) {
             // A running sum from the start: waits carry no error forward.
-            const double step = static_cast<double>(record.tick - m_lastTick) * m_usPerTick.load() + 0.5;
+            const double step = static_cast<double>(record.tick - m_lastTick) * microsecondsPerTick() + 0.5;
             scheduled += static_cast<uint64_t>(step);
             m_lastTick = record.tick;
             const uint64_t elapsed = getCurrentMicroseconds() - start;

@@ -26,20 +26,22 @@ public:
     void stop() override;
     void sendNow(const StyleQueueEvent& event) override;
 
-    uint16_t tempo() const { return m_tempo.load(); }
-    double microsecondsPerTick() const { return m_usPerTick.load(); }
+    uint16_t tempo() const { return static_cast<uint16_t>(m_tempoResolution.load() >> 16); }
+    // From one reading of the tempo and resolution pair; 0 while either is unset.
+    double microsecondsPerTick() const;
 
     bool isRunning() const { return m_thread.isRunning(); }
 
 private:
     void run();
-    void recompute();
+    // Replaces one half of the pair; the other half stays as it is.
+    void storeHalf(uint32_t value, uint32_t shift);
     void send(const StyleQueueEvent& event);
 
     std::atomic<int32_t> m_running{0};
-    std::atomic<uint16_t> m_tempo{0};
-    std::atomic<uint16_t> m_resolution{0};
-    std::atomic<double> m_usPerTick{0.0};
+    // Tempo (beats per minute) << 16 | resolution (ticks per quarter), one
+    // word: the GUI sets the resolution while this thread sets the tempo.
+    std::atomic<uint32_t> m_tempoResolution{0};
     uint64_t m_lastTick = 0; // the thread only
     std::deque<StyleQueueEvent>* m_queue = nullptr; // set before the thread starts
     std::mutex* m_mutex = nullptr;
