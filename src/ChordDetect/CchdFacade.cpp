@@ -31,8 +31,16 @@ CchdFacade::~CchdFacade() = default;
 
 void CchdFacade::playAction(int32_t from, int32_t to)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    update(setNoteFromQueue(from, to));
+    bool changed = false;
+    tChordReport report;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        changed = setNoteFromQueue(from, to);
+        if (changed)
+            report = readChord_();
+    }
+    if (changed)
+        deliver(report);
 }
 
 void CchdFacade::stopAction(int32_t /*time*/)
@@ -57,9 +65,13 @@ void CchdFacade::startAction(int32_t /*time*/) {}
 
 void CchdFacade::receiveNoteOn(int32_t /*time*/, char note, char velocity)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    setNoteOn_(note, velocity);
-    report();
+    tChordReport report;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        setNoteOn_(note, velocity);
+        report = readChord_();
+    }
+    deliver(report);
 }
 
 void CchdFacade::receiveNoteOnQueue(int32_t time, char note, char velocity)
@@ -148,9 +160,14 @@ bool CchdFacade::setNoteOff(char note)
 
 void CchdFacade::update(bool changed)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (changed)
-        report();
+    if (!changed)
+        return;
+    tChordReport report;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        report = readChord_();
+    }
+    deliver(report);
 }
 
 void CchdFacade::clear()
@@ -160,10 +177,15 @@ void CchdFacade::clear()
     m_queue.clear();
 }
 
-void CchdFacade::report()
+tChordReport CchdFacade::readChord_() const
+{
+    return {getChordRoot_(), getChordType_(), getBassRoot_(), getBassType_()};
+}
+
+void CchdFacade::deliver(const tChordReport& report) const
 {
     if (m_callback)
-        m_callback->onChord(getChordRoot_(), getChordType_(), getBassRoot_(), getBassType_());
+        m_callback->onChord(report.root, report.type, report.bassRoot, report.bassType);
 }
 
 } // namespace ChordDetectExport

@@ -4,8 +4,10 @@
 // is applied later, window by window, by playAction.
 //
 // Thread safety: every entry takes the facade's lock, so two MIDI input
-// devices feeding one facade from two callback threads are serialised; the
-// callback runs with that lock held, so reports keep the order of the notes.
+// devices feeding one facade from two callback threads are serialised. A
+// report is read as one piece under that lock, and the callback runs after it
+// is released (the chord palette may call back in, from any thread); reports
+// of two threads at once may thus arrive in either order.
 #include "ChordDetect/CchdCallbackIF.h"
 
 #include <cstdint>
@@ -13,6 +15,10 @@
 #include <vector>
 
 namespace ChordDetectExport {
+
+struct tChordReport {
+    char root = 0, type = 0, bassRoot = 0, bassType = 0;
+};
 
 struct tNoteQueueEntry {
     int32_t time = 0;
@@ -58,16 +64,20 @@ protected:
     virtual char getChordType_() const = 0;
     virtual char getBassRoot_() const = 0;
     virtual char getBassType_() const = 0;
+    // The four values as one reading; a facade over shared state reads them
+    // under one lock of its own.
+    virtual tChordReport readChord_() const;
 
     // True when at least one queued note-on was applied.
     bool setNoteFromQueue(int32_t from, int32_t to);
     bool setNoteOn(char note, char velocity);
     bool setNoteOff(char note);
+    // Reports the chord when `changed`; call it without holding the lock.
     void update(bool changed);
     void clear();
 
 private:
-    void report();
+    void deliver(const tChordReport& report) const;
 
     mutable std::recursive_mutex m_mutex; // guards the queue and orders reports
     std::vector<tNoteQueueEntry> m_queue;

@@ -76,4 +76,13 @@ char Ctv0chdFacade::getBassType_() const
     return charOf(ChordRecognizer_bassType());
 }
 
+tChordReport Ctv0chdFacade::readChord_() const
+{
+    // One lock for all four: the recogniser is shared, and another user may
+    // change it between two separate readings.
+    std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
+    return {charOf(ChordRecognizer_chordRoot()), charOf(ChordRecognizer_chordType()),
+            charOf(ChordRecognizer_bassRoot()), charOf(ChordRecognizer_bassType())};
+}
+
 } // namespace ChordDetectExport

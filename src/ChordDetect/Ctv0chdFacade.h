@@ -22,6 +22,7 @@ protected:
     char getChordType_() const override;
     char getBassRoot_() const override;
     char getBassType_() const override;
+    tChordReport readChord_() const override;
 };
 
 } // namespace ChordDetectExport

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -83,6 +85,107 @@ TEST(LiveChordThreads, TwoDevicesFeedOneFacade)
     uint8_t count = 0;
     ChordRecognizer_heldNotes(kChordRecognizerLiveList, count);
     EXPECT_EQ(count, 0) << "every note released: the held list stayed consistent";
+}
+
+// The chord palette may call back into the facade, from its own thread,
+// while it handles a report: the report must not hold the facade's lock.
+class CallsBackFromAnotherThread : public ChordDetectExport::CchdCallbackIF {
+public:
+    ChordDetectExport::CchdFacade* facade = nullptr;
+    std::atomic<int> reports{0};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> helpers; // joined by the test, once no report is running
+    void onChord(char, char, char, char) override
+    {
+        ++reports;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        helpers.emplace_back([this, done] {
+            (void)facade->queued();
+            facade->receiveNoteOff(0, 64);
+            *done = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done->load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (done->load())
+            ++answered;
+    }
+};
+
+TEST(LiveChordThreads, ACallbackMayWaitForAnotherThreadUsingTheFacade)
+{
+    {
+        std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
+        ChordRecognizer_clearState();
+    }
+    CallsBackFromAnotherThread cb;
+    ChordDetectExport::Ctv0chdFacade facade(&cb);
+    cb.facade = &facade;
+    facade.receiveNoteOn(0, 60, 100); // a direct note
+    facade.receiveNoteOnQueue(10, 64, 100);
+    facade.playAction(0, 20); // a queued one
+    for (std::thread& t : cb.helpers)
+        t.join();
+    EXPECT_EQ(cb.reports.load(), 2);
+    EXPECT_EQ(cb.answered.load(), 2);
+    facade.stopAction(0);
+}
+
+// Another user of the shared recogniser switches it between C major and
+// A minor in single steps; every report is one of the two, never a mix.
+TEST(LiveChordThreads, AReportIsOneReading)
+{
+    const auto hold = [](std::initializer_list<uint8_t> off, std::initializer_list<uint8_t> on) {
+        for (uint8_t n : off)
+            ChordRecognizer_writeInput(kChordRecognizerLiveList, n, 0);
+        for (uint8_t n : on)
+            ChordRecognizer_writeInput(kChordRecognizerLiveList, n, 100);
+        ChordRecognizer_processInput();
+    };
+    const auto read = [] {
+        return std::array<char, 4>{char(ChordRecognizer_chordRoot()), char(ChordRecognizer_chordType()),
+                                   char(ChordRecognizer_bassRoot()), char(ChordRecognizer_bassType())};
+    };
+    std::array<char, 4> cMajor{}, aMinor{};
+    {
+        std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
+        ChordRecognizer_clearState();
+        ChordRecognizer_prepare(kChordRecognizerFingeredMode);
+        hold({}, {60, 64, 67});
+        cMajor = read();
+        hold({67}, {57});
+        aMinor = read();
+        hold({57}, {67});
+    }
+    ASSERT_NE(cMajor, aMinor);
+    LastChord cb;
+    ChordDetectExport::Ctv0chdFacade facade(&cb);
+    {
+        std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
+        hold({}, {60, 64, 67}); // the facade's construction emptied the list
+    }
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        for (bool minor = true; !done.load(); minor = !minor) {
+            std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
+            if (minor)
+                hold({67}, {57});
+            else
+                hold({57}, {67});
+        }
+    });
+    int mixed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        facade.receiveNoteOn(0, 64, 100); // held in both chords: changes nothing
+        const auto c = cb.last();
+        if (c != cMajor && c != aMinor)
+            ++mixed;
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(mixed, 0);
+    std::lock_guard<std::mutex> lock(ChordRecognizer_mutex());
+    ChordRecognizer_clearState();
 }
 
 } // namespace
