@@ -10,9 +10,11 @@ tNoteIndex::tNoteIndex(CEvntList& list) : m_list(&list)
     const size_t n = list.size();
     m_pos.reserve(n);
     m_off.assign(n, kNone);
-    // One pass: the note-ons of each note number that wait for a note-off
-    // all take the next one.
+    // One pass: each note-off ends the earliest note-on of its number still
+    // waiting, so two overlapping notes of one pitch keep a note-off each
+    // (moved to different pitches, neither is left sounding).
     std::array<std::vector<size_t>, 128> waiting;
+    std::array<size_t, 128> firstWaiting{};
     size_t i = 0;
     for (auto it = list.begin(); it != list.end(); ++it, ++i) {
         m_pos.push_back(it);
@@ -23,12 +25,17 @@ tNoteIndex::tNoteIndex(CEvntList& list) : m_list(&list)
         if (e->data1() > 127)
             continue;
         CEvntAccessor acc(e);
+        const uint8_t note = e->data1();
         if (acc.isNoteOff()) {
-            for (size_t on : waiting[e->data1()])
-                m_off[on] = i;
-            waiting[e->data1()].clear();
+            std::vector<size_t>& queue = waiting[note];
+            if (firstWaiting[note] < queue.size())
+                m_off[queue[firstWaiting[note]++]] = i;
+            if (firstWaiting[note] == queue.size()) {
+                queue.clear();
+                firstWaiting[note] = 0;
+            }
         } else if (acc.isNoteOn()) {
-            waiting[e->data1()].push_back(i);
+            waiting[note].push_back(i);
         }
     }
 }

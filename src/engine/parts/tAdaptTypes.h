@@ -91,9 +91,10 @@ struct tPortamentoLink {
 };
 using tPortamentoLinks = std::vector<tPortamentoLink>;
 
-// The event list of one channel by index, with each note-on's note-off (the
-// first later note-off of its note number) found in one pass, so that lists
-// from outside files with notes that never end cost no repeated scans.
+// The event list of one channel by index, with each note-on's note-off found
+// in one pass, so that lists from outside files with notes that never end
+// cost no repeated scans. Note-ons and note-offs of one number pair first in,
+// first out: a note-off ends one note only.
 class tNoteIndex {
 public:
     static constexpr size_t kNone = static_cast<size_t>(-1);

@@ -1,8 +1,12 @@
 #include "engine/parts/adaptChord.h"
 
 #include "engine/parts/PartsFixtures.h"
+#include "styleplayer/AccTranspose.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
 
 namespace tess {
 namespace {
@@ -322,10 +326,82 @@ TEST(ChordAdapt, MissingNoteOffIsNotWrittenThrough)
     EXPECT_EQ(trk.getEvents().front()->data1(), 64);
 }
 
+// Per pitch, note-ons minus note-offs in list order: a note-off with no note
+// sounding, or a note left sounding at the end, is reported.
+std::string unbalancedNotes(const CTrk& trk)
+{
+    std::array<int, 128> sounding{};
+    std::string out;
+    for (CEvnt* e : trk.getEvents()) {
+        const CEvntAccessor a(e);
+        if (a.isNoteOn())
+            ++sounding[e->data1()];
+        else if (a.isNoteOff() && sounding[e->data1()]-- == 0)
+            out += "orphan note-off " + std::to_string(e->data1()) + " at " + std::to_string(e->time()) + "; ";
+    }
+    for (size_t p = 0; p < 128; ++p)
+        if (sounding[p] > 0)
+            out += "note " + std::to_string(p) + " never released; ";
+    return out;
+}
+
+TEST(ChordAdapt, OverlappingNotesOfOnePitchKeepANoteOffEach)
+{
+    // Two Cs, the second struck before the first is released: each takes its
+    // own note-off, first in, first out; a third never ends.
+    {
+        CTrk trk;
+        addNote(trk, 0, 1000, 60);
+        addNote(trk, 960, 1800, 60);
+        EXPECT_EQ(trk.insertEvent(newEvent(1900, 0x90, 0, 60, 90)), kOk);
+        const tNoteIndex index(trk.getEvents());
+        ASSERT_EQ(index.size(), 5u);
+        EXPECT_EQ(index.offOf(0), 2u);
+        EXPECT_EQ(index.offOf(1), 3u);
+        EXPECT_EQ(index.offOf(4), tNoteIndex::kNone);
+    }
+    // Through the adaptation: over A minor the first C goes to one pitch, over
+    // F major the second to another; both still end, and nothing else does.
+    struct Case {
+        const char* what;
+        uint32_t firstOff;
+    };
+    const Case cases[] = {{"overlapping", 1000}, {"one after the other", 900}};
+    for (const Case& c : cases) {
+        CSmf image;
+        image.getHead().setDivision(480);
+        auto* trk = new CTrk;
+        addNote(*trk, 0, c.firstOff, 60);
+        addNote(*trk, 960, 1800, 60);
+        ASSERT_EQ(image.push(trk), kOk);
+        CSecInfo sec;
+        sec.name = "Main A";
+        sec.timeE = 1920;
+        sec.chord = {tChordInfo{0, 0x36, 8, 127, 127}, tChordInfo{960, 0x34, 0, 127, 127}};
+        sec.trkInfo.resize(1);
+        tTrkAssign& a = sec.trkInfo[0].asgn;
+        a.part = 11;
+        a.prmMain.ctab = 3;
+        a.prmMain.conv = 6;
+        OrvathConfig config;
+        CInfoSmf master;
+        master.division = 480;
+        ASSERT_EQ(adaptChord(&config).adapt(master, sec, image), kOk) << c.what;
+        std::vector<int> ons;
+        for (CEvnt* e : trk->getEvents())
+            if (CEvntAccessor(e).isNoteOn())
+                ons.push_back(e->data1());
+        ASSERT_EQ(ons.size(), 2u) << c.what;
+        EXPECT_NE(ons[0], ons[1]) << c.what << ": the case needs two different pitches";
+        EXPECT_EQ(unbalancedNotes(*trk), "") << c.what;
+    }
+}
+
 } // namespace
 } // namespace tess
 
 #include "engine/parts/quantize.h"
+#include "support/SmfBuilder.h"
 
 namespace tess {
 namespace {
@@ -386,6 +462,41 @@ ComposedSection adaptComposed(const std::vector<std::string>& chart, uint8_t ch,
         if (CEvntAccessor(e).isNoteOn())
             out.after.emplace_back(e->time(), e->data1());
     return out;
+}
+
+TEST(ChordAdapt, QuantisedImagesKeepOverlapsOfOnePitchAndAdaptThem)
+{
+    // A C struck again before its release, as songs have them: the split into
+    // channels ends the first note at the re-strike, so section images hold
+    // no such overlap; the adaptation ends both notes all the same.
+    test::TrackBuilder t;
+    t.noteOn(0, 0, 60, 100).noteOn(960, 0, 60, 100).noteOff(40, 0, 60).noteOff(800, 0, 60).endOfTrack();
+    auto smf = test::readSong(test::SmfBuilder().header(0, 1, 480).track(t).bytes());
+    CInfoSmf master = test::masterOf(*smf, 1920);
+    CSmf image;
+    ASSERT_EQ(quantize([] {}).quantizeSong(*smf, image, master, tQntData{0, 4, 1, 1}), kOk);
+    CTrk* trk = image.getTrack(0);
+    ASSERT_NE(trk, nullptr);
+    int sounding = 0, most = 0;
+    std::string events;
+    for (CEvnt* e : trk->getEvents()) {
+        const CEvntAccessor a(e);
+        sounding += a.isNoteOn() ? 1 : a.isNoteOff() ? -1 : 0;
+        most = std::max(most, sounding);
+        events += std::to_string(e->time()) + (a.isNoteOn() ? " on " : " off ") + std::to_string(e->data1()) + "; ";
+    }
+    EXPECT_EQ(most, 1) << events;
+    CSecInfo sec;
+    sec.name = "Main A";
+    sec.timeE = 1920;
+    sec.chord = {tChordInfo{0, 0x36, 8, 127, 127}, tChordInfo{960, 0x34, 0, 127, 127}};
+    sec.trkInfo.resize(16);
+    sec.trkInfo[0].asgn.part = 11;
+    sec.trkInfo[0].asgn.prmMain.ctab = 3;
+    sec.trkInfo[0].asgn.prmMain.conv = 6;
+    OrvathConfig config;
+    ASSERT_EQ(adaptChord(&config).adapt(master, sec, image), kOk);
+    EXPECT_EQ(unbalancedNotes(*trk), "");
 }
 
 TEST(ChordAdapt, ComposedSectionLandsOnTheRuleTargets)
