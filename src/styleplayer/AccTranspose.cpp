@@ -44,7 +44,7 @@ const uint8_t* acc_NoteRange(const uint8_t* chunk, uint8_t note) noexcept
     return chunk + ctb::kRange0 + ctb::kRangeSize;
 }
 
-uint8_t acc_FoldNoteLimits(int16_t d, uint8_t low, uint8_t high) noexcept
+uint8_t acc_FoldNoteLimits(int32_t d, uint8_t low, uint8_t high) noexcept
 {
     int32_t v = d;
     if (low & 0x80) {
@@ -61,7 +61,30 @@ uint8_t acc_FoldNoteLimits(int16_t d, uint8_t low, uint8_t high) noexcept
         while (v > high)
             v -= 12;
     }
-    return uint8_t(v);
+    return v < 0 || v > 127 ? kNoNote : uint8_t(v);
+}
+
+bool acc_TransposeChordNote(uint8_t note, uint8_t srcRoot, uint8_t srcType, uint8_t root, uint8_t type, uint8_t ntr,
+                            uint8_t ntt, uint8_t highKey, int32_t& out) noexcept
+{
+    if (note > 127 || ntt >= kNttTables || srcRoot >= 12 || root >= 12 || srcType >= kChordTypes ||
+        type >= kChordTypes)
+        return false;
+    const NoteTransposeTables& tb = noteTransposeTables();
+    const uint8_t i = tb.interval[srcRoot][note];
+    const uint8_t f = tb.noteClass[ntt][srcType][i];
+    if (ntr == kNtrRootTrans) {
+        out = note + (root - srcRoot) + tb.offset[f][type][i];
+        if (int8_t(highKey) < int8_t(root))
+            out -= 12;
+        return true;
+    }
+    if (ntr == kNtrRootFixed) {
+        const uint8_t g = tb.rotation[f][(root + 12 - srcRoot) % 12];
+        out = note + tb.offset[g][type][tb.interval[root][note]];
+        return true;
+    }
+    return false;
 }
 
 uint8_t acc_SecondVelocity(uint8_t v, const uint8_t* chunk) noexcept
@@ -118,19 +141,11 @@ uint8_t acc_ConvertChordNote(const AccPartChannel& part, uint8_t n, const uint8_
             if (int8_t(highKey) < int8_t(r))
                 d -= 12;
         }
-    } else if (ntr == kNtrRootTrans) {
-        const uint8_t i = tb.interval[s][note];
-        const uint8_t f = tb.noteClass[ntt][st][i];
-        d = note + (r - s) + tb.offset[f][t][i];
-        if (int8_t(highKey) < int8_t(r))
-            d -= 12;
-    } else {
-        const uint8_t i = tb.interval[s][note];
-        const uint8_t f = tb.noteClass[ntt][st][i];
-        const uint8_t g = tb.rotation[f][(r + 12 - s) % 12];
-        d = note + tb.offset[g][t][tb.interval[r][note]];
+    } else if (!acc_TransposeChordNote(note, s, st, r, t, ntr == kNtrRootTrans ? kNtrRootTrans : kNtrRootFixed, ntt,
+                                       highKey, d)) {
+        return kNoNote;
     }
-    return acc_FoldNoteLimits(int16_t(d), range[ctb::kLowLimit], range[ctb::kHighLimit]);
+    return acc_FoldNoteLimits(d, range[ctb::kLowLimit], range[ctb::kHighLimit]);
 }
 
 uint8_t acc_ConvertNote(const AccPartChannel& part, uint8_t n, uint8_t* out, uint8_t* out2) noexcept
@@ -151,7 +166,7 @@ uint8_t acc_ConvertNote(const AccPartChannel& part, uint8_t n, uint8_t* out, uin
             const uint8_t s = rootOf(chunk[ctb::kSrcRoot]), root = rootOf(part.bRoot);
             const uint8_t f = tb.noteClass[2][typeOf(chunk[ctb::kSrcType])][tb.interval[s][n]];
             if (tb.rotation[f][(root + 12 - s) % 12] == 4)
-                *out2 = acc_FoldNoteLimits(int16_t(n + tb.offset[4][8][tb.interval[root][n]]),
+                *out2 = acc_FoldNoteLimits(n + tb.offset[4][8][tb.interval[root][n]],
                                            range[ctb::kLowLimit], range[ctb::kHighLimit]);
         }
         return *out;

@@ -3,6 +3,7 @@
 #include "engine/parts/adaptChord.h"
 
 #include "engine/CtabPresetTables.h"
+#include "styleplayer/AccTranspose.h"
 #include "styleplayer/NoteTransposeTables.h"
 
 #include <algorithm>
@@ -18,25 +19,6 @@ constexpr uint32_t kRangeBytes = 6;
 constexpr uint32_t kNtr = 0, kNtt = 1, kHighKey = 2, kRtr = 5;
 constexpr std::array<uint8_t, 12> kLetterPitch = {0, 0, 2, 4, 5, 7, 9, 11, 0, 0, 0, 0};
 constexpr std::array<uint8_t, 7> kAccidental = {9, 10, 11, 0, 1, 2, 3};
-
-int foldLimits(int result, uint8_t low, uint8_t high)
-{
-    const int l = low & 0x7F;
-    const int h = high & 0x7F;
-    if (low & 0x80) {
-        if (result < l)
-            return -1;
-    } else if (result < low) {
-        result += ((low - result - 1) / 12 + 1) * 12;
-    }
-    if (high & 0x80) {
-        if (result > h)
-            return -1;
-    } else if (result > high) {
-        result -= ((result - high - 1) / 12 + 1) * 12;
-    }
-    return result;
-}
 
 } // namespace
 
@@ -64,27 +46,12 @@ uint8_t adaptChord::nttConvertChordNote(const tNttRecord& r, uint8_t note)
             type = r.targetBassType;
         ntt &= 0x7F;
     }
-    if (ntt >= kNttTables || note > 127 || r.chordRoot >= 12 || root >= 12 || r.chordType >= kChordTypes ||
-        type >= kChordTypes)
+    // The style player's own rule, so that a converted note plays back as
+    // the song had it.
+    int32_t result = 0;
+    if (!acc_TransposeChordNote(note, r.chordRoot, r.chordType, root, type, r.ntr, ntt, r.highKey, result))
         return kNoNote;
-    const NoteTransposeTables& t = noteTransposeTables();
-    const uint8_t i = t.interval[r.chordRoot][note];
-    const uint8_t cls = t.noteClass[ntt][r.chordType][i];
-    const int d = int{root} - r.chordRoot;
-    int result = 0;
-    if (r.ntr == 0) {
-        result = note + d + t.offset[cls][type][i];
-        if (r.highKey < root)
-            result -= 12;
-    } else if (r.ntr == 1) {
-        const int dd = d < 0 ? d + 12 : d;
-        const uint8_t rotated = t.rotation[cls][dd];
-        result = note + t.offset[rotated][type][t.interval[root][note]];
-    } else {
-        return kNoNote;
-    }
-    result = foldLimits(result, r.lowLimit, r.highLimit);
-    return result < 0 || result > 127 ? kNoNote : static_cast<uint8_t>(result);
+    return acc_FoldNoteLimits(result, r.lowLimit, r.highLimit);
 }
 
 uint8_t adaptChord::nttConvertNote(const tNttRecord& r, uint8_t note)

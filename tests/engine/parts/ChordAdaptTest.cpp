@@ -287,6 +287,50 @@ TEST(ChordAdapt, ActivePartsPlayBackToTheSong)
     }
 }
 
+// The adaptation moves notes by the style player's own rule, so the player
+// takes them back exactly: both sides agree on every note, also where the
+// limits fold a note out of the note numbers.
+TEST(ChordAdapt, TheStylePlayerConvertsByTheSameRule)
+{
+    struct Limits {
+        uint8_t low, high;
+    };
+    const Limits limits[] = {{0, 127}, {40, 70}, {0x80 | 50, 0x80 | 60}, {0, 5}, {120, 127}};
+    uint8_t chunk[kCtb2RecordSize] = {};
+    AccPartChannel part;
+    part.pCtb2 = chunk;
+    part.bMute = 0;
+    int compared = 0;
+    for (uint8_t ntr : {uint8_t(0), uint8_t(1)})
+        for (uint8_t ntt = 0; ntt < 11; ++ntt)
+            for (uint8_t srcType : {uint8_t(2), uint8_t(8)})
+                for (uint8_t root = 0; root < 12; root += 5)
+                    for (uint8_t type : {uint8_t(0), uint8_t(8), uint8_t(19), uint8_t(34)})
+                        for (const Limits& l : limits) {
+                            chunk[ctb::kSrcRoot] = 0;
+                            chunk[ctb::kSrcType] = srcType;
+                            part.bRoot = root;
+                            part.bType = type;
+                            const uint8_t range[6] = {ntr, ntt, 6, l.low, l.high, 1};
+                            adaptChord::tNttRecord r;
+                            r.chordRoot = 0;
+                            r.chordType = srcType;
+                            r.targetRoot = root;
+                            r.targetType = type;
+                            r.ntr = ntr;
+                            r.ntt = ntt;
+                            r.highKey = 6;
+                            r.lowLimit = l.low;
+                            r.highLimit = l.high;
+                            for (int n = 0; n < 128; ++n, ++compared)
+                                ASSERT_EQ(acc_ConvertChordNote(part, uint8_t(n), range),
+                                          adaptChord::nttConvertChordNote(r, uint8_t(n)))
+                                    << "ntr " << int(ntr) << " ntt " << int(ntt) << " root " << int(root) << " type "
+                                    << int(type) << " limits " << int(l.low) << "-" << int(l.high) << " note " << n;
+                        }
+    EXPECT_GT(compared, 100000);
+}
+
 TEST(ChordAdapt, GuitarArpeggioRows)
 {
     // Seven distinct notes take the rows 0, 1, 2, 3, 4, 4, 5 from the top:
