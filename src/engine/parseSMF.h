@@ -125,7 +125,6 @@ public:
                                    CFabricateSec& sections, tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm);
     // Section `secIndex` into `image` (emptied first): quantised, cut, melody
     // judged, given chords and key by the options; the record is stored back.
-    // A section overlapping the one after it is refused with 0x8000000B.
     virtual Result convertSection(uint8_t styleMode, const CSmf& song, int format, const CInfoSmf& info,
                                   uint32_t options, mixerMngr& mixer, int32_t secIndex, CFabricateSec& sections,
                                   CSmf& image, tStyleBuildPrm& buildPrm, tTempoPrm& tempoPrm,

@@ -57,11 +57,9 @@ Result parseSMF::convertSection(uint8_t styleMode, const CSmf& song, int format,
     const CSecInfo* record = sections.getSecInfo(secIndex);
     if (!record)
         return fail(1);
+    // Sections may overlap (a fill may lie inside its own main): each is cut
+    // from the song on its own.
     CSecInfo copy = *record;
-    // A section running into the next one would be cut twice over.
-    if (const CSecInfo* next = sections.getSecInfo(secIndex + 1))
-        if (next->timeS > copy.timeS && next->timeS < copy.timeE)
-            return fail(0xB);
     if (Result r = emptyImage(song, image))
         return nest(r, 1);
 

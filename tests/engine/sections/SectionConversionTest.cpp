@@ -5,6 +5,7 @@
 #include "engine/CSmfStyle.h"
 #include "engine/CSection.h"
 #include "engine/CasmCombiner.h"
+#include "engine/VelbrookCore.h"
 #include "engine/analysis/analyzeSMF.h"
 #include "engine/orvath.h"
 #include "engine/parts/partAssigner.h"
@@ -269,7 +270,7 @@ TEST(SectionConversion, ManualKeyModeChoosesTheKeyMode)
     EXPECT_EQ(5, done->keySigSmf);
 }
 
-TEST(SectionConversion, RangesThatCannotBeCutAreRefused)
+TEST(SectionConversion, RangesThatCannotBeCutAreRefusedOverlapsAreNot)
 {
     const SongComposer c = shortSong();
     struct Row {
@@ -282,7 +283,7 @@ TEST(SectionConversion, RangesThatCannotBeCutAreRefused)
         {1920, 1920, nest(fail(0xF), 3)},
         {3840, 1920, nest(fail(0xF), 3)},
         {int32_t(end + 1920 * 4), int32_t(end + 1920 * 5), nest(fail(0xF), 3)},
-        {0, 1920 * 3, fail(0xB)}, // runs into the next section
+        {0, 1920 * 3, kOk}, // runs into the next section, as a fill inside its own main does
     };
     for (const Row& r : rows) {
         Converted run(c, false);
@@ -417,4 +418,38 @@ TEST(SectionConversion, DrivenAnalysisBecomesAStyleFileReadBackWhole)
 }
 
 } // namespace
+// A fill may lie inside a main (its own, after the naming): both are cut
+// from the song on their own, and the style builds.
+TEST(StyleExport, AFillInsideAMainBuilds)
+{
+    auto core = std::make_unique<VelbrookCore>();
+    const Bytes song = SongComposer()
+                           .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                           .section("Fill In AA", {"G7"}, Groove::Fill)
+                           .repeat("Main B", {"F", "G", "Em", "Am"}, 2, Groove::Busy)
+                           .smf();
+    ASSERT_EQ(core->loadSmfBytes(song, u"song.mid"), kOk);
+    ASSERT_EQ(core->analyze(0, true), kOk) << core->getErrorString();
+    CFabricateSec& list = core->engine.anadInfo.fabriSec;
+    CSecInfo* main = nullptr;
+    CSecInfo* fill = nullptr;
+    for (size_t i = 0; i + 1 < list.sections.size() && !fill; ++i) {
+        if (list.sections[i].name.starts_with("Main") && list.sections[i + 1].name.starts_with("Fill In")) {
+            main = &list.sections[i];
+            fill = &list.sections[i + 1];
+        }
+    }
+    std::string names;
+    for (const CSecInfo& sec : list.sections)
+        names += sec.name + " " + std::to_string(sec.timeS) + ".." + std::to_string(sec.timeE) + "; ";
+    ASSERT_TRUE(main && fill) << "the analysis lists a fill right after a main: " << names;
+    fill->timeS = main->timeE - 1920;
+    fill->timeE = main->timeE;
+    Bytes out;
+    ASSERT_EQ(core->buildStyleImage(true, out), kOk) << core->getErrorString();
+    const std::string text(out.begin(), out.end());
+    EXPECT_NE(text.find(fill->name), std::string::npos);
+    EXPECT_NE(text.find(main->name), std::string::npos);
+}
+
 } // namespace tess::test
