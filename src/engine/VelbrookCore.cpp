@@ -106,7 +106,7 @@ Result VelbrookCore::buildStyleImage(bool exportFlag, std::vector<uint8_t>& out)
     return engine.buildStyleImage(exportFlag, out);
 }
 
-Result VelbrookCore::buildAuditionStyle(const CFabricateSec* reference, std::vector<uint8_t>& out)
+Result VelbrookCore::buildAuditionStyle(const std::vector<CSection*>* reference, std::vector<uint8_t>& out)
 {
     styleDirty = false;
     return reference ? engine.buildAuditionStyleImage(reference, out) : engine.buildStyleImage(false, out);

@@ -71,7 +71,7 @@ public:
 
     // Style builds, exports and the sequence import.
     Result buildStyleImage(bool exportFlag, std::vector<uint8_t>& out);
-    Result buildAuditionStyle(const CFabricateSec* reference, std::vector<uint8_t>& out);
+    Result buildAuditionStyle(const std::vector<CSection*>* reference, std::vector<uint8_t>& out);
     Result exportStyle(std::u16string path) { return engine.exportStyle(path); }
     Result exportStyleAs(std::u16string path, const std::vector<tVariPair>& pairs, int32_t limit)
     {

@@ -105,11 +105,15 @@ public:
     // `name` becomes FileName. Failure leaves the engine empty.
     Result loadSmfBytes(std::vector<uint8_t> bytes, const std::u16string& name);
     // The checks every song's bytes take before they become SmfBuf, whatever
-    // brings them (a file, a project, an imported sequence): 1..768000 bytes
-    // (0x80000003) starting with "MThd" (0x80000005); `message` gets the text.
-    static Result checkSongBytes(const std::vector<uint8_t>& bytes, std::string& message);
+    // brings them (a file, a project, an imported sequence): 1..`maxBytes`
+    // bytes (0x80000003) starting with "MThd" (0x80000005); `message` gets the
+    // text. An imported sequence has its own, larger limit.
+    static Result checkSongBytes(const std::vector<uint8_t>& bytes, std::string& message,
+                                 uint32_t maxBytes = kMaxSmfBytes);
     // Division, tempo and time-signature bounds of a parsed song.
     Result checkSmfHeader(const CInfoSmf& info);
+    // The tempo (0x80000002) and time-signature (0x80000003) steps of it.
+    Result checkTempoAndMeter(const CInfoSmf& info);
     // The song mixer's unedited values from the per-channel records.
     void rebuildSmfMixer();
 
@@ -121,7 +125,9 @@ public:
     // Style builds and exports. Every build works on copies of the sections
     // and the mixer; the bytes are a whole style file or empty on failure.
     Result buildStyleImage(bool exportFlag, std::vector<uint8_t>& out);
-    Result buildAuditionStyleImage(const CFabricateSec* reference, std::vector<uint8_t>& out);
+    // `reference`: the sections of a reference style as read from its file,
+    // where a table that came from a style ("StyOriginated") is copied from.
+    Result buildAuditionStyleImage(const std::vector<CSection*>* reference, std::vector<uint8_t>& out);
     Result buildStyleImageAs(bool exportFlag, const std::vector<tVariPair>& pairs, std::vector<uint8_t>& out,
                              int32_t limit);
     Result exportStyle(const std::u16string& path);
@@ -131,6 +137,9 @@ public:
     // The same import from bytes already read (`name` becomes FileName).
     Result importSequenceBytes(std::vector<uint8_t> bytes, const std::u16string& name);
     uint32_t styleTimeToSectionTime(uint8_t slot, uint32_t time) const;
+    // The text of a failed builder run: the builder's own only for the
+    // sequence export, which has no other way to say what went wrong.
+    static std::string buildFailureText(const std::string& builderMessage, bool sequenceExport);
     // The combiner of a style build: 0 "Ctab" export, 1 audition, 2 "Ctb2";
     // -1 for an unknown format.
     static int32_t combinerSelector(uint8_t sffVersion, bool exportFlag);
@@ -247,7 +256,7 @@ private:
     // The builder run shared by the style builds and the sequence export.
     Result runBuildFrame(parseSMF& builder, uint8_t styleMode, uint8_t forceSff1, mixerMngr& mix,
                          CFabricateSec& sections, uint8_t exportMode, uint8_t smallFill, std::vector<uint8_t>& out,
-                         tTempoPrm& tempo);
+                         tTempoPrm& tempo, bool sequenceExport = false);
     tTempoPrm tempoRecord() const;
     // The key pass of a manual key.
     void runKeyPass(CSecInfo& sec) const;

@@ -92,9 +92,9 @@ Result orvath::openSmf(const std::u16string& path)
     return kOk;
 }
 
-Result orvath::checkSongBytes(const std::vector<uint8_t>& bytes, std::string& message)
+Result orvath::checkSongBytes(const std::vector<uint8_t>& bytes, std::string& message, uint32_t maxBytes)
 {
-    if (bytes.empty() || bytes.size() > kMaxSmfBytes) {
+    if (bytes.empty() || bytes.size() > maxBytes) {
         message = kSizeError;
         return fail(3);
     }

@@ -28,7 +28,7 @@ constexpr char kCreateCasm[] = "create CASM failed!";
 constexpr char kCreateCasmRef[] = "create CASM(refer to sty) failed!";
 constexpr char kCombineCasm[] = "combine CASM failed!";
 // An imported sequence is a style track: a whole style's worth of bars.
-constexpr uint64_t kMaxImportBytes = 3840000;
+constexpr uint32_t kMaxImportBytes = 3840000;
 constexpr double kMicrosPerMinute = 60000000.0;
 
 // Exports go through a temporary file renamed into place, so a failed write
@@ -61,7 +61,7 @@ std::u16string baseNameOf(const std::u16string& path)
 
 Result orvath::runBuildFrame(parseSMF& builder, uint8_t styleMode, uint8_t forceSff1, mixerMngr& mix,
                              CFabricateSec& sections, uint8_t exportMode, uint8_t smallFill,
-                             std::vector<uint8_t>& out, tTempoPrm& tempo)
+                             std::vector<uint8_t>& out, tTempoPrm& tempo, bool sequenceExport)
 {
     errorString.clear();
     tempo = tempoRecord();
@@ -73,8 +73,7 @@ Result orvath::runBuildFrame(parseSMF& builder, uint8_t styleMode, uint8_t force
     if (failed(builderBuildStyle(builder, styleMode, forceSff1, srcImage, mix, out, sections, smfInfo, build,
                                  tempo))) {
         out.clear();
-        // The builder's own text says more when it has one.
-        errorString = builder.getMessage().empty() ? kBuildFailed : builder.getMessage();
+        errorString = buildFailureText(builder.getMessage(), sequenceExport);
         return fail(1);
     }
     if (out.empty()) {
@@ -111,6 +110,11 @@ Result orvath::finishStyleImage(int32_t selector, const CFabricateSec& sections,
     return kOk;
 }
 
+std::string orvath::buildFailureText(const std::string& builderMessage, bool sequenceExport)
+{
+    return sequenceExport && !builderMessage.empty() ? builderMessage : std::string(kBuildFailed);
+}
+
 int32_t orvath::combinerSelector(uint8_t sffVersion, bool exportFlag)
 {
     if (sffVersion == 1)
@@ -137,7 +141,7 @@ Result orvath::buildStyleImage(bool exportFlag, std::vector<uint8_t>& out)
     return finishStyleImage(selector, sections, out, static_cast<int32_t>(styleSizeLimit), 0);
 }
 
-Result orvath::buildAuditionStyleImage(const CFabricateSec* reference, std::vector<uint8_t>& out)
+Result orvath::buildAuditionStyleImage(const std::vector<CSection*>* reference, std::vector<uint8_t>& out)
 {
     // Without a reference there is nothing to build for: refused before the build.
     if (!reference) {
@@ -166,7 +170,7 @@ Result orvath::buildAuditionStyleImage(const CFabricateSec* reference, std::vect
             return nest(e, 3);
         }
     } else {
-        if (const Result e = createCasmSectionsByReference(srcImage.getSections(), sections, casm)) {
+        if (const Result e = createCasmSectionsByReference(*reference, sections, casm)) {
             freeAll();
             out.clear();
             errorString = kCreateCasmRef;
@@ -256,7 +260,7 @@ Result orvath::exportSequence(const std::u16string& path)
     tTempoPrm tempo;
     std::vector<uint8_t> bytes;
     if (const Result e = runBuildFrame(parser, 0, 0, mix, sections, 1, StyleEnvPrm.FillAcmp == 1 ? 1 : 0, bytes,
-                                       tempo))
+                                       tempo, true))
         return e;
     tempoMainA = tempo.tempoMainA;
     return writeExport(path, bytes, 3, 5, errorString);
@@ -290,8 +294,9 @@ Result orvath::importSequenceBytes(std::vector<uint8_t> bytes, const std::u16str
     errorString.clear();
     if (bytes.empty() || bytes.size() > kMaxImportBytes)
         return fail(2);
-    // What a song load refuses an import refuses too (size and header).
-    if (const Result e = checkSongBytes(bytes, errorString))
+    // What a song load refuses an import refuses too (the header), but an
+    // edited sequence may be larger than a song.
+    if (const Result e = checkSongBytes(bytes, errorString, kMaxImportBytes))
         return nest(e, 2);
     // Everything is read into scratch state first: a failed import leaves
     // the engine as it was.

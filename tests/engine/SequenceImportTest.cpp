@@ -169,8 +169,6 @@ TEST_F(ImportFixture, FailedImportsLeaveTheEngineAsItWas)
          "no sequence forFill In AA"},
         {"not a MIDI file", notMidi, (0x80000005u << 4) | 0x80000002u, "SMF read error!"},
         {"a damaged file", damaged, 0, "SMF read error!"},
-        {"beyond the song load limit", Bytes(orvath::kMaxSmfBytes + 1, 'M'), (0x80000003u << 4) | 0x80000002u,
-         "read SMF error! (invalid file size)"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +189,22 @@ TEST_F(ImportFixture, FailedImportsLeaveTheEngineAsItWas)
 
 TEST_F(ImportFixture, ImportFileSizeLimit)
 {
+    // An edited sequence may be far larger than a song may be: one of exactly
+    // the import limit is read (the song load limit does not apply).
+    const Bytes plain = sequenceBytes({"Main A", "Fill In AA"});
+    Bytes big;
+    for (uint32_t pad = 3840000 - uint32_t(plain.size()) - 8; big.size() != 3840000; ++pad) {
+        TrackBuilder t;
+        t.tempo(0, 500000).meta(0, 0x01, Bytes(pad, 'a'));
+        for (const char* n : {"Main A", "Fill In AA"})
+            t.text(0, kMarker, n).noteOn(0, 0, 60, 100).noteOff(1920, 0, 60);
+        big = SmfBuilder().header(0, 1, 480).track(t.endOfTrack()).bytes();
+        ASSERT_LE(big.size(), 3840000u);
+    }
+    ASSERT_GT(big.size(), orvath::kMaxSmfBytes);
+    EXPECT_EQ(engine.importSequence(write("big.mid", big)), kOk) << engine.errorString;
+    EXPECT_EQ(engine.SmfBuf.size(), 3840000u);
+
     EXPECT_EQ(engine.importSequence(write("big.mid", Bytes(3840001, 'M'))), 0x80000002u);
     EXPECT_EQ(engine.errorString, "");
     EXPECT_EQ(engine.importSequence(write("empty.mid", Bytes{})), 0x80000002u);

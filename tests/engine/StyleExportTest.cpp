@@ -137,6 +137,20 @@ TEST(StyleExport, AuditionWithoutReferenceIsRefused)
     EXPECT_EQ(e.errorString, "");
 }
 
+TEST(StyleExport, OnlyTheSequenceExportTellsTheBuildersOwnText)
+{
+    struct Case {
+        std::string builder;
+        bool sequence;
+        std::string text;
+    } cases[] = {{"ilegal : format 0!", true, "ilegal : format 0!"},
+                 {"", true, "export sequence file failed!"},
+                 {"ilegal : format 0!", false, "export sequence file failed!"},
+                 {"", false, "export sequence file failed!"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(orvath::buildFailureText(c.builder, c.sequence), c.text) << c.builder << " " << c.sequence;
+}
+
 TEST(StyleExport, FailedExportLeavesTheTargetAndSaysWhy)
 {
     const test::TempFolder folder("tess-style-export");
@@ -228,6 +242,41 @@ TEST(StyleExport, AnalysedSongBuildsInEveryFormat)
     e.styleSizeLimit = 1024;
     EXPECT_EQ(core->exportStyle(nowhere.u16string()), (0x80000009u << 4) | 0x80000001u);
     EXPECT_NE(core->getErrorString().find("exceeds the limit (1KB)"), std::string::npos);
+}
+
+// A section's table that came from a style is copied from the reference
+// list the caller gives, not from the song's own image (which, after a
+// sequence import, holds no tables at all).
+TEST(StyleExport, AuditionCopiesStyleTablesFromTheGivenReference)
+{
+    auto core = std::make_unique<VelbrookCore>();
+    const Bytes song = test::SongComposer().repeat("Main A", {"C", "Am", "F", "G"}, 2).smf();
+    ASSERT_EQ(core->loadSmfBytes(song, u"song.mid"), kOk);
+    ASSERT_EQ(core->analyze(0, true), kOk) << core->getErrorString();
+    orvath& e = core->engine;
+    ASSERT_FALSE(e.anadInfo.fabriSec.sections.empty());
+    CSecInfo& first = e.anadInfo.fabriSec.sections[0];
+    uint8_t channel = 16;
+    for (uint8_t c = 0; c < first.trkInfo.size() && channel == 16; ++c)
+        if (first.trkInfo[c].asgn.part <= 15 && first.trkInfo[c].asgn.prmMain.ctab <= 12)
+            channel = c;
+    ASSERT_LT(channel, 16);
+    first.trkInfo[channel].asgn.prmMain.ctab = 14; // "StyOriginated"
+    e.referSty = true;
+
+    CSection section;
+    ASSERT_EQ(section.setNames({first.name}), kOk);
+    auto table = std::make_unique<CCtabData>();
+    ASSERT_EQ(table->setChunkId(reinterpret_cast<const uint8_t*>("Ctb2"), 4), kOk);
+    ASSERT_EQ(table->setSrcCh(channel), kOk);
+    const std::string name = "RefTable";
+    ASSERT_EQ(table->setName(reinterpret_cast<const uint8_t*>(name.data()), uint32_t(name.size())), kOk);
+    ASSERT_EQ(section.addCtab(table.release()), kOk);
+    const std::vector<CSection*> reference{&section};
+
+    Bytes out;
+    ASSERT_EQ(core->buildAuditionStyle(&reference, out), kOk) << core->getErrorString();
+    EXPECT_NE(std::string(out.begin(), out.end()).find("RefTable"), std::string::npos);
 }
 
 } // namespace
