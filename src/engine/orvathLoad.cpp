@@ -123,6 +123,10 @@ Result orvath::loadSmfBytes(std::vector<uint8_t> bytes, const std::u16string& na
 Result orvath::loadChecked()
 {
     if (const Result e = parser.readSmf(SmfBuf, srcImage, smf, smfQnt, smfInfo, mixer)) {
+        // The parser stops at a tempo or meter it cannot count with, having
+        // listed it: that is the header check's to name.
+        if (const Result h = checkTempoAndMeter(smfInfo))
+            return nest(h, 7);
         errorString = kSmfError;
         return nest(e, 6);
     }
@@ -147,6 +151,11 @@ Result orvath::checkSmfHeader(const CInfoSmf& info)
         errorString = kDivisionError;
         return fail(1);
     }
+    return checkTempoAndMeter(info);
+}
+
+Result orvath::checkTempoAndMeter(const CInfoSmf& info)
+{
     uint32_t slowest = 120, fastest = 120;
     if (!info.tempo.empty()) {
         slowest = UINT32_MAX;

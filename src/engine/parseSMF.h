@@ -58,6 +58,8 @@ public:
     Result prepareSongImage(bool scan, CSmf& image, CInfoSmf& master, CSetupData& setup);
     // The master facts of a one-track image, and the setup at its first note.
     Result scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup);
+    // A tempo or time-signature event into the master lists as it stands.
+    static void recordTempoOrMeter(const CEvnt& event, uint32_t time, CInfoSmf& master);
     static Result collectTrackPartMarkers(const CTrk& track, CInfoSmf& master);
     static Result addMarkerToInfo(const CEvnt& event, uint32_t time, CInfoSmf& master);
     static Result addSectionMarkerToInfo(const CEvnt& event, uint32_t time, CInfoSmf& master);

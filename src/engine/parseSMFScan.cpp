@@ -127,6 +127,20 @@ Result parseSMF::appendBarLines(uint64_t end, uint64_t barTicks, uint64_t& barPo
     return kOk;
 }
 
+void parseSMF::recordTempoOrMeter(const CEvnt& e, uint32_t time, CInfoSmf& master)
+{
+    if (e.status() != 0xFF)
+        return;
+    const uint32_t len = e.dataLength();
+    const uint8_t* d = e.dataPtr();
+    if (!d)
+        return;
+    if (e.metaType() == kMetaTempo && len == 3)
+        master.tempo.push_back({toTick(time), uint32_t{d[0]} << 16 | uint32_t{d[1]} << 8 | d[2]});
+    else if (e.metaType() == kMetaTimeSignature && len == 4)
+        master.TS.push_back({time, d[0], d[1] < 8 ? static_cast<uint8_t>(1u << d[1]) : uint8_t{0}});
+}
+
 Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
 {
     if (image.getTrackCount() != 1)
@@ -160,8 +174,12 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
             noteOnSeen = true;
         if (!noteOnSeen) {
             // The setup ends as the song's state at its first note.
-            if (const Result r = CSmfUtil::applyEventToSetup(ev, setup))
+            if (const Result r = CSmfUtil::applyEventToSetup(ev, setup)) {
+                // A tempo or meter no later stage can count with: listed
+                // first, so that the header check can say what is wrong.
+                recordTempoOrMeter(e, time, master);
                 return nest(r, 4);
+            }
         }
         if (noteOn) {
             if (firstOn < 0)
@@ -188,8 +206,7 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
             endOfTrack = std::max(endOfTrack, time);
             break;
         case kMetaTempo:
-            if (len == 3 && d)
-                master.tempo.push_back({toTick(time), uint32_t{d[0]} << 16 | uint32_t{d[1]} << 8 | d[2]});
+            recordTempoOrMeter(e, time, master);
             break;
         case kMetaTimeSignature: {
             if (const Result r = appendBarLines(std::min<uint64_t>(time, bound), barTicksOf(division, current),
@@ -200,8 +217,10 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
                 break;
             const uint8_t numerator = d[0];
             const uint8_t denominator = d[1] < 8 ? static_cast<uint8_t>(1u << d[1]) : uint8_t{0};
-            if (numerator == 0 || denominator == 0)
+            if (numerator == 0 || denominator == 0) {
+                recordTempoOrMeter(e, time, master);
                 return fail(0x67);
+            }
             current = {time, numerator, denominator};
             master.TS.push_back(current);
             break;

@@ -122,9 +122,17 @@ std::vector<LoadCase> loadCases()
     cases.push_back({"500 BPM", songWith(withNote(TrackBuilder().tempo(0, 120000))), kOk,
                      [](const orvath& e) { EXPECT_EQ(e.editTempo, 500); }});
     cases.push_back({"501 BPM", songWith(withNote(TrackBuilder().tempo(0, 119760))), 0x80000027});
-    // Before the first note the setup refuses it, after it the header check.
-    cases.push_back({"tempo 0 at the start", songWith(withNote(TrackBuilder().tempo(0, 0))),
-                     loadScanCode(nest(fail(6), 4))});
+    // Before the first note as after it, the header check names the fault.
+    cases.push_back({"tempo 0 at the start", songWith(withNote(TrackBuilder().tempo(0, 0))), 0x80000027, nullptr,
+                     "SMF read error! ( invalid tempo )"});
+    cases.push_back({"numerator 0", songWith(withNote(TrackBuilder().meta(0, kMetaTimeSig, {0, 2, 24, 8}))),
+                     0x80000037, nullptr, "SMF read error!( invalid timeSignature )"});
+    cases.push_back({"1/256", songWith(withNote(TrackBuilder().meta(0, kMetaTimeSig, {1, 8, 24, 8}))), 0x80000037,
+                     nullptr, "SMF read error!( invalid timeSignature )"});
+    cases.push_back({"numerator 0 later",
+                     songWith(TrackBuilder().noteOn(0, 0, 60, 100).meta(10, kMetaTimeSig, {0, 2, 24, 8})
+                                  .noteOff(470, 0, 60).endOfTrack()),
+                     0x80000037, nullptr, "SMF read error!( invalid timeSignature )"});
     cases.push_back({"tempo 0 later",
                      songWith(TrackBuilder().noteOn(0, 0, 60, 100).tempo(10, 0).noteOff(470, 0, 60).endOfTrack()),
                      0x80000027});
@@ -196,9 +204,6 @@ std::vector<LoadCase> loadCases()
     cases.push_back({"8 sharps", songWith(TrackBuilder().noteOn(0, 0, 60, 100).meta(0, kMetaKeySig, {8, 0})
                                               .noteOff(480, 0, 60).endOfTrack()),
                      loadScanCode(fail(0x58))});
-    cases.push_back({"zero numerator", songWith(TrackBuilder().noteOn(0, 0, 60, 100).meta(0, kMetaTimeSig, {0, 2, 24, 8})
-                                                    .noteOff(480, 0, 60).endOfTrack()),
-                     loadScanCode(fail(0x67))});
     cases.push_back({"GM-mode bank selects", songWith(TrackBuilder()
                                                           .sysEx(0, kGmOn)
                                                           .control(0, 0, 0, 1)
