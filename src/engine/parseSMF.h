@@ -46,9 +46,11 @@ public:
     virtual Result remakeFromProject(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, CSmf& smf,
                                      CSmf& smfQnt, CInfoSmf& info, mixerMngr& mixer);
     // The images only, for an XML project: the stored song information and
-    // setup stay untouched (the scan runs on copies).
+    // setup stay (the scan runs on copies), except that the setup's tempo,
+    // which the project keeps in whole beats per minute, takes back the
+    // song's exact value when the two round alike.
     virtual Result remakeFromXmlProject(const std::vector<uint8_t>& songBytes, const CInfoSmf& info,
-                                        const CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt);
+                                        CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt);
     // Chooses the song's quantise grid into the configuration, then fills
     // `smf` with the configured setting and `smfQnt` with quantising forced on.
     Result quantizeImages(const CInfoSmf& info, const CSmf& srcImage, CSmf& smf, CSmf& smfQnt);

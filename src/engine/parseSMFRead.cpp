@@ -68,7 +68,7 @@ Result parseSMF::readSong(const std::vector<uint8_t>& songBytes, CSmfStyle& srcI
 }
 
 Result parseSMF::remakeFromXmlProject(const std::vector<uint8_t>& songBytes, const CInfoSmf& info,
-                                      const CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt)
+                                      CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt)
 {
     // The clamp keeps the images in the ticks the stored sections count in.
     if (const Result e = parseSongBytes(songBytes, srcImage, 4))
@@ -82,6 +82,11 @@ Result parseSMF::remakeFromXmlProject(const std::vector<uint8_t>& songBytes, con
         return nest(e, 2);
     if (const Result e = quantizeImages(master, srcImage, smf, smfQnt))
         return nest(e, 3);
+    // The style's setup waits count in the tempo's whole beats, truncated:
+    // 95.08 beats stored as 95 would come back as 94.99.. and shift them.
+    if (setup.tempo() != 0 && localSetup.tempo() != 0 &&
+        CInfoSmf::tempoToBpm(setup.tempo()) == CInfoSmf::tempoToBpm(localSetup.tempo()))
+        setup.setTempo(localSetup.tempo());
     return kOk;
 }
 

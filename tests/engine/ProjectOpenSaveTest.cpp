@@ -287,3 +287,49 @@ TEST_F(ProjectOpenSave, FacadeForwardsAndMarksTheStyleDirty)
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+// A tempo of 95.08 beats per minute: 631048 us per quarter, whose whole
+// beats (95) are not what the same tempo stored as 95 gives back (631579 us,
+// 94.99..). The setup measure's waits count in those beats.
+TEST(ProjectReopen, XmlProjectsExportTheSameStyleAfterReopening)
+{
+    const test::TempFolder folder("tess-reopen");
+    orvath engine;
+    const test::Bytes song = test::SongComposer()
+                                 .tempo(95.08)
+                                 .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                                 .section("Fill In AA", {"G7"}, test::Groove::Fill)
+                                 .repeat("Main B", {"F", "G", "Em", "Am"}, 2, test::Groove::Busy)
+                                 .smf();
+    ASSERT_EQ(engine.loadSmfBytes(song, u"song.mid"), kOk);
+    ASSERT_EQ(engine.analyzeSmf(0, true), kOk) << engine.errorString;
+    ASSERT_EQ(engine.mixer.getSetup().tempo(), 631048u);
+    Bytes before;
+    ASSERT_EQ(engine.buildStyleImage(true, before), kOk) << engine.errorString;
+    const std::u16string plain = folder.file("p.xml"), packed = folder.file("p.xpz");
+    ASSERT_EQ(engine.saveXmlProject(plain), kOk);
+    ASSERT_EQ(engine.saveXmlZlibProject(packed), kOk);
+    for (const auto& [path, open] :
+         std::vector<std::pair<std::u16string, Result (orvath::*)(const std::u16string&)>>{
+             {plain, &orvath::openXmlProject}, {packed, &orvath::openXmlZlibProject}}) {
+        orvath other;
+        ASSERT_EQ((other.*open)(path), kOk) << other.errorString;
+        EXPECT_EQ(other.mixer.getSetup().tempo(), 631048u);
+        Bytes after;
+        ASSERT_EQ(other.buildStyleImage(true, after), kOk) << other.errorString;
+        ASSERT_EQ(after.size(), before.size());
+        size_t differing = 0, first = after.size();
+        for (size_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i]) {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << "first at byte " << first;
+    }
+}
+
+} // namespace
+} // namespace tess
