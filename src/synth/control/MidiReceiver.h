@@ -71,7 +71,7 @@ private:
     EditorExcData m_editor;
     GsParameterMirror m_mirror;
 
-    // Stream assembly in front of the Part's one-message entry.
+    // Stream assembly in front of the one-message entry.
     std::uint8_t m_runningStatus = 0;     // last 80..EF status, 0 for none
     std::uint8_t m_pending[kBufferSize] = {}; // an unfinished exclusive message
     int m_pendingLength = 0;

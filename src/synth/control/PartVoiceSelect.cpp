@@ -77,7 +77,7 @@ void PartVoiceSelect::select(int msb, int lsb, int program, bool keepDrumSetup)
             fl = 0;
             v = bank.voice(0, 0, program);
         }
-        // Beyond the Part's rule: a melodic bank with no such program plays
+        // Beyond the voice rule: a melodic bank with no such program plays
         // the GM voice rather than nothing (our image fills only bank 0 in full).
         if (!v && cat != 2 && cat != 20 && cat != 22 && cat != 24 && cat != 25) {
             fm = 0;
