@@ -389,6 +389,22 @@ std::string unbalancedNotes(const CTrk& trk)
     return out;
 }
 
+// One bar of A minor then F major (from the second half), channel 0 converted
+// by "convMin": a C goes to E flat over the first chord and to G over the second.
+CSecInfo minorThenMajorBar(size_t channels)
+{
+    CSecInfo sec;
+    sec.name = "Main A";
+    sec.timeE = 1920;
+    sec.chord = {tChordInfo{0, 0x36, 8, 127, 127}, tChordInfo{960, 0x34, 0, 127, 127}};
+    sec.trkInfo.resize(channels);
+    tTrkAssign& a = sec.trkInfo[0].asgn;
+    a.part = 11;
+    a.prmMain.ctab = 3;
+    a.prmMain.conv = 6;
+    return sec;
+}
+
 TEST(ChordAdapt, OverlappingNotesOfOnePitchKeepANoteOffEach)
 {
     // Two Cs, the second struck before the first is released: each takes its
@@ -418,15 +434,7 @@ TEST(ChordAdapt, OverlappingNotesOfOnePitchKeepANoteOffEach)
         addNote(*trk, 0, c.firstOff, 60);
         addNote(*trk, 960, 1800, 60);
         ASSERT_EQ(image.push(trk), kOk);
-        CSecInfo sec;
-        sec.name = "Main A";
-        sec.timeE = 1920;
-        sec.chord = {tChordInfo{0, 0x36, 8, 127, 127}, tChordInfo{960, 0x34, 0, 127, 127}};
-        sec.trkInfo.resize(1);
-        tTrkAssign& a = sec.trkInfo[0].asgn;
-        a.part = 11;
-        a.prmMain.ctab = 3;
-        a.prmMain.conv = 6;
+        CSecInfo sec = minorThenMajorBar(1);
         OrvathConfig config;
         CInfoSmf master;
         master.division = 480;
@@ -530,14 +538,7 @@ TEST(ChordAdapt, QuantisedImagesKeepOverlapsOfOnePitchAndAdaptThem)
         events += std::to_string(e->time()) + (a.isNoteOn() ? " on " : " off ") + std::to_string(e->data1()) + "; ";
     }
     EXPECT_EQ(most, 1) << events;
-    CSecInfo sec;
-    sec.name = "Main A";
-    sec.timeE = 1920;
-    sec.chord = {tChordInfo{0, 0x36, 8, 127, 127}, tChordInfo{960, 0x34, 0, 127, 127}};
-    sec.trkInfo.resize(16);
-    sec.trkInfo[0].asgn.part = 11;
-    sec.trkInfo[0].asgn.prmMain.ctab = 3;
-    sec.trkInfo[0].asgn.prmMain.conv = 6;
+    CSecInfo sec = minorThenMajorBar(16);
     OrvathConfig config;
     ASSERT_EQ(adaptChord(&config).adapt(master, sec, image), kOk);
     EXPECT_EQ(unbalancedNotes(*trk), "");
