@@ -419,6 +419,9 @@ TEST(ChordAdapt, OverlappingNotesOfOnePitchKeepANoteOffEach)
         EXPECT_EQ(index.offOf(0), 2u);
         EXPECT_EQ(index.offOf(1), 3u);
         EXPECT_EQ(index.offOf(4), tNoteIndex::kNone);
+        for (size_t i = 0; i < index.size(); ++i)
+            EXPECT_EQ(index.indexOf(index.pos(i)), i);
+        EXPECT_EQ(index.indexOf(trk.getEvents().end()), tNoteIndex::kNone);
     }
     // Through the adaptation: over A minor the first C goes to one pitch, over
     // F major the second to another; both still end, and nothing else does.
