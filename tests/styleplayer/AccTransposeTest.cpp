@@ -301,5 +301,45 @@ TEST(AccTranspose, SecondNoteOnlyForAnAudibleChord)
     }
 }
 
+// The chord-note rule the chord adaptation shares, and the fold after it.
+TEST(AccTranspose, ChordNoteRuleAndFold)
+{
+    struct Case {
+        const char* what;
+        uint8_t note, srcType, root, type, ntr, ntt, highKey;
+        bool ok;
+        int32_t out;
+    };
+    const Case cases[] = {
+        {"E over C minor: the third goes down", 64, 0, 0, 8, 0, 1, 7, true, 63},
+        {"root D, high key above: up a tone", 60, 0, 2, 0, 0, 0, 7, true, 62},
+        {"root A, high key below: an octave lower", 60, 0, 9, 0, 0, 0, 6, true, 57},
+        {"root fixed: E over A minor", 64, 0, 9, 8, 1, 1, 7, true, 64},
+        {"last chord type", 60, 0, 0, 58, 0, 0, 7, true, 60},
+        {"a type beyond the tables", 60, 0, 0, 59, 0, 0, 7, false, 0},
+        {"a source type beyond the tables", 60, 59, 0, 0, 0, 0, 7, false, 0},
+        {"a table beyond the tables", 60, 0, 0, 0, 0, 11, 7, false, 0},
+        {"a root beyond the octave", 60, 0, 12, 0, 0, 0, 7, false, 0},
+        {"no such rule", 60, 0, 0, 0, 2, 0, 7, false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t out = 0;
+        EXPECT_EQ(acc_TransposeChordNote(c.note, 0, c.srcType, c.root, c.type, c.ntr, c.ntt, c.highKey, out), c.ok)
+            << c.what;
+        if (c.ok) {
+            EXPECT_EQ(out, c.out) << c.what;
+        }
+    }
+    struct Fold {
+        int32_t note;
+        uint8_t low, high, expected;
+    };
+    const Fold folds[] = {{127, 0, 127, 127}, {128, 0, 127, 116}, {-3, 0, 127, 9},  {10, 0, 5, 255},
+                          {40, 0x80 | 41, 127, 255}, {41, 0x80 | 41, 127, 41}, {90, 0, 0x80 | 89, 255}};
+    for (const Fold& f : folds)
+        EXPECT_EQ(acc_FoldNoteLimits(f.note, f.low, f.high), f.expected)
+            << f.note << " " << int(f.low) << "-" << int(f.high);
+}
+
 } // namespace
 } // namespace tess
