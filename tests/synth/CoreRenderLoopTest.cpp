@@ -222,3 +222,34 @@ TEST(CoreRenderLoopTest, FlushToZeroHeldDuringMidiEntryAndRestored)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(CoreRenderLoopTest, SetSampleRateRestartsTheClockAndTheMasterStage)
+{
+    RampCore c;
+    ASSERT_TRUE(c.ok);
+    (void)renderLeft(c, 300); // 320 frames made, 20 kept back
+    ASSERT_EQ(c.framesRendered, 320);
+    EXPECT_EQ(c.setSampleRate(44100.0f), 0u);
+    // The kept frames are gone: the next call renders a block of its own.
+    (void)renderLeft(c, 10);
+    EXPECT_EQ(c.framesRendered, 384);
+    // The tick clock starts again: the first tick falls 441 frames on.
+    (void)renderLeft(c, 430);
+    EXPECT_EQ(c.ticks, 0);
+    (void)renderLeft(c, 1);
+    EXPECT_EQ(c.ticks, 1);
+    // The master smoother takes a supported rate (a full-scale change in
+    // 43 ms of it) and keeps its own through an unsupported one.
+    EXPECT_EQ(c.setSampleRate(22050.0f), 0u);
+    EXPECT_FLOAT_EQ(c.masterSmoother().step(), 1.0f / (0.043f * 22050.0f));
+    EXPECT_EQ(c.setSampleRate(32000.0f), 0u);
+    EXPECT_FLOAT_EQ(c.masterSmoother().step(), 1.0f / (0.043f * 22050.0f));
+    EXPECT_EQ(c.setSampleRate(48000.0f), 0u);
+    EXPECT_FLOAT_EQ(c.masterSmoother().step(), 1.0f / (0.043f * 48000.0f));
+}
+
+} // namespace
+} // namespace tess::synthtest

@@ -153,3 +153,44 @@ TEST(EventDispatchTest, KeyBasedDrumControlChangesTheSetupNote)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(EventDispatchTest, ControllerDestinationRowsForTheAssignableSource)
+{
+    // Kind 72 sub-code 3F sets XG multi-part 60 (part row 99) only for 1..31
+    // or 64..95, first resetting rows 100..105 (variant 1); sub-codes 30..32
+    // set 61..63 (rows 100..102) as they come.
+    struct Case {
+        int subCode, value;
+        int row;      // the row the value lands in
+        int expected; // that row's value afterwards
+        bool resets;  // rows 100..105 back to their defaults first
+    };
+    const Case cases[] = {
+        {0x3F, 31, 99, 31, true},  {0x3F, 32, 99, 17, false}, {0x3F, 63, 99, 17, false},
+        {0x3F, 64, 99, 64, true},  {0x3F, 95, 99, 95, true},  {0x3F, 96, 99, 17, false},
+        {0x3F, 0, 99, 17, false},  {0x30, 70, 100, 70, false},  {0x31, 70, 101, 70, false},
+        {0x32, 90, 102, 90, false},
+    };
+    for (const Case& c : cases) {
+        ToneGenerator g;
+        ASSERT_TRUE(g.tg);
+        auto& ctl = g.control();
+        PART_C& part = ctl.part(2);
+        for (int row = 100; row <= 105; ++row) // away from their defaults
+            event(ctl, 0x08, 0x61 + row - 100, 50, 2);
+        event(ctl, 0x72, c.subCode, c.value, 2);
+        EXPECT_EQ(part.get(c.row), c.expected) << c.subCode << " " << c.value;
+        for (int row = 100; row <= 105; ++row) {
+            if (row == c.row)
+                continue;
+            const int kept = c.resets ? (row <= 102 ? 64 : 0) : 50;
+            EXPECT_EQ(part.get(row), kept) << c.subCode << " " << c.value << " row " << row;
+        }
+    }
+}
+
+} // namespace
+} // namespace tess::synthtest

@@ -115,3 +115,106 @@ TEST(MidiReceiverTest, GsProgramChangeBecomesXgBank)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+using kvsyn::pelmar::MidiReceiver;
+
+enum class Parser { None, Channel, Xg, Gm, Model, Editor };
+
+Parser parserOf(const kvsyn::pelmar::MidiMsg* p)
+{
+    if (!p)
+        return Parser::None;
+    if (dynamic_cast<const kvsyn::pelmar::MidiChMsg*>(p))
+        return Parser::Channel;
+    if (dynamic_cast<const kvsyn::pelmar::XgExcData*>(p))
+        return Parser::Xg;
+    if (dynamic_cast<const kvsyn::pelmar::GmExcData*>(p))
+        return Parser::Gm;
+    if (dynamic_cast<const kvsyn::pelmar::ModelExcData*>(p))
+        return Parser::Model;
+    return dynamic_cast<const kvsyn::pelmar::EditorExcData*>(p) ? Parser::Editor : Parser::None;
+}
+
+TEST(MidiReceiverTest, ModeTableAndClassification)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes gsReset{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes gsResetLong{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0x00, 0xF7};
+    const Bytes gsResetShort{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0xF7};
+    const Bytes gmOn{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const Bytes gmOnLong{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0x00, 0xF7};
+    const Bytes gm2On{0xF0, 0x7E, 0x7F, 0x09, 0x03, 0xF7};
+    const Bytes gmOff{0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7};
+    const Bytes gmOffLong{0xF0, 0x7E, 0x7F, 0x09, 0x02, 0x00, 0xF7};
+    const Bytes xgOn{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    const Bytes xgReset{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7};
+    const Bytes xgOnLong{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0x00, 0xF7};
+    const Bytes xgBulk{0xF0, 0x43, 0x00, 0x4C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0xF7};
+    const Bytes model{0xF0, 0x43, 0x73, 0x01, 0x02, 0xF7};
+    const Bytes editor{0xF0, 0x43, 0x10, 0x47, 0x01, 0xF7};
+    const Bytes makerUniversal{0xF0, 0x43, 0x10, 0x27, 0x01, 0xF7};
+    const Bytes otherDevice{0xF0, 0x43, 0x20, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    const Bytes otherMaker{0xF0, 0x41, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    struct Case {
+        const char* what;
+        std::vector<Bytes> before; // brings the mode
+        Bytes message;
+        int mode;
+        Parser parser; // for messages that do not go to the GS translator
+    };
+    const std::vector<Case> cases = {
+        {"XG: GM on", {}, gmOn, 1, Parser::Gm},
+        {"XG: GM on, length 7", {}, gmOnLong, 0, Parser::Gm},
+        {"XG: GM2 on", {}, gm2On, 1, Parser::Gm},
+        {"XG: GM off", {}, gmOff, 0, Parser::Gm},
+        {"XG: GS reset", {}, gsReset, 2, Parser::None},
+        {"XG: GS reset, length 12", {}, gsResetLong, 0, Parser::None},
+        {"XG: GS reset, length 10", {}, gsResetShort, 0, Parser::None},
+        {"XG: XG on", {}, xgOn, 0, Parser::Xg},
+        {"XG: bulk dump", {}, xgBulk, 0, Parser::Xg},
+        {"XG: model message", {}, model, 0, Parser::Model},
+        {"XG: editor message", {}, editor, 0, Parser::Editor},
+        {"XG: maker's universal", {}, makerUniversal, 0, Parser::Gm},
+        {"XG: another device", {}, otherDevice, 0, Parser::None},
+        {"XG: another maker", {}, otherMaker, 0, Parser::None},
+        {"XG: channel pressure, length 3", {}, {0xD0, 0x40, 0x00}, 0, Parser::Channel},
+        {"XG: a data byte first", {}, {0x40, 0x00}, 0, Parser::None},
+        {"GM: XG on", {gmOn}, xgOn, 0, Parser::Xg},
+        {"GM: XG all parameter reset", {gmOn}, xgReset, 0, Parser::Xg},
+        {"GM: XG on, length 10", {gmOn}, xgOnLong, 1, Parser::Xg},
+        {"GM: GM off", {gmOn}, gmOff, 0, Parser::Gm},
+        {"GM: GM off, length 7", {gmOn}, gmOffLong, 1, Parser::Gm},
+        {"GM: GM on again", {gmOn}, gm2On, 1, Parser::Gm},
+        {"GM: GS reset", {gmOn}, gsReset, 2, Parser::None},
+        {"GS: GM on", {gsReset}, gmOn, 1, Parser::Gm},
+        {"GS: XG on", {gsReset}, xgOn, 0, Parser::Xg},
+        {"GS: GM off", {gsReset}, gmOff, 2, Parser::None},
+        {"GS: GM on, length 7", {gsReset}, gmOnLong, 2, Parser::None},
+    };
+    for (const Case& c : cases) {
+        MidiReceiver rx;
+        rx.prepare(127);
+        for (const Bytes& b : c.before)
+            rx.input(b.data(), static_cast<int>(b.size()));
+        rx.input(c.message.data(), static_cast<int>(c.message.size()));
+        EXPECT_EQ(rx.mode(), c.mode) << c.what;
+        if (c.mode != 2) {
+            EXPECT_EQ(parserOf(rx.lastParser()), c.parser) << c.what;
+        }
+    }
+    // A message over 4096 bytes changes nothing, not even the mode.
+    MidiReceiver rx;
+    rx.prepare(127);
+    Bytes big(4097, 0x00);
+    std::copy(gmOn.begin(), gmOn.end() - 1, big.begin());
+    big.back() = 0xF7;
+    rx.input(big.data(), static_cast<int>(big.size()));
+    EXPECT_EQ(rx.mode(), 0);
+    EXPECT_EQ(rx.lastParser(), nullptr);
+}
+
+} // namespace
+} // namespace tess::synthtest

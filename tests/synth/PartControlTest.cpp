@@ -338,3 +338,43 @@ TEST(PartControlTest, ImageLoaderRefusesDamagedImages)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(PartControlTest, ReleasedFirstStealTakesAKeyLetGoUnderThePedal)
+{
+    // With the pedal down a note let go keeps its element sounding, but its
+    // key's state (note-off received, pedal held: 0xC0) makes it the one
+    // candidate of the released-first steal; without the note-off the oldest
+    // sounding note goes.
+    for (const bool letGo : {true, false}) {
+        ToneGenerator g;
+        ASSERT_TRUE(g.tg);
+        g.send({0xB0, 64, 127});
+        for (int n = 40; n < 72; ++n)
+            g.send({0x90, n, 100});
+        auto& keys = g.control().part(0).manager(0);
+        ASSERT_EQ(keys.keyCount(), 32);
+        if (letGo) {
+            g.send({0x80, 50, 0});
+            const kvsyn::pelmar::NKEY_C* k = keys.firstKey();
+            while (k && k->note() != 50)
+                k = k->next;
+            ASSERT_TRUE(k);
+            ASSERT_EQ(k->state() & 0xC0, 0xC0);
+            ASSERT_FALSE(k->element(0)->released()); // the pedal holds it
+        }
+        g.send({0x90, 81, 100});
+        bool has40 = false, has50 = false;
+        for (auto* k = keys.firstKey(); k; k = k->next) {
+            has40 = has40 || k->note() == 40;
+            has50 = has50 || k->note() == 50;
+        }
+        EXPECT_EQ(has40, letGo) << letGo;
+        EXPECT_EQ(has50, !letGo) << letGo;
+    }
+}
+
+} // namespace
+} // namespace tess::synthtest

@@ -3,6 +3,7 @@
 // Builds small SoundFont 2 files in memory: one sample (a sine), one
 // instrument and presets in bank 0 and bank 128.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,12 @@ struct Sf2Builder {
     // A stereo instrument: a left sample (pan -500) linked to a right one at
     // half its amplitude (pan +500), as two zones.
     bool stereo = false;
+    // Generators and modulators added to every instrument zone (before its
+    // sample generator); a modulator is source, destination, amount, amount
+    // source and transform.
+    std::vector<std::pair<std::uint16_t, std::int16_t>> zoneGens = {};
+    std::vector<std::array<std::uint16_t, 5>> zoneMods = {};
+    std::uint16_t loopMode = 1; // sample modes: 0 once, 1 loop, 3 loop until released
 
     std::vector<std::uint8_t> riffChunk(const char* id, const std::vector<std::uint8_t>& body)
     {
@@ -95,21 +102,30 @@ struct Sf2Builder {
         put16(inst, 0);
         name(inst, "EOI");
         put16(inst, static_cast<std::uint32_t>(zones));
+        const int perZone = (stereo ? 3 : 2) + static_cast<int>(zoneGens.size());
         for (int z = 0; z <= zones; ++z) {
-            put16(ibag, static_cast<std::uint32_t>(z * (stereo ? 3 : 2)));
-            put16(ibag, 0);
+            put16(ibag, static_cast<std::uint32_t>(z * perZone));
+            put16(ibag, static_cast<std::uint32_t>(z * static_cast<int>(zoneMods.size())));
         }
         for (int z = 0; z < zones; ++z) {
+            for (const auto& [op, amount] : zoneGens) {
+                put16(igen, op);
+                put16(igen, static_cast<std::uint16_t>(amount));
+            }
             if (stereo) {
                 put16(igen, 17);
                 put16(igen, z == 0 ? static_cast<std::uint16_t>(-500) : 500u); // pan
             }
             put16(igen, 54);
-            put16(igen, 1); // loop
+            put16(igen, loopMode);
             put16(igen, 53);
             put16(igen, static_cast<std::uint32_t>(z)); // sample z
         }
         put32(igen, 0);
+        for (int z = 0; z < zones; ++z)
+            for (const auto& m : zoneMods)
+                for (std::uint16_t v : m)
+                    put16(imod, v);
         for (int i = 0; i < 10; ++i)
             imod.push_back(0);
         for (int channel = 0; channel < (stereo ? 2 : 1); ++channel) {

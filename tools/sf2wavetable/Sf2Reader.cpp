@@ -59,10 +59,12 @@ const Chunk* find(const std::vector<Chunk>& v, const char* id)
     return nullptr;
 }
 
-// Bag -> zones with their generators; bags[i] gives the first generator of zone i.
-bool zonesOf(const Chunk& bag, const Chunk& gen, std::uint32_t first, std::uint32_t last, std::vector<Sf2Zone>& zones,
-             std::string& error)
+// Bag -> zones with their generators and modulators; bags[i] gives the first
+// generator and the first modulator of zone i (no modulator chunk: none).
+bool zonesOf(const Chunk& bag, const Chunk& gen, const Chunk* mod, std::uint32_t first, std::uint32_t last,
+             std::vector<Sf2Zone>& zones, std::string& error)
 {
+    const std::uint32_t modCount = mod ? mod->size / 10 : 0;
     const std::uint32_t bagCount = bag.size / 4;
     const std::uint32_t genCount = gen.size / 4;
     if (first > last || last >= bagCount) {
@@ -79,6 +81,16 @@ bool zonesOf(const Chunk& bag, const Chunk& gen, std::uint32_t first, std::uint3
         Sf2Zone zone;
         for (std::uint32_t g = g0; g < g1; ++g)
             zone.gens.push_back({rd16(gen.data + 4 * g), static_cast<std::int16_t>(rd16(gen.data + 4 * g + 2))});
+        const std::uint32_t m0 = rd16(bag.data + 4 * z + 2);
+        const std::uint32_t m1 = rd16(bag.data + 4 * (z + 1) + 2);
+        if (mod && (m0 > m1 || m1 > modCount)) {
+            error = "modulator index outside the modulator chunk";
+            return false;
+        }
+        for (std::uint32_t m = m0; mod && m < m1; ++m) {
+            const std::uint8_t* p = mod->data + 10 * m;
+            zone.mods.push_back({rd16(p), rd16(p + 2), static_cast<std::int16_t>(rd16(p + 4)), rd16(p + 6), rd16(p + 8)});
+        }
         zones.push_back(std::move(zone));
     }
     return true;
@@ -149,6 +161,13 @@ bool readSf2(const std::uint8_t* bytes, std::size_t size, Sf2File& out, std::str
     const Chunk& ibag = *need[4].chunk;
     const Chunk& igen = *need[5].chunk;
     const Chunk& shdr = *need[6].chunk;
+    // Modulator lists are optional here: a file without them has none.
+    const Chunk* pmod = find(pdta, "pmod");
+    const Chunk* imod = find(pdta, "imod");
+    if ((pmod && pmod->size % 10 != 0) || (imod && imod->size % 10 != 0)) {
+        error = "malformed modulator chunk";
+        return false;
+    }
 
     const std::uint32_t sampleHeaders = shdr.size / 46 - 1; // the last is the terminal record
     for (std::uint32_t i = 0; i < sampleHeaders; ++i) {
@@ -170,7 +189,7 @@ bool readSf2(const std::uint8_t* bytes, std::size_t size, Sf2File& out, std::str
     for (std::uint32_t i = 0; i < instCount; ++i) {
         Sf2Instrument in;
         in.name = name20(inst.data + 22 * i);
-        if (!zonesOf(ibag, igen, rd16(inst.data + 22 * i + 20), rd16(inst.data + 22 * (i + 1) + 20), in.zones, error))
+        if (!zonesOf(ibag, igen, imod, rd16(inst.data + 22 * i + 20), rd16(inst.data + 22 * (i + 1) + 20), in.zones, error))
             return false;
         out.instruments.push_back(std::move(in));
     }
@@ -181,7 +200,7 @@ bool readSf2(const std::uint8_t* bytes, std::size_t size, Sf2File& out, std::str
         pr.name = name20(p);
         pr.program = rd16(p + 20);
         pr.bank = rd16(p + 22);
-        if (!zonesOf(pbag, pgen, rd16(p + 24), rd16(phdr.data + 38 * (i + 1) + 24), pr.zones, error))
+        if (!zonesOf(pbag, pgen, pmod, rd16(p + 24), rd16(phdr.data + 38 * (i + 1) + 24), pr.zones, error))
             return false;
         out.presets.push_back(std::move(pr));
     }

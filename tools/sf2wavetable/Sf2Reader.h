@@ -14,8 +14,16 @@ struct Sf2Gen {
     std::uint8_t hi() const { return static_cast<std::uint8_t>(static_cast<std::uint16_t>(amount) >> 8); }
 };
 
+// One modulator: source, destination generator, amount, amount source, transform.
+struct Sf2Mod {
+    std::uint16_t source = 0, dest = 0;
+    std::int16_t amount = 0;
+    std::uint16_t amountSource = 0, transform = 0;
+};
+
 struct Sf2Zone {
     std::vector<Sf2Gen> gens; // in file order; the terminal instrument / sample generator last
+    std::vector<Sf2Mod> mods;
 };
 
 struct Sf2Preset {
@@ -57,9 +65,10 @@ struct Sf2File {
 // Generator numbers we read.
 enum Sf2Op : std::uint16_t {
     kStartOffset = 0, kEndOffset = 1, kLoopStartOffset = 2, kLoopEndOffset = 3, kStartCoarse = 4,
-    kVibLfoToPitch = 6, kModEnvToPitch = 7, kFilterFc = 8, kFilterQ = 9, kModEnvToFilterFc = 11, kEndCoarse = 12, kPan = 17, kAttackMod = 26, kDecayMod = 28, kSustainMod = 29,
-    kReleaseMod = 30, kAttackVol = 34,
-    kHoldVol = 35, kDecayVol = 36, kSustainVol = 37, kReleaseVol = 38, kInstrument = 41, kKeyRange = 43,
+    kVibLfoToPitch = 6, kModEnvToPitch = 7, kFilterFc = 8, kFilterQ = 9, kModEnvToFilterFc = 11, kEndCoarse = 12,
+    kPan = 17, kDelayVibLfo = 23, kFreqVibLfo = 24, kDelayMod = 25, kAttackMod = 26, kHoldMod = 27, kDecayMod = 28,
+    kSustainMod = 29, kReleaseMod = 30, kKeynumToModHold = 31, kKeynumToModDecay = 32, kDelayVol = 33, kAttackVol = 34,
+    kHoldVol = 35, kDecayVol = 36, kSustainVol = 37, kReleaseVol = 38, kKeynumToVolHold = 39, kKeynumToVolDecay = 40, kInstrument = 41, kKeyRange = 43,
     kVelRange = 44, kLoopStartCoarse = 45, kAttenuation = 48, kLoopEndCoarse = 50, kCoarseTune = 51,
     kFineTune = 52, kSampleId = 53, kSampleModes = 54, kScaleTuning = 56, kExclusiveClass = 57, kRootKey = 58,
 };

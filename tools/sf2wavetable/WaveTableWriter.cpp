@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <tuple>
 
 #include "synth/CKvsynIF.h"
 #include "synth/SvtgTimeTables.h"
+#include "synth/control/ControlTables.h"
 #include "synth/control/WaveImageLayout.h"
+#include "synth/drivers/ElementDrivers.h"
 
 namespace tess::tools {
 
@@ -87,13 +90,13 @@ int genOf(const Sf2Zone& z, std::uint16_t op, int fallback)
 
 struct WaveKey {
     std::uint32_t start, end, loopStart, loopEnd;
-    bool loop, fixed;
+    bool loop;
     std::uint32_t rate;
     int root, fine;
     bool operator<(const WaveKey& o) const
     {
-        return std::tie(start, end, loopStart, loopEnd, loop, fixed, rate, root, fine) <
-               std::tie(o.start, o.end, o.loopStart, o.loopEnd, o.loop, o.fixed, o.rate, o.root, o.fine);
+        return std::tie(start, end, loopStart, loopEnd, loop, rate, root, fine) <
+               std::tie(o.start, o.end, o.loopStart, o.loopEnd, o.loop, o.rate, o.root, o.fine);
     }
 };
 
@@ -101,16 +104,98 @@ struct WaveEntry {
     std::uint16_t wave = 0;
     int pairWave = -1; // the right half of a stereo sample, -1 none
     int keyLo = 0, keyHi = 127, velLo = 0, velHi = 127;
-    std::uint8_t attack = 127, decay1 = 127, decay2 = 127, release = 100, level1 = 0, level2 = 0, level = 0, pan = 64;
-    std::int16_t cutoff = 24000;
-    std::int8_t resonance = 32, coarse = 0, fine = 0;
-    std::uint8_t filterType = 8, exclusive = 0, vibrato = 0;
-    std::uint8_t modFlags = 0, modSustain = 100;
-    std::int16_t modFilter = 0, modPitch = 0;
-    std::uint8_t filterRates[3] = {127, 127, 127}, pitchRates[3] = {127, 127, 127};
+    std::uint8_t level = 0, pan = 64, exclusive = 0, keyFollow = 0, centre = 60;
+    std::int8_t coarse = 0, fine = 0;
+    std::uint16_t startDelay = 0; // 1/100 s
+    // Amplitude section: rates and the levels after the attack (attenuation steps).
+    std::uint8_t attack = 127, decay1 = 127, decay2 = 127, release = 100, level2 = 0, level3 = 0;
+    // Filter section: type byte, base cutoff (renderer cents), resonance, the
+    // velocity curve's depth nibble (0: no curve).
+    std::uint8_t filterType = 8, resonance = 16, cutoffVelocityDepth = 0;
+    std::uint16_t cutoff = 19200;
+    // The modulation envelope as the pitch and filter envelopes: delay (1/100 s),
+    // rates (attack, decay 1, decay 2, release) and depths (initial, levels 1 to 3) in cents.
+    std::uint16_t modDelay = 0;
+    std::uint8_t pitchRates[4] = {127, 127, 127, 127}, filterRates[4] = {127, 127, 127, 127};
+    std::int16_t pitchDepths[4] = {}, filterDepths[4] = {};
+    // LFO section: the vibrato.
+    std::uint8_t lfoSpeed = 86, lfoPitch = 0;
+    std::uint16_t lfoDelay = 0;
 };
 
-// Renderer modulation-envelope rate (decay table) that moves `cents` in about `seconds`.
+// Levels are attenuation steps of 1/16 octave (3.763 cB each).
+constexpr double kCentibelsPerStep = 3.763;
+// Every element is this many steps quieter than the SoundFont's level, so a
+// dense song at General MIDI's default volumes keeps clear of the output
+// stage's clamp; drum elements are as much louder as the drum setup's default
+// level (64) takes away, which is how the SoundFont balances drums and melody.
+constexpr int kHeadroomSteps = 44;
+int drumDefaultLevelSteps() { return kvsyn::pelmar::levelAttenuation(2 * 64); }
+
+// Curves of the image: the velocity laws of the SoundFont's default modulators.
+constexpr std::uint16_t kVelocityLevelCurve = 0, kVelocityCutoffCurve = 1, kCurveCount = 2;
+constexpr std::uint16_t kNoCurve = 0xFFFF;
+
+// A curve byte holding the signed value t (-128..126).
+std::uint8_t curveByte(int t) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(std::clamp(t, -128, 126))); }
+
+// Velocity to level: 40 log10(v / 127) dB (the concave 96 dB law), read
+// with depth 15 as twice the curve value in steps.
+std::array<std::uint8_t, 128> velocityLevelCurve()
+{
+    std::array<std::uint8_t, 128> c{};
+    for (int v = 1; v <= 128; ++v) {
+        const double steps = 400.0 * std::log10(127.0 / std::min(v, 127)) / kCentibelsPerStep;
+        c[static_cast<std::size_t>(v - 1)] = curveByte(-static_cast<int>(std::lround(steps / 2.0)));
+    }
+    return c;
+}
+
+// Velocity to cutoff: from velocity 64 on, -2400 cents times (127 - v) / 127
+// (the default modulator's velocity switch leaves softer notes alone); with
+// depth 15 a curve value counts 75 cents.
+std::array<std::uint8_t, 128> velocityCutoffCurve()
+{
+    std::array<std::uint8_t, 128> c{};
+    for (int v = 64; v <= 128; ++v)
+        c[static_cast<std::size_t>(v - 1)] = curveByte(-static_cast<int>(std::lround(32.0 * (127 - std::min(v, 127)) / 127.0)));
+    return c;
+}
+
+// The default velocity-to-cutoff modulator (-2400 cents) as a zone's own
+// modulators of the same source, destination and amount source restate it.
+int velocityCutoffAmount(const Sf2Zone* global, const Sf2Zone& zone)
+{
+    int amount = -2400;
+    for (const Sf2Zone* z : {global, &zone})
+        if (z)
+            for (const Sf2Mod& m : z->mods)
+                if (m.source == 0x0102 && m.dest == kFilterFc && m.amountSource == 0x0D02)
+                    amount = m.amount;
+    return amount;
+}
+
+// The renderer's cutoff (cents; 19200 is a sixth of the sample rate, where
+// its state-variable filter's coefficient reaches 1) for a SoundFont cutoff
+// in absolute cents: the coefficient is 2 sin(pi f / rate).
+int rendererCutoff(int absoluteCents)
+{
+    const double f = 8.176 * std::pow(2.0, absoluteCents / 1200.0);
+    const double x = std::sin(std::numbers::pi * std::min(f, 44100.0 / 4.0) / 44100.0) * 2.0;
+    return static_cast<int>(std::lround(19200.0 + 1200.0 * std::log2(std::max(x, 1e-6))));
+}
+
+// Resonance byte (16..140, the renderer's damping halving every 32) for a
+// SoundFont Q in centibels: the peak's gain q gives damping 1/q, and Q 0 is
+// the flat response (q 3 dB below 1).
+int resonanceByte(int centibels)
+{
+    const double q = std::pow(10.0, (std::clamp(centibels, 0, 960) / 10.0 - 3.01) / 20.0);
+    return std::clamp(static_cast<int>(std::lround(-32.0 * std::log2(1.0 / q / 2.0))), 16, 140);
+}
+
+// Pitch or filter envelope rate (decay table, per-block steps) that moves
+// `cents` in about `seconds`.
 std::uint8_t modRate(double seconds, int cents)
 {
     if (cents == 0)
@@ -202,7 +287,9 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 const auto instrumentValues = [instGlobal](const Sf2Zone& z) {
                     ZoneValues v;
                     v.gen[kFilterFc] = 13500;
-                    v.gen[kAttackVol] = v.gen[kDecayVol] = v.gen[kReleaseVol] = -12000;
+                    for (int op : {kDelayVol, kAttackVol, kHoldVol, kDecayVol, kReleaseVol, kDelayMod, kAttackMod, kHoldMod,
+                                   kDecayMod, kReleaseMod, kDelayVibLfo})
+                        v.gen[op] = -12000;
                     v.gen[kScaleTuning] = 100;
                     v.gen[kRootKey] = -1;
                     if (instGlobal)
@@ -242,7 +329,7 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                                      : smp.originalKey <= 127 ? smp.originalKey : 60;
                     out = WaveKey{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(loop ? le : end),
                                   static_cast<std::uint32_t>(loop ? ls : start), static_cast<std::uint32_t>(loop ? le : end),
-                                  loop, v.gen[kScaleTuning] == 0, smp.rate, root, smp.correction};
+                                  loop, smp.rate, root, smp.correction};
                     return true;
                 };
                 const auto indexOf = [&waveIndex, &waves](const WaveKey& key) -> int {
@@ -306,15 +393,37 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 e.keyHi = keyHi;
                 e.velLo = velLo;
                 e.velHi = velHi;
+                const int centreKey = (keyLo + keyHi) / 2;
+                // Envelope times in seconds; the hold and decay follow the key as the
+                // zone's key-number generators say, taken at the zone's middle key.
+                const auto keyed = [&](int timeOp, int keyOp) {
+                    return secondsOf(g(timeOp) + g(keyOp) * (60 - centreKey));
+                };
                 e.attack = static_cast<std::uint8_t>(attackRateForSeconds(secondsOf(g(kAttackVol))));
-                e.decay1 = static_cast<std::uint8_t>(decayRateForSeconds(secondsOf(g(kDecayVol))));
-                e.decay2 = 127;
                 e.release = static_cast<std::uint8_t>(releaseRateForSeconds(secondsOf(g(kReleaseVol))));
-                // Sustain and attenuation in centibels; 1/16 octave is 3.763 cB. Attenuation
-                // takes the 0.4 factor other SoundFont players apply.
-                const int sustain = std::clamp(g(kSustainVol), 0, 1440);
-                e.level1 = e.level2 = static_cast<std::uint8_t>(std::min(254, static_cast<int>(sustain / 3.763)));
-                e.level = static_cast<std::uint8_t>(std::clamp(static_cast<int>(0.4 * std::clamp(g(kAttenuation), 0, 1440) / 3.763), 0, 254));
+                e.startDelay = static_cast<std::uint16_t>(std::lround(std::min(20.0, secondsOf(g(kDelayVol))) * 100.0));
+                // Sustain in centibels below the peak (1000 and more: silence). The decay
+                // time counts a change of 100 dB; the renderer's full range is 95.96 dB.
+                const int sustainCb = std::max(0, g(kSustainVol));
+                const int sustain = sustainCb >= 1000 ? 255 : std::min(254, static_cast<int>(std::lround(sustainCb / kCentibelsPerStep)));
+                const int decay = decayRateForSeconds(keyed(kDecayVol, kKeynumToVolDecay) * 0.9596);
+                const double holdSeconds = keyed(kHoldVol, kKeynumToVolHold);
+                if (holdSeconds >= 0.002) {
+                    // Decay 1 back to the attack's own level is a hold of the time half
+                    // the code range takes at its rate; decay 2 then falls to the sustain.
+                    e.decay1 = static_cast<std::uint8_t>(decayRateForSeconds(holdSeconds * 0xFF000 / 0x80000));
+                    e.level2 = 0;
+                    e.decay2 = static_cast<std::uint8_t>(decay);
+                } else {
+                    e.decay1 = static_cast<std::uint8_t>(decay);
+                    e.level2 = static_cast<std::uint8_t>(sustain);
+                    e.decay2 = 127;
+                }
+                e.level3 = static_cast<std::uint8_t>(sustain);
+                // Attenuation in centibels takes the 0.4 factor SoundFont players apply.
+                const int attenuation = static_cast<int>(std::lround(0.4 * std::clamp(g(kAttenuation), 0, 1440) / kCentibelsPerStep));
+                e.level = static_cast<std::uint8_t>(
+                    std::clamp(attenuation + kHeadroomSteps - (drum ? drumDefaultLevelSteps() : 0), 0, 254));
                 int pan = g(kPan);
                 if (stereoLeft) {
                     // A stereo pair sits midway between its two halves' pans (with no zone
@@ -323,28 +432,71 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     pan = (iv.gen[kPan] + right) / 2 + (pv.set[kPan] ? pv.gen[kPan] : 0);
                 }
                 e.pan = static_cast<std::uint8_t>(std::clamp(64 + std::clamp(pan, -500, 500) * 63 / 500, 1, 127));
-                const int fc = std::clamp(g(kFilterFc), 1500, 13500);
-                e.cutoff = fc >= 13500 ? 24000 : static_cast<std::int16_t>(std::clamp(fc + 5524, 0, 24000));
-                e.filterType = fc >= 13500 ? 8 : 0;
-                e.resonance = static_cast<std::int8_t>(32 - std::clamp(g(kFilterQ), 0, 960) / 8);
                 const int coarse = std::clamp(g(kCoarseTune), -120, 120);
                 e.coarse = static_cast<std::int8_t>(coarse);
                 e.fine = static_cast<std::int8_t>(std::clamp(g(kFineTune), -99, 99));
                 e.exclusive = static_cast<std::uint8_t>(std::clamp(g(kExclusiveClass), 0, 127));
-                e.vibrato = static_cast<std::uint8_t>(std::clamp(std::abs(g(kVibLfoToPitch)), 0, 255));
-                // The modulation envelope's peak depth to the filter.
+                // Scale tuning (cents per key) as the key-follow mode that scales the
+                // distance from the root key: 100, 50, 20, 10, 5 or 0 per cent.
+                static constexpr int kFollow[6] = {100, 50, 20, 10, 5, 0};
+                const int tuning = g(kScaleTuning);
+                int follow = 0;
+                for (int m = 1; m < 6; ++m)
+                    if (std::abs(kFollow[m] - tuning) < std::abs(kFollow[follow] - tuning))
+                        follow = m;
+                e.keyFollow = static_cast<std::uint8_t>(follow);
+                e.centre = static_cast<std::uint8_t>(key.root);
+
+                // The modulation envelope drives the pitch and filter envelopes: from 0
+                // to its peak in the attack, down to the sustain share of the peak at the
+                // rate that would cross the whole peak in the decay time, and back to 0
+                // in the release time likewise.
                 const int modFc = std::clamp(g(kModEnvToFilterFc), -9600, 9600);
-                e.modSustain = static_cast<std::uint8_t>(100 - std::clamp(g(kSustainMod), 0, 1000) / 10);
-                const double a = secondsOf(g(kAttackMod)), d = secondsOf(g(kDecayMod)), rel = secondsOf(g(kReleaseMod));
-                if (modFc != 0 && e.filterType == 0) {
-                    e.modFlags |= 1;
-                    e.modFilter = static_cast<std::int16_t>(modFc);
-                    e.filterRates[0] = modRate(a, modFc);
-                    e.filterRates[1] = modRate(d, modFc * (100 - e.modSustain) / 100);
-                    e.filterRates[2] = modRate(rel, modFc * e.modSustain / 100);
+                const int modPitch = std::clamp(g(kModEnvToPitch), -2400, 2400);
+                const double modSustain = 1.0 - std::clamp(g(kSustainMod), 0, 1000) / 1000.0;
+                const double ma = secondsOf(g(kAttackMod));
+                const double md = keyed(kDecayMod, kKeynumToModDecay) + keyed(kHoldMod, kKeynumToModHold);
+                const double mr = secondsOf(g(kReleaseMod));
+                e.modDelay = static_cast<std::uint16_t>(std::lround(std::min(10.0, secondsOf(g(kDelayMod))) * 100.0));
+                const auto modEnvelope = [&](int peak, std::uint8_t* rates, std::int16_t* depths) {
+                    const int held = static_cast<int>(std::lround(peak * modSustain));
+                    depths[1] = static_cast<std::int16_t>(peak);
+                    depths[2] = depths[3] = static_cast<std::int16_t>(held);
+                    rates[0] = modRate(ma, peak);
+                    rates[1] = modRate(md, peak);
+                    rates[2] = 127;
+                    rates[3] = modRate(mr, peak);
+                };
+                if (modPitch != 0)
+                    modEnvelope(modPitch, e.pitchRates, e.pitchDepths);
+
+                // Filter: a cutoff at the top of the range leaves the signal as it is
+                // (one-pole type, coefficient 1); below it the resonant low-pass, whose
+                // cutoff falls with velocity as the SoundFont's default modulator says
+                // (-2400 cents at velocity 0), scaled to the renderer's cents there.
+                const int fc = std::clamp(g(kFilterFc), 1500, 13500);
+                const int cutoff = std::clamp(rendererCutoff(fc), 9600, 19200);
+                if (cutoff < 19200 || modFc < 0) {
+                    e.filterType = modFc != 0 ? 0x40 : 0x00;
+                    e.cutoff = static_cast<std::uint16_t>(cutoff);
+                    e.resonance = static_cast<std::uint8_t>(resonanceByte(g(kFilterQ)));
+                    const double slope = (rendererCutoff(fc) - rendererCutoff(fc - 1200)) / 1200.0;
+                    const double share = velocityCutoffAmount(instGlobal, izone) / -2400.0;
+                    e.cutoffVelocityDepth = static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(16.0 * slope * share)), 0, 16));
+                    if (modFc != 0)
+                        modEnvelope(modFc, e.filterRates, e.filterDepths);
                 }
-                // modEnvToPitch is not carried over: against the reference player it
-                // made the pitch content worse, so its time scale is not matched yet.
+
+                // The vibrato LFO: triangle, restarted by every note.
+                const double vibHz = 8.176 * std::pow(2.0, std::clamp(g(kFreqVibLfo), -16000, 4500) / 1200.0);
+                int speed = 2;
+                for (int v = 2; v <= 93; ++v)
+                    if (std::fabs(kvsyn::pelmar::lfoSpeedRate(v) - vibHz * 100.0) <
+                        std::fabs(kvsyn::pelmar::lfoSpeedRate(speed) - vibHz * 100.0))
+                        speed = v;
+                e.lfoSpeed = static_cast<std::uint8_t>(speed);
+                e.lfoPitch = static_cast<std::uint8_t>(std::clamp(std::abs(g(kVibLfoToPitch)), 0, 127));
+                e.lfoDelay = static_cast<std::uint16_t>(std::lround(std::min(5.0, secondsOf(g(kDelayVibLfo))) * 100.0));
                 // Into the first element whose waves do not overlap this one.
                 std::size_t el = 0;
                 for (; el < voice.elements.size(); ++el) {
@@ -452,8 +604,12 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
         bank[at + lay::kRRootKey] = static_cast<std::uint8_t>(w.root);
         bank[at + lay::kRFine] = static_cast<std::uint8_t>(static_cast<std::int8_t>(w.fine));
         bank[at + lay::kRLoopMode] = w.loop ? 0 : 1;
-        bank[at + lay::kRFlags] = w.fixed ? 1 : 0;
     }
+    const std::size_t curveArea = reserve(kCurveCount * 128);
+    const auto levelCurve = velocityLevelCurve();
+    const auto cutoffCurve = velocityCutoffCurve();
+    std::memcpy(bank.data() + curveArea + 128 * kVelocityLevelCurve, levelCurve.data(), 128);
+    std::memcpy(bank.data() + curveArea + 128 * kVelocityCutoffCurve, cutoffCurve.data(), 128);
     std::vector<std::uint32_t> groupOffsets;
     std::vector<std::uint32_t> voiceOffsets;
     std::vector<std::uint32_t> kitOffsets;
@@ -465,42 +621,72 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
     for (const Voice& v : voices) {
         std::vector<std::uint16_t> groups;
         for (const auto& element : v.elements) {
-            constexpr std::size_t kStride = lay::kWaveEntryWithEnvelopes;
+            constexpr std::size_t kStride = lay::kWaveEntryWithFilter;
             const std::size_t at = reserve(lay::kGroupHeader + element.size() * kStride);
             bank[at + lay::kGCount] = static_cast<std::uint8_t>(element.size());
-            bank[at + lay::kGFlags] = static_cast<std::uint8_t>((kStride / 8) << 4);
+            bank[at + lay::kGFlags] = static_cast<std::uint8_t>((kStride / 16) << 4 | lay::kGWideStride);
             for (std::size_t k = 0; k < element.size(); ++k) {
                 const WaveEntry& e = element[k];
                 const std::size_t w = at + lay::kGroupHeader + k * kStride;
-                bank[w + lay::kWModFlags] = e.modFlags;
-                put16(bank, w + lay::kWModFilterDepth, static_cast<std::uint16_t>(e.modFilter));
-                put16(bank, w + lay::kWModPitchDepth, static_cast<std::uint16_t>(e.modPitch));
-                bank[w + lay::kWModSustain] = e.modSustain;
-                for (int r = 0; r < 3; ++r) {
-                    bank[w + lay::kWModFilterRates + static_cast<std::size_t>(r)] = e.filterRates[r];
-                    bank[w + lay::kWModPitchRates + static_cast<std::size_t>(r)] = e.pitchRates[r];
-                }
                 put16(bank, w + lay::kWWave, e.wave);
                 put16(bank, w + lay::kWPairWave, e.pairWave < 0 ? 0u : static_cast<std::uint32_t>(e.pairWave) + 1);
                 bank[w + lay::kWVelHigh] = static_cast<std::uint8_t>(e.velHi);
                 bank[w + lay::kWVelLow] = static_cast<std::uint8_t>(e.velLo);
                 bank[w + lay::kWNoteHigh] = static_cast<std::uint8_t>(e.keyHi);
                 bank[w + lay::kWNoteLow] = static_cast<std::uint8_t>(e.keyLo);
-                bank[w + lay::kWAttack] = e.attack;
-                bank[w + lay::kWDecay1] = e.decay1;
-                bank[w + lay::kWDecay2] = e.decay2;
-                bank[w + lay::kWRelease] = e.release;
-                bank[w + lay::kWLevel1] = e.level1;
-                bank[w + lay::kWLevel2] = e.level2;
                 bank[w + lay::kWLevel] = e.level;
                 bank[w + lay::kWPan] = e.pan;
-                put16(bank, w + lay::kWCutoff, static_cast<std::uint16_t>(e.cutoff));
-                bank[w + lay::kWResonance] = static_cast<std::uint8_t>(e.resonance);
                 bank[w + lay::kWCoarse] = static_cast<std::uint8_t>(e.coarse);
                 bank[w + lay::kWFine] = static_cast<std::uint8_t>(e.fine);
-                bank[w + lay::kWFilterType] = e.filterType;
                 bank[w + lay::kWExclusive] = e.exclusive;
-                bank[w + lay::kWVibrato] = e.vibrato;
+                bank[w + lay::kWKeyFollow] = e.keyFollow;
+                bank[w + lay::kWCentre] = e.centre;
+                put16(bank, w + lay::kWStartDelay, std::min<std::uint32_t>(e.startDelay, 2000));
+                // Amplitude section: attack from silence to full level, decay 1 to
+                // level 2, decay 2 to level 3; no rate 4; one release whatever the pedal.
+                const std::uint8_t ampRates[6] = {e.attack, e.decay1, e.decay2, 0, e.release, e.release};
+                std::memcpy(&bank[w + lay::kSAmpRates], ampRates, 6);
+                const std::uint8_t ampLevels[4] = {255, 0, e.level2, e.level3};
+                std::memcpy(&bank[w + lay::kSAmpLevels], ampLevels, 4);
+                for (int c = 0; c < 9; ++c)
+                    put16(bank, w + lay::kSAmpCurves + 2 * static_cast<std::size_t>(c),
+                          c == kvsyn::pelmar::LevelByVelocity ? kVelocityLevelCurve : kNoCurve);
+                bank[w + lay::kSAmpDepths + 1] = 0xF0; // level by velocity at full depth
+                // Pitch section: the modulation envelope at depth scale 64 (cents as written).
+                bank[w + lay::kSPegCentre] = 60;
+                bank[w + lay::kSPegScale] = 64;
+                put16(bank, w + lay::kSPegTime, e.modDelay);
+                std::memcpy(&bank[w + lay::kSPegRates], e.pitchRates, 4);
+                for (int d = 0; d < 4; ++d)
+                    put16(bank, w + lay::kSPegDepths + 2 * static_cast<std::size_t>(d), static_cast<std::uint16_t>(e.pitchDepths[d]));
+                put16(bank, w + lay::kSPegVelocityCurve, kNoCurve);
+                put16(bank, w + lay::kSKeyPitchCurve, kNoCurve);
+                // Filter-envelope section, alike.
+                bank[w + lay::kSFegScale] = 64;
+                put16(bank, w + lay::kSFegTime, e.modDelay);
+                const std::uint8_t fegRates[5] = {e.filterRates[0], e.filterRates[1], e.filterRates[2], e.filterRates[3],
+                                                  e.filterRates[3]};
+                std::memcpy(&bank[w + lay::kSFegRates], fegRates, 5);
+                for (int d = 0; d < 4; ++d)
+                    put16(bank, w + lay::kSFegDepths + 2 * static_cast<std::size_t>(d), static_cast<std::uint16_t>(e.filterDepths[d]));
+                for (int c = 0; c < 5; ++c)
+                    put16(bank, w + lay::kSFegCurves + 2 * static_cast<std::size_t>(c), kNoCurve);
+                // LFO section: triangle (wave 1) with key sync, pitch depth only.
+                bank[w + lay::kSLfoWave] = 0x41;
+                bank[w + lay::kSLfoSpeed] = e.lfoSpeed;
+                bank[w + lay::kSLfoPitchDepth] = e.lfoPitch;
+                put16(bank, w + lay::kSLfoDelay, e.lfoDelay);
+                // Filter section.
+                put16(bank, w + lay::kSFltKeyFollowCurve, kNoCurve);
+                bank[w + lay::kSFltType] = e.filterType;
+                put16(bank, w + lay::kSFltCutoff, e.cutoff);
+                bank[w + lay::kSFltResonance] = e.resonance;
+                bank[w + lay::kSFltGain] = 48;
+                put16(bank, w + lay::kSFltCurves, kNoCurve);
+                put16(bank, w + lay::kSFltCurves + 2, e.cutoffVelocityDepth ? kVelocityCutoffCurve : kNoCurve);
+                put16(bank, w + lay::kSFltCurves + 4, kNoCurve);
+                put16(bank, w + lay::kSFltCurves + 6, kNoCurve);
+                bank[w + lay::kSFltDepths] = static_cast<std::uint8_t>(e.cutoffVelocityDepth ? e.cutoffVelocityDepth - 1 : 0);
             }
             groups.push_back(static_cast<std::uint16_t>(groupOffsets.size()));
             groupOffsets.push_back(static_cast<std::uint32_t>(at));
@@ -544,6 +730,8 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
     put32(bank, lay::kHDrumCount, static_cast<std::uint32_t>(kits.size()));
     put32(bank, lay::kHGroupTable, groupTable);
     put32(bank, lay::kHGroupCount, static_cast<std::uint32_t>(groupOffsets.size()));
+    put32(bank, lay::kHCurveArea, static_cast<std::uint32_t>(curveArea));
+    put32(bank, lay::kHCurveCount, kCurveCount);
 
     image.assign(kvsyn::kWaveTableHeaderLength, 0);
     std::memcpy(image.data(), kvsyn::kWaveTableMagic, 8);

@@ -3,7 +3,13 @@
 //       SMF and renders the same events through sendMidi in 64-frame blocks
 //       into a WAV; prints the render's real-time factor.
 //   synthcompare compare A.wav B.wav   prints the correlation of the two
-//       files' 100 ms RMS envelopes and of their chromagrams.
+//       files' 100 ms RMS envelopes and of their chromagrams, both files'
+//       clipped samples and the ratio of their spectral centroids.
+//   synthcompare smf IN.mid OUT.wav   renders a Standard MIDI File.
+//   synthcompare notes OUT.mid OUT.wav   one note of every General MIDI program
+//       (note 60) and of every standard-kit note (35..81), each in its own slot.
+//   synthcompare notestats OURS.wav REF.wav   per slot of the notes file: level
+//       offset (dB), centroid ratio and pitch offset (cents) against the reference.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -157,11 +163,16 @@ bool writeWav(const std::string& path, const std::vector<float>& l, const std::v
     return static_cast<bool>(out);
 }
 
+// One frame clips when the output stage's clamp (or a 16-bit file's full
+// scale) holds it.
+bool clips(float v) { return v >= 32767.0f / 32768.0f || v <= -1.0f; }
+
 // Mono samples of a 16-bit PCM or 32-bit float WAV (checked as it is read).
-bool readWav(const std::string& path, std::vector<float>& mono)
+bool readWav(const std::string& path, std::vector<float>& mono, std::size_t& clipped)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    clipped = 0;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         return false;
     int format = 0, channels = 0, bits = 0;
@@ -186,10 +197,13 @@ bool readWav(const std::string& path, std::vector<float>& mono)
                 for (int ch = 0; ch < channels; ++ch) {
                     const std::uint8_t* p = c + (f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)) * static_cast<std::size_t>(width);
                     if (width == 2) {
-                        s += static_cast<float>(static_cast<std::int16_t>(p[0] | p[1] << 8)) / 32768.0f;
+                        const auto v = static_cast<std::int16_t>(p[0] | p[1] << 8);
+                        clipped += v >= 32767 || v <= -32768 ? 1 : 0;
+                        s += static_cast<float>(v) / 32768.0f;
                     } else if (format == 3) {
                         float v;
                         std::memcpy(&v, p, 4);
+                        clipped += clips(v) ? 1 : 0;
                         s += v;
                     } else {
                         s += static_cast<float>(static_cast<std::int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24)) / 2147483648.0f;
@@ -268,14 +282,15 @@ std::vector<double> chromagram(const std::vector<float>& x)
     return out;
 }
 
-int song(unsigned seed, bool dense, const std::string& midPath, const std::string& wavPath)
+// Renders timed events through the synthesizer in 64-frame blocks.
+int render(const std::vector<Event>& events, double length, const std::string& wavPath)
 {
-    double length = 0;
-    const auto events = makeSong(seed, dense, length);
-    const auto smf = toSmf(events);
-    std::ofstream(midPath, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), static_cast<std::streamsize>(smf.size()));
+    const auto l0 = std::chrono::steady_clock::now();
     std::ifstream in(TESS_WAVETABLE_IMAGE, std::ios::binary);
-    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
     tess::kvsyn::WaveTableInfo info;
     if (!tess::kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info)) {
         std::fprintf(stderr, "synthcompare: no usable %s\n", TESS_WAVETABLE_IMAGE);
@@ -284,6 +299,7 @@ int song(unsigned seed, bool dense, const std::string& midPath, const std::strin
     std::unique_ptr<tess::kvsyn::CKvsynIF> tg(tess::kvsyn::createToneGenerator(&info));
     if (!tg || tg->setSampleRate(44100.0f) != 0)
         return 1;
+    const double loadSecs = std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
     const auto frames = static_cast<std::size_t>(length * kRate);
     std::vector<float> l(frames), r(frames);
     std::size_t next = 0;
@@ -297,21 +313,344 @@ int song(unsigned seed, bool dense, const std::string& midPath, const std::strin
         (void)tg->render(out, static_cast<int>(std::min<std::size_t>(64, frames - pos))); // always 0
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::size_t clipped = 0;
+    for (std::size_t i = 0; i < frames; ++i)
+        clipped += (clips(l[i]) ? 1 : 0) + (clips(r[i]) ? 1 : 0);
     if (!writeWav(wavPath, l, r))
         return 1;
-    std::printf("ours: %.1f s of audio in %.3f s: %.1fx real time\n", length, secs, length / secs);
+    std::printf("ours: %.1f s of audio in %.3f s: %.1fx real time; %zu clipped samples; image %zu bytes read and set up in %.3f s\n",
+                length, secs, length / secs, clipped, image.size(), loadSecs);
+    return 0;
+}
+
+int song(unsigned seed, bool dense, const std::string& midPath, const std::string& wavPath)
+{
+    double length = 0;
+    const auto events = makeSong(seed, dense, length);
+    const auto smf = toSmf(events);
+    std::ofstream(midPath, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), static_cast<std::streamsize>(smf.size()));
+    return render(events, length, wavPath);
+}
+
+// The timed channel and system-exclusive events of a Standard MIDI File
+// (formats 0 and 1, tempo map applied); false for a damaged file.
+bool readSmf(const std::string& path, std::vector<Event>& out, double& length)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto be = [&b](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | b[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    if (b.size() < 14 || std::memcmp(b.data(), "MThd", 4) != 0)
+        return false;
+    const std::uint32_t division = be(12, 2);
+    if (division == 0 || (division & 0x8000))
+        return false;
+    struct Tick {
+        std::uint64_t tick;
+        int order;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t tempo; // set for tempo events
+    };
+    std::vector<Tick> all;
+    std::size_t pos = 8 + be(4, 4);
+    int order = 0;
+    while (pos + 8 <= b.size()) {
+        const std::uint32_t size = be(pos + 4, 4);
+        const bool track = std::memcmp(b.data() + pos, "MTrk", 4) == 0;
+        pos += 8;
+        if (size > b.size() - pos)
+            return false;
+        const std::size_t end = pos + size;
+        if (!track) {
+            pos = end;
+            continue;
+        }
+        std::uint64_t tick = 0;
+        std::uint8_t running = 0;
+        const auto vlq = [&b, &pos, end](std::uint32_t& v) {
+            v = 0;
+            for (int i = 0; i < 4 && pos < end; ++i) {
+                const std::uint8_t c = b[pos++];
+                v = v << 7 | (c & 0x7F);
+                if (!(c & 0x80))
+                    return true;
+            }
+            return false;
+        };
+        while (pos < end) {
+            std::uint32_t delta = 0;
+            if (!vlq(delta) || pos >= end)
+                return false;
+            tick += delta;
+            std::uint8_t status = b[pos];
+            if (status & 0x80)
+                ++pos;
+            else if (running)
+                status = running;
+            else
+                return false;
+            if (status == 0xFF) {
+                if (pos >= end)
+                    return false;
+                const std::uint8_t type = b[pos++];
+                std::uint32_t len = 0;
+                if (!vlq(len) || len > end - pos)
+                    return false;
+                if (type == 0x51 && len == 3)
+                    all.push_back({tick, order++, {}, be(pos, 3)});
+                pos += len;
+                if (type == 0x2F)
+                    break;
+            } else if (status == 0xF0 || status == 0xF7) {
+                std::uint32_t len = 0;
+                if (!vlq(len) || len > end - pos)
+                    return false;
+                std::vector<std::uint8_t> msg;
+                if (status == 0xF0)
+                    msg.push_back(0xF0);
+                msg.insert(msg.end(), b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos + len));
+                all.push_back({tick, order++, msg, 0});
+                pos += len;
+            } else {
+                running = status;
+                const int n = (status & 0xE0) == 0xC0 ? 1 : 2;
+                if (pos + static_cast<std::size_t>(n) > end)
+                    return false;
+                std::vector<std::uint8_t> msg{status};
+                for (int i = 0; i < n; ++i)
+                    msg.push_back(b[pos++]);
+                all.push_back({tick, order++, msg, 0});
+            }
+        }
+        pos = end;
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Tick& x, const Tick& y) { return x.tick < y.tick; });
+    double seconds = 0, perTick = 0.5 / division;
+    std::uint64_t last = 0;
+    for (const Tick& t : all) {
+        seconds += static_cast<double>(t.tick - last) * perTick;
+        last = t.tick;
+        if (t.bytes.empty())
+            perTick = t.tempo / 1e6 / division;
+        else
+            out.push_back({seconds, t.bytes});
+    }
+    length = seconds + 3.0;
+    return true;
+}
+
+int smf(const std::string& midPath, const std::string& wavPath)
+{
+    std::vector<Event> events;
+    double length = 0;
+    if (!readSmf(midPath, events, length)) {
+        std::fprintf(stderr, "synthcompare: %s is not a readable MIDI file\n", midPath.c_str());
+        return 1;
+    }
+    return render(events, length, wavPath);
+}
+
+// The notes file: 128 programs (note 60, velocity 100) then the standard
+// kit's notes 35..81 (velocity 100), each in its own slot with the note held
+// for the first part of it.
+constexpr double kSlot = 3.0, kHeld = 1.5, kFirst = 0.5;
+constexpr int kPrograms = 128, kDrumFirst = 35, kDrumLast = 81;
+constexpr int kSlots = kPrograms + kDrumLast - kDrumFirst + 1;
+
+int notes(const std::string& midPath, const std::string& wavPath)
+{
+    std::vector<Event> ev;
+    ev.push_back({0.0, {0xB0, 7, 100}});
+    ev.push_back({0.0, {0xB9, 7, 100}});
+    for (int i = 0; i < kSlots; ++i) {
+        const double t = kFirst + i * kSlot;
+        if (i < kPrograms) {
+            ev.push_back({t - 0.2, {0xC0, static_cast<std::uint8_t>(i)}});
+            ev.push_back({t, {0x90, 60, 100}});
+            ev.push_back({t + kHeld, {0x80, 60, 0}});
+        } else {
+            const auto n = static_cast<std::uint8_t>(kDrumFirst + i - kPrograms);
+            ev.push_back({t, {0x99, n, 100}});
+            ev.push_back({t + kHeld, {0x89, n, 0}});
+        }
+    }
+    const auto smfBytes = toSmf(ev);
+    std::ofstream(midPath, std::ios::binary).write(reinterpret_cast<const char*>(smfBytes.data()), static_cast<std::streamsize>(smfBytes.size()));
+    return render(ev, kFirst + kSlots * kSlot, wavPath);
+}
+
+// In-place radix-2 FFT of n = 2^k complex values (re, im interleaved).
+void fft(std::vector<double>& re, std::vector<double>& im)
+{
+    const std::size_t n = re.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double a = -2.0 * std::numbers::pi / static_cast<double>(len);
+        for (std::size_t i = 0; i < n; i += len)
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const double wr = std::cos(a * static_cast<double>(k)), wi = std::sin(a * static_cast<double>(k));
+                const std::size_t p = i + k, q = i + k + len / 2;
+                const double xr = re[q] * wr - im[q] * wi, xi = re[q] * wi + im[q] * wr;
+                re[q] = re[p] - xr;
+                im[q] = im[p] - xi;
+                re[p] += xr;
+                im[p] += xi;
+            }
+    }
+}
+
+// Power spectrum of x[from, from + n) under a Hann window (n a power of two).
+std::vector<double> power(const std::vector<float>& x, std::size_t from, std::size_t n)
+{
+    std::vector<double> re(n, 0.0), im(n, 0.0);
+    for (std::size_t i = 0; i < n && from + i < x.size(); ++i)
+        re[i] = x[from + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
+    fft(re, im);
+    std::vector<double> p(n / 2);
+    for (std::size_t k = 0; k < n / 2; ++k)
+        p[k] = re[k] * re[k] + im[k] * im[k];
+    return p;
+}
+
+// Energy-weighted mean frequency of x[from, to) over 4096-sample frames.
+double centroid(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    constexpr std::size_t n = 4096;
+    double num = 0, den = 0;
+    for (std::size_t f = from; f + n <= std::min(to, x.size()); f += n / 2) {
+        const auto p = power(x, f, n);
+        for (std::size_t k = 1; k < p.size(); ++k) {
+            num += p[k] * static_cast<double>(k) * kRate / static_cast<double>(n);
+            den += p[k];
+        }
+    }
+    return den > 0 ? num / den : 0.0;
+}
+
+double rmsDb(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double s = 0;
+    std::size_t n = 0;
+    for (std::size_t i = from; i < std::min(to, x.size()); ++i, ++n)
+        s += static_cast<double>(x[i]) * x[i];
+    return 10.0 * std::log10(s / static_cast<double>(std::max<std::size_t>(n, 1)) + 1e-20);
+}
+
+// Pitch of b relative to a in cents: the shift that best lines up their
+// log-frequency spectra (10-cent bins, 40 Hz to 8 kHz, +-2400 cents).
+int pitchOffset(const std::vector<float>& a, const std::vector<float>& b, std::size_t from)
+{
+    constexpr std::size_t n = 32768;
+    const auto logSpectrum = [from](const std::vector<float>& x) {
+        const auto p = power(x, from, n);
+        std::vector<double> out;
+        for (double c = 0; ; c += 10) {
+            const double f = 40.0 * std::pow(2.0, c / 1200.0);
+            if (f > 8000)
+                break;
+            const double k = f * n / kRate;
+            const auto k0 = static_cast<std::size_t>(k);
+            out.push_back(std::log(1e-9 + p[k0] + (p[k0 + 1] - p[k0]) * (k - static_cast<double>(k0))));
+        }
+        return out;
+    };
+    const auto sa = logSpectrum(a), sb = logSpectrum(b);
+    double best = -1e300;
+    int bestShift = 0;
+    for (int s = -240; s <= 240; ++s) {
+        std::vector<double> x, y;
+        for (std::size_t i = 0; i < sa.size(); ++i) {
+            const auto j = static_cast<std::ptrdiff_t>(i) + s;
+            if (j >= 0 && j < static_cast<std::ptrdiff_t>(sb.size())) {
+                x.push_back(sa[i]);
+                y.push_back(sb[static_cast<std::size_t>(j)]);
+            }
+        }
+        const double c = correlation(x, y);
+        if (c > best) {
+            best = c;
+            bestShift = s;
+        }
+    }
+    return -bestShift * 10; // b shifted by s bins lines up with a: b is s bins higher
+}
+
+int notestats(const std::string& oursPath, const std::string& refPath)
+{
+    std::vector<float> x, y;
+    std::size_t cx = 0, cy = 0;
+    if (!readWav(oursPath, x, cx) || !readWav(refPath, y, cy)) {
+        std::fprintf(stderr, "synthcompare: cannot read the WAV files\n");
+        return 1;
+    }
+    std::vector<double> melodic, drums;
+    std::printf("slot        level dB  ref dB  offset  centroid  pitch\n");
+    std::vector<double> offsets(kSlots, 0.0), ratios(kSlots, 0.0);
+    std::vector<int> pitches(kSlots, 0);
+    for (int i = 0; i < kSlots; ++i) {
+        const auto from = static_cast<std::size_t>((kFirst + i * kSlot) * kRate);
+        const auto to = from + static_cast<std::size_t>(kHeld * kRate);
+        const double a = rmsDb(x, from, to), b = rmsDb(y, from, to);
+        offsets[static_cast<std::size_t>(i)] = a - b;
+        const double ca = centroid(x, from, to), cb = centroid(y, from, to);
+        ratios[static_cast<std::size_t>(i)] = cb > 0 ? ca / cb : 0.0;
+        pitches[static_cast<std::size_t>(i)] = pitchOffset(y, x, from);
+        (i < kPrograms ? melodic : drums).push_back(a - b);
+        std::printf("%s %3d  %8.1f %7.1f %7.1f %9.2f %6d\n", i < kPrograms ? "program" : "drum   ",
+                    i < kPrograms ? i : kDrumFirst + i - kPrograms, a, b, a - b, ratios[static_cast<std::size_t>(i)],
+                    pitches[static_cast<std::size_t>(i)]);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double mm = median(melodic), md = median(drums);
+    int drumsOut = 0, programsOut = 0, dark = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        const double o = offsets[static_cast<std::size_t>(i)];
+        if (i >= kPrograms && std::fabs(o - md) > 6.0)
+            ++drumsOut;
+        if (i < kPrograms && std::fabs(o - mm) > 6.0)
+            ++programsOut;
+        if (i < kPrograms && (ratios[static_cast<std::size_t>(i)] < 0.7 || ratios[static_cast<std::size_t>(i)] > 1.4))
+            ++dark;
+    }
+    std::printf("median offset: programs %.1f dB, standard kit %.1f dB (difference %.1f dB)\n", mm, md, md - mm);
+    std::printf("kit notes beyond +-6 dB of the kit's median: %d of %d; programs beyond +-6 dB of theirs: %d of %d\n",
+                drumsOut, kDrumLast - kDrumFirst + 1, programsOut, kPrograms);
+    std::printf("programs with a centroid ratio outside 0.7..1.4: %d; pitch of programs 115..118: %d %d %d %d cents\n", dark,
+                pitches[115], pitches[116], pitches[117], pitches[118]);
+    std::printf("clipped samples: ours %zu, reference %zu\n", cx, cy);
     return 0;
 }
 
 int compare(const std::string& a, const std::string& b)
 {
     std::vector<float> x, y;
-    if (!readWav(a, x) || !readWav(b, y)) {
+    std::size_t cx = 0, cy = 0;
+    if (!readWav(a, x, cx) || !readWav(b, y, cy)) {
         std::fprintf(stderr, "synthcompare: cannot read the WAV files\n");
         return 1;
     }
-    std::printf("envelope correlation %.3f, chromagram correlation %.3f\n", correlation(envelope(x), envelope(y)),
-                correlation(chromagram(x), chromagram(y)));
+    const std::size_t n = std::min(x.size(), y.size());
+    const double ca = centroid(x, 0, n), cb = centroid(y, 0, n);
+    std::printf("envelope correlation %.3f, chromagram correlation %.3f, clipped samples %zu / %zu, "
+                "centroid %.0f / %.0f Hz (ratio %.2f), level %.1f / %.1f dB\n",
+                correlation(envelope(x), envelope(y)), correlation(chromagram(x), chromagram(y)), cx, cy, ca, cb,
+                cb > 0 ? ca / cb : 0.0, rmsDb(x, 0, n), rmsDb(y, 0, n));
     return 0;
 }
 
@@ -323,6 +662,13 @@ int main(int argc, char** argv)
         return song(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), std::strcmp(argv[3], "1") == 0, argv[4], argv[5]);
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0)
         return compare(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: synthcompare song SEED DENSE OUT.mid OUT.wav | compare A.wav B.wav\n");
+    if (argc == 4 && std::strcmp(argv[1], "smf") == 0)
+        return smf(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "notes") == 0)
+        return notes(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "notestats") == 0)
+        return notestats(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: synthcompare song SEED DENSE OUT.mid OUT.wav | compare A.wav B.wav | smf IN.mid OUT.wav |"
+                         " notes OUT.mid OUT.wav | notestats OURS.wav REF.wav\n");
     return 2;
 }

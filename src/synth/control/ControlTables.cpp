@@ -51,10 +51,12 @@ double amplitudeRow32(int v)
 
 std::array<std::uint16_t, 257> buildCap()
 {
-    static constexpr Anchor kA[] = {{26, 254}, {31, 253}, {64, 242}, {128, 204}, {192, 158}, {256, 121}};
+    // 254 through entry 26, 253 for 27 to 31, then falling between the anchors.
+    static constexpr Anchor kA[] = {{31, 253}, {64, 242}, {128, 204}, {192, 158}, {256, 121}};
     std::array<std::uint16_t, 257> t{};
     for (int i = 0; i < 257; ++i)
-        t[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i <= 26 ? 254 : std::lround(logInterp(kA, i)));
+        t[static_cast<std::size_t>(i)] =
+            static_cast<std::uint16_t>(i <= 26 ? 254 : (i <= 31 ? 253 : std::lround(logInterp(kA, i))));
     return t;
 }
 

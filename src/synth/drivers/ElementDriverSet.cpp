@@ -88,12 +88,14 @@ std::int32_t ElementDriverSet::computeBasePitch() const
     int hundredths = 0;
     keyFollowPitch(w[kWKeyFollow], w[kWCentre], m_pitchNote, followNote, hundredths);
     const int note100 = followNote * 100 + hundredths;
-    if (r[kRFlags] & 1)
+    // A fixed-pitch wave plays at its recorded pitch: the sample-rate
+    // correction alone, whatever the entry's tuning says.
+    const bool fixedPitch = (r[kRFlags] & 1) != 0;
+    if (fixedPitch)
         cents = 0;
     else
-        cents = note100 - r[kRRootKey] * 100 + m_finePitch + s8(r[kRFine]);
-    cents += s8(w[kWCoarse]) * 100 + s8(w[kWFine]);
-    if (m_sections.present && !(r[kRFlags] & 1)) {
+        cents = note100 - r[kRRootKey] * 100 + m_finePitch + s8(r[kRFine]) + s8(w[kWCoarse]) * 100 + s8(w[kWFine]);
+    if (m_sections.present && !fixedPitch) {
         const ElementSections& s = m_sections;
         cents += s.elementFine * 25 / 32;
         if (s.keyPitchCurve)

@@ -368,10 +368,7 @@ std::int32_t DRV_AMP::levelFromBase(int mixerMode) const
     std::int32_t level = m_baseLevel + (voice ? voice[kVLevel] : 0) + (el ? el[kELevel] : 0) + m_element->volumeOffset();
     if (m_element->drum()) {
         const int d = m_element->drumParam(2);
-        const int scaled = d >= 127 ? 255 : 2 * d;
-        // Kits of our converter count the drum level from its default of 100.
-        level += m_element->sections().present ? levelAttenuation(scaled)
-                                               : levelAttenuation(scaled) - levelAttenuation(200);
+        level += levelAttenuation(d >= 127 ? 255 : 2 * d);
     }
     if ((mixerMode == 2 || mixerMode == 3) && voice)
         level += static_cast<std::int8_t>(voice[kVModeLevel]);
