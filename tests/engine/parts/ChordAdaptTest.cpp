@@ -593,5 +593,97 @@ TEST(ChordAdapt, ComposedSectionPlaysBackToTheSong)
     }
 }
 
+// Chord shapes re-voice a segment from its top note down onto the targets
+// (conversion 1: E, G, B), one target per interval class.
+TEST(ChordAdapt, ChordShapeFromTheTopDown)
+{
+    struct Case {
+        const char* what;
+        int32_t offset;
+        int8_t adjust;
+        std::vector<uint8_t> orgs;
+        std::vector<int32_t> pitches;
+    };
+    const Case cases[] = {
+        {"C E G: G and E stay, C to the B below", 0, 0, {60, 64, 67}, {59, 64, 67}},
+        {"adjust +1: the top E goes to G, C to E", 0, 1, {60, 64}, {64, 67}},
+        {"adjust -1: the top E goes to B, C to G", 0, -1, {60, 64}, {55, 59}},
+        {"adjust +3 is a whole turn of three targets", 0, 3, {60, 64}, {59, 64}},
+        {"adjust +4 is one step", 0, 4, {60, 64}, {64, 67}},
+        {"offset 2: the top lands on B, the rest below it", 2, 0, {60, 64, 67}, {64, 67, 71}},
+        {"octaves keep their distance to the top", 0, 0, {55, 64, 67}, {55, 64, 67}},
+    };
+    adaptChord::tShapeRow row;
+    ASSERT_TRUE(adaptChord::shapeRow(1, row));
+    for (const Case& c : cases) {
+        std::vector<tAdaptNote> notes(c.orgs.size());
+        std::vector<tAdaptNote*> list;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            notes[i].org = c.orgs[i];
+            list.push_back(&notes[i]);
+        }
+        ASSERT_EQ(adaptChord::convertByShape(row, c.offset, 0, 100, 0, 127, c.adjust, list), kOk) << c.what;
+        std::vector<int32_t> got;
+        for (const tAdaptNote& n : notes)
+            got.push_back(pitchOf(n));
+        EXPECT_EQ(got, c.pitches) << c.what;
+    }
+    // Only the notes of the slice: in range and starting in [from, to).
+    std::vector<tAdaptNote> notes(4);
+    const uint8_t orgs[] = {60, 64, 100, 67};
+    const int32_t onsets[] = {0, 10, 10, 50};
+    std::vector<tAdaptNote*> list;
+    for (size_t i = 0; i < 4; ++i) {
+        notes[i].org = orgs[i];
+        notes[i].timeOn = onsets[i];
+        list.push_back(&notes[i]);
+    }
+    ASSERT_EQ(adaptChord::convertByShape(row, 0, 5, 50, 0, 96, 0, list), kOk);
+    EXPECT_EQ(notes[0].adapt, kAdaptUndecided) << "before the slice";
+    EXPECT_EQ(pitchOf(notes[1]), 64) << "the slice's top";
+    EXPECT_EQ(notes[2].adapt, kAdaptUndecided) << "out of range";
+    EXPECT_EQ(notes[3].adapt, kAdaptUndecided) << "at the slice's end";
+}
+
+// Guitar stroke: each note to its string's pitch class (conversion 11: B, A,
+// G, F, E, D from the top string) in the top note's octave; a note without a
+// string is removed.
+TEST(ChordAdapt, GuitarStrokeStrings)
+{
+    struct Case {
+        uint8_t org, strings;
+        int32_t pitch; // -1: removed
+    };
+    const Case cases[] = {
+        {72, 0x01, 83}, // top string: B
+        {67, 0x20, 74}, // bottom string: D
+        {64, 0x08, 77}, // string 3: F
+        {60, 0x06, 81}, // strings 1 and 2: the lower number, A
+        {55, 0x21, 83}, // strings 0 and 5: the top string
+        {48, 0x00, -1}, // no string and nothing sounding with it
+    };
+    std::vector<tAdaptNote> notes(std::size(cases));
+    std::vector<tAdaptNote*> list;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        notes[i].org = cases[i].org;
+        notes[i].strings = cases[i].strings;
+        list.push_back(&notes[i]);
+    }
+    ASSERT_EQ(adaptChord::convertGuitarStroke(adaptChord::guitarTable(11), 0, 0, 100, 0, 127, list), kOk);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (cases[i].pitch < 0)
+            EXPECT_TRUE(notes[i].isRemoved()) << int(cases[i].org);
+        else
+            EXPECT_EQ(pitchOf(notes[i]), cases[i].pitch) << int(cases[i].org);
+    }
+    // With an offset the result still lies on the string's pitch class.
+    tAdaptNote top;
+    top.org = 72;
+    top.strings = 1;
+    ASSERT_EQ(adaptChord::convertGuitarStroke(adaptChord::guitarTable(11), 2, 0, 100, 0, 127, {&top}), kOk);
+    EXPECT_EQ(pitchOf(top), 83);
+    EXPECT_EQ(adaptChord::convertGuitarStroke(adaptChord::guitarTable(11), 0, 0, 100, 0, 127, {}), fail(1));
+}
+
 } // namespace
 } // namespace tess
