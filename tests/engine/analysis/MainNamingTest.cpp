@@ -467,6 +467,13 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
          [](Naming& n) { similarToNamedMain(n, {0, 1, 0, 0, 0.0, 55.5, 0, {}}); }, 8},
         {"a score of 55 is not similar",
          [](Naming& n) { similarToNamedMain(n, {0, 1, 0, 0, 0.0, 55.0, 0, {}}); }, 4},
+        {"the main's source need not be the first entry",
+         [](Naming& n) {
+             n.list = {Naming::cand(12, 13, 20, 8), Naming::cand(0, 4), Naming::cand(4, 8), Naming::cand(8, 12),
+                       Naming::cand(0, 4, 20, kCandiMain)};
+             n.pairs = {{1, 2, 0, 1, 0.0, 0.5, 0, {}}};
+         },
+         8},
         {"the pair is looked up with the main's source, not the main",
          [](Naming& n) { similarToNamedMain(n, {3, 1, 0, 1, 0.0, 0.5, 0, {}}); }, 4},
         {"rule 34 with a tempo change in the bar before", rule34LooksAtTheBarBefore, 8},

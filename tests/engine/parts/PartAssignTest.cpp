@@ -337,6 +337,14 @@ TEST(PartAssign, RhythmRecommendations)
         EXPECT_EQ(partsOf(song.list, 0), c.mainParts) << c.what;
         EXPECT_EQ(partsOf(song.list, 1), c.mainParts) << c.what;
     }
+    // R1 from the first section where the channel may take a part.
+    {
+        Song song({{3, kAtriDrum, kDrumKit}}, {"Main A", "Fill In AA"}, 16);
+        song.list.sections[1].trkInfo[3].agregate.existNote = 0;
+        chConv conv;
+        PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
+        EXPECT_EQ(recsOf(conv, false), (Recs{{3, kPartR1}}));
+    }
     // R2 goes only to the sections where channel 10 may take a part.
     Song song({{9, kAtriDrum, kDrumKit}}, {"Main A", "Fill In AA"}, 16);
     song.list.sections[1].trkInfo[9].agregate.existNote = 0;
@@ -361,6 +369,10 @@ TEST(PartAssign, RecommendationsFromAttributes)
     const Case cases[] = {
         {"single attributes first: the pad channel keeps PAD from a pad-and-chord channel",
          {{1, kAtriChord}, {5, kAtriPad}}, {{1, kAtriPad}}, {}, false, {}, {{1, kPartC1}, {5, kPartPad}}},
+        {"a pad-and-chord channel alone takes its first attribute's part",
+         {{1, kAtriChord}}, {{1, kAtriPad}}, {}, false, {}, {{1, kPartPad}}},
+        {"single attributes in channel order from channel 0",
+         {{0, kAtriPad}, {5, kAtriPad}}, {}, {}, false, {}, {{0, kPartPad}, {5, kPartC1}}},
         {"melody attribute: P1, then P2, then a fallback",
          {{2, kAtriMelody}, {3, kAtriMelody}, {4, kAtriMelody}}, {}, {}, false, {},
          {{2, kPartP1}, {3, kPartP2}, {4, kPartC1}}},
@@ -429,13 +441,16 @@ TEST(PartAssign, PartsFromRecommendations)
         {"sub melodies allowed: no check", false, 1, true, false, kPartC1, kPartNone, kPartC1},
     };
     for (const Case& c : cases) {
-        Song song({{3, kAtriChord}}, {"Main A"});
+        // Channel 0 plays along with its own recommendation.
+        Song song({{3, kAtriChord}, {0, kAtriChord}}, {"Main A"});
         chConv conv;
         conv.recommendPartHard[3] = c.hard;
         conv.recommendPartSoft[3] = c.soft;
+        conv.recommendPartHard[0] = kPartBass;
         partAssigner::tVecCondSec cond;
         if (c.condEntry) {
             cond.resize(1);
+            cond[0][0] = {partAssigner::kIndependent};
             if (c.independent)
                 cond[0][3] = {partAssigner::kIndependent};
             else
@@ -446,7 +461,16 @@ TEST(PartAssign, PartsFromRecommendations)
         PartAssignerSteps::byChConv(partAssigner(&config, false, c.fillAcmp), song.info, song.list, conv, cond,
                                     c.allowSubMelody == 0);
         EXPECT_EQ(song.list.getTrkPart(0, 3), c.expected) << c.what;
+        EXPECT_EQ(song.list.getTrkPart(0, 0), kPartBass) << c.what;
     }
+    // A channel the song disabled takes no part.
+    Song song({{3, kAtriChord}}, {"Main A"});
+    song.info.trkInfo[3].setEnable(false);
+    chConv conv;
+    conv.recommendPartHard[3] = kPartC1;
+    OrvathConfig config;
+    PartAssignerSteps::byChConv(partAssigner(&config, false, false), song.info, song.list, conv, {}, false);
+    EXPECT_EQ(song.list.getTrkPart(0, 3), kPartNone);
 }
 
 // Channels 5 and 6 of Main A have no part; the remaining-channel pass gives
@@ -468,6 +492,9 @@ TEST(PartAssign, RemainingChannelsTakeFreeParts)
         {"a hard recommendation anywhere takes the part",
          [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) { conv.recommendPartHard[12] = kPartC1; },
          false, kPartPad, kPartC2},
+        {"channel 0's hard recommendation too",
+         [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) { conv.recommendPartHard[0] = kPartC1; },
+         false, kPartPad, kPartC2},
         {"a soft one without an insertion effect does not",
          [](chConv& conv, CFabricateSec&, partAssigner::tVecCondSec&) { conv.recommendPartSoft[12] = kPartC1; },
          false, kPartC2, kPartC1},
@@ -479,6 +506,9 @@ TEST(PartAssign, RemainingChannelsTakeFreeParts)
          false, kPartPad, kPartC2},
         {"a part of the section takes it",
          [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 2, kPartC1); }, false,
+         kPartPad, kPartC2},
+        {"channel 0's part too",
+         [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 0, kPartC1); }, false,
          kPartPad, kPartC2},
         {"a channel with a part keeps it",
          [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 6, kPartBass); }, false,
@@ -637,6 +667,21 @@ TEST(PartAssign, DoublingScoresOverChannelsThatMove)
     partAssigner::scoreDeviations(same);
     EXPECT_EQ(same[0].z, 0.0);
     EXPECT_EQ(same[1].z, 0.0);
+}
+
+TEST(PartAssign, LaterAttributesAreTriedUntilOneGivesAPart)
+{
+    // Channel 1 is Pad, Chord and Bass in three sections; PAD, C1 and C2 are
+    // taken by single-attribute channels, so its third attribute gives Bass.
+    Song song({{1, kAtriPad}, {2, kAtriChord}, {3, kAtriChord}, {5, kAtriPad}}, {"Main A", "Fill In AA", "Intro A"});
+    song.list.sections[1].trkInfo[1].asgn.atri = kAtriChord;
+    song.list.sections[2].trkInfo[1].asgn.atri = kAtriBass;
+    mixerMngr mixer(&song.list);
+    OrvathConfig config;
+    const partAssigner pa(&config, false, false);
+    ASSERT_EQ(PartAssignerSteps::byRecommendation(pa, song.info, song.list, mixer.getChConv(), {}), kOk);
+    EXPECT_EQ(recsOf(mixer.getChConv(), false),
+              (Recs{{1, kPartBass}, {2, kPartC1}, {3, kPartC2}, {5, kPartPad}}));
 }
 
 } // namespace

@@ -392,13 +392,21 @@ TEST_F(SectionCut, EveryOpenNoteOnIsClosedAndControllersOtherThanThePedalPass)
     add(6, newEvent(2 * kBar + 300, 0xB0, 6, 7, 80));
     add(6, newEvent(2 * kBar + 400, 0xB0, 6, 64, 127));
     add(6, newEvent(2 * kBar + 500, 0xB0, 6, 64, 0));
+    add(6, newEvent(2 * kBar + 600, 0xB0, 6, 3, 9)); // the section control of a sequence
+    add(6, newEvent(2 * kBar + 700, 0xB0, 6, 4, 9));
+    add(6, test::newMeta(2 * kBar + 800, 0x2F, {})); // the song's own end of track
     ASSERT_EQ(kOk, cut());
     EXPECT_EQ((std::vector<Note>{{100, 60, 100}, {200, 60, 90}, {2 * kBar, 60, 0}, {2 * kBar, 60, 0}}), notes(6));
     std::vector<std::pair<uint32_t, uint8_t>> controllers;
     for (const CEvnt* ev : out.getTrack(6)->getEvents())
         if (ev->status() == 0xB0 && ev->time() > 0)
             controllers.emplace_back(ev->time(), ev->data1());
-    EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{300, 7}}), controllers);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{300, 7}, {700, 4}}), controllers);
+    int ends = 0;
+    for (const CEvnt* ev : out.getTrack(6)->getEvents())
+        ends += ev->status() == 0xFF && ev->metaType() == 0x2F;
+    EXPECT_EQ(1, ends);
+    EXPECT_EQ(2 * kBar, endOfTrack(6));
 }
 
 } // namespace
