@@ -85,6 +85,9 @@ TEST(ChordConsolidation, DroppingShortChords)
         {"short on a judgement time after one that is: dropped",
          {chord(0, C, kMaj), chord(1920, E, kMin), chord(2400, G, kMaj)}, 3840,
          {chord(0, C, kMaj), chord(2400, G, kMaj)}},
+        {"the chord before decides, not the one after",
+         {chord(0, C, kMaj), chord(1920, E, kMin), chord(2300, G, kMaj)}, 3840,
+         {chord(0, C, kMaj), chord(2300, G, kMaj)}},
         {"a short first chord needs only a judgement time", {chord(0, C, kMaj), chord(480, G, kMaj)}, 3840,
          {chord(0, C, kMaj), chord(480, G, kMaj)}},
         {"the last chord ends at E", {chord(0, C, kMaj), chord(3000, G, kMaj)}, 3200, {chord(0, C, kMaj)}},
@@ -256,6 +259,8 @@ TEST(ChordConsolidation, NeighbourScoresFollowTheRules)
         {"a whole tone down: full weight", {chord(0, D, kSus4Seven), chord(1920, C, k69)}, 3840, 0, 0.0, 0.1},
         {"a semitone down: full weight", {chord(0, Cs, kDim7), chord(1920, C, k7b9)}, 3840, 0, 0.0, 0.1},
         {"not within: 0", {chord(0, C, kMaj), chord(1920, G, kSeven)}, 3840, 1, 0.0, 0.0},
+        {"towards a next chord of another kind: 0.1",
+         {chord(0, C, kMaj), chord(1920, E, kMin), chord(3840, C, kMaj9)}, 5760, 1, 0.0, 0.1},
         {"eight times longer keeps the score", {chord(0, C, kMaj), chord(480, C, kFifth)}, 480 + 3840, 1, 1.0, 0.0},
         {"ten times longer keeps the score", {chord(0, C, kMaj), chord(480, C, kFifth)}, 480 + 4800, 1, 1.0, 0.0},
         {"more than ten times longer: a tenth", {chord(0, C, kMaj), chord(480, C, kFifth)}, 480 + 4801, 1, 0.1, 0.0},
@@ -281,6 +286,37 @@ TEST(ChordConsolidation, ATieBetweenIntoNextAndIntoPrevKeepsTheFirstChord)
     std::vector<tChordInfo> list = {chord(0, C, kMaj), second};
     ASSERT_EQ(ChordDetect::consolidate({}, 480, {}, 3840, list), kOk);
     EXPECT_EQ(list, std::vector<tChordInfo>{chord(0, C, kMaj)}) << showChords(list);
+}
+
+TEST(ChordConsolidation, ChordTypeClasses)
+{
+    for (uint8_t type = 0; type < 60; ++type) {
+        const bool basic = type <= 2 || (type >= 8 && type <= 10) || (type >= 17 && type <= 21);
+        const bool partial = type == 30 || type == 31 || type >= 34;
+        EXPECT_EQ(ChordDetect::isBasicType(type), basic) << int(type);
+        EXPECT_EQ(ChordDetect::isPartialType(type), partial) << int(type);
+    }
+}
+
+TEST(ChordConsolidation, IntoPrevWithoutACompetingIntoNext)
+{
+    // A min7, C Maj6, A min7: one tone set. The C Maj6 lasts more than ten
+    // times the first chord, so its passing score backwards stays low (0.18)
+    // and it is not merged; forwards it reaches 1.0. The last chord goes into
+    // it (0.9 > 0.5) although its score is below the C Maj6's, since that one
+    // carries no into_next.
+    constexpr uint8_t kMaj6 = 1, kMin7 = 10;
+    const std::vector<tChordInfo> list = {chord(0, A, kMin7), chord(100, C, kMaj6), chord(2020, A, kMin7)};
+    std::vector<tChordMergeInfo> infos;
+    ChordDetect::scoreNeighbours(list, 2020 + 1920, infos);
+    ASSERT_EQ(infos.size(), 3u);
+    EXPECT_NEAR(infos[1].scorePrev, 0.18, 1e-12);
+    EXPECT_DOUBLE_EQ(infos[1].scoreNext, 1.0);
+    EXPECT_DOUBLE_EQ(infos[2].scorePrev, 0.9);
+    EXPECT_TRUE(ChordDetect::decideMerges(infos));
+    EXPECT_TRUE(infos[0].intoNext && !infos[0].intoPrev);
+    EXPECT_FALSE(infos[1].intoPrev || infos[1].intoNext);
+    EXPECT_TRUE(infos[2].intoPrev && !infos[2].intoNext);
 }
 
 } // namespace

@@ -185,6 +185,18 @@ TEST(Quantize, TrackPass)
         {"after a skip", 480, windowOf(480, 4, 1, 1),
          {{130, 150, 60}, {180, 500, 62}, {245, 400, 64}}, {130, 180, 240}},
         {"on the grid", 480, windowOf(480, 4, 1, 0), {{480, 700, 60}}, {480}},
+        // Hard, centred eighths at 480: step 240, early and late 96. A
+        // distance of 96 is not below the width.
+        {"95 before a grid point is captured", 480, windowOf(480, 4, 1, 0), {{145, 400, 60}}, {240}},
+        {"96 before a grid point is not", 480, windowOf(480, 4, 1, 0), {{144, 400, 60}}, {144}},
+        {"95 after a grid point is captured", 480, windowOf(480, 4, 1, 0), {{335, 600, 60}}, {240}},
+        {"96 after a grid point is not", 480, windowOf(480, 4, 1, 0), {{336, 600, 60}}, {336}},
+        // A note pulled back takes the note-ons before g + late along; one
+        // at g + late is handled on its own (and, 96 away, stays).
+        {"the stretch ends before g + late", 480, windowOf(480, 4, 1, 0),
+         {{250, 900, 60}, {335, 900, 62}}, {240, 240}},
+        {"a note at g + late is not in the stretch", 480, windowOf(480, 4, 1, 0),
+         {{250, 900, 60}, {336, 900, 62}}, {240, 336}},
     };
     for (const Case& c : cases) {
         OneTrack t(c.division);
