@@ -55,9 +55,13 @@ void MainWindowViews::resetAreaSelection()
     AreaSelectorViewModel* area = m.areaSelector;
     area->begTime = 0;
     area->endTime = 0;
+    area->orgBegTime = 0;
+    area->orgEndTime = 0;
     area->sectionEditLabelVisible = false;
     emit area->begTimeChanged();
     emit area->endTimeChanged();
+    emit area->orgBegTimeChanged();
+    emit area->orgEndTimeChanged();
     emit area->sectionEditLabelVisibleChanged();
 }
 

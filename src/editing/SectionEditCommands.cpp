@@ -58,6 +58,28 @@ void UpdateSectionCommand::refreshDetailWindows()
     m_editor->closeDetailParameterWindow();
 }
 
+void UpdateSectionCommand::refreshPanelVolumesWindows()
+{
+    hidePanel();
+    refreshVolumes();
+    refreshDetailWindows();
+}
+
+void UpdateSectionCommand::refreshPartEdit()
+{
+    m_editor->views()->updatePartAndTrackLists();
+    m_editor->views()->selectSection(m_sectionKind);
+    refreshPanelVolumesWindows();
+}
+
+void UpdateSectionCommand::restoreAndSelect(bool after, int select)
+{
+    restoreState(after);
+    m_editor->views()->updateAndSelectSection(select);
+    m_editor->views()->updatePartAndTrackLists();
+    refresh();
+}
+
 void UpdateSectionAreaCommand::refresh()
 {
     SectionEditViews* v = m_editor->views();
@@ -68,9 +90,7 @@ void UpdateSectionAreaCommand::refresh()
     }
     v->updateAndSelectSection(m_sectionKind);
     v->setSelectRange(static_cast<int>(start), static_cast<int>(end));
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPanelVolumesWindows();
 }
 
 EditPartCommand::EditPartCommand(int sectionKind, int channel, Packed before, Packed after, SectionEditor* editor)
@@ -80,22 +100,12 @@ EditPartCommand::EditPartCommand(int sectionKind, int channel, Packed before, Pa
 
 void EditPartCommand::refresh()
 {
-    SectionEditViews* v = m_editor->views();
-    v->updatePartAndTrackLists();
-    v->selectSection(m_sectionKind);
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPartEdit();
 }
 
 void SwapPartCommand::refresh()
 {
-    SectionEditViews* v = m_editor->views();
-    v->updatePartAndTrackLists();
-    v->selectSection(m_sectionKind);
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPartEdit();
 }
 
 AssignSectionCommand::AssignSectionCommand(int sectionKind, int selectOnUndo, Packed before, Packed after,
@@ -126,9 +136,7 @@ void AssignSectionCommand::redo()
 void AssignSectionCommand::refresh()
 {
     m_editor->views()->updatePartAndTrackLists();
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPanelVolumesWindows();
 }
 
 SwapSectionCommand::SwapSectionCommand(int source, int destination, Packed before, Packed after,
@@ -140,48 +148,32 @@ SwapSectionCommand::SwapSectionCommand(int source, int destination, Packed befor
 
 void SwapSectionCommand::undo()
 {
-    restoreState(false);
-    m_editor->views()->updateAndSelectSection(m_destination);
-    m_editor->views()->updatePartAndTrackLists();
-    refresh();
+    restoreAndSelect(false, m_destination);
 }
 
 void SwapSectionCommand::redo()
 {
-    restoreState(true);
-    m_editor->views()->updateAndSelectSection(m_source);
-    m_editor->views()->updatePartAndTrackLists();
-    refresh();
+    restoreAndSelect(true, m_source);
 }
 
 void SwapSectionCommand::refresh()
 {
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPanelVolumesWindows();
 }
 
 void RemoveSectionCommand::undo()
 {
-    restoreState(false);
-    m_editor->views()->updateAndSelectSection(m_sectionKind);
-    m_editor->views()->updatePartAndTrackLists();
-    refresh();
+    restoreAndSelect(false, m_sectionKind);
 }
 
 void RemoveSectionCommand::redo()
 {
-    restoreState(true);
-    m_editor->views()->updateAndSelectSection(-1);
-    m_editor->views()->updatePartAndTrackLists();
-    refresh();
+    restoreAndSelect(true, -1);
 }
 
 void RemoveSectionCommand::refresh()
 {
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPanelVolumesWindows();
 }
 
 void EditSectionKeySigCommand::refresh()
@@ -202,9 +194,7 @@ void EditSectionTimeSigCommand::refresh()
         v->updateAndSelectSection(m_sectionKind);
     v->resetAreaSelection();
     appSeams().smfClearPlayArea();
-    hidePanel();
-    refreshVolumes();
-    refreshDetailWindows();
+    refreshPanelVolumesWindows();
 }
 
 EditStyleVolumeCommand::EditStyleVolumeCommand(Packed before, Packed after, int stylePart, SectionEditor* editor)

@@ -22,6 +22,12 @@ protected:
     void hidePanel();
     void refreshVolumes();
     void refreshDetailWindows();
+    // P, V, D and C: panel hidden, volumes, detail windows.
+    void refreshPanelVolumesWindows();
+    // Labels' lists, the section selected, then P, V, D, C.
+    void refreshPartEdit();
+    // Stop, restore, select a section, the labels' lists, then refresh.
+    void restoreAndSelect(bool after, int select);
 
     int32_t m_sectionKind;
     SectionEditor* m_editor;

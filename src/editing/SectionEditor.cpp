@@ -5,7 +5,6 @@
 
 #include "document/timeSigMngr.h"
 #include "editing/SectionEditCommands.h"
-#include "editing/SectionEditViewModels.h"
 #include "editing/SectionEditViews.h"
 #include "engine/VelbrookCore.h"
 #include "viewmodels/AppSeams.h"
@@ -53,24 +52,6 @@ SectionEditor::SectionEditor(VelbrookCore* core, QUndoStack* stack, SectionEditV
                              PlayerController* player, QObject* parent)
     : QObject(parent), m_core(core), m_stack(stack), m_views(views), m_player(player), m_checker(core)
 {
-}
-
-SectionEditor::SectionEditor(VelbrookCore* core, QUndoStack* stack, SectionViewModel* sections,
-                             SectionLabelViewModel* labels, ScreenArrangement* arrangement, PlayerController* player,
-                             QObject* areaSelector, QObject* parent)
-    : SectionEditor(core, stack, nullptr, player, parent)
-{
-    m_ownViews = std::make_unique<SectionEditViewModels>(sections, labels, arrangement, areaSelector);
-    m_views = m_ownViews.get();
-}
-
-SectionEditor::~SectionEditor() = default;
-
-void SectionEditor::setDetailWindowHooks(std::function<void()> refreshDetailEdit,
-                                         std::function<void()> closeDetailParameter)
-{
-    if (m_ownViews)
-        m_ownViews->setDetailWindowHooks(std::move(refreshDetailEdit), std::move(closeDetailParameter));
 }
 
 bool SectionEditor::isValidMeter(int numerator, int denominator)

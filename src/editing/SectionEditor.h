@@ -9,8 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "document/CXmlTree.h"
@@ -20,11 +18,7 @@
 namespace tess {
 
 class PlayerController;
-class ScreenArrangement;
-class SectionEditViewModels;
 class SectionEditViews;
-class SectionLabelViewModel;
-class SectionViewModel;
 class VelbrookCore;
 
 struct SectionTimeSigEntry {
@@ -50,15 +44,6 @@ public:
 
     SectionEditor(VelbrookCore* core, QUndoStack* stack, SectionEditViews* views, PlayerController* player,
                   QObject* parent = nullptr);
-    // Over the main window's own models; the area selector is written by
-    // property name.
-    SectionEditor(VelbrookCore* core, QUndoStack* stack, SectionViewModel* sections, SectionLabelViewModel* labels,
-                  ScreenArrangement* arrangement, PlayerController* player, QObject* areaSelector,
-                  QObject* parent = nullptr);
-    ~SectionEditor() override;
-    // The detail windows' refresh and close, skipped while unset (the window
-    // no longer exists); with the second constructor only.
-    void setDetailWindowHooks(std::function<void()> refreshDetailEdit, std::function<void()> closeDetailParameter);
 
     Q_INVOKABLE void selectSection(int inSectionID);
     Q_INVOKABLE void updateSectionArea(int inSectionID, int begTime, int endTime);
@@ -100,7 +85,6 @@ private:
 
     VelbrookCore* m_core;
     QUndoStack* m_stack;
-    std::unique_ptr<SectionEditViewModels> m_ownViews;
     SectionEditViews* m_views;
     PlayerController* m_player;
     CXmlTree m_volumeSnapshot;

@@ -9,7 +9,6 @@
 
 #include "devices/sequencer/PlayerCallbacks.h"
 #include "viewmodels/AppSeams.h"
-#include "viewmodels/PlayerViewModels.h"
 
 namespace tess {
 
@@ -44,14 +43,6 @@ PlayerController::PlayerController(PlayerViews* views, PlayerHost* host, Velbroo
     g_controller.store(this);
     connect(&trackOffTimer_, &TrackOffTimer::trackOffSignal, this, [this](int trkNo) { setTrackOnOff(trkNo, false); });
     setPlayerCallbacks(&PlayerController::trackOnCallback, &PlayerController::changeSoundCallback);
-}
-
-PlayerController::PlayerController(PositionConverter* converter, SectionViewModel* sections,
-                                   QObject* sectionPlayInfo, PlayerHost* host, VelbrookCore* core, QObject* parent)
-    : PlayerController(nullptr, host, core, parent)
-{
-    ownViews_ = std::make_unique<PlayerViewModels>(converter, sections, sectionPlayInfo);
-    views_ = ownViews_.get();
 }
 
 PlayerController::~PlayerController()

@@ -12,7 +12,6 @@
 #include <QVariantList>
 
 #include <cstdint>
-#include <memory>
 
 #include "viewmodels/AppPlayer.h"
 #include "viewmodels/TrackOffTimer.h"
@@ -20,8 +19,6 @@
 
 namespace tess {
 
-class PositionConverter;
-class SectionViewModel;
 class VelbrookCore;
 
 // What the controller reads of the other view-models: bar and beat texts,
@@ -58,10 +55,6 @@ public:
     static constexpr int kChannels = 16;
 
     PlayerController(PlayerViews* views, PlayerHost* host, VelbrookCore* core, QObject* parent = nullptr);
-    // Over the main window's own models: the position converter, the section
-    // view-model and the section play state (its "playSectionNo").
-    PlayerController(PositionConverter* converter, SectionViewModel* sections, QObject* sectionPlayInfo,
-                     PlayerHost* host, VelbrookCore* core, QObject* parent = nullptr);
     ~PlayerController() override;
 
     TransportInfo* transportInfo() { return &transport_; }
@@ -143,7 +136,6 @@ private:
     void applyVoiceCategory(int channel, int msb, int lsb, int program);
 
     AppPlayer appPlayer_;
-    std::unique_ptr<PlayerViews> ownViews_;
     PlayerViews* views_;
     TransportInfo transport_;
     QVariantList styleVolumeList_;

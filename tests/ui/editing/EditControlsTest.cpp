@@ -85,6 +85,39 @@ public:
     Q_INVOKABLE void controlShiftZ() { add("controlShiftZ", {}); }
 };
 
+// The real editor, player and beat editor over the time-axis models, with
+// stand-ins for the area selection and the shortcut distributor.
+struct RealEditModels {
+    RecordingSeams seams;
+    EditPageModels models{analysedCore()};
+    QUndoStack stack;
+    RecordingViews views;
+    RecordingHost host;
+    FixedPlayerViews playerViews;
+    PlayerController player{&playerViews, &host, models.core.get()};
+    SectionEditor editor{models.core.get(), &stack, &views, &player};
+    StyleBeatEditorViewModel beats{models.core.get(), &editor};
+    AreaStandIn area;
+    CallLog shortcuts;
+
+    RealEditModels()
+    {
+        player.updateForSmf(QStringLiteral("pop.mid"), static_cast<unsigned>(models.core->getSongLength()));
+        player.updateSmfSoloMuteList();
+        player.updateStyleSoloMuteList();
+    }
+    void publish(QQmlContext* c)
+    {
+        models.publish(c);
+        c->setContextProperty(QStringLiteral("playerController"), &player);
+        c->setContextProperty(QStringLiteral("transportInfo"), player.transportInfo());
+        c->setContextProperty(QStringLiteral("sectionEditor"), &editor);
+        c->setContextProperty(QStringLiteral("styleBeatEditorViewModel"), &beats);
+        c->setContextProperty(QStringLiteral("areaSelectorViewModel"), &area);
+        c->setContextProperty(QStringLiteral("shortCutDistributor"), &shortcuts);
+    }
+};
+
 const char* const kControls[] = {"edit/parts/ChannelHeaders", "edit/parts/PartPanel", "edit/parts/SectionPanel",
                                  "edit/parts/SectionLabelMenu", "edit/parts/StyleVolumeStrips",
                                  "edit/parts/TransportCard", "edit/parts/UndoRedoButtons",
@@ -92,21 +125,10 @@ const char* const kControls[] = {"edit/parts/ChannelHeaders", "edit/parts/PartPa
 
 TEST(EditControls, EveryControlLoadsWithoutAWarningOverTheRealModels)
 {
-    RecordingSeams seams;
-    EditPageModels models(analysedCore());
-    ASSERT_TRUE(models.core);
-    QUndoStack stack;
-    RecordingViews views;
-    RecordingHost host;
-    FixedPlayerViews playerViews;
-    PlayerController player(&playerViews, &host, models.core.get());
-    SectionEditor editor(models.core.get(), &stack, &views, &player);
-    StyleBeatEditorViewModel beats(models.core.get(), &editor);
-    AreaStandIn area;
-    CallLog shortcuts;
-    player.updateForSmf(QStringLiteral("pop.mid"), 9000);
-    player.updateSmfSoloMuteList();
-    player.updateStyleSoloMuteList();
+    RealEditModels real;
+    ASSERT_TRUE(real.models.core);
+    EditPageModels& models = real.models;
+    PlayerController& player = real.player;
     for (const char* control : kControls) {
         QQmlEngine engine;
         QStringList warnings;
@@ -114,14 +136,7 @@ TEST(EditControls, EveryControlLoadsWithoutAWarningOverTheRealModels)
             for (const QQmlError& e : list)
                 warnings << e.toString();
         });
-        models.publish(engine.rootContext());
-        QQmlContext* c = engine.rootContext();
-        c->setContextProperty(QStringLiteral("playerController"), &player);
-        c->setContextProperty(QStringLiteral("transportInfo"), player.transportInfo());
-        c->setContextProperty(QStringLiteral("sectionEditor"), &editor);
-        c->setContextProperty(QStringLiteral("styleBeatEditorViewModel"), &beats);
-        c->setContextProperty(QStringLiteral("areaSelectorViewModel"), &area);
-        c->setContextProperty(QStringLiteral("shortCutDistributor"), &shortcuts);
+        real.publish(engine.rootContext());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/%1.qml").arg(control)));
         ASSERT_TRUE(component.isReady()) << control << " " << component.errorString().toStdString();
         std::unique_ptr<QObject> item(component.create());
@@ -132,7 +147,7 @@ TEST(EditControls, EveryControlLoadsWithoutAWarningOverTheRealModels)
         player.setStylePartEnabled(10, 0);
         models.sections.selectSection(0);
         models.panel.open(0, 1);
-        beats.loadState();
+        real.beats.loadState();
         QCoreApplication::processEvents();
         EXPECT_TRUE(warnings.isEmpty()) << control << ": " << warnings.join('\n').toStdString();
     }
@@ -166,31 +181,11 @@ TEST(EditControls, SectionPanelRenders)
 // The whole edit screen over the real models, saved for review.
 TEST(EditControls, EditPageRenders)
 {
-    RecordingSeams seams;
-    EditPageModels models(analysedCore());
-    ASSERT_TRUE(models.core);
-    QUndoStack stack;
-    RecordingViews views;
-    RecordingHost host;
-    FixedPlayerViews playerViews;
-    PlayerController player(&playerViews, &host, models.core.get());
-    SectionEditor editor(models.core.get(), &stack, &views, &player);
-    StyleBeatEditorViewModel beats(models.core.get(), &editor);
-    AreaStandIn area;
-    CallLog shortcuts;
-    player.updateForSmf(QStringLiteral("pop.mid"), static_cast<unsigned>(models.core->getSongLength()));
-    player.updateSmfSoloMuteList();
-    player.updateStyleSoloMuteList();
-    player.setSequenceChSolo(9, 0);
+    RealEditModels real;
+    ASSERT_TRUE(real.models.core);
+    real.player.setSequenceChSolo(9, 0);
     QQuickView view;
-    models.publish(view.rootContext());
-    QQmlContext* c = view.rootContext();
-    c->setContextProperty(QStringLiteral("playerController"), &player);
-    c->setContextProperty(QStringLiteral("transportInfo"), player.transportInfo());
-    c->setContextProperty(QStringLiteral("sectionEditor"), &editor);
-    c->setContextProperty(QStringLiteral("styleBeatEditorViewModel"), &beats);
-    c->setContextProperty(QStringLiteral("areaSelectorViewModel"), &area);
-    c->setContextProperty(QStringLiteral("shortCutDistributor"), &shortcuts);
+    real.publish(view.rootContext());
     view.setSource(QUrl(QStringLiteral("qrc:/qml/edit/view/EditPage.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready);
     view.show();
