@@ -27,6 +27,7 @@
 #include "devices/midi/ActiveNoteTable.h"
 #include "editing/SectionEditor.h"
 #include "editing/modelModeEditor.h"
+#include "devui/dialogs/dlgConfigAll.h"
 #include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/MarkerViewModel.h"
 #include "viewmodels/PartPanelViewModel.h"
@@ -49,14 +50,6 @@ namespace tess {
 class MidiDeviceWindow;
 class VelbrookCore;
 
-// The per-track record exchanged with the developer track dialog.
-struct tTrkCfgPrm {
-    uint8_t flag = 0;
-    uint8_t attribute = 0;
-    int quantize = 4;
-    uint8_t valueA = 1;
-    uint8_t valueB = 1;
-};
 void initTrkCfgPrmTable(tTrkCfgPrm* table); // 16 records
 
 class MainWindow : public QMainWindow,

@@ -57,6 +57,12 @@ public:
     uint8_t findChByRecommendPart(uint8_t part, bool hardOnly) const;
 
     uint8_t isEnable(uint32_t channel) const { return channel < 16 ? enable[channel] : 0; }
+    // A channel above 15 changes nothing.
+    void setEnable(uint32_t channel, bool on)
+    {
+        if (channel < 16)
+            enable[channel] = on ? 1 : 0;
+    }
     uint8_t isMulti(uint32_t channel) const { return channel < 16 ? multi[channel] : 0; }
     uint8_t getVarPart() const { return varPart; }
     bool isInsertionPart(uint32_t channel) const;
