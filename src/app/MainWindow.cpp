@@ -50,12 +50,8 @@ void onSongLocation(uint32_t tick)
 
 void onEngineProgress(int32_t done, int32_t total)
 {
-    MainWindow* window = g_mainWindow;
-    if (!window)
-        return;
-    window->progressInfo()->setMaxProgress(total);
-    window->progressInfo()->setCurProgress(done);
-    QCoreApplication::processEvents();
+    if (MainWindow* window = g_mainWindow)
+        window->reportEngineProgress(done, total);
 }
 
 } // namespace
@@ -84,6 +80,7 @@ MainWindow::MainWindow()
     registerBuiltInResources();
     registerEditPainters(); // the edit screen's time view draws with them
     loadEmbeddedFonts();
+    connectTimeAxisModels();
     m_trackInfoViewModel.setZoom(3);
 
     // 2. The page's shortcuts reach the window's commands.
@@ -196,6 +193,7 @@ MainWindow::MainWindow()
 
     // 36. File-open events count only during the next half second.
     m_fileOpenDeadline = QDateTime::currentDateTime().addMSecs(500);
+    m_constructionMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 void MainWindow::applyMarkerDisplayIndex()

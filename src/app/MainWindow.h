@@ -16,12 +16,14 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/AppPreference.h"
 #include "app/MainWindowViews.h"
+#include "app/WindowGeometry.h"
 #include "app/ShortCutReceiver.h"
 #include "app/ui/Ui_MainWindow.h"
 #include "devices/midi/ActiveNoteTable.h"
@@ -91,9 +93,36 @@ public:
     void hideAnalysisProgress();
     void setPlayPositionToViews(uint32_t tick);
     bool checkPathLength(const QString& path);
-    // Opens dropped, command-line and file-open URLs (origin 0: drops and
-    // file-open events, 1: the menu).
-    void processOpenFiles(int origin, const QList<QUrl>& urls);
+
+    // The open road (kind 0 one file: menu, recent file, desktop, command
+    // line; 1 a list dropped on the page; 2 the end of a re-analysis).
+    bool processOpenFiles(int kind, const QList<QUrl>& urls);
+    bool openFileList(const QList<QUrl>& urls);
+    uint32_t openSmf(const QString& path);
+    uint32_t openXmlZlibPrj(const QString& path);
+    uint32_t openXmlPrj(const QString& path);
+    uint32_t openOldPrj(const QString& path);
+    void resetAfterLoad();
+    void onChordChanged();
+    void refreshForDocument(const QString& fileName, unsigned songLength);
+    void finishOpen(int kind, bool opened);
+    void showFileNames(const QStringList& paths);
+    void addRecentFile(const QString& path);
+    const QStringList& recentFiles() const { return m_recentFiles; }
+    // The engine's progress (step of total) on the page, with the event loop
+    // run once without user input.
+    void reportEngineProgress(int32_t step, int32_t total);
+
+    // The standard open dialog (title, start folder, filter); tests put a
+    // chooser of their own in its place.
+    using FileChooser = std::function<QString(const QString& title, const QString& folder, const QString& filter)>;
+    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+
+    // The accepted paths of the last open request; the progress scale of
+    // the request (curProgress = step + total x index, max = total x count).
+    QStringList openedFiles;
+    int32_t progressFileCount = 1;
+    int32_t progressFileIndex = 0;
 
     // Channel and part enables of the developer controls and the sequencer.
     void setMuteRadio(int channel, bool enabled, bool saved);
@@ -117,6 +146,8 @@ public:
     MarkerViewModel* markerViewModel() { return &m_markerViewModel; }
     const QStringList& publishedContextProperties() const { return m_published; }
     const QStringList& pendingOpenFiles() const { return m_filesToOpen; }
+    // Paths the desktop or the command line hands over; the timer opens them.
+    void addFilesToOpen(const QStringList& paths) { m_filesToOpen += paths; }
     QDateTime fileOpenDeadline() const { return m_fileOpenDeadline; }
     QRect desktopRect() const { return m_desktop; }
     bool channelEnabled(int channel) const { return m_enableState.sequenceChEnabled[static_cast<size_t>(channel)]; }
@@ -136,8 +167,11 @@ signals:
     void signalStylePlay(unsigned char state);
     void signalSetStyleSectionReserve(unsigned char playing, unsigned char next);
     void signalsChangeIndicate_SecCandi(const int a, const int b, const bool on);
-    // Opened files go to the command layer, one request per drop.
-    void signalOpenFiles(int origin, const QList<QUrl>& urls);
+    // Every open request as it arrives, before the road asks or loads.
+    void signalOpenFiles(int kind, const QList<QUrl>& urls);
+    // Half a second after construction, once the window was first shown:
+    // time for the first MIDI connection attempt.
+    void signalFirstMidiConnection();
 
 public slots:
     void midiSetup();
@@ -269,7 +303,7 @@ public slots:
     void onChangeMidiInDeviceNo(const std::vector<int>& devices);
     void onChangeMidiOutDeviceNo(int device);
     void onChangeAudioOutDevice(QString name);
-    void setFile1Path(const QMimeData* data);
+    void setFile1Path(const QMimeData* dropped);
     void receiveFile1DoubleClicked();
     void updateRecentFileMenu();
     void stopStylePlay() override;
@@ -283,8 +317,22 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private slots:
+    void onActionRecentlyFileGroupTriggered(QAction* action);
 
 private:
+    enum class ProjectKind { XmlZlib, Xml, Binary };
+    uint32_t openProjectFile(const QString& path, ProjectKind kind);
+    void openFromMenu(const QString& title, const QString& filter, const QString& cancelText);
+    // The time-axis models reach the settings, the usage reports and the
+    // section editor through the window.
+    void connectTimeAxisModels();
+    QString startFolder() const;
+    QString chooseOpenFile(const QString& title, const QString& filter);
+    void showMessage(int kind, const QString& text);
+    int ask(const QString& text, const QString& first, const QString& second);
     void publish(QQmlContext* context, const QString& name, QObject* object);
     void applyMarkerDisplayIndex();
     void stopPlayersForShutdown();
@@ -316,7 +364,9 @@ private:
     UpdateNotificationDialogModel m_updateNotificationDialogModel;
     MarkerViewModel m_markerViewModel;
 
-    QStringList m_filesToOpen; // opened on the first timer tick
+    QStringList m_filesToOpen; // opened by the next timer tick that finds no open in progress
+    bool m_openInProgress = false; // an open request runs (its questions and progress run the event loop)
+    FileChooser m_fileChooser;
     QDateTime m_fileOpenDeadline;
     QStandardItemModel m_smfInfoModel;
     QStandardItemModel m_sectionInfoModel;
@@ -340,12 +390,14 @@ private:
     bool m_controlHeld = false;
     uint8_t m_uiUpdateGuard = 1;
     int m_timerId = 0;
-    bool m_firstTick = true;
 
     std::shared_ptr<MidiDeviceWindow> m_midiDeviceWindow;
     QActionGroup* m_modelModeGroup = nullptr;
     QStringList m_recentFiles;
     bool m_firstShow = true;
+    qint64 m_constructionMs = 0; // steady clock, for the first MIDI connection
+    bool m_firstResizePending = true;
+    WindowSizeLimits m_sizeLimits;
 
     // Saved place and widths; only the user's moves and resizes change them.
     struct SavedGeometry {

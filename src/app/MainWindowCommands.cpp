@@ -4,19 +4,11 @@
 
 namespace tess {
 
-void MainWindow::onActionOpenSMF()
-{
-}
-
 void MainWindow::releasedBtnExportSTY()
 {
 }
 
 void MainWindow::onActionSaveStyAsSff1_0()
-{
-}
-
-void MainWindow::onActionOpenXmlZlibProject()
 {
 }
 
@@ -28,15 +20,7 @@ void MainWindow::onActionExportMarkerTemplate()
 {
 }
 
-void MainWindow::onActionOpenXmlProject()
-{
-}
-
 void MainWindow::onActionSaveXmlProject()
-{
-}
-
-void MainWindow::onActionOpenProject()
 {
 }
 
@@ -438,10 +422,6 @@ void MainWindow::slotFinishReanalyze()
 {
 }
 
-void MainWindow::onLocation(const unsigned long)
-{
-}
-
 void MainWindow::onStop(const int)
 {
 }
@@ -463,10 +443,6 @@ void MainWindow::onChangeMidiOutDeviceNo(int)
 }
 
 void MainWindow::onChangeAudioOutDevice(QString)
-{
-}
-
-void MainWindow::setFile1Path(const QMimeData*)
 {
 }
 

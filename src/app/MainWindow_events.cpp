@@ -1,5 +1,5 @@
 // The window's events: file-open events from the desktop, the transport
-// keys, the first timer tick; and small operations of the commands.
+// keys; and small operations of the commands.
 #include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <QTimerEvent>
@@ -7,6 +7,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
+#include "app/STYUiLogicLoad.h"
 #include "devices/sequencer/MidiMngrApi.h"
 #include "engine/VelbrookCore.h"
 
@@ -22,9 +23,9 @@ bool MainWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::FileOpen) {
         // Honoured only in the first half second and while nothing loads.
-        if (!songLoading && QDateTime::currentDateTime() < m_fileOpenDeadline) {
+        if (!songLoading && !STYUiLogic_IsLoading() && QDateTime::currentDateTime() < m_fileOpenDeadline) {
             const auto* open = static_cast<QFileOpenEvent*>(e);
-            processOpenFiles(0, {QUrl::fromLocalFile(open->file())});
+            (void)processOpenFiles(0, {QUrl::fromLocalFile(open->file())}); // the road reports its failures
             return true;
         }
         return QMainWindow::event(e);
@@ -79,37 +80,6 @@ void MainWindow::toggleSmfPlayFromKey()
     m_playerController.setPlaying(play);
 }
 
-void MainWindow::timerEvent(QTimerEvent* e)
-{
-    if (e->timerId() != m_timerId) {
-        QMainWindow::timerEvent(e);
-        return;
-    }
-    if (!m_firstTick)
-        return;
-    m_firstTick = false;
-    if (m_filesToOpen.isEmpty())
-        return;
-    QList<QUrl> urls;
-    for (const QString& path : std::as_const(m_filesToOpen))
-        urls.append(QUrl::fromLocalFile(path));
-    m_filesToOpen.clear();
-    processOpenFiles(0, urls);
-}
-
-void MainWindow::slotFileURLs(QVariant urls)
-{
-    QList<QUrl> list;
-    for (const QVariant& item : urls.toList())
-        list.append(item.toUrl());
-    processOpenFiles(0, list);
-}
-
-void MainWindow::slotRefuseFileURLs(QVariant urls)
-{
-    Q_UNUSED(urls);
-}
-
 void MainWindow::slotUpdateEditMenu()
 {
     actionUndo->setEnabled(m_undoStack->canUndo());
@@ -155,11 +125,6 @@ bool MainWindow::checkPathLength(const QString& path)
         QMLDialog::kError, "Tessaline",
         "File path is too long.\nSave the file in a higher folder or shorten the file name.", "OK", "OK");
     return false;
-}
-
-void MainWindow::processOpenFiles(int origin, const QList<QUrl>& urls)
-{
-    emit signalOpenFiles(origin, urls);
 }
 
 } // namespace tess

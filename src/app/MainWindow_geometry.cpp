@@ -1,10 +1,15 @@
 // The window's size and place: square on the easy screen, 16:9 on the edit
 // screen, fitted into the desktop; only widths and the position are kept.
+#include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
@@ -12,6 +17,8 @@
 namespace tess {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcGeometry, "tess.geometry", QtWarningMsg)
 
 constexpr int kBottomStrip = 22;
 constexpr int kEditFallbackWidth = 1280;
@@ -50,14 +57,21 @@ void MainWindow::loadWindowGeometry()
     qDebug() << "loadPaletteGeometry" << m_geometry.x << m_geometry.y << m_geometry.easyWidth << m_geometry.editWidth;
 }
 
-void MainWindow::calcMaxWindowSize() {}
+void MainWindow::calcMaxWindowSize()
+{
+    m_sizeLimits = tess::calcMaxWindowSize(m_desktop, m_titlebarHeight);
+    qCDebug(lcGeometry) << "maxWidthEasy" << m_sizeLimits.maxWidthEasy << "maxWidthEdit" << m_sizeLimits.maxWidthEdit
+                        << "maxHeightEdit" << m_sizeLimits.maxHeightEdit;
+}
 
 void MainWindow::updateWindowSizeLimits()
 {
-    // The form's limits (640 x 640 up to 2000 x 1000) would refuse the
-    // fitted sizes of small desktops and the 16:9 edit screen.
-    setMinimumSize(kEasyFallbackWidth, kEasyFallbackWidth);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const SizeRange range = windowSizeLimits(m_screenArrangement.ftMode(), m_sizeLimits);
+    if (!range.valid)
+        return;
+    setMinimumSize(range.minimum);
+    setMaximumSize(range.maximum);
+    qCDebug(lcGeometry) << "setMaximumSize" << range.maximum;
 }
 
 void MainWindow::fitMainWindowGeometryToDescTop()
@@ -102,26 +116,89 @@ void MainWindow::moveEvent(QMoveEvent* e)
     saveWindowPosition(x(), y());
 }
 
+// The user drags only the width: the height follows the screen's aspect
+// plus the menu bar, and the width is kept per screen.
 void MainWindow::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    const int ftMode = m_screenArrangement.ftMode();
+    const int w = resizedWidth(ftMode, e->size().width(), m_firstResizePending, m_geometry.easyWidth,
+                               m_geometry.editWidth, m_sizeLimits);
+    m_firstResizePending = false;
+    const QSize wanted = windowSizeForWidth(ftMode, w);
+    if (size() != wanted)
+        resize(wanted);
+    OrvathSettings settings;
+    if (ftMode == 1) {
+        m_geometry.editWidth = w;
+        m_screenArrangement.setEditScale(w / double(geometry::kDesignEditWidth));
+        (void)settings.setInt(QStringLiteral("sWidthEdit"), &w);
+    } else {
+        m_geometry.easyWidth = w;
+        m_screenArrangement.setEasyScale(w / double(geometry::kDesignEasyWidth));
+        (void)settings.setInt(QStringLiteral("sWidthEasy"), &w);
+    }
     fitQuickWidgetGeometry();
 }
 
 void MainWindow::slotFitForFtMode()
 {
-    fitMainWindowGeometryToDescTop();
-}
-
-void MainWindow::slotScreenVirtualGeometryChanged()
-{
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        fitAllWindowToPrimaryDisplay(primary->availableGeometry());
+    updateWindowSizeLimits();
+    const int ftMode = m_screenArrangement.ftMode();
+    resize(windowSizeForWidth(ftMode, ftMode == 1 ? m_geometry.editWidth : m_geometry.easyWidth));
+    fitQuickWidgetGeometry();
 }
 
 void MainWindow::slotScreenChanged(QScreen* screen)
 {
-    Q_UNUSED(screen);
+    qCDebug(lcGeometry) << "MainWindow ScreenChanged was slot " << screen;
+    if (!screen)
+        return;
+    updateMainGeometry(screen->availableGeometry());
+    calcMaxWindowSize();
+    updateWindowSizeLimits();
+}
+
+void MainWindow::slotScreenVirtualGeometryChanged()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    qCDebug(lcGeometry) << "screenList:size " << screens.size();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QRect rect = primary ? primary->availableGeometry() : m_desktop;
+    QPoint point = m_firstScreenTopLeft;
+    if (QWindow* native = windowHandle(); native && native->screen())
+        point = native->screen()->geometry().topLeft();
+    for (QScreen* screen : screens) {
+        if (screen->geometry().contains(point)) {
+            rect = screen->availableGeometry();
+            qCDebug(lcGeometry) << "hitDisplay " << screen->name() << point;
+            break;
+        }
+        qCDebug(lcGeometry) << "NO hitDisplay " << screen->name() << point;
+    }
+    qCDebug(lcGeometry) << "availableGeometry " << rect;
+    updateMainGeometry(rect);
+    loadWindowGeometry();
+    calcMaxWindowSize();
+    updateWindowSizeLimits();
+    fitMainWindowGeometryToDescTop();
+    m_screenArrangement.screenChanged(0);
+    m_screenArrangement.loadChordPaletteGeometry();
+    m_screenArrangement.loadDetailEditGeometry();
+    m_screenArrangement.fitChordPaletteGeometryToDesctop();
+    m_screenArrangement.fitDetailEditGeometryToDesctop();
+}
+
+// The first MIDI connection waits until half a second after construction,
+// so the page is up before the identity question can appear.
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    const int delay = firstShowDelayMs(m_constructionMs, QDateTime::currentMSecsSinceEpoch());
+    QTimer::singleShot(delay, this, &MainWindow::signalFirstMidiConnection);
 }
 
 } // namespace tess

@@ -7,7 +7,7 @@ namespace tess {
 
 class ProgressInfo : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int curProgress READ getCurProgress WRITE setCurProgress NOTIFY curProgressChanged)
+    Q_PROPERTY(int curProgress READ getCurProgress WRITE setCurProgress NOTIFY curProgresssChanged)
     Q_PROPERTY(int maxProgress READ getMaxProgress WRITE setMaxProgress NOTIFY maxProgressChanged)
 
 public:
@@ -20,7 +20,7 @@ public:
         if (m_cur == value)
             return;
         m_cur = value;
-        emit curProgressChanged();
+        emit curProgresssChanged();
     }
     void setMaxProgress(int value)
     {
@@ -30,8 +30,12 @@ public:
         emit maxProgressChanged();
     }
 
+    // One engine report (step of total) while file `fileIndex` of
+    // `fileCount` of the request is opened: the files' steps count in a row.
+    void report(int step, int total, int fileIndex, int fileCount);
+
 signals:
-    void curProgressChanged();
+    void curProgresssChanged();
     void maxProgressChanged();
 
 private:

@@ -191,8 +191,10 @@ TEST_F(MainWindowTest, GeometryFitsTheDesktop)
         {"edit 1600", 1, {{"sWidthEdit", 1600}}, {0, 0, 1920, 1080}, {0, 0, 1600, 900}},
         {"saved place", 0, {{"sMainWindowX", 100}, {"sMainWindowY", 50}}, {0, 0, 1920, 1080}, {100, 50, 640, 640}},
         {"lost screen", 0, {{"sMainWindowX", 3000}, {"sMainWindowY", 50}}, {0, 0, 1920, 1080}, {0, 0, 640, 640}},
-        {"small edit", 1, {{"sWidthEdit", 1600}}, {10, 20, 1400, 800}, {10, 20, 1280, 720}},
-        {"small easy", 0, {{"sWidthEasy", 900}}, {0, 0, 800, 600}, {0, 0, 320, 320}},
+        // The fallback sizes meet the size limits, which keep the menu bar's
+        // 22 pixels under the page.
+        {"small edit", 1, {{"sWidthEdit", 1600}}, {10, 20, 1400, 800}, {10, 20, 1280, 742}},
+        {"small easy", 0, {{"sWidthEasy", 900}}, {0, 0, 800, 600}, {0, 0, 320, 342}},
     };
     for (const Case& c : cases) {
         test::freshSettings();

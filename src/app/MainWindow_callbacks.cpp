@@ -1,0 +1,47 @@
+// The engine's progress report and the window's 10 ms timer: the progress
+// moves the page's display, the timer opens the files the desktop and the
+// command line handed over.
+#include "app/MainWindow.h"
+
+#include "app/STYUiLogicLoad.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimerEvent>
+#include <QUrl>
+
+namespace tess {
+
+namespace {
+Q_LOGGING_CATEGORY(lcProgress, "tess.progress", QtWarningMsg)
+} // namespace
+
+void MainWindow::reportEngineProgress(int32_t step, int32_t total)
+{
+    qCDebug(lcProgress).nospace() << "cpp onProgress_callback() 2 [" << step << "/" << total << "]";
+    m_progressInfo.report(step, total, progressFileIndex, progressFileCount);
+    // The page repaints and timers tick while the engine works, but no
+    // click, key or drop reaches an engine in the middle of a change; the
+    // busy status the open pushed stays until the open pops it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_timerId) {
+        QMainWindow::timerEvent(e);
+        return;
+    }
+    // While a load runs or a question waits (both run the event loop) the
+    // files wait for a tick after the request in progress.
+    if (m_filesToOpen.isEmpty() || m_openInProgress || STYUiLogic_IsLoading())
+        return;
+    QList<QUrl> urls;
+    for (const QString& path : std::as_const(m_filesToOpen))
+        urls.append(QUrl::fromLocalFile(path));
+    m_filesToOpen.clear();
+    (void)processOpenFiles(0, urls); // the road reports its own failures
+}
+
+} // namespace tess

@@ -1,0 +1,336 @@
+// The window's open road on the real core: the question before losing work,
+// the refresh order, the recent list and the usage events; drops; the marker
+// question; failed loads, analyses and projects; the progress scale and the
+// files the timer opens.
+#include "app/MainWindow.h"
+#include "app/OrvathSettings.h"
+#include "app/QMLDialog.h"
+#include "engine/ModelModeList.h"
+#include "engine/VelbrookCore.h"
+#include "services/UsageLog.h"
+#include "support/SmfBuilder.h"
+#include "support/SongComposer.h"
+#include "support/TempFolder.h"
+#include "ui/shell/ShellTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoCommand>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace tess {
+namespace {
+
+class OpenRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::freshSettings();
+        clearRecordedUsageEvents();
+        QMLDialog::clearRecordedRequests();
+        QMLDialog::setAnswerHook([this](const QMLDialog::Request& r) {
+            asked << r.message;
+            if (onQuestion)
+                onQuestion();
+            if (answers.empty())
+                return QStringLiteral("NO");
+            const QString a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        VelbrookCore::instance().clear();
+        (void)ModelModeList::instance().select(ModelModeList::kHoxley); // the start-up mode
+    }
+    void TearDown() override
+    {
+        QMLDialog::setAnswerHook({});
+        VelbrookCore::instance().clear();
+        (void)ModelModeList::instance().select(ModelModeList::kHoxley); // the start-up mode
+    }
+
+    QString write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const QString path = QString::fromStdU16String(folder.file(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    static std::vector<uint8_t> song(bool withMarkers = false)
+    {
+        return test::SongComposer()
+            .markers(withMarkers)
+            .section("Intro A", {"C", "G"}, test::Groove::Sparse)
+            .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+            .section("Ending A", {"C"}, test::Groove::Sparse)
+            .smf();
+    }
+    static QObject* model(MainWindow& w, const char* name)
+    {
+        return w.quickWidget->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+    }
+    static int events(const std::string& name)
+    {
+        int n = 0;
+        for (const UsageEvent& e : recordedUsageEvents())
+            n += e.name == name ? 1 : 0;
+        return n;
+    }
+    static const UsageEvent* lastEvent(const std::string& name)
+    {
+        const UsageEvent* found = nullptr;
+        for (const UsageEvent& e : recordedUsageEvents())
+            if (e.name == name)
+                found = &e;
+        return found;
+    }
+
+    test::TempFolder folder{"openroad"};
+    std::deque<QString> answers;
+    QStringList asked;
+    std::function<void()> onQuestion;
+};
+
+TEST_F(OpenRoad, AskBeforeReplacingASongThenLoadAnalyseAndRefreshInOrder)
+{
+    MainWindow w;
+    const QString a = write("a.mid", song());
+    const QString b = write("b.mid", song());
+    ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(a)}));
+    EXPECT_TRUE(asked.isEmpty()) << "no song yet: no question";
+    EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+    EXPECT_EQ(w.recentFiles(), QStringList{a});
+
+    // "NO": nothing changes and the easy page goes back to 3.
+    w.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+    w.screenArrangement()->setEasyPageNo(2); // the page's own progress for its drop
+    answers = {QStringLiteral("NO")};
+    EXPECT_FALSE(w.processOpenFiles(1, {QUrl::fromLocalFile(b)}));
+    EXPECT_EQ(asked, QStringList{"The current editing data will be lost by this operation. Are you sure you want "
+                                 "to continue?"});
+    EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+    EXPECT_EQ(w.undoStack()->count(), 1);
+    EXPECT_EQ(w.recentFiles(), QStringList{a});
+    EXPECT_EQ(events("smf_load"), 1);
+
+    // "YES": load, analyse, refresh in the window's order.
+    QStringList order;
+    const auto note = [&order](const char* what) { return [&order, what] { order << what; }; };
+    QObject* conv = model(w, "positionConveter");
+    QObject::connect(qobject_cast<PositionConverter*>(conv), &PositionConverter::maxXPositionChanged, note("converter"));
+    QObject::connect(qobject_cast<PianoRollViewModel*>(model(w, "pianoRollViewModel")),
+                     &PianoRollViewModel::noteCoordinateListChanged, note("piano roll"));
+    QObject::connect(qobject_cast<SectionViewModel*>(model(w, "sectionViewModel")), &SectionViewModel::sectionValidityChanged,
+                     note("sections"));
+    QObject::connect(qobject_cast<SectionLabelViewModel*>(model(w, "sectionLabelViewModel")),
+                     &SectionLabelViewModel::sectionValidTrackListChanged, note("labels"));
+    QObject::connect(w.markerViewModel(), &MarkerViewModel::markerTextListChanged, note("markers"));
+    QObject::connect(w.playerController()->transportInfo(), &TransportInfo::filenameChanged, note("transport"));
+    QObject::connect(qobject_cast<AreaSelectorViewModel*>(model(w, "areaSelectorViewModel")),
+                     &AreaSelectorViewModel::begTimeChanged, note("area"));
+    QObject::connect(w.screenArrangement(), &ScreenArrangement::setctionSelectPanelVisibleChanged, note("panel"));
+    answers = {QStringLiteral("YES")};
+    ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(b)}));
+    order.removeDuplicates();
+    EXPECT_EQ(order, (QStringList{"converter", "piano roll", "sections", "labels", "markers", "transport", "area",
+                                  "panel"}));
+    EXPECT_EQ(w.recentFiles(), (QStringList{b, a}));
+    QString folderSetting;
+    EXPECT_TRUE(OrvathSettings().getString(QStringLiteral("file_path"), &folderSetting));
+    EXPECT_EQ(folderSetting, QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(w.undoStack()->count(), 0);
+    ASSERT_NE(lastEvent("smf_load"), nullptr);
+    EXPECT_EQ(lastEvent("smf_load")->values, (std::vector<std::string>{"MainWindow::openSmf", "b.mid"}));
+    EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("b.mid"));
+    EXPECT_GE(VelbrookCore::instance().findFirstSection(), 0) << "analysed";
+    EXPECT_EQ(w.screenArrangement()->uiStatus(), 0) << "the busy status is popped";
+}
+
+TEST_F(OpenRoad, DropsOpenTheFirstAcceptedFileAndRefusedOnesOnlyReport)
+{
+    MainWindow w;
+    const QString text = write("a.txt", {'h', 'i'});
+    const QString upper = write("B.MID", song());
+    QSignalSpy opened(&w, &MainWindow::signalOpenFiles);
+    w.slotFileURLs(QVariantList{QUrl::fromLocalFile(text), QUrl::fromLocalFile(upper)});
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].toInt(), 1) << "a drop is a list request";
+    EXPECT_EQ(w.openedFiles, QStringList{upper});
+    EXPECT_TRUE(VelbrookCore::instance().isSmfLoaded());
+
+    clearRecordedUsageEvents();
+    w.slotRefuseFileURLs(QVariantList{QUrl::fromLocalFile(text)});
+    ASSERT_EQ(recordedUsageEvents().size(), 1u);
+    EXPECT_EQ(recordedUsageEvents()[0].name, "any_file_load");
+    EXPECT_EQ(recordedUsageEvents()[0].values, (std::vector<std::string>{"MainWindow::slotRefuseFileURLs", "a.txt"}));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(OpenRoad, MarkerQuestionOnlyWithThePreference)
+{
+    const QString marked = write("marked.mid", song(true));
+    struct Case {
+        bool preference;
+        QString answer;
+        bool asked;
+        int markerEvents;
+    };
+    for (const Case& c : {Case{false, "Yes", false, 0}, Case{true, "No", true, 0}, Case{true, "Yes", true, 1}}) {
+        VelbrookCore::instance().clear();
+        clearRecordedUsageEvents();
+        asked.clear();
+        MainWindow w;
+        w.appPreference()->setUseSectionPartMarker(c.preference);
+        answers = {c.answer};
+        ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(marked)}));
+        EXPECT_EQ(asked.contains(QStringLiteral("Do you use MIDI Song Information\nto assign Section/Part?")), c.asked)
+            << c.preference;
+        EXPECT_EQ(events("section_part_marker"), c.markerEvents) << c.answer.toStdString();
+        if (c.markerEvents) {
+            EXPECT_EQ(lastEvent("section_part_marker")->values,
+                      (std::vector<std::string>{"MainWindow::openSmf", "Yes", "No"}));
+        }
+    }
+}
+
+TEST_F(OpenRoad, FailedOpensEndOnTheImportPageWithAnEmptyUndoStack)
+{
+    const QString broken = write("broken.mid", {'M', 'T', 'h', 'x', 0, 0, 0, 6});
+    const QString missing = QString::fromStdU16String(folder.file("gone.mid"));
+    // No event but the end: the reader refuses it.
+    const QString notes = write("silent.mid", test::SmfBuilder()
+                                                  .header(0, 1, 480)
+                                                  .track(test::TrackBuilder().endOfTrack(1920))
+                                                  .bytes());
+    struct Case {
+        QString path;
+        int ftMode;
+        bool message;
+        QString text; // empty: the engine's own text
+    };
+    for (const Case& c : {Case{broken, 0, true, {}}, Case{missing, 1, false, {}}, Case{notes, 0, true, {}}}) {
+        VelbrookCore::instance().clear();
+        QMLDialog::clearRecordedRequests();
+        MainWindow w;
+        w.screenArrangement()->setFtMode(c.ftMode);
+        w.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        EXPECT_FALSE(w.processOpenFiles(0, {QUrl::fromLocalFile(c.path)}));
+        EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("---"));
+        EXPECT_EQ(w.screenArrangement()->easyPageNo(), 1);
+        EXPECT_EQ(w.screenArrangement()->ftMode(), 0) << "a failed open ends on the import page";
+        EXPECT_EQ(w.undoStack()->count(), 0);
+        EXPECT_EQ(w.recentFiles().contains(c.path), false);
+        const QList<QMLDialog::Request> shown = QMLDialog::recordedRequests();
+        EXPECT_EQ(shown.size(), c.message ? 1 : 0) << c.path.toStdString();
+        if (!shown.isEmpty()) {
+            EXPECT_EQ(shown[0].kind, 3u);
+            EXPECT_EQ(shown[0].message, c.text.isEmpty() ? QString::fromStdString(VelbrookCore::instance().getErrorString())
+                                                         : c.text);
+            EXPECT_FALSE(shown[0].message.isEmpty());
+        }
+        EXPECT_EQ(w.actionSave_Style_File->isEnabled(), VelbrookCore::instance().isSmfLoaded());
+    }
+}
+
+TEST_F(OpenRoad, ProjectOfTheOtherFamilySwitchesTheModeWithoutAsking)
+{
+    const QString songPath = write("p.mid", song());
+    const QString project = QString::fromStdU16String(folder.file("p.zqpl"));
+    {
+        ASSERT_EQ(ModelModeList::instance().select(ModelModeList::kLidwen), kOk);
+        VelbrookCore& core = VelbrookCore::instance();
+        ASSERT_EQ(core.loadSmf(songPath.toStdU16String()), kOk);
+        ASSERT_EQ(core.analyze(0, true), kOk);
+        ASSERT_EQ(core.saveXmlZlibProject(project.toStdU16String()), kOk);
+        core.clear();
+        ASSERT_EQ(ModelModeList::instance().select(ModelModeList::kHoxley), kOk);
+    }
+    MainWindow w;
+    w.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+    ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(project)}));
+    EXPECT_TRUE(ModelModeList::instance().isLidwenMode());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(w.undoStack()->count(), 0);
+    ASSERT_NE(lastEvent("project_load"), nullptr);
+    EXPECT_EQ(lastEvent("project_load")->values,
+              (std::vector<std::string>{"MainWindow::openXmlZlibPrj", "p.zqpl", "Lidwen"}));
+    EXPECT_TRUE(w.openedFiles.isEmpty());
+    EXPECT_EQ(w.recentFiles().front(), project);
+}
+
+TEST_F(OpenRoad, ProgressScalesOverTheFilesOfARequest)
+{
+    MainWindow w;
+    w.progressFileIndex = 1;
+    w.progressFileCount = 3;
+    w.reportEngineProgress(10, 45);
+    EXPECT_EQ(w.progressInfo()->getCurProgress(), 55);
+    EXPECT_EQ(w.progressInfo()->getMaxProgress(), 135);
+}
+
+TEST_F(OpenRoad, TimerOpensTheFirstWaitingFileAndNothingWhileAQuestionWaits)
+{
+    MainWindow w;
+    const QString a = write("a.mid", song());
+    const QString b = write("b.mid", song());
+    QSignalSpy opened(&w, &MainWindow::signalOpenFiles);
+    w.addFilesToOpen({a, b});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 2000));
+    EXPECT_EQ(w.openedFiles, QStringList{a}) << "one request of kind 0 opens only the first";
+    EXPECT_TRUE(w.pendingOpenFiles().isEmpty());
+
+    // The replace question waits: ticks meanwhile start no second open.
+    int requestsDuringQuestion = -1;
+    onQuestion = [&] {
+        w.addFilesToOpen({b});
+        QTest::qWait(50);
+        requestsDuringQuestion = static_cast<int>(opened.count());
+        onQuestion = nullptr;
+    };
+    answers = {QStringLiteral("NO"), QStringLiteral("NO")};
+    EXPECT_FALSE(w.processOpenFiles(0, {QUrl::fromLocalFile(b)}));
+    EXPECT_EQ(requestsDuringQuestion, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.count() == 3; }, 2000)) << "the waiting file opens afterwards";
+}
+
+TEST_F(OpenRoad, WindowKeepsItsAspectAndConnectsHalfASecondAfterConstruction)
+{
+    MainWindow w;
+    QSignalSpy connectNow(&w, &MainWindow::signalFirstMidiConnection);
+    QElapsedTimer since;
+    since.start();
+    w.show();
+    ASSERT_TRUE(connectNow.wait(2000));
+    EXPECT_GE(since.elapsed(), 300) << "about 500 ms after construction";
+    w.hide();
+    w.show();
+    QTest::qWait(600);
+    EXPECT_EQ(connectNow.count(), 1) << "only the first show";
+
+    // Dragging the easy screen to 700 wide: 700 x 722, the width kept.
+    w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w.resize(700, 500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(700, 722); }, 2000)) << w.width() << "x" << w.height();
+    EXPECT_DOUBLE_EQ(w.screenArrangement()->easyScale(), 1.09375);
+    int stored = 0;
+    EXPECT_TRUE(OrvathSettings().getInt(QStringLiteral("sWidthEasy"), &stored));
+    EXPECT_EQ(stored, 700);
+
+    // The page mode's usage event reaches the usage reports.
+    clearRecordedUsageEvents();
+    w.screenArrangement()->setFtMode(1);
+    ASSERT_NE(lastEvent("change_mode_edit"), nullptr);
+    EXPECT_EQ(lastEvent("change_mode_edit")->values, std::vector<std::string>{"ScreenArrangement::setFtMode"});
+}
+
+} // namespace
+} // namespace tess

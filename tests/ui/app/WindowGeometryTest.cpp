@@ -1,0 +1,88 @@
+// The main window's size rules per display and screen, the resize that
+// keeps the aspect, the first-show delay, and the progress scale of an open
+// request of several files.
+#include "app/WindowGeometry.h"
+#include "viewmodels/ProgressInfo.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace tess {
+namespace {
+
+TEST(WindowGeometry, LargestSizesFitTheDisplay)
+{
+    struct Case {
+        QRect display;
+        int allowance;
+        int easy, edit, editHeight;
+    };
+    for (const Case c : {Case{QRect(0, 0, 1920, 1080), 30, 960, 1827, 1028},
+                         Case{QRect(0, 0, 1280, 720), 30, 668, 1280, 668},
+                         Case{QRect(0, 0, 3840, 2160), 30, 960, 2560, 2108},
+                         Case{QRect(1920, 0, 2560, 1440), 40, 960, 2449, 1378},
+                         Case{QRect(0, 0, 200, 100), 30, 320, 1280, 48}}) {
+        const WindowSizeLimits l = calcMaxWindowSize(c.display, c.allowance);
+        EXPECT_EQ(l.maxWidthEasy, c.easy) << c.display.width();
+        EXPECT_EQ(l.maxWidthEdit, c.edit) << c.display.width();
+        EXPECT_EQ(l.maxHeightEdit, c.editHeight) << c.display.width();
+    }
+    const WindowSizeLimits l = calcMaxWindowSize(QRect(0, 0, 1920, 1080), 30);
+    const SizeRange easy = windowSizeLimits(0, l);
+    EXPECT_EQ(easy.minimum, QSize(320, 342));
+    EXPECT_EQ(easy.maximum, QSize(960, 982));
+    const SizeRange edit = windowSizeLimits(1, l);
+    EXPECT_EQ(edit.minimum, QSize(1280, 742));
+    EXPECT_EQ(edit.maximum, QSize(1827, 1050));
+    EXPECT_FALSE(windowSizeLimits(2, l).valid);
+}
+
+TEST(WindowGeometry, ResizeKeepsTheScreensAspect)
+{
+    const WindowSizeLimits l = calcMaxWindowSize(QRect(0, 0, 1920, 1080), 30);
+    struct Case {
+        int ftMode, asked;
+        bool first;
+        int width;
+        QSize window;
+    };
+    for (const Case c : {Case{0, 700, false, 700, {700, 722}}, Case{0, 1200, false, 960, {960, 982}},
+                         Case{0, 1200, true, 640, {640, 662}}, Case{1, 1700, false, 1700, {1700, 978}},
+                         Case{1, 2000, false, 1827, {1827, 1049}}, Case{1, 10, true, 1600, {1600, 922}}}) {
+        const int w = resizedWidth(c.ftMode, c.asked, c.first, 640, 1600, l);
+        EXPECT_EQ(w, c.width) << c.asked;
+        EXPECT_EQ(windowSizeForWidth(c.ftMode, w), c.window) << c.asked;
+    }
+    EXPECT_DOUBLE_EQ(700 / double(geometry::kDesignEasyWidth), 1.09375);
+}
+
+TEST(WindowGeometry, FirstShowWaitsUntilHalfASecondAfterConstruction)
+{
+    EXPECT_EQ(firstShowDelayMs(10'000, 12'000), 500) << "shown 2 s after: the full half second";
+    EXPECT_EQ(firstShowDelayMs(10'000, 10'100), 400);
+    EXPECT_EQ(firstShowDelayMs(10'000, 10'500), 0);
+    EXPECT_EQ(firstShowDelayMs(10'000, 10'501), 500);
+    EXPECT_EQ(firstShowDelayMs(10'000, 10'000), 500);
+}
+
+TEST(ProgressInfo, StepsOfSeveralFilesAddUp)
+{
+    ProgressInfo progress;
+    QSignalSpy cur(&progress, &ProgressInfo::curProgresssChanged);
+    QSignalSpy max(&progress, &ProgressInfo::maxProgressChanged);
+    progress.report(10, 45, 1, 3);
+    EXPECT_EQ(progress.getCurProgress(), 55);
+    EXPECT_EQ(progress.getMaxProgress(), 135);
+    progress.report(10, 45, 1, 3);
+    EXPECT_EQ(cur.count(), 1);
+    EXPECT_EQ(max.count(), 1);
+    progress.report(3, 45, 0, 1);
+    EXPECT_EQ(progress.getCurProgress(), 3);
+    EXPECT_EQ(progress.getMaxProgress(), 45);
+    progress.report(1, 1 << 30, 4, 8);
+    EXPECT_GT(progress.getCurProgress(), 0) << "no wrap";
+}
+
+} // namespace
+} // namespace tess
