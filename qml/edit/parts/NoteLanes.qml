@@ -11,7 +11,8 @@ Item {
     objectName: "noteLanes"
     property int contentX: 0
     readonly property int selected: sectionViewModel.selectedSectionId
-    readonly property var parts: selected >= 0 ? sectionLabelViewModel.sectionPartList[selected] : []
+    readonly property var parts: selected >= 0 && selected < sectionLabelViewModel.sectionPartList.length
+                                 ? sectionLabelViewModel.sectionPartList[selected] : []
     readonly property var levels: pianoRollViewModel.noteCoordinateList
 
     width: 1252
