@@ -113,6 +113,7 @@ TEST_F(DialogBridgeHookTest, WithoutPageAQuestionAnswersAsEscape)
         {{"Yes", "No"}, "Yes", 1},        // No
         {{"Open", "Skip"}, "Skip", 1},    // the default
         {{"Open", "Skip"}, "", 0},
+        {{"Cancel", "OK"}, "OK", 0},      // Cancel first
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QMLDialog::escapeAnswer(c.buttons, c.defaultButton), c.expected);
@@ -225,6 +226,27 @@ TEST_F(DialogBridgePageTest, PageGoneWhileWaitingAnswersAsEscape)
 {
     QTimer::singleShot(30, alert, [&] { view->setSource(QUrl(QStringLiteral("qrc:/qml/InitialView.qml"))); });
     EXPECT_EQ(QMLDialog::ShowAppDialog(QMLDialog::kQuestion, "Tessaline", "Quit?", kSaveQuestion, "Save"), 2u);
+}
+
+TEST_F(DialogBridgePageTest, DeviceDialogWaitsForItsNumber)
+{
+    QObject* device = root->findChild<QObject*>(QStringLiteral("deviceConnectionDialog"));
+    ASSERT_NE(device, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("", 0), 0u); // connecting: no wait
+    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_TRUE(device->property("visible").toBool());
+
+    QTimer::singleShot(20, device, [device] { QMetaObject::invokeMethod(device, "press", Q_ARG(QVariant, 1)); });
+    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 1), 1u);
+    EXPECT_EQ(device->property("deviceName").toString(), QStringLiteral("Tavo A3"));
+
+    (void)QMLDialog::ShowMIDIDeviceConnectionDialog("", -1); // closes it
+    EXPECT_FALSE(device->property("visible").toBool());
+
+    QTimer::singleShot(30, device, [&] { view->setSource(QUrl(QStringLiteral("qrc:/qml/InitialView.qml"))); });
+    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2), 0u);
 }
 
 TEST_F(DialogBridgePageTest, EscapeAndReturnOnTheAlert)
