@@ -37,6 +37,16 @@ Rectangle {
     function openUpdateNotificationDialog() {
         updateNotice.visible = true
     }
+    // The floating windows' places, fitted by the screen arrangement; the
+    // chord palette and detail-edit windows read them.
+    property rect chordPaletteGeometry: Qt.rect(0, 0, 436, 0)
+    property rect detailEditGeometry: Qt.rect(0, 0, 1180, 0)
+    function setChordPaletteGeometry(x, y, width) {
+        chordPaletteGeometry = Qt.rect(x, y, width, 0)
+    }
+    function setDetailEditGeometry(x, y, width) {
+        detailEditGeometry = Qt.rect(x, y, width, 0)
+    }
     function finishDialog(result) {
         dialogResult = result
         dialogState = 0

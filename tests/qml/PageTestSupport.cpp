@@ -13,7 +13,8 @@ void record(QtMsgType type, const QMessageLogContext& context, const QString& me
 {
     const bool fromQml = (context.category && (qstrcmp(context.category, "qml") == 0 ||
                                                qstrcmp(context.category, "js") == 0)) ||
-                         message.contains(QLatin1String(".qml")) || message.contains(QLatin1String(".js:"));
+                         message.contains(QLatin1String(".qml")) || message.contains(QLatin1String(".js:")) ||
+                         message.contains(QLatin1String("QML_")); // a page function the program calls is missing
     if (type >= QtWarningMsg && fromQml) {
         QMutexLocker lock(&g_mutex);
         g_warnings.append(message);

@@ -58,6 +58,23 @@ void showAndActivate(QWidget* window)
     window->activateWindow();
 }
 
+// Both strategies open tool windows and run dialogs the same way.
+Qt::WindowFlags toolWindowFlags(const QWidget* editor)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (isUnbounded(editor))
+        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+int runEditorDialog(QWidget* owner, QWidget* editor, const QString& title)
+{
+    CappEditorDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    dialog.setEditor(editor);
+    return dialog.exec();
+}
+
 } // namespace
 
 // ---- single document ----
@@ -92,18 +109,12 @@ void CappMainWindowPrivate_sdi::openEditorWindow(QWidget* editor, const QString&
 
 void CappMainWindowPrivate_sdi::openEditorTool(QWidget* editor, const QString& title)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-    if (isUnbounded(editor))
-        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
-    openWindow(makeEditorWindow(m_owner, editor, title, flags));
+    openWindow(makeEditorWindow(m_owner, editor, title, toolWindowFlags(editor)));
 }
 
 int CappMainWindowPrivate_sdi::execEditorDialog(QWidget* editor, const QString& title)
 {
-    CappEditorDialog dialog(m_owner);
-    dialog.setWindowTitle(title);
-    dialog.setEditor(editor);
-    return dialog.exec();
+    return runEditorDialog(m_owner, editor, title);
 }
 
 bool CappMainWindowPrivate_sdi::closeAll()
@@ -170,18 +181,12 @@ void CappMainWindowPrivate_mdi::openEditorWindow(QWidget* editor, const QString&
 
 void CappMainWindowPrivate_mdi::openEditorTool(QWidget* editor, const QString& title)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-    if (isUnbounded(editor))
-        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
-    openWindow(makeEditorWindow(m_owner, editor, title, flags));
+    openWindow(makeEditorWindow(m_owner, editor, title, toolWindowFlags(editor)));
 }
 
 int CappMainWindowPrivate_mdi::execEditorDialog(QWidget* editor, const QString& title)
 {
-    CappEditorDialog dialog(m_owner);
-    dialog.setWindowTitle(title);
-    dialog.setEditor(editor);
-    return dialog.exec();
+    return runEditorDialog(m_owner, editor, title);
 }
 
 bool CappMainWindowPrivate_mdi::closeAll()
