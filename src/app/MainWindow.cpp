@@ -18,6 +18,7 @@
 #include "app/MidiDeviceWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
+#include "devices/midi/MidiEvent.h"
 #include "devices/sequencer/CMidiAccessor.h"
 #include "devices/sequencer/MidiMngrApi.h"
 #include "devices/sequencer/MidiPortMapper.h"
@@ -46,6 +47,24 @@ void onSongLocation(uint32_t tick)
 {
     if (MainWindow* window = g_mainWindow)
         emit window->siganalLocation(tick);
+}
+
+// MIDI input from the driver threads: wrapped as one event for the window's
+// input handler, which hands it on to the GUI thread.
+void onMidiInShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2, uint64_t time)
+{
+    if (MainWindow* window = g_mainWindow) {
+        const MidiEvent event(status, data1, data2, time);
+        window->onMidiInMessage(port, &event);
+    }
+}
+
+void onMidiInLong(int32_t port, const uint8_t* data, uint32_t length, uint64_t time)
+{
+    if (MainWindow* window = g_mainWindow) {
+        const MidiEvent event(data, static_cast<int32_t>(length), time);
+        window->onMidiInMessage(port, &event);
+    }
 }
 
 void onEngineProgress(int32_t done, int32_t total)
@@ -121,6 +140,8 @@ MainWindow::MainWindow()
     // 16.-17. Plain callbacks and the queued signals they emit.
     (void)LF_Smf_SetStopCallback(&onSongStop);
     (void)LF_Smf_SetLocationCallback(&onSongLocation);
+    setMidiInShortMessageHandler(&onMidiInShort);
+    setMidiInLongMessageHandler(&onMidiInLong);
     connect(this, &MainWindow::siganalLocation, this, &MainWindow::onLocation, Qt::QueuedConnection);
     connect(this, &MainWindow::signalStop, this, &MainWindow::onStop, Qt::QueuedConnection);
     connect(this, &MainWindow::signalStylePlay, this, &MainWindow::onStylePlay);
@@ -254,6 +275,8 @@ MainWindow::~MainWindow()
     stopPlayersForShutdown();
     midiMngrDestroy();
     VelbrookCore::setProgressCallback(nullptr);
+    setMidiInShortMessageHandler(nullptr);
+    setMidiInLongMessageHandler(nullptr);
     g_mainWindow = nullptr;
     m_midiDeviceWindow.reset();
 }

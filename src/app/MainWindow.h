@@ -51,6 +51,7 @@ class QQmlContext;
 namespace tess {
 
 class MidiDeviceWindow;
+class MidiEvent;
 class VelbrookCore;
 
 void initTrkCfgPrmTable(tTrkCfgPrm* table); // 16 records
@@ -128,6 +129,9 @@ public:
     // Channel and part enables of the developer controls and the sequencer.
     void setMuteRadio(int channel, bool enabled, bool saved);
     void setPartEnableButton(int part, bool enabled, bool saved);
+
+    // Any thread: MIDI input of a logical port, for the command layer.
+    void onMidiInMessage(int port, const MidiEvent* event);
 
     // ScreenArrangement::Notification
     void uiStatusChanged(int uiStatus) override;
@@ -308,6 +312,7 @@ public slots:
     void receiveFile1DoubleClicked();
     void updateRecentFileMenu();
     void stopStylePlay() override;
+
     bool saveXmlZlibProject();
 
 protected:

@@ -458,6 +458,10 @@ void MainWindow::stopStylePlay()
 {
 }
 
+void MainWindow::onMidiInMessage(int, const MidiEvent*)
+{
+}
+
 void MainWindow::resetStylePlay()
 {
 }
