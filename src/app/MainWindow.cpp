@@ -82,17 +82,17 @@ MainWindow* MainWindow::instance()
 
 MainWindow::MainWindow()
     : QMainWindow(nullptr), m_core(&VelbrookCore::instance()),
-      m_playerViews(m_core, &m_positionConverter, &m_sectionPlayInfo),
+      m_views({m_core, &m_positionConverter, &m_sectionViewModel, &m_sectionLabelViewModel, &m_screenArrangement,
+               &m_areaSelectorViewModel, &m_sectionPlayInfo}),
       m_undoStack(new QUndoStack(this)), m_positionConverter(m_core), m_sectionViewModel(m_core),
       m_pianoRollViewModel(&m_positionConverter), m_areaSelectorViewModel(&m_positionConverter),
-      m_editViews(&m_sectionViewModel, &m_sectionLabelViewModel, &m_screenArrangement, &m_areaSelectorViewModel),
-      m_sectionEditor(m_core, m_undoStack, &m_editViews, &m_playerController),
+      m_sectionEditor(m_core, m_undoStack, &m_views, &m_playerController),
       m_modelModeEditor(m_core, m_undoStack, &ModelModeList::instance()),
       m_screenArrangement(&m_positionConverter, &m_sectionViewModel, this),
       m_sectionLabelViewModel(&m_sectionViewModel, m_core, &m_positionConverter, &m_screenArrangement,
                               &m_partPanelViewModel),
       m_partPanelViewModel(&m_sectionLabelViewModel, &m_positionConverter),
-      m_playerController(&m_playerViews, this, m_core), m_styleBeatEditorViewModel(m_core, &m_sectionEditor),
+      m_playerController(&m_views, this, m_core), m_styleBeatEditorViewModel(m_core, &m_sectionEditor),
       m_appPreference(m_core, &ModelModeList::instance()), m_shortCutReceiver(&m_screenArrangement),
       m_shortCutConnector(this), m_markerViewModel(m_core, &m_positionConverter)
 {

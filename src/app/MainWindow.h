@@ -27,7 +27,6 @@
 #include "app/ShortCutReceiver.h"
 #include "app/ui/Ui_MainWindow.h"
 #include "devices/midi/ActiveNoteTable.h"
-#include "editing/SectionEditViewModels.h"
 #include "editing/SectionEditor.h"
 #include "editing/modelModeEditor.h"
 #include "devui/dialogs/dlgConfigAll.h"
@@ -346,7 +345,7 @@ private:
 
     VelbrookCore* m_core; // the process-wide core, not owned
     PlayerEnableState m_enableState;
-    MainWindowViews m_playerViews;
+    MainWindowViews m_views;
     QUndoStack* m_undoStack; // parent: the window
 
     // View-models by value; construction order is the declaration order.
@@ -357,7 +356,6 @@ private:
     PianoRollViewModel m_pianoRollViewModel;
     TrackInfoViewModel m_trackInfoViewModel;
     AreaSelectorViewModel m_areaSelectorViewModel;
-    SectionEditViewModels m_editViews; // watches the area selector: built after it
     SectionEditor m_sectionEditor;
     modelModeEditor m_modelModeEditor;
     ScreenArrangement m_screenArrangement;

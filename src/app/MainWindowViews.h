@@ -1,29 +1,53 @@
 #pragma once
-// What the player controller reads of the window's view-models: bar and beat
-// texts, section start times and the section the audition plays.
+// What the section editor and the player controller refresh and read,
+// answered by the main window's view-models.
+#include "editing/SectionEditViews.h"
 #include "viewmodels/PlayerController.h"
 
 namespace tess {
 
+class AreaSelectorViewModel;
 class PositionConverter;
+class ScreenArrangement;
+class SectionLabelViewModel;
 class SectionPlayInfo;
+class SectionViewModel;
 class VelbrookCore;
 
-class MainWindowViews : public PlayerViews {
+class MainWindowViews : public SectionEditViews, public PlayerViews {
 public:
-    MainWindowViews(VelbrookCore* core, PositionConverter* converter, SectionPlayInfo* playInfo)
-        : m_core(core), m_converter(converter), m_playInfo(playInfo)
-    {
-    }
+    struct Parts {
+        VelbrookCore* core;
+        PositionConverter* converter;
+        SectionViewModel* sections;
+        SectionLabelViewModel* labels;
+        ScreenArrangement* arrangement;
+        AreaSelectorViewModel* areaSelector;
+        SectionPlayInfo* playInfo;
+    };
+    explicit MainWindowViews(const Parts& parts) : m(parts) {}
 
+    // SectionEditViews
+    void selectSection(int kind) override;
+    void updateAndSelectSection(int kind) override;
+    void updateAndSelectFirstSection() override;
+    void updateTimeSignature() override;
+    void updatePartAndTrackLists() override;
+    void resetHoverAndLists() override;
+    void hideSectionPanel() override;
+    void setSelectRange(int begTime, int endTime) override;
+    void resetAreaSelection() override;
+    // The detail windows come with the detail-editing work.
+    void refreshDetailEditWindow() override {}
+    void closeDetailParameterWindow() override {}
+
+    // PlayerViews
     QString timeToBarBeatText(uint32_t tick) const override;
     int sectionStartTime(int kind) const override;
     int playSectionNo() const override;
 
 private:
-    VelbrookCore* m_core;           // not owned
-    PositionConverter* m_converter; // not owned
-    SectionPlayInfo* m_playInfo;    // not owned
+    Parts m;
 };
 
 } // namespace tess
