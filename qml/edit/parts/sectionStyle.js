@@ -1,4 +1,5 @@
 .pragma library
+.import "editNames.js" as Names
 // Names and colours of the edit page's section labels and part lanes.
 
 // Section kind names by slot 0..19.
@@ -38,10 +39,8 @@ function gradientEnd(slot) {
 }
 
 // Style parts 8..15 (Rhythm1 .. Phrase2); anything else is "none".
-var partColors = ["#e36a6a", "#d97fa3", "#5b8def", "#4fbf8f", "#9ccc5a", "#a08ae0", "#e8c05a", "#e09a52"]
-
 function partColor(part) {
-    return part >= 8 && part <= 15 ? partColors[part - 8] : "#6b7078"
+    return Names.partColors[Names.partIndex(part)]
 }
 
 // Fields of a section label entry.
