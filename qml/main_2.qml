@@ -43,6 +43,26 @@ Rectangle {
     property rect detailEditGeometry: Qt.rect(0, 0, 1180, 0)
     function setChordPaletteGeometry(x, y, width) {
         chordPaletteGeometry = Qt.rect(x, y, width, 0)
+        const w = paletteLoader.item
+        if (w) {
+            w.x = x
+            w.y = y
+            w.width = width
+        }
+    }
+    // Stored geometry fitted to the desktop, then the window on top.
+    function raiseChordPaletteWindow() {
+        screenArrangement.loadChordPaletteGeometry()
+        screenArrangement.fitChordPaletteGeometryToDesctop()
+        const w = paletteLoader.item
+        if (w) {
+            w.raise()
+            w.requestActivate()
+        }
+    }
+    function toggleChordPalette() {
+        raiseChordPaletteWindow()
+        chordPaletteWindow.isOpen = !chordPaletteWindow.isOpen
     }
     function setDetailEditGeometry(x, y, width) {
         detailEditGeometry = Qt.rect(x, y, width, 0)
@@ -104,6 +124,8 @@ Rectangle {
             ignoreUnknownSignals: true
             function onTransportControl(command) { mainview.transportControl(command) }
             function onZoomChanged(zoom) { mainview.zoomChanged(zoom) }
+            function onChordPaletteRequested() { mainview.toggleChordPalette() }
+            function onOnBassClicked() { mainview.onClickedOnBassButton() }
         }
     }
 
@@ -116,6 +138,19 @@ Rectangle {
             mainview.acceptFiles(urls)
         }
         onFilesRefused: urls => mainview.refuseFiles(urls)
+    }
+
+    // The chord palette's own window; its models are published after the page.
+    Loader {
+        id: paletteLoader
+        objectName: "chordPaletteLoader"
+        active: typeof isMidiInConnected !== "undefined" // published last of the palette's names
+        source: "ChordPaletteWindow.qml"
+    }
+    Connections {
+        target: paletteLoader.item
+        ignoreUnknownSignals: true
+        function onOnBassClicked() { mainview.onClickedOnBassButton() }
     }
 
     SideMenu {

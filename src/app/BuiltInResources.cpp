@@ -16,6 +16,7 @@ static void initCollections()
     Q_INIT_RESOURCE(img);
     Q_INIT_RESOURCE(buttons);
     Q_INIT_RESOURCE(fonts);
+    Q_INIT_RESOURCE(chordpalette);
 }
 
 namespace tess {

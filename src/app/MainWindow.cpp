@@ -142,6 +142,7 @@ MainWindow::MainWindow()
     (void)LF_Smf_SetLocationCallback(&onSongLocation);
     setMidiInShortMessageHandler(&onMidiInShort);
     setMidiInLongMessageHandler(&onMidiInLong);
+    initLiveChord();
     connect(this, &MainWindow::siganalLocation, this, &MainWindow::onLocation, Qt::QueuedConnection);
     connect(this, &MainWindow::signalStop, this, &MainWindow::onStop, Qt::QueuedConnection);
     connect(this, &MainWindow::signalStylePlay, this, &MainWindow::onStylePlay);

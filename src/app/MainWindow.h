@@ -49,6 +49,8 @@ class QQmlContext;
 
 namespace tess {
 
+class ChordPalette;
+class ChordPaletteWindow;
 class MidiDeviceWindow;
 class MidiEvent;
 class VelbrookCore;
@@ -67,6 +69,12 @@ public:
     // The one window; null outside its lifetime. Plain callbacks and engine
     // hooks do nothing while it is null.
     static MainWindow* instance();
+
+    // Live chord and chord palette (MainWindow_livechord.cpp).
+    void initLiveChord();
+    void initChordPaletteWindow(QQmlContext* context);
+    ChordPaletteWindow* chordPaletteWindow() const { return m_chordPaletteWindow.get(); }
+    ChordPalette* widgetsChordPalette() const { return m_chordPalette; }
 
     // Start-up pieces, in the order the constructor runs them.
     void initUserId();
@@ -176,6 +184,9 @@ signals:
     // Half a second after construction, once the window was first shown:
     // time for the first MIDI connection attempt.
     void signalFirstMidiConnection();
+    // The live chord changed: its root, and its type when a palette type.
+    void signalsChordRoot(int root);
+    void signalsChordType(int type);
 
 public slots:
     void midiSetup();
@@ -397,6 +408,10 @@ private:
     int m_timerId = 0;
 
     std::shared_ptr<MidiDeviceWindow> m_midiDeviceWindow;
+    // Live chord and chord palette: the page's palette window (made with the
+    // page) and the developers' Widgets palette (parent: the window).
+    std::shared_ptr<ChordPaletteWindow> m_chordPaletteWindow;
+    ChordPalette* m_chordPalette = nullptr;
     QActionGroup* m_modelModeGroup = nullptr;
     QStringList m_recentFiles;
     bool m_firstShow = true;

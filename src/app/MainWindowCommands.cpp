@@ -258,14 +258,6 @@ void MainWindow::toggledBtnSecPlayEC(bool)
 {
 }
 
-void MainWindow::toggledBtnChordPalette(bool)
-{
-}
-
-void MainWindow::toggledBtnOnBass(bool)
-{
-}
-
 void MainWindow::toggledBtnSecPlayEnableMainDrum(bool)
 {
 }
@@ -403,14 +395,6 @@ void MainWindow::updateActionModelMode(int)
 }
 
 void MainWindow::toggleQML()
-{
-}
-
-void MainWindow::slotUpdateChord()
-{
-}
-
-void MainWindow::slotOnClickedOnBassButton()
 {
 }
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/STYUiLogicLoad.h"
+#include "viewmodels/LiveChord.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,6 +34,7 @@ void MainWindow::timerEvent(QTimerEvent* e)
         QMainWindow::timerEvent(e);
         return;
     }
+    (void)LiveChord_Poll(); // always 0
     // While a load runs or a question waits (both run the event loop) the
     // files wait for a tick after the request in progress.
     if (m_filesToOpen.isEmpty() || m_openInProgress || STYUiLogic_IsLoading())

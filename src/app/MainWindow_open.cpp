@@ -7,6 +7,7 @@
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "app/STYUiLogicLoad.h"
+#include "viewmodels/LiveChord.h"
 #include "devices/sequencer/SongTransport.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
@@ -353,12 +354,8 @@ void MainWindow::resetAfterLoad()
 {
     m_playerState = 0; // no player owns the output
     m_auditionStyleDirty = 1;
+    (void)LiveChord_SetFromSectionKey(); // a song without sections keeps the chord
     onChordChanged();
-}
-
-void MainWindow::onChordChanged()
-{
-    slotUpdateChord();
 }
 
 void MainWindow::addRecentFile(const QString& path)

@@ -129,6 +129,10 @@ void MainWindow::initQmlView(const QUrl& url)
     // 12. The device window, which loads the synthesizer.
     initDeviceWindow(quickWidget->rootObject(), root);
 
+    // 13. The chord palette window, with the current chord shown.
+    initChordPaletteWindow(context);
+    slotUpdateChord();
+
     // 13.-16. The chord palette, file-transfer and re-analysis windows join
     // here as they are built; the root's remaining signals go to the window.
     if (root) {

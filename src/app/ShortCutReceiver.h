@@ -1,7 +1,9 @@
 #pragma once
-// The page's shortcuts and menu entries reach the window through here: QML
-// calls a slot, the receiver emits its signal, the connector runs the
-// window's command. GUI thread.
+// The page's shortcuts and menu entries, and the keys of the two separate
+// windows (which never reach the menu's shortcuts), reach the window through
+// here: QML calls a slot, the receiver emits its signal while no side view
+// or busy operation holds the interface (uiStatus 0), and the connector runs
+// the window's command. GUI thread.
 #include <QObject>
 
 namespace tess {
@@ -17,19 +19,25 @@ public:
     }
 
 public slots:
-    void space() { emit signalSpace(); }
-    void shiftSpace() { emit signalShiftSpace(); }
-    void controlZ() { emit signalControlZ(); }
-    void controlShiftZ() { emit signalControlShiftZ(); }
-    void controlO() { emit signalControlO(); }
-    void controlShiftO() { emit signalControlShiftO(); }
-    void controlS() { emit signalControlS(); }
-    void controlShiftS() { emit signalControlShiftS(); }
-    void controlShiftD() { emit signalControlShiftD(); }
+    void space();
+    void controlSpace();
+    void shiftSpace();
+    void left();
+    void right();
+    void controlZ();
+    void controlShiftZ();
+    void controlO();
+    void controlShiftO();
+    void controlS();
+    void controlShiftS();
+    void controlShiftD();
 
 signals:
     void signalSpace();
+    void signalControlSpace();
     void signalShiftSpace();
+    void signalLeft();
+    void signalRight();
     void signalControlZ();
     void signalControlShiftZ();
     void signalControlO();
@@ -39,10 +47,14 @@ signals:
     void signalControlShiftD();
 
 private:
+    bool idle() const;
+
     ScreenArrangement* m_arrangement; // not owned
 };
 
-// Turns the receiver's signals into window commands.
+// Turns the receiver's signals into window commands: the two toggles run
+// directly, the others trigger their menu action only while it is enabled,
+// exactly as the menu would.
 class ShortCutConnector : public QObject {
     Q_OBJECT
 public:
@@ -54,16 +66,17 @@ public:
 public slots:
     void slotToggleSmfPlay();
     void slotToggleSectionPlay();
-    void slotUndo();
     void slotRedo();
-    void slotOpenProject();
+    void slotUndo();
     void slotOpenSmf();
-    void slotSaveProject();
     void slotSaveStyleFile();
+    void slotOpenProject();
+    void slotSaveProject();
     void slotOpenDetailEdit();
 
 private:
     void run(const char* slot);
+    void trigger(const char* action);
 
     QObject* m_window; // not owned
 };

@@ -29,6 +29,12 @@ inline QStringList everyContextProperty(const MainWindow& window)
 {
     QStringList names = window.publishedContextProperties();
     names << QStringLiteral("midiDeviceWindow");
+    // The chord palette's window, models and texts.
+    names << QStringLiteral("chordPaletteWindow") << QStringLiteral("chordWhiteKeyModel")
+          << QStringLiteral("chordBlackKeyModel") << QStringLiteral("bassWhiteKeyModel")
+          << QStringLiteral("bassBlackKeyModel") << QStringLiteral("chordTypeModel")
+          << QStringLiteral("chordPaletteChordText") << QStringLiteral("onBassEnabled")
+          << QStringLiteral("isMidiInConnected");
     return names;
 }
 

@@ -5,7 +5,11 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <QQmlComponent>
+#include <QWindow>
+
 #include <cstdio>
+#include <memory>
 
 #include "PageTestSupport.h"
 
@@ -20,6 +24,15 @@ const char* const kPages[] = {
     "qrc:/qml/misc/DeviceConnectionDialog.qml",
     "qrc:/qml/misc/UpdateNoticeCard.qml",
     "qrc:/qml/misc/SideMenu.qml",
+};
+
+// Pages the main page makes only once every name they bind exists: a
+// window of its own, and parts behind a Loader.
+const char* const kWindows[] = {
+    "qrc:/qml/ChordPaletteWindow.qml",
+};
+const char* const kLateParts[] = {
+    "qrc:/qml/edit/parts/ChordDock.qml",
 };
 
 int g_failures = 0;
@@ -57,6 +70,25 @@ void loadPage(const tess::MainWindow& window, const QString& url, const QStringL
     check(order + QStringLiteral(": ") + url, warnings);
 }
 
+// A window page made by a component on an engine of its own, shown, with
+// the given names published before and after it is made.
+void loadWindow(const tess::MainWindow& window, const QString& url, const QStringList& before,
+                const QStringList& after, tess::pagetest::WarningRecord& record, const QString& order)
+{
+    QQmlEngine engine;
+    tess::pagetest::publishFrom(window, engine.rootContext(), before);
+    QQmlComponent component(&engine, QUrl(url));
+    std::unique_ptr<QObject> made(component.create());
+    tess::pagetest::publishFrom(window, engine.rootContext(), after);
+    if (auto* shown = qobject_cast<QWindow*>(made.get()))
+        shown->show();
+    QCoreApplication::processEvents();
+    QStringList warnings = record.take();
+    if (!made)
+        warnings << QStringLiteral("not made: ") + component.errorString();
+    check(order + QStringLiteral(": ") + url, warnings);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +117,13 @@ int main(int argc, char** argv)
         loadPage(window, QString::fromLatin1(page), early, late, record, QStringLiteral("real order"));
         loadPage(window, QString::fromLatin1(page), every, {}, record, QStringLiteral("all first"));
     }
-    std::printf("%d passed, %d failed\n", 2 * static_cast<int>(std::size(kPages)) + 1 - g_failures, g_failures);
+    // The main page's Loader makes them only once their names exist.
+    for (const char* page : kWindows)
+        loadWindow(window, QString::fromLatin1(page), every, {}, record, QStringLiteral("all first"));
+    for (const char* page : kLateParts)
+        loadPage(window, QString::fromLatin1(page), every, {}, record, QStringLiteral("all first"));
+    const int loads = 2 * static_cast<int>(std::size(kPages)) +
+                      static_cast<int>(std::size(kWindows) + std::size(kLateParts)) + 1;
+    std::printf("%d passed, %d failed\n", loads - g_failures, g_failures);
     return g_failures == 0 ? 0 : 1;
 }

@@ -12,6 +12,8 @@ Pane {
     objectName: "editPage"
     signal transportControl(string command)
     signal zoomChanged(int zoom)
+    signal chordPaletteRequested()
+    signal onBassClicked()
 
     width: 1600
     height: 900
@@ -106,6 +108,16 @@ Pane {
         width: page.width
         height: 230
         color: Theme.bg1
+        // The chord row binds the palette's properties, published after the page.
+        Loader {
+            x: 12
+            y: 160
+            active: typeof isMidiInConnected !== "undefined" // published last of the palette's names
+            sourceComponent: ChordDock {
+                onPaletteRequested: page.chordPaletteRequested()
+                onOnBassClicked: page.onBassClicked()
+            }
+        }
         StyleVolumeStrips {
             anchors.right: parent.right
             anchors.rightMargin: 12

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import "../../parts"
+
+// The dock's chord row: the current chord, the button that opens the chord
+// palette, On Bass and, without a MIDI keyboard, a hint. Binds the palette's
+// late properties, so it is loaded only once they exist.
+Row {
+    id: dock
+    signal paletteRequested()
+    signal onBassClicked()
+    spacing: 12
+
+    Rectangle {
+        objectName: "dockChordBox"
+        width: 140
+        height: 40
+        radius: 4
+        color: "#0a0d0f"
+        anchors.verticalCenter: parent.verticalCenter
+        Text {
+            anchors.centerIn: parent
+            text: chordPaletteChordText
+            color: "white"
+            font.pixelSize: 20
+            font.bold: true
+        }
+    }
+    Button {
+        objectName: "Button_ChordPalette"
+        height: Theme.controlHeight
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Chord Palette"
+        checkable: false
+        palette.button: chordPaletteWindow.isOpen ? Theme.accent : Theme.control
+        palette.buttonText: chordPaletteWindow.isOpen ? Theme.textOnAccent : Theme.text
+        focusPolicy: Qt.TabFocus
+        Accessible.name: "Chord Palette " + chordPaletteChordText
+        onClicked: dock.paletteRequested()
+    }
+    Button {
+        objectName: "dockOnBass"
+        height: Theme.controlHeight
+        anchors.verticalCenter: parent.verticalCenter
+        text: "On Bass"
+        palette.button: onBassEnabled ? Theme.accent : Theme.control
+        palette.buttonText: onBassEnabled ? Theme.textOnAccent : Theme.text
+        focusPolicy: Qt.TabFocus
+        onClicked: dock.onBassClicked()
+    }
+    Text {
+        visible: !isMidiInConnected
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Set a MIDI input device to play chords from your instrument."
+        color: Theme.text2
+        font.pixelSize: Theme.captionSize
+    }
+}

@@ -1,0 +1,97 @@
+// The live chord and the chord palette in the window: the detector's input
+// sink and changed callback, the palette window on the page, the chord text,
+// the on-bass button and the developers' Widgets palette.
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <array>
+
+#include "app/MainWindow.h"
+#include "devices/sequencer/MidiPortMapper.h"
+#include "devui/ChordPalette.h"
+#include "viewmodels/ChordPaletteWindow.h"
+#include "viewmodels/LiveChord.h"
+#include "viewmodels/LiveChordNames.h"
+
+namespace tess {
+
+namespace {
+
+// MIDI input thread: the notes of logical port 1.
+void chordInputSink(uint8_t status, uint8_t data1, uint8_t data2, uint64_t time)
+{
+    (void)LiveChord_ReceiveMidiIn(status, data1, data2, time); // always 0
+}
+
+// GUI thread (the timer's poll).
+void chordChanged(int)
+{
+    if (MainWindow* window = MainWindow::instance())
+        window->onChordChanged();
+}
+
+constexpr int kChordNameBufferSize = 20;
+
+} // namespace
+
+void MainWindow::initLiveChord()
+{
+    (void)LiveChord_Reset(); // always 0
+    LiveChord_SetChangedCallback(&chordChanged);
+    setChordInputSink(&chordInputSink);
+    m_chordPalette = new ChordPalette(this);
+}
+
+void MainWindow::initChordPaletteWindow(QQmlContext* context)
+{
+    m_chordPaletteWindow = std::make_shared<ChordPaletteWindow>(context);
+    connect(m_chordPaletteWindow.get(), &ChordPaletteWindow::notifyChordUpdate, this, &MainWindow::slotUpdateChord);
+}
+
+void MainWindow::onChordChanged()
+{
+    slotUpdateChord();
+    uint8_t root = 0, type = 0, bassRoot = 0, bassType = 0;
+    (void)LiveChord_GetChord(&root, &type, &bassRoot, &bassType); // no null pointers
+    emit signalsChordRoot(root);
+    if (type < kPaletteTypeCount)
+        emit signalsChordType(type);
+}
+
+void MainWindow::slotUpdateChord()
+{
+    std::array<char, kChordNameBufferSize> name{};
+    (void)LiveChord_GetChordName(name.data(), kChordNameBufferSize); // on failure the text stays empty
+    const QString text = QString::fromLatin1(name.data());
+    if (mEditChord)
+        mEditChord->setText(text);
+    if (!m_chordPaletteWindow)
+        return;
+    ChordPaletteWindow::setChordPaletteChordText(quickWidget->engine()->rootContext(), text);
+    m_chordPaletteWindow->updateChordPaletteUI();
+}
+
+void MainWindow::slotOnClickedOnBassButton()
+{
+    uint8_t onBass = 0;
+    (void)LiveChord_GetOnBass(&onBass); // always 0
+    (void)LiveChord_SetOnBass(onBass == 0); // always 0
+    (void)LiveChord_GetOnBass(&onBass);
+    quickWidget->engine()->rootContext()->setContextProperty(QStringLiteral("onBassEnabled"), onBass != 0);
+    slotUpdateChord();
+}
+
+// Developer toggles.
+void MainWindow::toggledBtnChordPalette(bool on)
+{
+    if (m_chordPalette)
+        m_chordPalette->setVisible(on);
+}
+
+void MainWindow::toggledBtnOnBass(bool on)
+{
+    (void)LiveChord_SetOnBass(on); // always 0
+    slotUpdateChord();
+}
+
+} // namespace tess
