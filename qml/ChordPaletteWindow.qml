@@ -73,6 +73,7 @@ Window {
             y: isMidiInConnected ? 19 : 6
             text: "You can also use your instrument to specify chords."
             color: "#a3a6ab"
+            font.family: Theme.fontFamily
             font.pixelSize: 12
         }
         Text {
@@ -81,7 +82,8 @@ Window {
             visible: !isMidiInConnected
             text: "To do so, set \"MIDI Input device\" in "
             color: "#a3a6ab"
-            font.pixelSize: 12
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
         }
         RoundButton {
             objectName: "openMidiSettings"
@@ -92,6 +94,7 @@ Window {
             radius: 9
             visible: !isMidiInConnected
             text: "Open MIDI Settings"
+            font.family: Theme.fontFamily
             font.pixelSize: 11
             focusPolicy: Qt.TabFocus
             onClicked: {
@@ -149,6 +152,7 @@ Window {
                         anchors.centerIn: parent
                         text: cell.type
                         color: cell.enable ? "#ff6200" : "#606060"
+                        font.family: Theme.fontFamily
                         font.pixelSize: 13
                         font.bold: true
                     }
@@ -168,6 +172,7 @@ Window {
             height: 22
             radius: 11
             text: "On Bass"
+            font.family: Theme.fontFamily
             font.pixelSize: 11
             font.bold: true
             palette.button: onBassEnabled ? "#ff7623" : "#646464"
@@ -223,6 +228,7 @@ Window {
                 anchors.centerIn: parent
                 text: chordPaletteChordText
                 color: "white"
+                font.family: Theme.fontFamily
                 font.pixelSize: 20
                 font.bold: true
             }

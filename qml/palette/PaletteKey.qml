@@ -1,4 +1,5 @@
 import QtQuick
+import "../parts"
 
 // One key or pedal of the chord palette: its picture (lit or not), its name
 // and its click. The gap between D# and F# is an invisible row.
@@ -30,6 +31,7 @@ Item {
         anchors.topMargin: 2
         text: key.name
         color: key.lit ? "#ff962e" : "#909090"
+        font.family: Theme.fontFamily
         font.pixelSize: key.nameBelow ? 9 : 12
         font.bold: true
     }

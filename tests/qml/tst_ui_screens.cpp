@@ -1,11 +1,13 @@
 // The real window under Xvfb with loopback devices: grabs the import page,
-// the progress page and an open alert, saves them for review by eye and
-// compares them with tests/ui/baseline/ (at most 0.5 % of the pixels may
+// the progress page, an open alert and the chord palette window, saves them
+// for review by eye and compares them with tests/ui/baseline/ (at most 0.5 % of the pixels may
 // differ by more than 8 in a channel). TESS_UPDATE_BASELINE=1 rewrites the
 // baseline instead.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 
 #include "PageTestSupport.h"
 #include "app/QMLDialog.h"
+#include "viewmodels/ChordPaletteWindow.h"
 #include "devices/DeviceFactory.h"
 #include "devices/backends/LoopbackMidi.h"
 #include "devices/backends/NullAudio.h"
@@ -110,6 +113,31 @@ int main(int argc, char** argv)
         tess::QMLDialog::kError, "Tessaline",
         "File path is too long.\nSave the file in a higher folder or shorten the file name.", "OK", "OK");
     compareWithBaseline(settle(window), QStringLiteral("alert"), baseline, out);
+
+    // The chord palette's own window with a slash chord picked: Am7/G.
+    tess::ChordPaletteWindow* palette = window.chordPaletteWindow();
+    QObject* loader = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(),
+                                                      QStringLiteral("chordPaletteLoader"));
+    auto* paletteView = loader ? qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>()) : nullptr;
+    if (!palette || !paletteView) {
+        std::printf("FAIL no chord palette window\n");
+        ++g_failures;
+    } else {
+        palette->keyModel(tess::ChordWhiteKeys)->onClick(QStringLiteral("A"));
+        palette->typeModel()->onClick(QStringLiteral("m7"));
+        window.slotOnClickedOnBassButton();
+        palette->keyModel(tess::BassWhiteKeys)->onClick(QStringLiteral("G"));
+        palette->show();
+        paletteView->setWidth(436);
+        if (!QTest::qWaitForWindowExposed(paletteView)) {
+            std::printf("FAIL the chord palette was never shown\n");
+            ++g_failures;
+        } else {
+            (void)settle(window);
+            compareWithBaseline(paletteView->grabWindow(), QStringLiteral("chordpalette"), baseline, out);
+        }
+        palette->hide();
+    }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);
     return g_failures == 0 ? 0 : 1;
