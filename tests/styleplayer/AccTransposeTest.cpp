@@ -250,6 +250,10 @@ TEST(AccTranspose, RangesLimitsHighKeyAndGuitarBassAtTheirBoundaries)
     const auto key6 = rangedTable(kKeep, Range{0, 0, 6, 0, 127, 2}, kKeep, 0, 127);
     const auto key5 = rangedTable(kKeep, Range{0, 0, 5, 0, 127, 2}, kKeep, 0, 127);
     const auto guitarBass = rangedTable(kKeep, Range{2, 0x80, 7, 0, 127, 1}, kKeep, 0, 127);
+    const auto splitDown = rangedTable(kTranspose, kKeep, Range{0, 0, 0, 0, 127, 1});
+    auto rtr = [&](uint8_t r) { return rangedTable(kKeep, Range{0, 0, 6, 0, 127, r}, kKeep, 0, 127); };
+    const auto fixedWindow = rangedTable(kKeep, Range{1, 0, 7, 0, 127, 2}, kKeep, 0, 127);
+    const auto guitarWindow = rangedTable(kKeep, Range{2, 0, 7, 0, 127, 2}, kKeep, 0, 127);
     const Case cases[] = {
         {"below byte 28: low range", split, 2, 0, 2, 0, false, 47, 49},
         {"at byte 28: middle range", split, 2, 0, 2, 0, false, 48, 48},
@@ -276,6 +280,14 @@ TEST(AccTranspose, RangesLimitsHighKeyAndGuitarBassAtTheirBoundaries)
         {"guitar bass, same chord: no change", guitarBass, 7, 0, 7, 0, false, 49, 50},
         {"guitar bass, bass muted: none", guitarBass, 7, 0, 0, 2, false, 48, 255},
         {"guitar bass, chord muted: plays", guitarBass, 7, 0, 0, 1, false, 48, 48},
+        {"above byte 29: the high range's own rule", splitDown, 2, 0, 2, 0, false, 73, 63},
+        {"RTR 4 takes the root window too", rtr(4), 6, 0, 6, 0, true, 64, 66},
+        {"RTR 3 keeps the table rule in the window", rtr(3), 6, 0, 6, 0, true, 64, 70},
+        {"RTR 5 keeps the table rule in the window", rtr(5), 6, 0, 6, 0, true, 64, 70},
+        {"root fixed window, 5 above the root: down", fixedWindow, 0, 0, 0, 0, true, 65, 60},
+        {"root fixed window, 6 above the root: up", fixedWindow, 0, 0, 0, 0, true, 66, 72},
+        {"guitar window: the note drops to its C", guitarWindow, 7, 0, 7, 0, true, 52, 43},
+        {"guitar without the window: its own slot", guitarWindow, 7, 0, 7, 0, false, 52, 47},
     };
     for (const Case& c : cases) {
         resetChannels();
@@ -299,6 +311,13 @@ TEST(AccTranspose, SecondNoteOnlyForAnAudibleChord)
         convert(q, 60, &second);
         EXPECT_EQ(second, mute == 1 ? 255 : 60) << int(mute);
     }
+    // Over E flat the source third rotates to the class-4 tone: the second
+    // note is the nearest E flat.
+    t[ctb::kSrcType] = 0;
+    resetChannels();
+    uint8_t second = 0;
+    convert(bindPart(t, 3, 4), 64, &second);
+    EXPECT_EQ(second, 63);
 }
 
 // The chord-note rule the chord adaptation shares, and the fold after it.
@@ -316,6 +335,8 @@ TEST(AccTranspose, ChordNoteRuleAndFold)
         {"root A, high key below: an octave lower", 60, 0, 9, 0, 0, 0, 6, true, 57},
         {"root fixed: E over A minor", 64, 0, 9, 8, 1, 1, 7, true, 64},
         {"last chord type", 60, 0, 0, 58, 0, 0, 7, true, 60},
+        {"the top note", 127, 0, 0, 0, 0, 0, 7, true, 127},
+        {"a note beyond 127", 128, 0, 0, 0, 0, 0, 7, false, 0},
         {"a type beyond the tables", 60, 0, 0, 59, 0, 0, 7, false, 0},
         {"a source type beyond the tables", 60, 59, 0, 0, 0, 0, 7, false, 0},
         {"a table beyond the tables", 60, 0, 0, 0, 0, 11, 7, false, 0},
@@ -335,10 +356,16 @@ TEST(AccTranspose, ChordNoteRuleAndFold)
         uint8_t low, high, expected;
     };
     const Fold folds[] = {{127, 0, 127, 127}, {128, 0, 127, 116}, {-3, 0, 127, 9},  {10, 0, 5, 255},
-                          {40, 0x80 | 41, 127, 255}, {41, 0x80 | 41, 127, 41}, {90, 0, 0x80 | 89, 255}};
+                          {40, 0x80 | 41, 127, 255}, {41, 0x80 | 41, 127, 41}, {90, 0, 0x80 | 89, 255},
+                          {0, 0, 127, 0},     {-12, 0, 127, 0}};
     for (const Fold& f : folds)
         EXPECT_EQ(acc_FoldNoteLimits(f.note, f.low, f.high), f.expected)
             << f.note << " " << int(f.low) << "-" << int(f.high);
+    // The guitar lookup refuses what no table holds.
+    EXPECT_EQ(acc_GuitarNote(52, 0, 0, 7), 47);
+    EXPECT_EQ(acc_GuitarNote(52, 3, 0, 7), 255);
+    EXPECT_EQ(acc_GuitarNote(52, 0, 0, 12), 255);
+    EXPECT_EQ(acc_GuitarNote(52, 0, 59, 7), 255);
 }
 
 } // namespace
