@@ -4,6 +4,7 @@
 #include "StyleLoadFixtures.h"
 #include "styleplayer/AccEngine.h"
 #include "styleplayer/AccScheduler.h"
+#include "styleplayer/AccTrackReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,214 @@ TEST(AccEnginePlay, HalfBeatSwitchHappensOnlyWithinTheFirstBeat)
         a.dwBeatTick = barTick % a.dwBeatLen == 0 ? a.dwBeatLen : barTick % a.dwBeatLen;
         acc_BeatStep();
         EXPECT_EQ(a.bSectNum, barTick <= 1920 ? 4 : 0) << barTick;
+    }
+}
+
+TEST(AccEnginePlay, SectionLengthsFollowTheTimeSignatureAndKeepTheBarPosition)
+{
+    struct Case {
+        uint16_t timeSig;
+        uint32_t barTick, beat, bar, half, lastHalf, sectTick;
+    };
+    const Case cases[] = {
+        {0x0402, 1000, 1920, 7680, 960, 6720, 1000}, // 4/4
+        {0x0302, 1000, 1920, 5760, 960, 4800, 1000}, // 3/4
+        {0x0603, 6000, 960, 5760, 480, 5280, 240},   // 6/8: the position kept within the new bar
+        {0x0102, 1000, 1920, 1920, 960, 960, 1000},  // 1/4: a bar of one beat
+    };
+    for (const Case& c : cases) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        EXPECT_EQ(g_acc.state.bPrepState, 0) << "a started style sends its effects at once";
+        AccPlayState& a = g_acc.state;
+        awSectTimeSig[4] = c.timeSig;
+        a.bNextSect = 4;
+        a.dwBarTick = a.dwOutTick = c.barTick;
+        acc_StartNextSection();
+        EXPECT_EQ(a.bSectNum, 4) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwBeatLen, c.beat) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwBarLen, c.bar) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwHalfBeatLen, c.half) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwLastHalfBeat, c.lastHalf) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwSectTick, c.sectTick) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwBeatTick, c.sectTick % c.beat) << std::hex << c.timeSig;
+        EXPECT_EQ(a.dwHalfBeatTick, c.sectTick % c.half) << std::hex << c.timeSig;
+    }
+}
+
+TEST(AccEnginePlay, BarEndCountsBarsAndSwitchesOnlyOutsideModeT)
+{
+    struct Case {
+        char mode;
+        uint8_t barsLeft, section, barsLeftAfter;
+    };
+    const Case cases[] = {
+        {'T', 3, 0, 2}, {'T', 1, 0, 0}, {'T', 0, 0, 0}, {'M', 3, 4, 1}, {'B', 3, 4, 1},
+    };
+    for (const Case& c : cases) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        AccPlayState& a = g_acc.state;
+        a.bNextSect = 4;
+        a.cSwitchMode = c.mode;
+        a.bBarsLeft = c.barsLeft;
+        a.dwSectTick = a.dwBarTick = a.dwBarLen;
+        a.dwBeatTick = a.dwBeatLen;
+        a.dwHalfBeatTick = a.dwHalfBeatLen;
+        acc_BeatStep();
+        EXPECT_EQ(a.bSectNum, c.section) << c.mode << int(c.barsLeft);
+        EXPECT_EQ(a.bBarsLeft, c.barsLeftAfter) << c.mode << int(c.barsLeft);
+        EXPECT_EQ(a.dwBarTick, 0u) << c.mode;
+        EXPECT_EQ(a.dwBeatTick, 0u) << c.mode;
+        EXPECT_EQ(a.dwHalfBeatTick, 0u) << c.mode;
+    }
+}
+
+TEST(AccEnginePlay, TimeAdvanceClosesTheChordWindowAtZero)
+{
+    g_acc = AccEngine{};
+    acc_InitScheduler(g_acc.state);
+    AccPlayState& a = g_acc.state;
+    a.lChordWindow = -960;
+    EXPECT_EQ(acc_AdvanceTime(160), 160u);
+    EXPECT_EQ(a.lChordWindow, -800);
+    a.lChordWindow = -100;
+    EXPECT_EQ(acc_AdvanceTime(160), 160u);
+    EXPECT_EQ(a.lChordWindow, 0);
+    EXPECT_EQ(acc_AdvanceTime(160), 160u);
+    EXPECT_EQ(a.lChordWindow, 0);
+}
+
+TEST(AccEnginePlay, AMainTrackEndingInsideTheBarWaitsForTheBarEnd)
+{
+    // An end of track at its first tick: reader 0 then waits for the bar
+    // line, any other reader goes idle; at the bar line the section ends.
+    static const uint8_t kEnd[12] = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    struct Case {
+        uint32_t reader, barTick, step;
+        int32_t nextTime;
+    };
+    const Case cases[] = {{0, 3000, 200, 7680}, {1, 3000, 200, -1}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        AccPlayState& a = g_acc.state;
+        for (uint32_t k = 0; k < kAccReaders; ++k)
+            acc_InitReader(g_acc.readers[k], k);
+        for (uint32_t k = 0; k <= c.reader; ++k)
+            acc_StartReader(k, 0xFFFF, kEnd, kEnd + sizeof kEnd, 0, 0);
+        for (uint32_t k = 0; k <= c.reader; ++k)
+            g_acc.readers[k].nNextTime = k == c.reader ? int32_t(c.barTick) : -1;
+        a.dwSectTick = a.dwBarTick = a.dwOutTick = c.barTick;
+        a.dwBeatTick = c.barTick % a.dwBeatLen;
+        a.dwHalfBeatTick = c.barTick % a.dwHalfBeatLen;
+        const uint8_t section = a.bSectNum;
+        EXPECT_EQ(acc_ScheduleStep(), c.step) << c.reader << "/" << c.barTick;
+        if (c.step != 0) {
+            EXPECT_EQ(g_acc.readers[c.reader].nNextTime, c.nextTime) << c.reader;
+        } else {
+            EXPECT_EQ(a.bSectNum, section); // the main starts again
+            EXPECT_EQ(g_acc.state.bPlay, 127);
+        }
+    }
+}
+
+TEST(AccEnginePlay, SectionEndLoopsOrMovesOnByTheAutoNextFlag)
+{
+    struct Case {
+        const char* what;
+        uint8_t autoNext, next, section;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"a fill waits while auto-next is off", 0, 4, 0, true},
+        {"a fill is taken with auto-next on", 127, 4, 4, true},
+        {"an ending is taken with auto-next off", 0, 12, 12, true},
+        {"stop loops with auto-next off", 0, kAccNoSection, 0, true},
+        {"stop stops with auto-next on", 127, kAccNoSection, 0, false},
+    };
+    for (const Case& c : cases) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        g_acc.state.bAutoNext = c.autoNext;
+        g_acc.state.bNextSect = c.next;
+        playUntil(host, 7680 + 100);
+        EXPECT_EQ(g_acc.state.bSectNum, c.section) << c.what;
+        EXPECT_EQ(g_acc.state.bPlay != 0, c.playing) << c.what;
+    }
+}
+
+TEST(AccEnginePlay, AfterASectionStartTheNextSectionIsChosen)
+{
+    struct Case {
+        const char* what;
+        uint8_t section, play, autoNext, main, next;
+        char mode;
+    };
+    const Case cases[] = {
+        {"a fill returns to the main", 4, 127, 127, 0, 0, 'M'},
+        {"a fill repeats with auto-next off", 4, 127, 0, 0, 4, 'M'},
+        {"a main plays on with auto-next off", 0, 127, 0, 0, 0, 'T'},
+        {"an ending stops", 12, 127, 127, 0, kAccNoSection, 'T'},
+        {"an ending while stopped: the main", 12, 0, 127, 0, 0, 'T'},
+        {"a main the style lacks: stop", 4, 127, 127, 1, kAccNoSection, 'M'},
+    };
+    for (const Case& c : cases) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        AccPlayState& a = g_acc.state;
+        a.bSectNum = c.section;
+        a.bPlay = c.play;
+        a.bAutoNext = c.autoNext;
+        a.bMainSect = c.main;
+        a.bSwitchPending = 1;
+        acc_AfterSectionStart();
+        EXPECT_EQ(a.bNextSect, c.next) << c.what;
+        EXPECT_EQ(a.cSwitchMode, c.mode) << c.what;
+        EXPECT_EQ(a.bSwitchPending, 0) << c.what;
+        EXPECT_EQ(a.bBars, g_acc.pCurStyle->abSectBars[c.section]) << c.what;
+    }
+}
+
+TEST(AccEnginePlay, SetPositionWrapsAtTheSectionEndAndCountsBarsLeft)
+{
+    struct Case {
+        uint8_t bars;
+        uint32_t tick, sectTick, barTick, halfBeatTick;
+        uint8_t barsLeft;
+    };
+    const Case cases[] = {
+        {4, 3 * 7680 + 5, 3 * 7680 + 5, 5, 5, 1},
+        {4, 5 * 7680 + 1000, 7680 + 1000, 1000, 40, 3},
+        {0, 1000, 1000, 1000, 40, 0},
+    };
+    for (const Case& c : cases) {
+        g_acc = AccEngine{};
+        acc_InitScheduler(g_acc.state);
+        AccPlayState& a = g_acc.state;
+        a.bBars = c.bars;
+        a.lChordWindow = -960;
+        acc_SetPosition(c.tick);
+        EXPECT_EQ(a.dwSectTick, c.sectTick) << c.tick;
+        EXPECT_EQ(a.dwBarTick, c.barTick) << c.tick;
+        EXPECT_EQ(a.dwOutTick, c.barTick) << c.tick;
+        EXPECT_EQ(a.dwBeatTick, c.barTick % 1920) << c.tick;
+        EXPECT_EQ(a.dwHalfBeatTick, c.halfBeatTick) << c.tick;
+        EXPECT_EQ(a.bBarsLeft, c.barsLeft) << c.tick;
+        EXPECT_EQ(a.lChordWindow, 0) << c.tick;
+    }
+}
+
+TEST(AccEnginePlay, RestartingAnEndingMakesItTheLastStarted)
+{
+    for (uint8_t section : {uint8_t(0), uint8_t(12)}) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        AccPlayState& a = g_acc.state;
+        a.bSectNum = a.bNextSect = section;
+        a.bLastStarted = 5;
+        acc_StartNextSection();
+        EXPECT_EQ(a.bLastStarted, section == 12 ? 12 : 5) << int(section);
     }
 }
 

@@ -44,5 +44,26 @@ TEST(AccStyleStart, SetupPartReachesTheInstrumentAtTheStart)
     EXPECT_EQ(g_acc.effectMirror[0x40], 0x05);
 }
 
+TEST(AccStyleStart, EachPartParameterKindIsSentForItsChannelOnly)
+{
+    TrackBuilder t;
+    t.text(0, 0x06, "SFF2")
+        .sysEx(0, {0x43, 0x73, 0x01, 0x52, 0x33, 0x04, 0x60, 0x00, 0x09, 0xF7})
+        .sysEx(0, {0x43, 0x73, 0x01, 0x52, 0x33, 0x05, 0x61, 0x00, 0x0A, 0xF7})
+        .sysEx(0, {0x43, 0x73, 0x01, 0x52, 0x33, 0x06, 0x62, 0x00, 0x0B, 0xF7})
+        .text(0, 0x06, "Main A")
+        .endOfTrack(1920);
+    const Bytes bytes = SmfBuilder().header(0, 1, 480).track(t).bytes();
+    AccRecordingHost host;
+    acc_VInit();
+    ASSERT_EQ(acc_LoadStyle(bytes.data(), uint32_t(bytes.size()), 0, 1, 8), 0);
+    std::vector<std::string> sent;
+    for (const std::string& l : host.take())
+        if (l.rfind("X 43 73 01 52 33", 0) == 0)
+            sent.push_back(l);
+    EXPECT_EQ(sent, (std::vector<std::string>{"X 43 73 01 52 33 04 60 00 09", "X 43 73 01 52 33 05 61 00 0A",
+                                              "X 43 73 01 52 33 06 62 00 0B"}));
+}
+
 } // namespace
 } // namespace tess
