@@ -254,7 +254,7 @@ void MainWindow::stopPlayersForShutdown()
             qWarning("style sequencer did not stop in time");
     }
     if (midiMngrIsPlaying()) {
-        m_playerState = 3;
+        m_outputOwner = 3;
         (void)LF_Smf_Stop();
         QElapsedTimer waited;
         waited.start();

@@ -30,6 +30,8 @@
 #include "editing/SectionEditor.h"
 #include "editing/modelModeEditor.h"
 #include "devui/dialogs/dlgConfigAll.h"
+#include "devui/tables/mainUiCtrl.h"
+#include "model/ResultCode.h"
 #include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/MarkerViewModel.h"
 #include "viewmodels/PartPanelViewModel.h"
@@ -133,9 +135,11 @@ public:
     int32_t progressFileCount = 1;
     int32_t progressFileIndex = 0;
 
-    // Channel and part enables of the developer controls and the sequencer.
-    void setMuteRadio(int channel, bool enabled, bool saved);
-    void setPartEnableButton(int part, bool enabled, bool saved);
+    // Channel and part enables of the developer controls and the sequencer;
+    // uiUpdateGuard holds `guard` while the control changes, then clears.
+    void setMuteRadio(int channel, bool on, bool guard);
+    void setMuteRadio(bool on, bool guard); // all sixteen
+    void setPartEnableButton(int part, bool on, bool guard);
 
     // Any thread: MIDI input of a logical port, for the command layer.
     void onMidiInMessage(int port, const MidiEvent* event);
@@ -354,6 +358,41 @@ private:
     void stopPlayersForShutdown();
     bool askSaveBeforeQuit();
 
+    // Transport, mixer forwarding, devices and developer commands.
+public:
+    // Sends one style-mixer message; a program change goes out as bank MSB
+    // (data1), bank LSB (data2) and program (data3).
+    void sendStyleMixerEdit(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, uint8_t data3);
+    // The current section's mixer values of every channel to its part's channel.
+    void resendStyleMixer();
+    mainUiCtrl* developerViews() const { return m_uiCtrl.get(); }
+
+signals:
+    void signalOnPlay(int playStop, int a, int time);
+
+public slots:
+    void slotPlay(int playStop, int a, int time);
+    void slotEditFromSmfMixerToSmfPlay(char channel, char kind, char value1, char value2, char value3);
+    void slotEditFromSmfMixerToStylePlay(char channel, char kind, char value1, char value2, char value3);
+    void slotEditFromSmfMixerCancelButton();
+
+private:
+    void showDeviceWarning(const QString& title, const QString& text);
+    // False (after the warning) when no MIDI output is chosen.
+    bool checkMidiOutSelected();
+    void moveDeveloperViewsTo(uint32_t position);
+    void hideChordPaletteAutomatically();
+    void updateChordInputIndicator();
+    // part: the output channel 8-15; values as the mixer edit carries them.
+    void forwardStyleMixerEdit(uint8_t part, uint8_t kind, uint8_t value1, uint8_t value2, uint8_t value3);
+    std::array<QRadioButton*, 16> muteRadios() const;
+    std::array<QPushButton*, 8> partButtons() const; // parts 8-15
+    int switchMode() const;
+    void switchSequenceChannel(int channel, bool on);
+    void switchStylePart(int part, bool on);
+
+    std::unique_ptr<mainUiCtrl> m_uiCtrl; // the developer views' controller; none in the shipped window
+
     VelbrookCore* m_core; // the process-wide core, not owned
     PlayerEnableState m_enableState;
     MainWindowViews m_views;
@@ -389,9 +428,9 @@ private:
 
     // Audition state.
     uint8_t m_seqModeChanged = 1;
-    uint8_t m_playerState = 0;
-    uint8_t m_auditionStyleDirty = 1;
-    int m_currentSection = 0;
+    uint8_t m_outputOwner = 0;
+    bool m_auditionStyleOutdated = true;
+    int m_currentStyleSection = 0;
 
     uint8_t m_seqMode = 0;
     uint8_t m_gmOnSeen = 0;

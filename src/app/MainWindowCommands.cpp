@@ -78,42 +78,6 @@ void MainWindow::onActionBulkCompareLidwenExport()
 {
 }
 
-void MainWindow::onActionResetStyleVolumeAll()
-{
-}
-
-void MainWindow::onActionResetStyleVolumeRhy1()
-{
-}
-
-void MainWindow::onActionResetStyleVolumeRhy2()
-{
-}
-
-void MainWindow::onActionResetStyleVolumeBass()
-{
-}
-
-void MainWindow::onActionResetStyleVolumeChd1()
-{
-}
-
-void MainWindow::onActionResetStyleVolumeChd2()
-{
-}
-
-void MainWindow::onActionResetStyleVolumePad()
-{
-}
-
-void MainWindow::onActionResetStyleVolumePhr1()
-{
-}
-
-void MainWindow::onActionResetStyleVolumePhr2()
-{
-}
-
 void MainWindow::onActionHoxleyMode()
 {
 }
@@ -167,30 +131,6 @@ void MainWindow::releasedBtnCfgSys()
 }
 
 void MainWindow::releasedBtnChConv()
-{
-}
-
-void MainWindow::releasedBtnPanic()
-{
-}
-
-void MainWindow::releasedBtnRewindSmfPlay()
-{
-}
-
-void MainWindow::releasedBtnBarBackSmfPlay()
-{
-}
-
-void MainWindow::releasedBtnBarFwrdSmfPlay()
-{
-}
-
-void MainWindow::toggledBtnPlaySmf(bool)
-{
-}
-
-void MainWindow::toggledBtnAutoScroll(bool)
 {
 }
 
@@ -258,110 +198,6 @@ void MainWindow::toggledBtnSecPlayEC(bool)
 {
 }
 
-void MainWindow::toggledBtnSecPlayEnableMainDrum(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnableAddDrum(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnableBass(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnableC1(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnableC2(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnablePad(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnableP1(bool)
-{
-}
-
-void MainWindow::toggledBtnSecPlayEnableP2(bool)
-{
-}
-
-void MainWindow::toggledRdoMute01(bool)
-{
-}
-
-void MainWindow::toggledRdoMute02(bool)
-{
-}
-
-void MainWindow::toggledRdoMute03(bool)
-{
-}
-
-void MainWindow::toggledRdoMute04(bool)
-{
-}
-
-void MainWindow::toggledRdoMute05(bool)
-{
-}
-
-void MainWindow::toggledRdoMute06(bool)
-{
-}
-
-void MainWindow::toggledRdoMute07(bool)
-{
-}
-
-void MainWindow::toggledRdoMute08(bool)
-{
-}
-
-void MainWindow::toggledRdoMute09(bool)
-{
-}
-
-void MainWindow::toggledRdoMute10(bool)
-{
-}
-
-void MainWindow::toggledRdoMute11(bool)
-{
-}
-
-void MainWindow::toggledRdoMute12(bool)
-{
-}
-
-void MainWindow::toggledRdoMute13(bool)
-{
-}
-
-void MainWindow::toggledRdoMute14(bool)
-{
-}
-
-void MainWindow::toggledRdoMute15(bool)
-{
-}
-
-void MainWindow::toggledRdoMute16(bool)
-{
-}
-
-void MainWindow::toggledChkVariableMeter(bool)
-{
-}
-
-void MainWindow::releasedRadioResetTempo()
-{
-}
-
 void MainWindow::clearBuf()
 {
 }
@@ -378,15 +214,7 @@ void MainWindow::checkedFixTempo(bool)
 {
 }
 
-void MainWindow::slotForQmlTransportEvent(QString)
-{
-}
-
 void MainWindow::slotSectionChange(int, int)
-{
-}
-
-void MainWindow::slotZoomChanged(int)
 {
 }
 
@@ -406,27 +234,11 @@ void MainWindow::slotFinishReanalyze()
 {
 }
 
-void MainWindow::onStop(const int)
-{
-}
-
 void MainWindow::onStylePlay(unsigned char)
 {
 }
 
 void MainWindow::onSetStyleSectionReserve(unsigned char, unsigned char)
-{
-}
-
-void MainWindow::onChangeMidiInDeviceNo(const std::vector<int>&)
-{
-}
-
-void MainWindow::onChangeMidiOutDeviceNo(int)
-{
-}
-
-void MainWindow::onChangeAudioOutDevice(QString)
 {
 }
 
@@ -447,10 +259,6 @@ void MainWindow::onMidiInMessage(int, const MidiEvent*)
 }
 
 void MainWindow::resetStylePlay()
-{
-}
-
-void MainWindow::slotEditFromStyleMixerToStylePlay(char, char, char, char, char)
 {
 }
 

@@ -128,7 +128,7 @@ void MainWindow::openFromMenu(const QString& title, const QString& filter, const
         return;
     }
     (void)processOpenFiles(0, {QUrl::fromLocalFile(path)}); // the road reports its own failures
-    m_auditionStyleDirty = 1;
+    m_auditionStyleOutdated = true;
 }
 
 void MainWindow::onActionOpenSMF()
@@ -164,7 +164,7 @@ void MainWindow::onActionOpenProject()
     }
     (void)openOldPrj(path); // failures were shown
     openedFiles = QStringList{path};
-    m_auditionStyleDirty = 1;
+    m_auditionStyleOutdated = true;
 }
 
 void MainWindow::onActionRecentlyFileGroupTriggered(QAction* entry)
@@ -352,8 +352,8 @@ uint32_t MainWindow::openOldPrj(const QString& path)
 
 void MainWindow::resetAfterLoad()
 {
-    m_playerState = 0; // no player owns the output
-    m_auditionStyleDirty = 1;
+    m_outputOwner = 0; // no player owns the output
+    m_auditionStyleOutdated = true;
     (void)LiveChord_SetFromSectionKey(); // a song without sections keeps the chord
     onChordChanged();
 }

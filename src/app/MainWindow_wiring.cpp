@@ -47,7 +47,7 @@ void MainWindow::initDeviceWindow(QObject* rootObject, QObject* rootItem)
             m_sectionPlayInfo.isPlaying = false;
             emit m_sectionPlayInfo.isPlayingChanged();
         }
-        m_playerState = 0;
+        m_outputOwner = 0;
     });
     connect(devices, &MidiDeviceWindow::onChangeMidiInDeviceNo, this, &MainWindow::onChangeMidiInDeviceNo);
     connect(devices, &MidiDeviceWindow::onChangeMidiOutDeviceNo, this, &MainWindow::onChangeMidiOutDeviceNo);
@@ -93,7 +93,7 @@ void MainWindow::initWidgetsUi()
     for (int kind = 0; kind < 20; ++kind)
         cmbSec->addItem(QString::fromLatin1(kSecKindNames[static_cast<size_t>(kind)].data(),
                                          static_cast<qsizetype>(kSecKindNames[static_cast<size_t>(kind)].size())));
-    cmbSec->setCurrentIndex(m_currentSection);
+    cmbSec->setCurrentIndex(m_currentStyleSection);
     const QStringList lanes{"RhythmLabel", "ChSuite", "RhythmMatch", "Melody", "chord_org", "chord_section"};
     cmbChordDisp->addItems(lanes);
     cmbChordDisp->setCurrentIndex(5);
@@ -113,42 +113,6 @@ void MainWindow::initWidgetsUi()
     // 9. Developer flags off; no chase state left from before.
     (void)CMidiAccessor::instance().resetChase();
     chkFixTempo->setChecked(m_core->getFixTempo());
-}
-
-void MainWindow::setMuteRadio(int channel, bool enabled, bool saved)
-{
-    if (channel < 0 || channel > 15)
-        return;
-    const auto index = static_cast<size_t>(channel);
-    m_enableState.sequenceChEnabled[index] = enabled;
-    m_enableState.sequenceChEnabledSaved[index] = saved;
-    QRadioButton* radios[] = {rdoMute01, rdoMute02, rdoMute03, rdoMute04, rdoMute05, rdoMute06, rdoMute07, rdoMute08,
-                              rdoMute09, rdoMute10, rdoMute11, rdoMute12, rdoMute13, rdoMute14, rdoMute15, rdoMute16};
-    const QSignalBlocker blocker(radios[index]);
-    radios[index]->setChecked(enabled);
-    midiMngrSetChannelEnabled(channel, enabled);
-}
-
-void MainWindow::setPartEnableButton(int part, bool enabled, bool saved)
-{
-    if (part < 8 || part > 15)
-        return;
-    const auto index = static_cast<size_t>(part - 8);
-    m_enableState.stylePartEnabled[index] = enabled;
-    m_enableState.stylePartEnabledSaved[index] = saved;
-    setPartEnableButton(part, enabled);
-}
-
-void MainWindow::setPartEnableButton(int part, bool on)
-{
-    if (part < 8 || part > 15)
-        return;
-    QPushButton* buttons[] = {btnSecPlayEnableMainDrum, btnSecPlayEnableAddDrum, btnSecPlayEnableBass,
-                              btnSecPlayEnableC1,       btnSecPlayEnableC2,      btnSecPlayEnablePad,
-                              btnSecPlayEnableP1,       btnSecPlayEnableP2};
-    QPushButton* button = buttons[static_cast<size_t>(part - 8)];
-    const QSignalBlocker blocker(button);
-    button->setChecked(on);
 }
 
 void MainWindow::hideDeveloperWidgets()

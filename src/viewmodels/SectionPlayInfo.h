@@ -25,6 +25,13 @@ public:
     int tempo = 120; // beats per minute
     double styleOpacity = 0.0;
 
+    // Each writes its field and emits its signal only when the value changes.
+    void setPlaySectionNo(int v) { assign(playSectionNo, v, &SectionPlayInfo::playSectionNoChanged); }
+    void setNextSectionNo(int v) { assign(nextSectionNo, v, &SectionPlayInfo::nextSectionNoChanged); }
+    void setIsPlaying(bool v) { assign(isPlaying, v, &SectionPlayInfo::isPlayingChanged); }
+    void setLoopMode(bool v) { assign(loopMode, v, &SectionPlayInfo::loopModeChanged); }
+    void setStyleOpacity(double v) { assign(styleOpacity, v, &SectionPlayInfo::styleOpacityChanged); }
+
 signals:
     void playSectionNoChanged();
     void nextSectionNoChanged();
@@ -32,6 +39,16 @@ signals:
     void loopModeChanged();
     void tempoChanged();
     void styleOpacityChanged();
+
+private:
+    template <typename T>
+    void assign(T& field, T value, void (SectionPlayInfo::*signal)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*signal)();
+    }
 };
 
 } // namespace tess
