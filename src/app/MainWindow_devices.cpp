@@ -4,7 +4,11 @@
 #include <array>
 
 #include "app/MainWindow.h"
+#include <QQmlContext>
+#include <QQmlEngine>
+
 #include "app/OrvathSettings.h"
+#include "viewmodels/ChordPaletteWindow.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiPortMapper.h"
 
@@ -97,8 +101,8 @@ void MainWindow::onChangeMidiInDeviceNo(const std::vector<int>& devices)
 
 void MainWindow::updateChordInputIndicator()
 {
-    // Tells the chord palette window whether the keyboard port has a device
-    // (isChordInputPortAssigned) once the window holds one.
+    if (m_chordPaletteWindow)
+        ChordPaletteWindow::setMidiInConnected(quickWidget->engine()->rootContext(), isChordInputPortAssigned());
 }
 
 void MainWindow::onChangeMidiOutDeviceNo(int device)

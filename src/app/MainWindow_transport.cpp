@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
+#include "viewmodels/ChordPaletteWindow.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiMngrApi.h"
 #include "devices/sequencer/SongTransport.h"
@@ -174,9 +175,8 @@ void MainWindow::slotZoomChanged(int zoom)
 
 void MainWindow::hideChordPaletteAutomatically()
 {
-    if (!m_appPreference.getOpenChordPalleteAutomatically())
-        return;
-    // The chord palette window is hidden here once the window holds one.
+    if (m_appPreference.getOpenChordPalleteAutomatically() && m_chordPaletteWindow)
+        m_chordPaletteWindow->hide();
 }
 
 void MainWindow::slotPlay(int playStop, int a, int time)

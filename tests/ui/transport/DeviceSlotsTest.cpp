@@ -2,13 +2,23 @@
 // port, warnings per failed port, "none" storing nothing.
 #include "WindowOnLoopback.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
+
 #include "app/OrvathSettings.h"
 #include "devices/sequencer/MidiPortMapper.h"
 
 namespace tess::test {
 namespace {
 
-using DeviceSlots = WindowOnLoopback;
+class DeviceSlots : public WindowOnLoopback {
+protected:
+    // What the chord palette shows of the keyboard port.
+    bool paletteSeesKeyboard() const
+    {
+        return window->quickWidget->engine()->rootContext()->contextProperty("isMidiInConnected").toBool();
+    }
+};
 
 QString deviceName(int32_t kind, int32_t number)
 {
@@ -44,6 +54,7 @@ TEST_F(DeviceSlots, InputChoicesStoreOneNamePerPortAndNoneStoresNothing)
     window->onChangeMidiInDeviceNo({keys, keys, keys, keys, keys});
     EXPECT_EQ(storedPorts(), (QStringList{name, name, name, name, name}));
     EXPECT_TRUE(isChordInputPortAssigned());
+    EXPECT_TRUE(paletteSeesKeyboard());
 
     // A number past the list is no device, stored as an empty name.
     window->onChangeMidiInDeviceNo({keys, keys, keys, keys, 99});
@@ -52,6 +63,7 @@ TEST_F(DeviceSlots, InputChoicesStoreOneNamePerPortAndNoneStoresNothing)
     // "None" closes the ports but keeps the stored names.
     window->onChangeMidiInDeviceNo({-1, -1, -1, -1, -1});
     EXPECT_FALSE(isChordInputPortAssigned());
+    EXPECT_FALSE(paletteSeesKeyboard());
     EXPECT_EQ(storedPorts(), (QStringList{name, name, name, name, QString()}));
     EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
 }
