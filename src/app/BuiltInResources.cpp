@@ -17,6 +17,7 @@ static void initCollections()
     Q_INIT_RESOURCE(buttons);
     Q_INIT_RESOURCE(fonts);
     Q_INIT_RESOURCE(chordpalette);
+    Q_INIT_RESOURCE(voicelist);
 }
 
 namespace tess {

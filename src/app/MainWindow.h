@@ -53,6 +53,11 @@ namespace tess {
 
 class ChordPalette;
 class ChordPaletteWindow;
+namespace DetailEdit {
+class DetailEditWindow;
+class DetailParameterWindow;
+class ReanalyzeSettingWindow;
+} // namespace DetailEdit
 class MidiDeviceWindow;
 class MidiEvent;
 class VelbrookCore;
@@ -176,6 +181,16 @@ public:
 
     // Seams for the tests: whether a song is loading or playing.
     bool songLoading = false;
+
+    // Detail windows and re-analysis (MainWindow_detail.cpp, MainWindow_reanalyze.cpp).
+    DetailEdit::DetailEditWindow* detailEditWindow() const { return m_detailEditWindow.get(); }
+    DetailEdit::DetailParameterWindow* detailParameterWindow() const { return m_detailParameterWindow.get(); }
+    DetailEdit::ReanalyzeSettingWindow* reanalyzeSettingWindow() const { return m_reanalyzeSettingWindow.get(); }
+    // The re-analysis window, published after the page (a late property).
+    void initReanalyzeWindow();
+    // After an open or a re-analysis: the detail-edit models reloaded, the
+    // parameter popup closed.
+    void refreshDetailWindows();
 
 signals:
     void siganalLocation(const unsigned long tick);
@@ -471,6 +486,12 @@ private:
     int m_titlebarHeight = 30;
     QPointer<QObject> m_sideMenu;
     QStringList m_published;
+
+    // Detail windows and re-analysis.
+    std::shared_ptr<DetailEdit::DetailEditWindow> m_detailEditWindow;
+    std::shared_ptr<DetailEdit::DetailParameterWindow> m_detailParameterWindow;
+    std::shared_ptr<DetailEdit::ReanalyzeSettingWindow> m_reanalyzeSettingWindow;
+    bool m_reanalyzeBusy = false; // the busy status pushed by slotStartReanalyze
 };
 
 } // namespace tess

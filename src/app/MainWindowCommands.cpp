@@ -46,9 +46,6 @@ void MainWindow::onActionDebugExportAuditionSty()
 {
 }
 
-void MainWindow::slotOpenDetailEditWindow()
-{
-}
 
 void MainWindow::onActionImportVoiceList()
 {
@@ -95,10 +92,6 @@ void MainWindow::onActionOpenPrivacyStatement()
 }
 
 void MainWindow::about()
-{
-}
-
-void MainWindow::releasedBtnAnalyze()
 {
 }
 
@@ -223,14 +216,6 @@ void MainWindow::updateActionModelMode(int)
 }
 
 void MainWindow::toggleQML()
-{
-}
-
-void MainWindow::slotStartReanalyze()
-{
-}
-
-void MainWindow::slotFinishReanalyze()
 {
 }
 

@@ -1,5 +1,7 @@
 #include "app/MainWindowViews.h"
 
+#include "editing/DetailEditWindow.h"
+#include "editing/DetailParameterWindow.h"
 #include "engine/VelbrookCore.h"
 #include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/PositionConverter.h"
@@ -63,6 +65,18 @@ void MainWindowViews::resetAreaSelection()
     emit area->orgBegTimeChanged();
     emit area->orgEndTimeChanged();
     emit area->sectionEditLabelVisibleChanged();
+}
+
+void MainWindowViews::refreshDetailEditWindow()
+{
+    if (const auto window = m_detailEdit.lock())
+        window->updatePartModels();
+}
+
+void MainWindowViews::closeDetailParameterWindow()
+{
+    if (const auto window = m_detailParameter.lock())
+        window->close();
 }
 
 QString MainWindowViews::timeToBarBeatText(uint32_t tick) const

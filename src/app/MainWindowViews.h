@@ -1,11 +1,17 @@
 #pragma once
 // What the section editor and the player controller refresh and read,
 // answered by the main window's view-models.
+#include <memory>
+
 #include "editing/SectionEditViews.h"
 #include "viewmodels/PlayerController.h"
 
 namespace tess {
 
+namespace DetailEdit {
+class DetailEditWindow;
+class DetailParameterWindow;
+} // namespace DetailEdit
 class AreaSelectorViewModel;
 class PositionConverter;
 class ScreenArrangement;
@@ -37,9 +43,15 @@ public:
     void hideSectionPanel() override;
     void setSelectRange(int begTime, int endTime) override;
     void resetAreaSelection() override;
-    // The detail windows come with the detail-editing work.
-    void refreshDetailEditWindow() override {}
-    void closeDetailParameterWindow() override {}
+    // Skipped once the window no longer exists.
+    void refreshDetailEditWindow() override;
+    void closeDetailParameterWindow() override;
+    void setDetailWindows(std::weak_ptr<DetailEdit::DetailEditWindow> detailEdit,
+                          std::weak_ptr<DetailEdit::DetailParameterWindow> detailParameter)
+    {
+        m_detailEdit = std::move(detailEdit);
+        m_detailParameter = std::move(detailParameter);
+    }
 
     // PlayerViews
     QString timeToBarBeatText(uint32_t tick) const override;
@@ -48,6 +60,8 @@ public:
 
 private:
     Parts m;
+    std::weak_ptr<DetailEdit::DetailEditWindow> m_detailEdit;
+    std::weak_ptr<DetailEdit::DetailParameterWindow> m_detailParameter;
 };
 
 } // namespace tess

@@ -411,6 +411,7 @@ void MainWindow::finishOpen(int kind, bool opened)
     for (QAction* a : {actionSaveXmlZlibProject, actionSave_Style_File, actionSave_Style_File_as_SFFGE,
                        actionSave_Style_File_as_SFF, actionOpen_Detail_Edit_Window})
         a->setEnabled(loaded);
+    refreshDetailWindows();
     if (kind != 2)
         m_undoStack->clear();
 }

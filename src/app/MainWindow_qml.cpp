@@ -135,6 +135,7 @@ void MainWindow::initQmlView(const QUrl& url)
 
     // 13.-16. The chord palette, file-transfer and re-analysis windows join
     // here as they are built; the root's remaining signals go to the window.
+    initReanalyzeWindow();
     if (root) {
         connect(root, SIGNAL(onClickedOnBassButton()), this, SLOT(slotOnClickedOnBassButton()));
         connect(root, SIGNAL(exportStyleToComputer()), this, SLOT(releasedBtnExportSTY()));

@@ -20,13 +20,6 @@
 
 namespace tess {
 
-void MainWindow::initDetailEditWindows()
-{
-    // The detail-edit and detail-parameter windows are built with the
-    // detail-editing work; the imported voice list waits for them in the data
-    // folder (OrvathSettings::getVoiceListPath).
-}
-
 void MainWindow::initDeviceWindow(QObject* rootObject, QObject* rootItem)
 {
     Q_UNUSED(rootItem);

@@ -133,6 +133,20 @@ public:
         return engine.checkMixerOverride(kind, part, status, controller, want, outKind, value);
     }
     mixerMngr& syncStyleMixer() { return engine.syncStyleMixer(); }
+    // Takes a mixer copy's song and style edits back (a cancelled window);
+    // the audition style then needs a rebuild.
+    void setMixer(const mixerMngr& mixer)
+    {
+        engine.setMixer(mixer);
+        styleDirty = true;
+    }
+    // Drops the style mixer's edits and rebuilds it from the song and the
+    // song mixer's edits.
+    void resetMixerEdits()
+    {
+        engine.resetMixerEdits();
+        styleDirty = true;
+    }
     uint8_t getStylePartVolume(uint8_t part) const { return engine.getStylePartVolume(part); }
     void setStylePartVolume(uint8_t part, uint8_t value) { engine.setStylePartVolume(part, value); }
     uint8_t isStylePartVolumeEdited(uint8_t part) const { return engine.isStylePartVolumeEdited(part); }

@@ -54,6 +54,10 @@ public:
     void invalidateChase();
     void resendMixerSetup();
     bool isPlaying() const { return m_thread.isRunning(); }
+    // Holds the state lock while the GUI thread writes what the feed steps
+    // read (the song mixer): no feed step runs until the lock is released.
+    // Hold it briefly, and never across a call into the sequencer.
+    [[nodiscard]] std::unique_lock<std::mutex> lockState() const { return std::unique_lock<std::mutex>(m_stateMutex); }
     // Every time reading of the sequencer.
     virtual uint64_t currentTime() const;
 

@@ -98,6 +98,11 @@ void midiMngrSendMixerValue(int32_t channel, int32_t kind, uint8_t a, uint8_t b,
         g_mngr->sendMixerValue(channel, kind, a, b, c);
 }
 
+std::unique_lock<std::mutex> midiMngrLockState()
+{
+    return g_mngr ? g_mngr->lockState() : std::unique_lock<std::mutex>();
+}
+
 void midiMngrInvalidateChase()
 {
     if (g_mngr)

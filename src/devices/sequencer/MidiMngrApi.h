@@ -3,6 +3,7 @@
 // one song sequencer. GUI thread; the pointer must exist (midiMngrCreate)
 // except for midiMngrCreate and midiMngrDestroy.
 #include <cstdint>
+#include <mutex>
 
 #include "devices/midi/MidiInCallbacks.h"
 #include "devices/sequencer/MidiMngr.h"
@@ -28,6 +29,9 @@ void midiMngrSetEndTicks(int32_t ticks);
 void midiMngrGetEndTicks(int32_t* ticks);
 void midiMngrSetChannelEnabled(int32_t channel, bool enabled);
 void midiMngrSendMixerValue(int32_t channel, int32_t kind, uint8_t a, uint8_t b, uint8_t c);
+// The sequencer's state lock (see MidiMngr::lockState); an empty lock
+// when there is no sequencer.
+[[nodiscard]] std::unique_lock<std::mutex> midiMngrLockState();
 void midiMngrInvalidateChase();
 void midiMngrResendMixerSetup();
 void midiMngrAddStopCallback(SequencerStopCallback callback);

@@ -1,0 +1,57 @@
+#include "editing/DetailEditProtocol.h"
+
+#include "devices/sequencer/MidiMngrApi.h"
+#include "engine/VelbrookCore.h"
+#include "viewmodels/AppSeams.h"
+#include "viewmodels/PlayerController.h"
+
+namespace tess::DetailEdit {
+
+Packed appliedAfterState(const QUndoStack& stack)
+{
+    const int index = stack.index();
+    if (index <= 0)
+        return nullptr;
+    const auto* command = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(index - 1));
+    return command ? command->packedAfter() : nullptr;
+}
+
+Packed freshState(const VelbrookCore& core)
+{
+    CXmlTree tree;
+    if (core.saveSnapshot(tree))
+        return nullptr;
+    return VelbrookUndoCommandZlib::pack(tree);
+}
+
+Result restoreLocked(VelbrookCore& core, const Packed& state)
+{
+    const auto lock = midiMngrLockState();
+    return restorePacked(core, *state);
+}
+
+void takeBackUnrecorded(VelbrookCore& core, const Packed& before)
+{
+    discard(restoreLocked(core, before), "best-effort");
+    showErrorMessage(QStringLiteral("The change could not be recorded for undo and was taken back."));
+}
+
+void refreshStyleVolumes(VelbrookCore& core, PlayerController* player)
+{
+    if (!player)
+        return;
+    for (int part = 8; part <= 15; ++part)
+        player->setStyleVolume(part, core.getStylePartVolume(static_cast<uint8_t>(part)), true);
+}
+
+void DetailUndoCommand::apply(bool after)
+{
+    stopPlayers();
+    {
+        const auto lock = midiMngrLockState();
+        restore(*m_core, after);
+    }
+    refresh();
+}
+
+} // namespace tess::DetailEdit

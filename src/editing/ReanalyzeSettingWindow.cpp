@@ -1,0 +1,99 @@
+#include "editing/ReanalyzeSettingWindow.h"
+
+#include <QDebug>
+#include <QQmlContext>
+
+#include "editing/DetailColumns.h"
+#include "editing/TrackFlagModels.h"
+#include "engine/VelbrookCore.h"
+#include "viewmodels/AppSeams.h"
+#include "viewmodels/PlayerController.h"
+
+namespace tess::DetailEdit {
+
+ReanalyzeSettingWindow::ReanalyzeSettingWindow(QQmlContext* context, QUndoStack* undoStack,
+                                               PlayerController* playerController, VelbrookCore* core)
+    : m_undoStack(undoStack), m_player(playerController), m_core(core)
+{
+    if (context)
+        context->setContextProperty(QStringLiteral("reanalyzeSettingWindow"), this);
+    m_melody = std::make_unique<MelodyPartModel>(core);
+    m_assign = std::make_unique<AssignPartModel>(core);
+    if (context) {
+        context->setContextProperty(QStringLiteral("reanalyzeSettingWindow_melodyPartModel"), m_melody.get());
+        context->setContextProperty(QStringLiteral("reanalyzeSettingWindow_assignPartModel"), m_assign.get());
+    }
+}
+
+ReanalyzeSettingWindow::~ReanalyzeSettingWindow() = default;
+
+void ReanalyzeSettingWindow::update()
+{
+    m_melody->update();
+    m_assign->update();
+}
+
+bool ReanalyzeSettingWindow::isReanalyzeOK()
+{
+    return askYesNo(QStringLiteral("This operation will delete your edit. Do you continue?"));
+}
+
+void ReanalyzeSettingWindow::beginEdit(int editType, int inSectionID)
+{
+    qDebug() << "beginEdit" << editType << inSectionID;
+    if (m_player)
+        m_player->stylePlayStop();
+    (void)appSeams().smfStop(); // 0 always
+}
+
+void ReanalyzeSettingWindow::onTapReanalyeButton()
+{
+    emit signalStartReanalyze();
+    Packed before = appliedAfterState(*m_undoStack);
+    if (!before)
+        before = freshState(*m_core);
+    if (!before) {
+        emit signalFinishReanalyze(); // the progress display started above ends
+        return;
+    }
+    // The analysis remakes the song image the song player walks.
+    beginEdit(0, 0);
+    const QList<bool>& melody = m_melody->validities();
+    const QList<bool>& assign = m_assign->validities();
+    for (int ch = 0; ch < kRows; ++ch) {
+        discard(m_core->setTrackMelody(ch, ch < melody.size() && melody.at(ch)), "trackless");
+        discard(m_core->setTrackEnabled(ch, ch < assign.size() && assign.at(ch)), "trackless");
+    }
+    const bool failed = static_cast<bool>(m_core->reanalyze());
+    Packed after = freshState(*m_core);
+    if (!after) {
+        takeBackUnrecorded(*m_core, before);
+        emit signalFinishReanalyze();
+        return;
+    }
+    auto* command = new UpdateDetailEditCommand(std::move(before), std::move(after), this);
+    command->setAfterInForce();
+    m_undoStack->push(command);
+    if (failed)
+        showErrorMessage(QStringLiteral("error in analyzing process"));
+    logUsageEventKeyValue(QStringLiteral("reanalyze_on_tap_reanalyze"), QStringLiteral("Method"),
+                          QStringLiteral("ReanalyzeSettingWindow::onTapReanalyeButton"));
+}
+
+UpdateDetailEditCommand::UpdateDetailEditCommand(Packed before, Packed after, ReanalyzeSettingWindow* window)
+    : DetailUndoCommand(std::move(before), std::move(after), window->core()), m_window(window)
+{
+}
+
+void UpdateDetailEditCommand::stopPlayers()
+{
+    m_window->beginEdit(0, 0);
+}
+
+void UpdateDetailEditCommand::refresh()
+{
+    m_window->update();
+    emit m_window->signalFinishReanalyze();
+}
+
+} // namespace tess::DetailEdit

@@ -1,0 +1,224 @@
+// The detail-parameter model, editor and window: opening on a cell, the
+// lists, the rules of the conversion zones, the part question, OK's checks
+// and its undo step.
+#include "DetailFixture.h"
+
+#include "editing/DetailParameter.h"
+#include "editing/DetailParameterModel.h"
+#include "editing/DialogModel.h"
+
+namespace tess::test {
+namespace {
+
+using DetailEdit::DetailParameter;
+using DetailEdit::DetailParameterModel;
+
+class DetailParameterTest : public DetailFixture {
+protected:
+    DetailParameterModel& model() { return *parameter->model(); }
+    DetailParameter& editor() { return *model().editor(); }
+    int value(const char* name) { return model().intValue(name); }
+    // What the page does on a cell: open, update, take the start document.
+    void openCell(int column, int channel)
+    {
+        parameter->open();
+        model().update(column, channel);
+        parameter->beginEdit(11, 0);
+    }
+    QStringList eventNames() const
+    {
+        QStringList out;
+        for (const UsageEvent& e : seamLog().events)
+            out << e.name;
+        return out;
+    }
+};
+
+TEST_F(DetailParameterTest, NoteTexts)
+{
+    EXPECT_EQ(DetailParameterModel::noteText(0), "0 (C-2)");
+    EXPECT_EQ(DetailParameterModel::noteText(60), "60 (C3)");
+    EXPECT_EQ(DetailParameterModel::noteText(127), "127 (G8)");
+    const QStringList splits = model().property("splits").toStringList();
+    ASSERT_EQ(splits.size(), 128);
+    EXPECT_EQ(splits.at(0), "-");
+    EXPECT_EQ(splits.at(61), "61 (C#3)");
+    EXPECT_EQ(model().property("loZone_hiKeys").toStringList().at(11), "11 (B)");
+}
+
+TEST_F(DetailParameterTest, ColumnElevenIsFillInBA)
+{
+    // Before any update every index is -1.
+    EXPECT_EQ(value("hiZone_flarenote"), -1);
+    EXPECT_EQ(value("sectionNamesIndex"), -1);
+    openCell(11, 2);
+    EXPECT_EQ(editor().getSection(), 17);
+    EXPECT_EQ(value("sectionNamesIndex"), 11);
+    EXPECT_EQ(value("trackIndex"), 2);
+    // No such section: default values.
+    EXPECT_EQ(value("stylePartsIndex"), 8);
+    EXPECT_EQ(value("splitsIndex"), 0);
+    const UsageEvent* e = seamLog().lastEvent(QStringLiteral("detail_parameter_open"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->values.at(0), "DetailParameterWindow::update");
+    EXPECT_EQ(e->values.at(3), "2");
+
+    openCell(3, 1); // Main A, the bass channel
+    EXPECT_EQ(editor().getSection(), 0);
+    EXPECT_EQ(value("stylePartsIndex"), 2);
+    openCell(3, 0); // a song-channel part
+    EXPECT_LT(value("stylePartsIndex"), 0);
+}
+
+TEST_F(DetailParameterTest, BadArgumentsAreIgnored)
+{
+    for (auto [sec, trk] : {std::pair{15, 0}, {-1, 0}, {0, 16}, {0, -1}})
+        model().update(sec, trk);
+    EXPECT_EQ(model().editor(), nullptr);
+    model().sectionNamesUpdate(3); // no editor: nothing
+    EXPECT_TRUE(seamLog().events.empty());
+    openCell(3, 1);
+    const CSecInfo record = editor().record(0);
+    for (int bad : {-1, 128})
+        model().loZone_loLimsUpdate(bad), model().mainZone_hiLimsUpdate(bad), model().splitsUpdate(bad);
+    model().keySignaturesUpdate(24);
+    model().loZone_hiKeysUpdate(12);
+    model().sectionNamesUpdate(15);
+    model().channelUpdate(16);
+    EXPECT_EQ(editor().record(0).trkInfo[1].asgn.prmLo.LoLim, record.trkInfo[1].asgn.prmLo.LoLim);
+    EXPECT_EQ(editor().record(0).trkInfo[1].asgn.prmMain.HiLim, record.trkInfo[1].asgn.prmMain.HiLim);
+    EXPECT_EQ(editor().record(0).keySigMode, record.keySigMode);
+    EXPECT_EQ(editor().getChannel(), 1);
+    EXPECT_EQ(seamLog().events.size(), 1u); // the open only
+}
+
+TEST_F(DetailParameterTest, SplitToZeroSwitchesTheLowRule)
+{
+    track(0, 1).asgn.split = 40;
+    track(0, 1).asgn.prmLo.conv = 3; // "Root only"
+    openCell(3, 1);
+    EXPECT_EQ(model().property("loZone_convertToStyleParameters").toStringList(),
+              (QStringList{"Root only", "Active for Main", "Semi-active Bass"}));
+    EXPECT_EQ(value("loZone_convertToStyleParametersIndex"), 0);
+    seamLog().events.clear();
+    model().splitsUpdate(0);
+    EXPECT_EQ(model().property("loZone_convertToStyleParameters").toStringList(), QStringList{"no change"});
+    EXPECT_EQ(editor().getLoConvName(), "no change");
+    EXPECT_EQ(editor().record(0).trkInfo[1].asgn.split, 0);
+    EXPECT_EQ(eventNames(), (QStringList{"detail_parameter_lo_conv", "detail_parameter_split"}));
+    EXPECT_EQ(value("splitsIndex"), 40); // the index keeps its value
+}
+
+TEST_F(DetailParameterTest, MainRulesFollowThePartKind)
+{
+    openCell(3, 1);
+    QString name = QStringLiteral("no change");
+    track(0, 1); // the engine is not touched by the editor
+    editor().currentIndexChangedCmbCtabMain(QStringLiteral("Bass"));
+    editor().currentIndexChangedCmbConvMain(name);
+    EXPECT_EQ(name, "Root only"); // the default for Bass stands in
+    EXPECT_EQ(editor().getMainConvName(), "Root only");
+}
+
+TEST_F(DetailParameterTest, PartQuestion)
+{
+    // Channel 3 holds Bass in Main A; channel 5 asks for it.
+    track(0, 1).asgn.part = 16;
+    track(0, 2).asgn.part = 10;
+    openCell(3, 4);
+    seamLog().answers = {1}; // NO
+    model().stylePartsUpdate(2);
+    ASSERT_EQ(seamLog().messages.size(), 1u);
+    EXPECT_EQ(seamLog().messages[0].kind, 0);
+    EXPECT_EQ(seamLog().messages[0].text, "The Bass part already has Channel3 assigned. Do you want to unassign "
+                                          "Channel3 and assign Channel5 instead?");
+    EXPECT_EQ(editor().record(0).trkInfo[4].asgn.part, 16);
+    seamLog().answers = {0}; // YES
+    model().stylePartsUpdate(2);
+    EXPECT_EQ(value("stylePartsIndex"), 2);
+    EXPECT_EQ(editor().record(0).trkInfo[2].asgn.part, 16);
+    EXPECT_EQ(editor().record(0).trkInfo[4].asgn.part, 10);
+    model().stylePartsUpdate(8); // no part never asks
+    EXPECT_EQ(seamLog().messages.size(), 2u);
+    EXPECT_EQ(partOf(0, 2), 10); // nothing reached the engine
+}
+
+TEST_F(DetailParameterTest, OkChecksTheSelectedChannel)
+{
+    struct Case {
+        int loLo, loHi, mainHi;
+        bool flare;
+        const char* message; // null: OK passes
+    };
+    const Case cases[] = {
+        {50, 60, 127, false, "HiLim and LoLim need\none octave(11key) interval"},
+        {60, 50, 127, false, "HiLim and LoLim need\none octave(11key) interval"},
+        {50, 60, 96, true, "HiLim and LoLim need\none octave(11key) interval"}, // both fail: the range
+        {49, 60, 96, true, "HiLim need\nunder C6 key"},
+        {50, 61, 95, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loLo);
+        stack.clear();
+        openCell(3, 1);
+        model().loZone_loLimsUpdate(c.loLo);
+        model().loZone_hiLimsUpdate(c.loHi);
+        model().mainZone_loLimsUpdate(0);
+        model().mainZone_hiLimsUpdate(c.mainHi);
+        model().hiZone_flarenotesUpdate(c.flare);
+        DialogModel& dialog = *parameter->dialog();
+        dialog.setVisible(false);
+        parameter->onTapOKButton();
+        if (c.message) {
+            EXPECT_TRUE(dialog.visible());
+            EXPECT_EQ(dialog.message(), c.message);
+            EXPECT_TRUE(parameter->isOpen());
+            EXPECT_EQ(stack.count(), 0);
+        } else {
+            EXPECT_FALSE(dialog.visible());
+            EXPECT_FALSE(parameter->isOpen());
+            EXPECT_EQ(stack.count(), 1);
+            EXPECT_EQ(track(0, 1).asgn.prmLo.HiLim, 61);
+        }
+    }
+}
+
+TEST_F(DetailParameterTest, UndoRestoresTheDocumentFromBeforeOpening)
+{
+    const std::string before = document();
+    openCell(3, 1);
+    model().keySignaturesUpdate(7);
+    model().mainZone_hiKeysUpdate(3);
+    model().channelUpdate(2);
+    views.calls.clear();
+    parameter->onTapOKButton();
+    EXPECT_EQ(seamLog().eventCount(QStringLiteral("detail_parameter_on_tap_ok")), 1);
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(track(0, 1).asgn.prmMain.HiKey, 3); // channel 2's edit written back
+    EXPECT_EQ(core.getAnadInfo()->fabriSec.findSecInfo(0)->keySigMode, 2);
+    const std::string after = document();
+    EXPECT_EQ(views.calls, (QStringList{"updateAndSelect 0", "L", "P"}));
+    // A second OK of the same key press does nothing.
+    parameter->onTapOKButton();
+    EXPECT_EQ(stack.count(), 1);
+
+    stack.undo();
+    EXPECT_EQ(document(), before);
+    stack.redo();
+    EXPECT_EQ(document(), after);
+}
+
+TEST_F(DetailParameterTest, OkWithoutStartDocumentTakesAFreshOne)
+{
+    // The page never took the start document (or taking it failed).
+    const std::string before = document();
+    parameter->open();
+    model().update(3, 1);
+    parameter->onTapOKButton();
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(document(), before);
+}
+
+} // namespace
+} // namespace tess::test
