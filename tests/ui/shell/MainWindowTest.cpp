@@ -64,7 +64,10 @@ TEST_F(MainWindowTest, StartUpState)
 {
     MainWindow window;
     EXPECT_EQ(window.publishedContextProperties(),
-              (QStringList{"developMode", "shortCutDistributor", "positionConveter", "sectionViewModel",
+              (QStringList{"developMode", "detailEditWindow", "detailEditWindow_melodyPartModel",
+                           "detailEditWindow_assignPartModel", "partAssignTableModel", "sectionPlayerModel",
+                           "smfMixerModel", "partChSettingModel", "detailParameterWindow", "detailParameterModel",
+                           "detailParameterDialog", "shortCutDistributor", "positionConveter", "sectionViewModel",
                            "markerViewModel", "sectionPlayInfo", "progressInfo", "pianoRollViewModel",
                            "sectionLabelViewModel", "sectionEditor", "modelModeEditor", "screenArrangement",
                            "partPanelViewModel", "playerController", "transportInfo", "areaSelectorViewModel",
