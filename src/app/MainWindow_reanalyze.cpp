@@ -50,7 +50,7 @@ void MainWindow::releasedBtnAnalyze()
         showMessage(3, QStringLiteral("error in analyzing process"));
         return;
     }
-    m_auditionStyleDirty = 1;
+    m_auditionStyleOutdated = true;
 }
 
 } // namespace tess
