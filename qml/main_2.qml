@@ -66,6 +66,22 @@ Rectangle {
     }
     function setDetailEditGeometry(x, y, width) {
         detailEditGeometry = Qt.rect(x, y, width, 0)
+        const w = detailEditLoader.item
+        if (w) {
+            w.x = x
+            w.y = y
+            w.width = width
+        }
+    }
+    // Stored geometry fitted to the desktop, then the window on top.
+    function raiseDetailEditWindow() {
+        screenArrangement.loadDetailEditGeometry()
+        screenArrangement.fitDetailEditGeometryToDesctop()
+        const w = detailEditLoader.item
+        if (w) {
+            w.raise()
+            w.requestActivate()
+        }
     }
     function finishDialog(result) {
         dialogResult = result
@@ -151,6 +167,22 @@ Rectangle {
         target: paletteLoader.item
         ignoreUnknownSignals: true
         function onOnBassClicked() { mainview.onClickedOnBassButton() }
+    }
+
+    // The detail-edit window; its names are published before the page.
+    Loader {
+        id: detailEditLoader
+        objectName: "detailEditLoader"
+        active: typeof detailEditWindow !== "undefined"
+        source: "detailEdit/view/DetailEditWindow.qml"
+    }
+    Connections {
+        target: detailEditLoader.item
+        ignoreUnknownSignals: true
+        function onTransport(command) { mainview.transportControl(command) }
+        function onAuditionRequested(column) {
+            mainview.playSectionChanged(detailEditWindow.sectionKindOfColumn(column), sectionPlayInfo.loopMode ? 1 : 0)
+        }
     }
 
     SideMenu {

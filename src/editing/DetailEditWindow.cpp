@@ -89,6 +89,11 @@ void DetailEditWindow::resetPartAssignTable()
     m_table->update();
 }
 
+int DetailEditWindow::sectionKindOfColumn(int column) const
+{
+    return kindOfColumn(column);
+}
+
 void DetailEditWindow::updatePartModels()
 {
     m_melody->update();

@@ -55,6 +55,8 @@ public:
 
     Q_INVOKABLE void beginEdit(int editType, int inSectionID);
     Q_INVOKABLE void resetPartAssignTable();
+    // The section kind of a section column 0..14 (-1 for others).
+    Q_INVOKABLE int sectionKindOfColumn(int column) const;
 
     MelodyPartModel* melodyModel() const { return m_melody.get(); }
     AssignPartModel* assignModel() const { return m_assign.get(); }

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QQmlContext>
 
+#include "editing/DetailColumns.h"
 #include "editing/DetailEditWindow.h"
 #include "editing/DetailParameter.h"
 #include "editing/DetailParameterModel.h"
@@ -62,6 +63,15 @@ void DetailParameterWindow::beginEdit(int editType, int inSectionID)
     }
     if (m_player)
         m_player->stylePlayStop();
+}
+
+void DetailParameterWindow::openCell(int index)
+{
+    if (index < 0 || index >= kCells)
+        return;
+    open();
+    m_model->update(index % kColumns, index / kColumns);
+    beginEdit(kTakeStartDocument, 0);
 }
 
 void DetailParameterWindow::showError(const QString& text)

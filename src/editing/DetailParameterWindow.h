@@ -44,6 +44,9 @@ public:
     // Nothing while the popup is closed, so one key press commits once.
     Q_INVOKABLE void onTapOKButton();
     Q_INVOKABLE void beginEdit(int editType, int inSectionID);
+    // A click on part-table cell 0..239: open, the model on (cell mod 15,
+    // cell div 15), the start document taken. Others are ignored.
+    Q_INVOKABLE void openCell(int index);
 
     DetailParameterModel* model() const { return m_model.get(); }
     DialogModel* dialog() const { return m_dialog.get(); }

@@ -27,10 +27,40 @@ ReanalyzeSettingWindow::ReanalyzeSettingWindow(QQmlContext* context, QUndoStack*
 
 ReanalyzeSettingWindow::~ReanalyzeSettingWindow() = default;
 
+namespace {
+void setMark(TrackFlagModel& model, int channel, bool on)
+{
+    QList<bool> marks = model.validities();
+    if (channel >= marks.size())
+        return;
+    marks[channel] = on;
+    model.setValidities(marks);
+}
+} // namespace
+
 void ReanalyzeSettingWindow::update()
 {
     m_melody->update();
     m_assign->update();
+    const QList<bool>& melody = m_melody->validities();
+    for (int ch = 0; ch < melody.size(); ++ch)
+        if (melody.at(ch) && m_assign->validities().value(ch))
+            setMark(*m_assign, ch, false);
+}
+
+void ReanalyzeSettingWindow::setMelodyMark(int channel, bool on)
+{
+    if (!isChannel(channel))
+        return;
+    setMark(*m_melody, channel, on);
+    if (on)
+        setMark(*m_assign, channel, false);
+}
+
+void ReanalyzeSettingWindow::setAssignMark(int channel, bool on)
+{
+    if (isChannel(channel))
+        setMark(*m_assign, channel, on);
 }
 
 bool ReanalyzeSettingWindow::isReanalyzeOK()

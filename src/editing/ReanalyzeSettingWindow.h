@@ -28,8 +28,13 @@ public:
                            VelbrookCore* core);
     ~ReanalyzeSettingWindow() override;
 
-    // Both marks reloaded from the core's track flags.
+    // Both marks reloaded from the core's track flags; a melody channel's
+    // take-part mark is cleared.
     Q_INVOKABLE void update();
+    // The page's check boxes: a melody mark clears the channel's take-part
+    // mark. Channels outside 0..15 are ignored.
+    Q_INVOKABLE void setMelodyMark(int channel, bool on);
+    Q_INVOKABLE void setAssignMark(int channel, bool on);
     // "This operation will delete your edit. Do you continue?": true for YES.
     Q_INVOKABLE bool isReanalyzeOK();
     Q_INVOKABLE void onTapReanalyeButton();

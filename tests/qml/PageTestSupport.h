@@ -35,6 +35,9 @@ inline QStringList everyContextProperty(const MainWindow& window)
           << QStringLiteral("bassBlackKeyModel") << QStringLiteral("chordTypeModel")
           << QStringLiteral("chordPaletteChordText") << QStringLiteral("onBassEnabled")
           << QStringLiteral("isMidiInConnected");
+    // The re-analysis window and its marks.
+    names << QStringLiteral("reanalyzeSettingWindow") << QStringLiteral("reanalyzeSettingWindow_melodyPartModel")
+          << QStringLiteral("reanalyzeSettingWindow_assignPartModel");
     return names;
 }
 

@@ -30,9 +30,11 @@ const char* const kPages[] = {
 // window of its own, and parts behind a Loader.
 const char* const kWindows[] = {
     "qrc:/qml/ChordPaletteWindow.qml",
+    "qrc:/qml/detailEdit/view/DetailEditWindow.qml",
 };
 const char* const kLateParts[] = {
     "qrc:/qml/edit/parts/ChordDock.qml",
+    "qrc:/qml/edit/parts/ReanalyzeSettingButton.qml",
 };
 
 int g_failures = 0;

@@ -73,6 +73,17 @@ Pane {
             UndoRedoButtons {
                 anchors.verticalCenter: parent.verticalCenter
             }
+            ReanalyzeSettingButton {
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Button {
+                objectName: "detailButton"
+                anchors.verticalCenter: parent.verticalCenter
+                height: Theme.controlHeight
+                text: "Detail"
+                focusPolicy: Qt.TabFocus
+                onClicked: shortCutDistributor.controlShiftD()
+            }
         }
         Button {
             anchors.right: parent.right

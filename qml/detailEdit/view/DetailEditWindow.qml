@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import "../../parts"
+import "../parts"
+
+// The detail-edit window: for all 16 channels the style part they play, their
+// voice and volume, and the part table per section. Laid out at 1180 x 720
+// and scaled with the window, whose height follows its width.
+Window {
+    id: win
+    objectName: "detailEditPageWindow"
+    signal transport(string command)
+    signal auditionRequested(int column)
+
+    title: "Detail Edit"
+    color: Theme.bg0
+    visible: detailEditWindow.isOpen_
+    x: screenArrangement.detailEditWindowX
+    y: screenArrangement.detailEditWindowY
+    width: screenArrangement.detailEditWindowWidth
+    height: width * 720 / 1180
+    minimumWidth: 550
+    maximumWidth: screenArrangement.detailEditWindowMaxWidth
+    flags: Qt.Window | Qt.WindowCloseButtonHint
+
+    function keep() {
+        screenArrangement.detailEditWindowX = x
+        screenArrangement.detailEditWindowY = y
+        screenArrangement.detailEditWindowWidth = width
+        screenArrangement.saveDetailEditGeometry()
+    }
+    onXChanged: keep()
+    onYChanged: keep()
+    onWidthChanged: {
+        height = width * 720 / 1180
+        keep()
+    }
+    onVisibleChanged: if (visible && screen) screenArrangement.setDetailEditCurrentDisplay(screen.virtualX, screen.virtualY)
+    onScreenChanged: screenArrangement.screenChanged(2)
+    onClosing: close => {
+        close.accepted = false
+        smfMixerModel.onTapCancelButton()
+    }
+
+    Shortcut {
+        sequences: ["Escape", StandardKey.Close]
+        enabled: win.visible && !parameterPopup.visible
+        onActivated: smfMixerModel.onTapCancelButton()
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: win.visible && !parameterPopup.visible
+        onActivated: {
+            if (rows.numberFocused)
+                canvas.forceActiveFocus()
+            else
+                smfMixerModel.onTapOKButton()
+        }
+    }
+    ShortCutArea {}
+    Shortcut {
+        sequence: ","
+        enabled: win.visible
+        onActivated: win.transport("back")
+    }
+    Shortcut {
+        sequence: "."
+        enabled: win.visible
+        onActivated: win.transport("ff")
+    }
+
+    Item {
+        id: canvas
+        objectName: "detailEditCanvas"
+        width: 1180
+        height: 720
+        scale: win.width / 1180
+        transformOrigin: Item.TopLeft
+        enabled: screenArrangement.uiStatus === 0
+
+        Row {
+            x: 16
+            y: 12
+            spacing: 12
+            Switch {
+                id: voiceNameSwitch
+                objectName: "voiceNameSwitch"
+                text: checked ? "Voice Name" : "Program No"
+                focusPolicy: Qt.TabFocus
+            }
+            Button {
+                text: "Reset All Ch"
+                focusPolicy: Qt.TabFocus
+                onClicked: {
+                    smfMixerModel.resetAllCh()
+                    detailEditWindow.resetPartAssignTable()
+                }
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            y: 12
+            spacing: 8
+            Button {
+                objectName: "detailEditCancel"
+                width: 96
+                text: "Cancel"
+                focusPolicy: Qt.TabFocus
+                onClicked: smfMixerModel.onTapCancelButton()
+            }
+            Button {
+                objectName: "detailEditOk"
+                width: 96
+                text: "OK"
+                palette.button: Theme.accent
+                palette.buttonText: Theme.textOnAccent
+                focusPolicy: Qt.TabFocus
+                onClicked: smfMixerModel.onTapOKButton()
+            }
+        }
+
+        Column {
+            id: rows
+            property bool numberFocused: false
+            x: 16
+            y: 84
+            Repeater {
+                model: 16
+                ChannelRow {
+                    byName: voiceNameSwitch.checked
+                    onNumberFocusedChanged: rows.numberFocused = numberFocused
+                }
+            }
+        }
+        // "MelodyPart" over the rows of melody channels.
+        Column {
+            x: 16
+            y: 84
+            Repeater {
+                model: detailEditWindow_melodyPartModel.validities_
+                Item {
+                    required property bool modelData
+                    width: 44
+                    height: 32
+                    Text {
+                        visible: parent.modelData
+                        y: -2
+                        text: "MelodyPart"
+                        color: Theme.info
+                        font.pixelSize: 9
+                    }
+                }
+            }
+        }
+
+        SectionLabelRow {
+            x: 598
+            y: 56
+            onAuditionRequested: column => win.auditionRequested(column)
+        }
+        PartTable {
+            objectName: "detailEditPartTable"
+            x: 598
+            y: 84
+        }
+        ChosenPartLabels {
+            x: 598
+            y: 84
+        }
+        SectionLabelRow {
+            x: 598
+            y: 600
+            onAuditionRequested: column => win.auditionRequested(column)
+        }
+        DetailParameterWindow {
+            id: parameterPopup
+        }
+    }
+}
