@@ -88,6 +88,7 @@ TEST_F(ChordPaletteModels, ClicksChangeTheLiveChord)
         {{9, 0, 9, 0}, false, 4, "m7", "Am7", true},
         {{9, 0, 7, 0}, true, 4, "m7", "Am7/G", true},
         {{0, 0, 0, 0}, false, ChordWhiteKeys, "B", "BMaj", true},
+        {{2, 0, 2, 0}, false, ChordWhiteKeys, "C", "CMaj", true},
         {{0, 0, 0, 0}, false, ChordBlackKeys, "", "CMaj", false},
         {{0, 0, 0, 0}, false, ChordWhiteKeys, "c", "CMaj", false},
         {{0, 0, 0, 0}, false, 4, "Min", "CMaj", false},

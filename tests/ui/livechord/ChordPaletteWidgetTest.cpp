@@ -27,6 +27,12 @@ TEST(ChordPaletteWidget, KeyboardPressMap)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CKeyboardWidget::keyAt(c.x, c.y, c.before), c.after) << c.x << "," << c.y;
+    // Every bound of the black-key band: its last pixel is the key's, the next the following key's.
+    const int bounds[12] = {24, 53, 71, 100, 126, 147, 176, 192, 221, 237, 266, 285};
+    for (int key = 0; key < 12; ++key) {
+        EXPECT_EQ(CKeyboardWidget::keyAt(bounds[key] - 1, 0, 5), key) << bounds[key] - 1;
+        EXPECT_EQ(CKeyboardWidget::keyAt(bounds[key], 0, 5), key < 11 ? key + 1 : 5) << bounds[key];
+    }
 
     CKeyboardWidget keyboard;
     keyboard.resize(299, 70);
@@ -38,6 +44,27 @@ TEST(ChordPaletteWidget, KeyboardPressMap)
     EXPECT_EQ(keyboard.key(), 1) << "the gap after C keeps the key";
     ASSERT_EQ(selected.count(), 2) << "reported changed or not";
     EXPECT_EQ(selected.at(1).at(0).toInt(), 1);
+}
+
+// Each key has its own picture; a key outside the octave (a dialog's "no
+// chord") draws nothing.
+TEST(ChordPaletteWidget, KeyboardPictures)
+{
+    CKeyboardWidget keyboard;
+    keyboard.resize(299, 70);
+    QList<QImage> shots;
+    for (int key = 0; key < 12; ++key) {
+        keyboard.setKey(key);
+        shots << keyboard.grab().toImage();
+    }
+    for (int a = 0; a < 12; ++a)
+        for (int b = a + 1; b < 12; ++b)
+            EXPECT_NE(shots[a], shots[b]) << a << " and " << b;
+    keyboard.setKey(12);
+    const QImage none = keyboard.grab().toImage();
+    EXPECT_FALSE(shots.contains(none));
+    keyboard.setKey(-1);
+    EXPECT_EQ(keyboard.grab().toImage(), none);
 }
 
 TEST(ChordPaletteWidget, FormAndTypeButtons)
