@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/BuiltInResources.h"
+#include "app/EngineHostHooks.h"
 #include "app/MidiDeviceWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
@@ -111,8 +112,9 @@ MainWindow::MainWindow()
         m_filesToOpen.append(arguments.at(i));
     m_timerId = startTimer(10, Qt::CoarseTimer);
 
-    // 5. From here the plain callbacks reach this window.
+    // 5. From here the plain callbacks and the style player's hooks reach this window.
     g_mainWindow = this;
+    engineHostHooks::install();
 
     // 6. One settings object for the rest of the start-up.
     OrvathSettings settings;
@@ -279,29 +281,15 @@ MainWindow::~MainWindow()
     setMidiInShortMessageHandler(nullptr);
     setMidiInLongMessageHandler(nullptr);
     g_mainWindow = nullptr;
+    engineHostHooks::remove();
     m_midiDeviceWindow.reset();
-}
-
-bool MainWindow::askSaveBeforeQuit()
-{
-    if (!m_core->isSmfLoaded())
-        return true;
-    const unsigned answer = QMLDialog::ShowChoiceDialog(
-        QMLDialog::kQuestion, "Tessaline", "Do you want to save the current data to a project file before quitting?",
-        {"Save", "Don't Save", "Cancel"}, "Save");
-    if (answer == 2)
-        return false;
-    return answer != 0 || saveXmlZlibProject(); // a failed save keeps the window
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
     saveWindowPosition(x(), y());
     m_screenArrangement.saveWindowGeometry();
-    if (askSaveBeforeQuit())
-        e->accept();
-    else
-        e->ignore();
+    askSaveBeforeQuit(e);
     LF_Log_EventKeyValueSync("app_exit", "Method", "MainWindow::closeEvent");
 }
 

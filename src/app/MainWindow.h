@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,7 @@
 #include "viewmodels/UpdateNotificationDialogModel.h"
 
 class QQmlContext;
+class QCloseEvent;
 
 namespace tess {
 
@@ -61,6 +63,8 @@ class ReanalyzeSettingWindow;
 class MidiDeviceWindow;
 class MidiEvent;
 class VelbrookCore;
+class CSection;
+class KvClickedLabel;
 
 void initTrkCfgPrmTable(tTrkCfgPrm* table); // 16 records
 
@@ -191,6 +195,58 @@ public:
     // After an open or a re-analysis: the detail-edit models reloaded, the
     // parameter popup closed.
     void refreshDetailWindows();
+
+    // ---- Section audition, the engine's host hooks, part assignment and the
+    // save questions (MainWindow_hooks.cpp, MainWindow_audition.cpp,
+    // MainWindow_partassign.cpp, MainWindow_questions.cpp).
+    // Host hooks: any thread inside the style player, under its lock.
+    bool acmpFilterMixerEvent(uint8_t section, uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2,
+                              int32_t* action, int32_t* value);
+    Result acmpSendShortMessage(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2);
+    Result acmpSendSysEx(int32_t port, const uint8_t* bytes, uint32_t length);
+    void acmpSendParameterChange(int32_t port, uint8_t high, uint8_t mid, uint8_t low, const uint8_t* data,
+                                 uint32_t length);
+    void acmpSetTempo(uint32_t microsPerQuarter);
+    void acmpDebugPrint(const char* text);
+    bool acmpIsStyleChannelEnabled(int channel) const;
+    uint8_t acmpIsExternalSeqMode() const;
+    bool isStylePlaying() const { return m_stylePlaying.load() != 0; }
+    const ActiveNoteTable& engineNoteTable() const { return m_engineNoteTable; }
+    const ActiveNoteTable& midiInNoteTable() const { return m_midiInNoteTable; }
+
+    // Audition, GUI thread. Results: 0, or the failing step with the
+    // callee's code shifted in.
+    Result changeStyleSection(int section);
+    void startStylePlay();
+    Result prepareAuditionStyle(const std::vector<CSection*>* sections = nullptr);
+    Result setStyleSection(int section);
+    void applySeqMode();
+    void changeSectionButtonColor(uint8_t playing, uint8_t next);
+    void resetSectionButtonColor();
+    void updateSectionButtons();
+    void sendStylePlayStartEvent();
+    void sendStylePlayStopEvent();
+    // MIDI input thread: passes one event on to the output unchanged.
+    void forwardMidiInMessage(const MidiEvent* event);
+    int currentStyleSection() const { return m_currentStyleSection; }
+    uint8_t seqMode() const { return m_seqMode.load(); }
+    bool auditionStyleOutdated() const { return m_auditionStyleOutdated; }
+    void markAuditionStyleOutdated() { m_auditionStyleOutdated = true; }
+    uint8_t outputOwner() const { return m_outputOwner; }
+    uint32_t styleStartTick() const { return m_styleStartTick; }
+
+    // Part assignment; the paths of the URLs, joined, in the file field.
+    void showFileNames(const QList<QUrl>& urls);
+    static QString partAssignQuestion(int part, int other, int channel);
+    // The developer views' controller with its time line's edit signals; the
+    // shipped window, whose developer views stay hidden, builds none.
+    void buildDeveloperViews();
+
+    // Save questions; both ask only while a song is loaded.
+    bool askSaveBeforeModelModeChange();
+    void askSaveBeforeQuit(QCloseEvent* event);
+    static QString aboutText();
+    // ---- end of section audition
 
 signals:
     void siganalLocation(const unsigned long tick);
@@ -344,6 +400,18 @@ public slots:
 
     bool saveXmlZlibProject();
 
+    // ---- Section audition and developer edit slots
+    void OnPrepareAuditionForSectionPlay(const void* sections);
+    void OnStopSectionPlay();
+    Result changePartAssign(int sec, int trk, int part);
+    Result clearSection(int sec);
+    void doubleClickedEditTempo(KvClickedLabel* label);
+    void doubleClickedEditMeter(KvClickedLabel* label);
+    void currentIndexChangedCmbChordDisp(int index);
+    void currentIndexChangedCmbLabelDisp(int index);
+    void currentIndexChangedCmbSecKeySig(int index);
+    // ---- end of section audition slots
+
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -371,7 +439,6 @@ private:
     void publish(QQmlContext* context, const QString& name, QObject* object);
     void applyMarkerDisplayIndex();
     void stopPlayersForShutdown();
-    bool askSaveBeforeQuit();
 
     // Transport, mixer forwarding, devices and developer commands.
 public:
@@ -441,20 +508,22 @@ private:
     QStandardItemModel m_smfInfoModel;
     QStandardItemModel m_sectionInfoModel;
 
-    // Audition state.
-    uint8_t m_seqModeChanged = 1;
-    uint8_t m_outputOwner = 0;
-    bool m_auditionStyleOutdated = true;
-    int m_currentStyleSection = 0;
-
-    uint8_t m_seqMode = 0;
-    uint8_t m_gmOnSeen = 0;
-    uint8_t m_xgOnSeen = 0;
-    ActiveNoteTable m_midiInNoteTable;
-    ActiveNoteTable m_engineNoteTable;
-    uint8_t m_stylePlaying = 0;
-    uint32_t m_styleStartTick = 0;
-    std::array<uint8_t, 4> m_chordBytes{0, 0, 127, 127};
+    // ---- Section audition and the engine's host hooks (MainWindow_audition.cpp,
+    // MainWindow_hooks.cpp). GUI thread unless marked: the atomics are also
+    // read (and the two "seen" flags written) by the style sequencer and the
+    // MIDI input thread.
+    int m_currentStyleSection = 0;        // section kind 0-19 chosen for audition
+    bool m_auditionStyleOutdated = true;  // the audition style no longer matches the document
+    uint8_t m_outputOwner = 0;            // 1 audition style prepared, 3 the song took the output, 0 after a load
+    bool m_seqModeChanged = true;         // mode changed since the last rebuild for a mode change
+    std::atomic<uint8_t> m_seqMode{0};    // 0 Internal(Loop), 1 Internal(Auto), 2 External
+    std::atomic<uint8_t> m_stylePlaying{0}; // 1 while audition runs in an internal mode
+    std::atomic<uint8_t> m_gmOnSeen{0};   // External mode: a GM System On came in (stays set)
+    std::atomic<uint8_t> m_xgOnSeen{0};   // External mode: an XG System On waits for its drum-part repair
+    uint32_t m_styleStartTick = 0;        // the engine's start position while External runs
+    ActiveNoteTable m_midiInNoteTable;    // notes fed from MIDI input (input thread)
+    ActiveNoteTable m_engineNoteTable;    // notes the engine sounded (engine threads)
+    // ---- end of section audition
 
     bool m_shiftHeld = false;
     bool m_controlHeld = false;
@@ -466,6 +535,10 @@ private:
     // page) and the developers' Widgets palette (parent: the window).
     std::shared_ptr<ChordPaletteWindow> m_chordPaletteWindow;
     ChordPalette* m_chordPalette = nullptr;
+    void reapplyLiveChord();
+    // The core's error text, or "some error in player", as an error message.
+    void showPlayerError();
+    void connectDeveloperEditSlots();
     QActionGroup* m_modelModeGroup = nullptr;
     QStringList m_recentFiles;
     bool m_firstShow = true;

@@ -91,10 +91,6 @@ void MainWindow::onActionOpenPrivacyStatement()
 {
 }
 
-void MainWindow::about()
-{
-}
-
 void MainWindow::clickedViewChkTrk(QModelIndex)
 {
 }
@@ -191,22 +187,6 @@ void MainWindow::toggledBtnSecPlayEC(bool)
 {
 }
 
-void MainWindow::clearBuf()
-{
-}
-
-void MainWindow::currentIndexChangedCmbSeqMode(int)
-{
-}
-
-void MainWindow::currentIndexChangedCmbSec(int)
-{
-}
-
-void MainWindow::checkedFixTempo(bool)
-{
-}
-
 void MainWindow::slotSectionChange(int, int)
 {
 }
@@ -232,18 +212,6 @@ void MainWindow::receiveFile1DoubleClicked()
 }
 
 void MainWindow::updateRecentFileMenu()
-{
-}
-
-void MainWindow::stopStylePlay()
-{
-}
-
-void MainWindow::onMidiInMessage(int, const MidiEvent*)
-{
-}
-
-void MainWindow::resetStylePlay()
 {
 }
 

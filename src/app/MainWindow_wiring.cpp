@@ -78,8 +78,7 @@ void MainWindow::initWidgetsUi()
     file1Info->setAcceptDrops(true);
     connect(file1Info, &DududaDezor::CTextEditDrop::acceptDrop, this, &MainWindow::setFile1Path);
     connect(file1Info, &DududaDezor::CTextEditDrop::mouseDoubleClicked, this, &MainWindow::receiveFile1DoubleClicked);
-    connect(mEditMeter, &KvClickedLabel::clicked, this, [] {});
-    connect(mEditTempo, &KvClickedLabel::clicked, this, [] {});
+    connectDeveloperEditSlots();
 
     // 6. The developer combo boxes, filled with their signals held.
     m_uiUpdateGuard = 1;

@@ -9,5 +9,7 @@ namespace tess {
 
 std::vector<uint8_t>& STYUiLogic_AuditionStyle();
 bool STYUiLogic_HasAuditionStyle();
+// Stops the style player and its sequencer when an audition style plays; 0.
+uint32_t STYUiLogic_StopAcmp();
 
 } // namespace tess

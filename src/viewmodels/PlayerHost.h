@@ -4,11 +4,48 @@
 // hook reads the part flags), the style player's stop and reset, the live
 // volume forwarding and the developer part button.
 #include <array>
+#include <atomic>
+#include <cstddef>
 
 namespace tess {
 
+// Eight on/off flags that the GUI thread writes and the engine threads read
+// (each flag on its own, no lock): copies go to and from plain arrays.
+class AtomicPartFlags {
+public:
+    AtomicPartFlags() { fill(true); }
+    AtomicPartFlags(const AtomicPartFlags& other) { *this = other.load(); }
+    AtomicPartFlags& operator=(const AtomicPartFlags& other) { return *this = other.load(); }
+    AtomicPartFlags& operator=(const std::array<bool, 8>& values)
+    {
+        for (size_t i = 0; i < 8; ++i)
+            m_flags[i].store(values[i], std::memory_order_relaxed);
+        return *this;
+    }
+    operator std::array<bool, 8>() const { return load(); } // NOLINT: copies into the saved set
+    std::array<bool, 8> load() const
+    {
+        std::array<bool, 8> values{};
+        for (size_t i = 0; i < 8; ++i)
+            values[i] = m_flags[i].load(std::memory_order_relaxed);
+        return values;
+    }
+    void fill(bool on)
+    {
+        for (auto& f : m_flags)
+            f.store(on, std::memory_order_relaxed);
+    }
+    std::atomic<bool>& operator[](size_t i) { return m_flags[i]; }
+    bool operator[](size_t i) const { return m_flags[i].load(std::memory_order_relaxed); }
+    auto begin() const { return m_flags.begin(); }
+    auto end() const { return m_flags.end(); }
+
+private:
+    std::array<std::atomic<bool>, 8> m_flags;
+};
+
 struct PlayerEnableState {
-    std::array<bool, 8> stylePartEnabled{true, true, true, true, true, true, true, true};
+    AtomicPartFlags stylePartEnabled;
     std::array<bool, 8> stylePartEnabledSaved{true, true, true, true, true, true, true, true};
     bool styleSolo = false;
     std::array<bool, 16> sequenceChEnabled = allOn();
