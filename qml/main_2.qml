@@ -141,6 +141,7 @@ Rectangle {
             function onTransportControl(command) { mainview.transportControl(command) }
             function onZoomChanged(zoom) { mainview.zoomChanged(zoom) }
             function onChordPaletteRequested() { mainview.toggleChordPalette() }
+            function onAuditionRequested(kind) { mainview.playSectionChanged(kind, sectionPlayInfo.loopMode ? 1 : 0) }
             function onOnBassClicked() { mainview.onClickedOnBassButton() }
         }
     }

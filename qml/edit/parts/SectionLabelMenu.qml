@@ -7,7 +7,6 @@ Menu {
     id: root
     property int sectionId: -1
     signal auditionRequested(int sectionId)
-    signal keyRequested(int sectionId)
     signal meterRequested(int sectionId)
 
     Menu {
@@ -35,6 +34,34 @@ Menu {
         }
     }
     MenuItem { text: "Audition"; onTriggered: root.auditionRequested(root.sectionId) }
-    MenuItem { text: "Key…"; onTriggered: root.keyRequested(root.sectionId) }
+    Menu {
+        title: "Key"
+        Menu {
+            title: "Major"
+            Repeater {
+                model: Names.keyRoots
+                delegate: MenuItem {
+                    required property string modelData
+                    required property int index
+                    objectName: "majorKey" + index
+                    text: modelData
+                    onTriggered: sectionEditor.editSetctionKeySignature(root.sectionId, index, true)
+                }
+            }
+        }
+        Menu {
+            title: "Minor"
+            Repeater {
+                model: Names.keyRoots
+                delegate: MenuItem {
+                    required property string modelData
+                    required property int index
+                    objectName: "minorKey" + index
+                    text: modelData + "m"
+                    onTriggered: sectionEditor.editSetctionKeySignature(root.sectionId, index, false)
+                }
+            }
+        }
+    }
     MenuItem { text: "Meter…"; onTriggered: root.meterRequested(root.sectionId) }
 }

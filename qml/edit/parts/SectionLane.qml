@@ -13,8 +13,23 @@ Item {
     property int dragBegTime: 0
     property int dragEndTime: 0
 
+    readonly property alias labelMenu: labelMenu
+    // The label menu's choices that other parts of the page carry out.
+    signal auditionRequested(int sectionId)
+    signal meterRequested(int sectionId)
+
     width: 1252
     height: 48
+
+    // A right click, or a click on the label already selected, opens its menu.
+    function labelClicked(id, button, x, y) {
+        const wasSelected = sectionViewModel.selectedSectionId === id
+        sectionViewModel.selectSection(id)
+        if (button === Qt.RightButton || wasSelected) {
+            labelMenu.sectionId = id
+            labelMenu.popup(lane, x, y)
+        }
+    }
 
     function startDrag(id) {
         lane.dragSection = id
@@ -68,7 +83,11 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: sectionViewModel.selectSection(entry.sectionId)
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: function(mouse) {
+                        const p = mapToItem(lane, mouse.x, mouse.y)
+                        lane.labelClicked(entry.sectionId, mouse.button, p.x, p.y)
+                    }
                     // Only a label in the middle of a stack is hard to reach.
                     onEntered: {
                         if (entry.yPos !== 0 && entry.yPos !== 22)
@@ -115,6 +134,13 @@ Item {
         }
     }
 
+    SectionLabelMenu {
+        id: labelMenu
+        objectName: "sectionLabelMenu"
+        onAuditionRequested: id => lane.auditionRequested(id)
+        onMeterRequested: id => lane.meterRequested(id)
+    }
+
     Rectangle {
         id: hover
         objectName: "sectionHover"
@@ -144,9 +170,12 @@ Item {
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        sectionViewModel.selectSection(parent.sectionId)
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: function(mouse) {
+                        const id = parent.sectionId
+                        const p = mapToItem(lane, mouse.x, mouse.y)
                         sectionLabelViewModel.closeHover()
+                        lane.labelClicked(id, mouse.button, p.x, p.y)
                     }
                 }
             }

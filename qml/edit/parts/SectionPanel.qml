@@ -34,20 +34,33 @@ Rectangle {
         Repeater {
             model: Names.panelKinds
             delegate: Button {
+                id: kindButton
                 required property int modelData
                 required property int index
+                // Whether the style has this kind already; choosing an absent one creates it.
+                readonly property bool present: sectionViewModel.sectionValidity[modelData] === true
                 objectName: "kind" + modelData
                 width: 104
                 height: 32
                 text: Names.panelNames[index]
                 checkable: true
                 checked: root.chosenKind === modelData
-                // The checked kind on an accent face; the others on the control colour.
-                palette.button: checked ? Theme.accent : Theme.control
-                palette.buttonText: checked ? Theme.textOnAccent : Theme.text
+                // The checked kind on an accent face; present kinds on the control colour,
+                // absent ones hollow with a dashed outline.
+                palette.button: checked ? Theme.accent : present ? Theme.control : Theme.bg1
+                palette.buttonText: checked ? Theme.textOnAccent : present ? Theme.text : Theme.text2
                 palette.mid: Theme.accent
                 palette.dark: Theme.accent
+                Accessible.name: text + (present ? "" : ", not in the style yet")
                 onClicked: root.chosenKind = modelData
+
+                DashedFrame {
+                    objectName: "absentMark"
+                    anchors.fill: parent
+                    visible: !kindButton.present && !kindButton.checked
+                    cornerRadius: Theme.radius
+                    strokeColor: Theme.off
+                }
             }
         }
     }

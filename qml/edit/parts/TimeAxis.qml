@@ -10,6 +10,9 @@ Item {
     readonly property int contentX: screenArrangement.scrollPosition
                                     * Math.max(positionConveter.pianoRollWidth - 1252, 0)
 
+    signal auditionRequested(int sectionId)
+    signal meterRequested(int sectionId)
+
     width: 1252
     height: 622
 
@@ -36,6 +39,8 @@ Item {
         y: 50
         z: 1
         contentX: axis.contentX
+        onAuditionRequested: id => axis.auditionRequested(id)
+        onMeterRequested: id => axis.meterRequested(id)
     }
     TimeScrollBar {
         y: 610

@@ -21,6 +21,9 @@ var panelNames = ["Intro I", "Intro II", "Intro III", "Main A", "Main B", "Main 
     "Fill C", "Fill D", "Break", "Ending I", "Ending II", "Ending III"]
 var panelKinds = [8, 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 17, 12, 13, 14]
 
+// The key chooser of the label menu: keys by tonic.
+var keyRoots = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+
 function kindName(kind) {
     var i = panelKinds.indexOf(kind)
     return i < 0 ? "" : panelNames[i]

@@ -13,6 +13,8 @@ Pane {
     signal transportControl(string command)
     signal zoomChanged(int zoom)
     signal chordPaletteRequested()
+    // A section label's menu asks to hear its section.
+    signal auditionRequested(int kind)
     signal onBassClicked()
 
     width: 1600
@@ -111,6 +113,8 @@ Pane {
     TimeAxis {
         x: 348
         y: 48
+        onAuditionRequested: id => page.auditionRequested(id)
+        onMeterRequested: beatEditor.open()
     }
 
     // Dock: the style parts' volumes at its right end.

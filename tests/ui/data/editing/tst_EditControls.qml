@@ -12,6 +12,8 @@ Item {
     ChannelHeaders { id: headers; y: 160 }
     PartPanel { id: panel }
     SectionPanel { id: sectionPanel; x: 700; y: 0 }
+    SectionLane { id: lane; x: 0; y: 400; contentX: 0 }
+    SignalSpy { id: auditionSpy; target: lane; signalName: "auditionRequested" }
     TransportCard { id: transport; x: 400; y: 700 }
     UndoRedoButtons { id: undoRedo; x: 400; y: 750 }
     SignalSpy { id: transportSpy; target: transport; signalName: "control" }
@@ -79,6 +81,65 @@ Item {
             mouseClick(findChild(sectionPanel, "sectionPanelOk"))
             compare(callLog.takeCalls(), ["beginEdit 2 1",
                                           "assignSection 1 " + sectionViewModel.selectedSectionId + " 1920 3840"])
+        }
+
+        function test_sectionPanelMarksAbsentKinds() {
+            screenArrangement.setctionSelectPanelVisible = true
+            wait(0)
+            let present = 0
+            let absent = 0
+            for (const k of [8, 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 17, 12, 13, 14]) {
+                const button = findChild(sectionPanel, "kind" + k)
+                const valid = sectionViewModel.sectionValidity[k] === true
+                compare(button.present, valid, "kind " + k)
+                compare(findChild(button, "absentMark").visible, !valid, "kind " + k)
+                verify(button.Accessible.name.indexOf("not in the style") >= 0 === !valid)
+                valid ? ++present : ++absent
+            }
+            verify(present > 0 && absent > 0)
+            screenArrangement.setctionSelectPanelVisible = false
+        }
+
+        function test_labelMenuOpensOnTheSelectedLabelOrARightClick() {
+            const entries = sectionLabelViewModel.sectionInfoList
+            verify(entries.length >= 2)
+            const other = entries[0]
+            const id = other[4]
+            const midX = (other[1] + other[2]) / 2 // clear of the selected label's handles
+            verify(sectionViewModel.selectedSectionId !== id)
+            mouseClick(lane, midX, other[5] + 10)
+            compare(sectionViewModel.selectedSectionId, id)
+            verify(!lane.labelMenu.opened, "a first click only selects")
+            mouseClick(lane, midX, other[5] + 10)
+            tryVerify(() => lane.labelMenu.opened)
+            compare(lane.labelMenu.sectionId, id)
+            lane.labelMenu.close()
+            tryVerify(() => !lane.labelMenu.visible)
+
+            const list = sectionLabelViewModel.sectionInfoList
+            const next = list[0]
+            verify(next[4] !== id)
+            mouseClick(lane, (next[1] + next[2]) / 2, next[5] + 10, Qt.RightButton)
+            compare(sectionViewModel.selectedSectionId, next[4])
+            tryVerify(() => lane.labelMenu.opened)
+            compare(lane.labelMenu.sectionId, next[4])
+            findChild(lane.labelMenu, "removeSection").triggered()
+            compare(callLog.takeCalls(), ["beginEdit 0 " + next[4], "removeSection " + next[4]])
+            lane.labelMenu.auditionRequested(next[4])
+            compare(auditionSpy.count, 1)
+            compare(auditionSpy.signalArguments[0][0], next[4])
+            lane.labelMenu.close()
+        }
+
+        function test_labelMenuKeyChoice() {
+            lane.labelMenu.sectionId = 3
+            const keys = lane.labelMenu.menuAt(3)
+            compare(keys.title, "Key")
+            const minorA = keys.menuAt(1).itemAt(9)
+            compare(minorA.text, "Am")
+            minorA.triggered()
+            keys.menuAt(0).itemAt(2).triggered()
+            compare(callLog.takeCalls(), ["editSetctionKeySignature 3 9 false", "editSetctionKeySignature 3 2 true"])
         }
 
         function test_playFlipsThePlayStateFirst() {
