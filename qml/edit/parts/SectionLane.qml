@@ -12,6 +12,8 @@ Item {
     property int dragSection: -1
     property int dragBegTime: 0
     property int dragEndTime: 0
+    property int dragStartBegTime: 0
+    property int dragStartEndTime: 0
 
     readonly property alias labelMenu: labelMenu
     // The label menu's choices that other parts of the page carry out.
@@ -35,6 +37,8 @@ Item {
         lane.dragSection = id
         lane.dragBegTime = sectionViewModel.selectedSectionId === id ? screenArrangement.selectBegTime : 0
         lane.dragEndTime = screenArrangement.selectEndTime
+        lane.dragStartBegTime = lane.dragBegTime
+        lane.dragStartEndTime = lane.dragEndTime
         if (typeof sectionEditor !== "undefined")
             sectionEditor.beginEdit(1, id)
     }
@@ -49,8 +53,10 @@ Item {
             lane.dragEndTime = t
     }
 
+    // A press and release without a move changes nothing, so it records no edit.
     function endDrag() {
-        if (lane.dragBegTime < lane.dragEndTime && typeof sectionEditor !== "undefined")
+        const moved = lane.dragBegTime !== lane.dragStartBegTime || lane.dragEndTime !== lane.dragStartEndTime
+        if (moved && lane.dragBegTime < lane.dragEndTime && typeof sectionEditor !== "undefined")
             sectionEditor.updateSectionArea(lane.dragSection, lane.dragBegTime, lane.dragEndTime)
         lane.dragSection = -1
     }

@@ -70,6 +70,7 @@ public:
     Q_INVOKABLE void assignSection(int k, int c, int b, int e) { add("assignSection", {k, c, b, e}); }
     Q_INVOKABLE void swapSection(int s, int d) { add("swapSection", {s, d}); }
     Q_INVOKABLE void removeSection(int k) { add("removeSection", {k}); }
+    Q_INVOKABLE void updateSectionArea(int k, int b, int e) { add("updateSectionArea", {k, b, e}); }
     Q_INVOKABLE void editSetctionKeySignature(int s, int k, bool m) { add("editSetctionKeySignature", {s, k, m}); }
     Q_INVOKABLE void swapPart(int k, int s, int d) { add("swapPart", {k, s, d}); }
     Q_INVOKABLE void editStyleVolume(int p, int v) { add("editStyleVolume", {p, v}); }

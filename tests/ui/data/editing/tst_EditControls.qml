@@ -131,6 +131,17 @@ Item {
             lane.labelMenu.close()
         }
 
+        function test_handleClickWithoutAMoveRecordsNoEdit() {
+            const list = sectionLabelViewModel.sectionInfoList
+            const selected = list[list.length - 1]
+            const id = selected[4]
+            compare(sectionViewModel.selectedSectionId, id)
+            callLog.takeCalls()
+            mouseClick(lane, selected[1], selected[5] + 10) // on the left handle
+            compare(callLog.takeCalls(), ["beginEdit 1 " + id])
+            verify(!lane.labelMenu.opened)
+        }
+
         function test_labelMenuKeyChoice() {
             lane.labelMenu.sectionId = 3
             const keys = lane.labelMenu.menuAt(3)
