@@ -1,6 +1,7 @@
 #include "devui/dialogs/dlgConfigSecTrk.h"
 
 #include "devices/sequencer/CMidiAccessor.h"
+#include "devui/ChordPalette.h"
 #include "devui/DevUi.h"
 #include "devui/dialogs/SecTrkForm.h"
 #include "document/CInfoSmf.h"
@@ -16,14 +17,12 @@ namespace tess {
 
 namespace {
 
-QWidget* makeToolWindow(QWidget* parent)
+QWidget* makePalette(QWidget* parent)
 {
-    auto* w = new QWidget(parent, Qt::Tool);
-    w->setObjectName(QStringLiteral("ChordPalette"));
-    return w;
+    return new ChordPalette(parent);
 }
 
-dlgConfigSecTrk::PaletteFactory g_paletteFactory = &makeToolWindow;
+dlgConfigSecTrk::PaletteFactory g_paletteFactory = &makePalette;
 
 // "%d (%s%d)" for every note number, made once: the dialog holds about a
 // thousand such entries.
@@ -64,7 +63,7 @@ QStringList numbers(int from, int to)
 
 void dlgConfigSecTrk::setPaletteFactory(PaletteFactory factory)
 {
-    g_paletteFactory = factory ? factory : &makeToolWindow;
+    g_paletteFactory = factory ? factory : &makePalette;
 }
 
 dlgConfigSecTrk::dlgConfigSecTrk(VelbrookCore* core, CInfoSmf* info, tOrvathOptions* flags, int* sectionSlot,

@@ -41,8 +41,8 @@ public:
         std::function<bool()> isRunning;
     };
 
-    // Makes the chord palette beside the dialog; the default makes the
-    // program's palette window.
+    // Makes the chord palette beside the dialog (the developers' Widgets
+    // palette unless a test gives another); null restores it.
     using PaletteFactory = QWidget* (*)(QWidget* parent);
     static void setPaletteFactory(PaletteFactory factory);
 

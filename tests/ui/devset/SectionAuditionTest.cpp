@@ -2,6 +2,8 @@
 // that record in place of the main window's.
 #include "SectionSettingsFixture.h"
 
+#include "devui/ChordPalette.h"
+
 #include <QPushButton>
 
 namespace tess::test {
@@ -109,6 +111,18 @@ TEST_F(SectionSettings, PaletteConnectsOnlyToHandlersThatExist)
     EXPECT_EQ(owner.closes, 1);
     emit dlg->signalsChordType(17);
     EXPECT_EQ(palette->types, (std::vector<int>{10, 17}));
+}
+
+TEST_F(SectionSettings, DefaultPaletteShowsTheCurrentChord)
+{
+    dlgConfigSecTrk::setPaletteFactory(nullptr);
+    auto dlg = open(0, 0);
+    auto* palette = qobject_cast<ChordPalette*>(dlg->palette());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->root(), 0x41);
+    EXPECT_EQ(palette->type(), 10);
+    EXPECT_TRUE(palette->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(palette->parentWidget(), dlg.get());
 }
 
 } // namespace
