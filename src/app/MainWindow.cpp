@@ -16,6 +16,7 @@
 
 #include "app/BuiltInResources.h"
 #include "app/EngineHostHooks.h"
+#include "app/MidiDeviceConnectionDialog.h"
 #include "app/MidiDeviceWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
@@ -190,6 +191,7 @@ MainWindow::MainWindow()
 
     // 28. The page, with everything it binds to.
     initQmlView(QUrl(QStringLiteral("qrc:/qml/main_2.qml")));
+    initMidiConnection();
 
     // 29.-31. Undo limit, the document actions, controls live.
     m_undoStack->setUndoLimit(50);

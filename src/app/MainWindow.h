@@ -61,6 +61,7 @@ class DetailParameterWindow;
 class ReanalyzeSettingWindow;
 } // namespace DetailEdit
 class MidiDeviceWindow;
+class MidiDeviceConnectionDialog;
 class MidiEvent;
 class VelbrookCore;
 class CSection;
@@ -246,6 +247,11 @@ public:
     bool askSaveBeforeModelModeChange();
     void askSaveBeforeQuit(QCloseEvent* event);
     static QString aboutText();
+
+    // The instrument check: run half a second after the first show and after
+    // each OK of the device sheet (MainWindow_identity.cpp).
+    MidiDeviceConnectionDialog* midiConnectionDialog() const { return m_midiConnectionDialog.get(); }
+    void initMidiConnection();
     // ---- end of section audition
 
 signals:
@@ -536,6 +542,7 @@ private:
     std::shared_ptr<ChordPaletteWindow> m_chordPaletteWindow;
     ChordPalette* m_chordPalette = nullptr;
     void reapplyLiveChord();
+    std::unique_ptr<MidiDeviceConnectionDialog> m_midiConnectionDialog;
     // The core's error text, or "some error in player", as an error message.
     void showPlayerError();
     void connectDeveloperEditSlots();

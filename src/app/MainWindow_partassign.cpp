@@ -77,7 +77,9 @@ Result MainWindow::changePartAssign(int sec, int trk, int part)
 
 Result MainWindow::clearSection(int sec)
 {
-    if (const Result r = m_core->clearSection(static_cast<uint32_t>(sec)); r != kOk) {
+    // A slot outside the section box would select no section at all.
+    const Result r = sec >= 0 && sec < cmbSec->count() ? m_core->clearSection(static_cast<uint32_t>(sec)) : fail(1);
+    if (r != kOk) {
         showMessage(QMLDialog::kError, QStringLiteral("error in clear section process"));
         return nest(r, 1);
     }

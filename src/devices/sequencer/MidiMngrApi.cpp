@@ -1,5 +1,7 @@
 #include "devices/sequencer/MidiMngrApi.h"
 
+#include "devices/midi/IdentityChecker.h"
+
 #include <memory>
 
 #include "devices/midi/MidiDevice.h"
@@ -9,12 +11,9 @@ namespace tess {
 
 namespace {
 std::unique_ptr<MidiMngr> g_mngr; // GUI thread
-std::atomic<IdentityReplyHandler> g_identity{nullptr};
-
 void onIdentityReply(const uint8_t* data, uint32_t length)
 {
-    if (auto h = g_identity.load())
-        h(data, length);
+    IdentityChecker::instance().onSysEx(data, length);
 }
 } // namespace
 
@@ -137,14 +136,13 @@ void midiMngrSetLongInputCallback(MidiInLongCallback callback)
 
 void sendIdentityRequest()
 {
-    static const uint8_t request[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
-    if (auto holder = MidiDevice::instance())
-        holder->sendSysEx(request, sizeof request, 0);
+    IdentityChecker::instance().sendRequest();
 }
 
 void setIdentityReplyHandler(IdentityReplyHandler handler)
 {
-    g_identity.store(handler);
+    IdentityChecker::instance().setReplyHandler(handler ? IdentityChecker::ReplyHandler(handler)
+                                                        : IdentityChecker::ReplyHandler());
     setInstrumentInputSinks(MidiPortMapper::instance().transferSink.load(), handler ? &onIdentityReply : nullptr);
 }
 

@@ -1,0 +1,21 @@
+// The instrument check's place in the window: it runs once after the first
+// show and again after every OK of the device sheet.
+#include "app/MainWindow.h"
+
+#include "app/MidiDeviceConnectionDialog.h"
+#include "app/MidiDeviceWindow.h"
+
+namespace tess {
+
+void MainWindow::initMidiConnection()
+{
+    m_midiConnectionDialog =
+        std::make_unique<MidiDeviceConnectionDialog>(&m_modelModeEditor, &m_screenArrangement, m_core);
+    MidiDeviceConnectionDialog* check = m_midiConnectionDialog.get();
+    connect(this, &MainWindow::signalFirstMidiConnection, check, &MidiDeviceConnectionDialog::onStartMIDIConnection);
+    if (m_midiDeviceWindow)
+        connect(m_midiDeviceWindow.get(), &MidiDeviceWindow::onFinishedOKButtonTap, check,
+                &MidiDeviceConnectionDialog::onStartMIDIConnection);
+}
+
+} // namespace tess
