@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "model/NameTables.h"
+
 namespace tess {
 
 namespace {
@@ -17,7 +19,6 @@ constexpr int kWhiteLastPixel = 38; // pixels 0..38 of a white key count
 constexpr int kBlackFirstX = 3;
 // Right bounds of keys 0..11 within the black-key band.
 constexpr std::array<int, 12> kBandBounds{24, 53, 71, 100, 126, 147, 176, 192, 221, 237, 266, 285};
-constexpr std::array<int, 7> kWhiteKeys{0, 2, 4, 5, 7, 9, 11};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "devices/sequencer/MidiPortMapper.h"
+#include "model/NameTables.h"
 #include "viewmodels/LiveChord.h"
 #include "viewmodels/LiveChordNames.h"
 
@@ -15,18 +16,20 @@ namespace {
 
 const QStringList& keyNames()
 {
-    static const QStringList names{QStringLiteral("C"),  QStringLiteral("C#"), QStringLiteral("D"),
-                                   QStringLiteral("D#"), QStringLiteral("E"),  QStringLiteral("F"),
-                                   QStringLiteral("F#"), QStringLiteral("G"),  QStringLiteral("G#"),
-                                   QStringLiteral("A"),  QStringLiteral("A#"), QStringLiteral("B")};
+    static const QStringList names = [] {
+        QStringList out;
+        for (std::u16string_view name : kPaletteKeyNames)
+            out << QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+        return out;
+    }();
     return names;
 }
 
 std::vector<int> keysOf(ChordPaletteKeyModelType kind)
 {
     if (kind == ChordWhiteKeys || kind == BassWhiteKeys)
-        return {0, 2, 4, 5, 7, 9, 11};
-    return {1, 3, -1, 6, 8, 10};
+        return {kWhiteKeys.begin(), kWhiteKeys.end()};
+    return {kBlackKeys.begin(), kBlackKeys.end()};
 }
 
 bool isChordKind(ChordPaletteKeyModelType kind)
@@ -47,25 +50,27 @@ Chord currentChord()
 
 } // namespace
 
-// ---- ChordPaletteKeyModel ----
+// ---- ChordPaletteListModel ----
 
-ChordPaletteKeyModel::ChordPaletteKeyModel(ChordPaletteKeyModelType kind, QObject* parent)
-    : QAbstractListModel(parent), m_kind(kind), m_keys(keysOf(kind))
+ChordPaletteListModel::ChordPaletteListModel(bool withVisible, QObject* parent)
+    : QAbstractListModel(parent), m_withVisible(withVisible)
 {
-    for (int key : m_keys) {
-        const auto row = static_cast<int>(m_rows.size());
-        beginInsertRows(QModelIndex(), row, row);
-        m_rows.append({key >= 0 ? keyNames().at(key) : QString(), false, key >= 0});
-        endInsertRows();
-    }
 }
 
-int ChordPaletteKeyModel::rowCount(const QModelIndex& parent) const
+void ChordPaletteListModel::appendRow(const QString& type, bool visible)
+{
+    const auto row = static_cast<int>(m_rows.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.append({type, false, visible});
+    endInsertRows();
+}
+
+int ChordPaletteListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-QVariant ChordPaletteKeyModel::data(const QModelIndex& index, int role) const
+QVariant ChordPaletteListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
@@ -76,15 +81,27 @@ QVariant ChordPaletteKeyModel::data(const QModelIndex& index, int role) const
     case EnableRole:
         return row.enable;
     case VisibleRole:
-        return row.visible;
+        return m_withVisible ? QVariant(row.visible) : QVariant();
     default:
         return {};
     }
 }
 
-QHash<int, QByteArray> ChordPaletteKeyModel::roleNames() const
+QHash<int, QByteArray> ChordPaletteListModel::roleNames() const
 {
-    return {{TypeRole, "type"}, {EnableRole, "enable"}, {VisibleRole, "visible"}};
+    QHash<int, QByteArray> names{{TypeRole, "type"}, {EnableRole, "enable"}};
+    if (m_withVisible)
+        names.insert(VisibleRole, "visible");
+    return names;
+}
+
+// ---- ChordPaletteKeyModel ----
+
+ChordPaletteKeyModel::ChordPaletteKeyModel(ChordPaletteKeyModelType kind, QObject* parent)
+    : ChordPaletteListModel(true, parent), m_kind(kind), m_keys(keysOf(kind))
+{
+    for (int key : m_keys)
+        appendRow(key >= 0 ? keyNames().at(key) : QString(), key >= 0);
 }
 
 void ChordPaletteKeyModel::onClick(const QString& text)
@@ -103,39 +120,15 @@ void ChordPaletteKeyModel::onClick(const QString& text)
 
 void ChordPaletteKeyModel::update(int pitchClass)
 {
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        m_rows[static_cast<int>(i)].enable = m_keys[i] == pitchClass;
-    emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1), {});
+    light([&](int row) { return m_keys[static_cast<size_t>(row)] == pitchClass; });
 }
 
 // ---- ChordPaletteChordTypeModel ----
 
-ChordPaletteChordTypeModel::ChordPaletteChordTypeModel(QObject* parent) : QAbstractListModel(parent)
+ChordPaletteChordTypeModel::ChordPaletteChordTypeModel(QObject* parent) : ChordPaletteListModel(false, parent)
 {
     for (int type = 0; type < kPaletteTypeCount; ++type)
-        m_rows.append({QString::fromLatin1(LiveChord_PaletteTypeName(type)), false});
-}
-
-int ChordPaletteChordTypeModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-QVariant ChordPaletteChordTypeModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return {};
-    const Row& row = m_rows.at(index.row());
-    if (role == TypeRole)
-        return row.type;
-    if (role == EnableRole)
-        return row.enable;
-    return {};
-}
-
-QHash<int, QByteArray> ChordPaletteChordTypeModel::roleNames() const
-{
-    return {{TypeRole, "type"}, {EnableRole, "enable"}};
+        appendRow(QString::fromLatin1(LiveChord_PaletteTypeName(type)), true);
 }
 
 void ChordPaletteChordTypeModel::onClick(const QString& text)
@@ -151,9 +144,7 @@ void ChordPaletteChordTypeModel::onClick(const QString& text)
 
 void ChordPaletteChordTypeModel::update(int type)
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i].enable = i == type;
-    emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1), {});
+    light([&](int row) { return row == type; });
 }
 
 // ---- ChordPaletteWindow ----

@@ -16,16 +16,46 @@ namespace tess {
 
 enum ChordPaletteKeyModelType { ChordWhiteKeys = 0, ChordBlackKeys = 1, BassWhiteKeys = 2, BassBlackKeys = 3 };
 
-class ChordPaletteKeyModel : public QAbstractListModel {
+// Rows of names with their lit flag, the common part of the key and type
+// lists; key lists also say whether a row is a real key.
+class ChordPaletteListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { TypeRole = Qt::UserRole + 1, EnableRole, VisibleRole };
 
-    explicit ChordPaletteKeyModel(ChordPaletteKeyModelType kind, QObject* parent = nullptr);
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void chordUpdated();
+
+protected:
+    ChordPaletteListModel(bool withVisible, QObject* parent);
+    void appendRow(const QString& type, bool visible);
+    // Sets every row's lit flag and announces the whole list as changed.
+    template <typename Lit>
+    void light(Lit lit)
+    {
+        for (int row = 0; row < m_rows.size(); ++row)
+            m_rows[row].enable = lit(row);
+        emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1), {});
+    }
+
+private:
+    struct Row {
+        QString type;
+        bool enable = false;
+        bool visible = true;
+    };
+    bool m_withVisible;
+    QVector<Row> m_rows;
+};
+
+class ChordPaletteKeyModel : public ChordPaletteListModel {
+    Q_OBJECT
+public:
+    explicit ChordPaletteKeyModel(ChordPaletteKeyModelType kind, QObject* parent = nullptr);
 
     // A key of the page was clicked, by its name.
     Q_INVOKABLE void onClick(const QString& text);
@@ -34,44 +64,19 @@ public:
 
     ChordPaletteKeyModelType kind() const { return m_kind; }
 
-signals:
-    void chordUpdated();
-
 private:
-    struct Row {
-        QString type;
-        bool enable = false;
-        bool visible = false;
-    };
     ChordPaletteKeyModelType m_kind;
     std::vector<int> m_keys; // pitch classes; -1 the gap between D# and F#
-    QVector<Row> m_rows;
 };
 
-class ChordPaletteChordTypeModel : public QAbstractListModel {
+class ChordPaletteChordTypeModel : public ChordPaletteListModel {
     Q_OBJECT
 public:
-    enum Role { TypeRole = Qt::UserRole + 1, EnableRole };
-
     explicit ChordPaletteChordTypeModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE void onClick(const QString& text);
     // Lights the type (none for 127).
     void update(int type);
-
-signals:
-    void chordUpdated();
-
-private:
-    struct Row {
-        QString type;
-        bool enable = false;
-    };
-    QVector<Row> m_rows;
 };
 
 class ChordPaletteWindow : public QObject {

@@ -3,11 +3,12 @@
 #include <array>
 #include <cstring>
 
+#include "model/NameTables.h"
+
 namespace tess {
 
 namespace {
 
-constexpr std::array<const char*, 12> kRootNames{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 constexpr std::array<const char*, 12> kBassNames{"/C",  "/C#", "/D",  "/D#", "/E",  "/F",
                                                  "/F#", "/G",  "/G#", "/A",  "/A#", "/B"};
 
@@ -58,7 +59,8 @@ constexpr std::array<uint8_t, kChordTypeCodeCount - kPaletteTypeCount> kDetector
 
 const char* LiveChord_RootName(uint8_t pitchClass)
 {
-    return pitchClass < kRootNames.size() ? kRootNames[pitchClass] : "X";
+    // The note names are literals, so their views end in a terminator.
+    return pitchClass < kNoteNames.size() ? kNoteNames[pitchClass].data() : "X";
 }
 
 const char* LiveChord_BassName(uint8_t pitchClass)
