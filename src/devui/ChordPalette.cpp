@@ -71,9 +71,30 @@ ChordPalette::ChordPalette(QWidget* parent) : QWidget(parent), m_mapper(new QSig
     connect(m_mapper, &QSignalMapper::mappedInt, this, &ChordPalette::tagButtonClicked);
     setWindowFlags(windowFlags() | Qt::Tool);
     // Every press reports its type, also on a button already on.
+    using Slot = void (ChordPalette::*)();
+    static constexpr Slot kTypeSlots[kTypeCount] = {
+        &ChordPalette::slotChordTypeSelected_00, &ChordPalette::slotChordTypeSelected_01,
+        &ChordPalette::slotChordTypeSelected_02, &ChordPalette::slotChordTypeSelected_03,
+        &ChordPalette::slotChordTypeSelected_04, &ChordPalette::slotChordTypeSelected_05,
+        &ChordPalette::slotChordTypeSelected_06, &ChordPalette::slotChordTypeSelected_07,
+        &ChordPalette::slotChordTypeSelected_08, &ChordPalette::slotChordTypeSelected_09,
+        &ChordPalette::slotChordTypeSelected_10, &ChordPalette::slotChordTypeSelected_11,
+        &ChordPalette::slotChordTypeSelected_12, &ChordPalette::slotChordTypeSelected_13,
+        &ChordPalette::slotChordTypeSelected_14, &ChordPalette::slotChordTypeSelected_15,
+        &ChordPalette::slotChordTypeSelected_16, &ChordPalette::slotChordTypeSelected_17,
+        &ChordPalette::slotChordTypeSelected_18, &ChordPalette::slotChordTypeSelected_19,
+        &ChordPalette::slotChordTypeSelected_20, &ChordPalette::slotChordTypeSelected_21,
+        &ChordPalette::slotChordTypeSelected_22, &ChordPalette::slotChordTypeSelected_23,
+        &ChordPalette::slotChordTypeSelected_24, &ChordPalette::slotChordTypeSelected_25,
+        &ChordPalette::slotChordTypeSelected_26, &ChordPalette::slotChordTypeSelected_27,
+        &ChordPalette::slotChordTypeSelected_28, &ChordPalette::slotChordTypeSelected_29,
+        &ChordPalette::slotChordTypeSelected_30, &ChordPalette::slotChordTypeSelected_31,
+        &ChordPalette::slotChordTypeSelected_32, &ChordPalette::slotChordTypeSelected_33,
+        &ChordPalette::slotChordTypeSelected_34,
+    };
     for (int k = 0; k < kTypeCount; ++k)
         connect(m_ui.typeButtons[static_cast<size_t>(k)], &DududaDezor::COnOffButton::signalsOfTriggered, this,
-                [this, k] { emit signalsChordTypeSelected(k); });
+                kTypeSlots[k]);
     slotChordRoot(0);
     slotChordType(0);
 }
@@ -105,6 +126,49 @@ void ChordPalette::slotChordRootSelected(int inChordRoot)
 {
     emit signalsChordRootSelected(inChordRoot);
 }
+
+// 1##n - 100 reads the two digits as decimal (08 and 09 are no octal numbers).
+#define TESS_TYPE_SLOT(n)                                                                                              \
+    void ChordPalette::slotChordTypeSelected_##n()                                                                     \
+    {                                                                                                                  \
+        emit signalsChordTypeSelected(1##n - 100);                                                                     \
+    }
+TESS_TYPE_SLOT(00)
+TESS_TYPE_SLOT(01)
+TESS_TYPE_SLOT(02)
+TESS_TYPE_SLOT(03)
+TESS_TYPE_SLOT(04)
+TESS_TYPE_SLOT(05)
+TESS_TYPE_SLOT(06)
+TESS_TYPE_SLOT(07)
+TESS_TYPE_SLOT(08)
+TESS_TYPE_SLOT(09)
+TESS_TYPE_SLOT(10)
+TESS_TYPE_SLOT(11)
+TESS_TYPE_SLOT(12)
+TESS_TYPE_SLOT(13)
+TESS_TYPE_SLOT(14)
+TESS_TYPE_SLOT(15)
+TESS_TYPE_SLOT(16)
+TESS_TYPE_SLOT(17)
+TESS_TYPE_SLOT(18)
+TESS_TYPE_SLOT(19)
+TESS_TYPE_SLOT(20)
+TESS_TYPE_SLOT(21)
+TESS_TYPE_SLOT(22)
+TESS_TYPE_SLOT(23)
+TESS_TYPE_SLOT(24)
+TESS_TYPE_SLOT(25)
+TESS_TYPE_SLOT(26)
+TESS_TYPE_SLOT(27)
+TESS_TYPE_SLOT(28)
+TESS_TYPE_SLOT(29)
+TESS_TYPE_SLOT(30)
+TESS_TYPE_SLOT(31)
+TESS_TYPE_SLOT(32)
+TESS_TYPE_SLOT(33)
+TESS_TYPE_SLOT(34)
+#undef TESS_TYPE_SLOT
 
 void ChordPalette::tagButtonClicked(int)
 {

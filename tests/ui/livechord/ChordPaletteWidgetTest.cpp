@@ -93,6 +93,17 @@ TEST(ChordPaletteWidget, FormAndTypeButtons)
     ASSERT_EQ(roots.count(), 1);
     EXPECT_EQ(roots.at(0).at(0).toInt(), 0);
 
+    // Every button reports its own type, pressed twice as well.
+    types.clear();
+    for (int k = 0; k < ChordPalette::kTypeCount; ++k)
+        QTest::mouseClick(palette.typeButton(k), Qt::LeftButton);
+    QTest::mouseClick(palette.typeButton(8), Qt::LeftButton);
+    ASSERT_EQ(types.count(), ChordPalette::kTypeCount + 1);
+    for (int k = 0; k < ChordPalette::kTypeCount; ++k)
+        EXPECT_EQ(types.at(k).at(0).toInt(), k);
+    EXPECT_EQ(types.at(ChordPalette::kTypeCount).at(0).toInt(), 8);
+    EXPECT_TRUE(palette.typeButton(8)->isChecked());
+
     palette.slotChordType(34);
     EXPECT_TRUE(b34->isChecked());
     EXPECT_FALSE(palette.typeButton(12)->isChecked());
@@ -100,7 +111,7 @@ TEST(ChordPaletteWidget, FormAndTypeButtons)
     palette.slotChordRoot(7);
     EXPECT_EQ(palette.keyboard()->key(), 7);
     EXPECT_EQ(palette.root(), 7);
-    EXPECT_EQ(types.count(), 1) << "shown, not reported";
+    EXPECT_EQ(types.count(), ChordPalette::kTypeCount + 1) << "shown, not reported";
 
     QSignalSpy closed(&palette, &ChordPalette::signalsClose);
     palette.show();
