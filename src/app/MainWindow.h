@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/AppPreference.h"
+#include "app/DeveloperDialogs.h"
 #include "app/MainWindowViews.h"
 #include "app/WindowGeometry.h"
 #include "app/ShortCutReceiver.h"
@@ -68,6 +69,10 @@ class CSection;
 class KvClickedLabel;
 
 void initTrkCfgPrmTable(tTrkCfgPrm* table); // 16 records
+// A text as the UTF-8 bytes the core and the dialog bridge take.
+std::string qStringToStdString(const QString& text);
+// Scales a widget's size by percent (truncated), its corner kept on screen.
+void scaleWidgetGeometry(QWidget* widget, int percent);
 
 class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
@@ -454,6 +459,15 @@ public:
     // The current section's mixer values of every channel to its part's channel.
     void resendStyleMixer();
     mainUiCtrl* developerViews() const { return m_uiCtrl.get(); }
+    // The developer interface: its dialogs, and with them the developer
+    // menu actions. The shipped window has none.
+    void setDeveloperDialogs(std::unique_ptr<DeveloperDialogs> dialogs);
+    bool hasDeveloperInterface() const { return m_developer != nullptr; }
+    static bool qmlViewShown();
+    // The developer views' three section edits, each one undo step.
+    Result swapPartAssign(int sec, int trk1, int trk2);
+    Result swapSection(int sec1, int sec2);
+    Result updateSection(int sec, int timeS, int timeE);
 
 signals:
     void signalOnPlay(int playStop, int a, int time);
@@ -463,6 +477,21 @@ public slots:
     void slotEditFromSmfMixerToSmfPlay(char channel, char kind, char value1, char value2, char value3);
     void slotEditFromSmfMixerToStylePlay(char channel, char kind, char value1, char value2, char value3);
     void slotEditFromSmfMixerCancelButton();
+    void onDoubleClicked_TblSec(int row, int column);
+    void onDoubleClicked_MixerForSmf(int row, int column);
+    void onDoubleClicked_TblTrk(int row, int column);
+    void onItemChanged_TblTrk(int row, int column, bool state);
+    void onButtonClicked_SecCandi(unsigned long begin, unsigned long end, int proc, int row);
+    void onChangeArea(int begin, int end);
+    void updateMessage(QString text);
+
+    // AUDSEAM (until the audition control lands)
+    void OnPrepareAuditionForSectionPlay(const void* sections);
+    void OnStopSectionPlay();
+public:
+    void changeSectionButtonColor(uint8_t playing, uint8_t next);
+    void updateSectionButtons();
+    // AUDSEAM end
 
 private:
     void showDeviceWarning(const QString& title, const QString& text);
@@ -478,8 +507,22 @@ private:
     int switchMode() const;
     void switchSequenceChannel(int channel, bool on);
     void switchStylePart(int part, bool on);
+    void withdrawDeveloperActions();
+    template <typename Edit>
+    Result recordDeveloperEdit(int sectionKind, Edit edit);
+    void refreshAfterDeveloperEdit(int section);
+    void setDeveloperSectionCombo(int section);
+    void debugExport(const QString& caption, const QString& filter);
+    // Stops the audition and the song; false when one did not stop in time.
+    bool waitForSequencersToStop();
+    // The live chord: root, type, bass root, bass type (127 none).
+    std::array<uint8_t, 4> readLiveChord() const;
+    void updateSecKeySig();
 
     std::unique_ptr<mainUiCtrl> m_uiCtrl; // the developer views' controller; none in the shipped window
+    std::unique_ptr<DeveloperDialogs> m_developer;
+    int m_playBegin = 0; // the developer views' play range
+    int m_playEnd = 0;
 
     VelbrookCore* m_core; // the process-wide core, not owned
     PlayerEnableState m_enableState;

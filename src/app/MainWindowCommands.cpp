@@ -28,50 +28,7 @@ void MainWindow::onActionSaveProject()
 {
 }
 
-void MainWindow::onActionDebugExportSMF()
-{
-}
-
-void MainWindow::onActionDebugExportSmfQnt()
-{
-}
-
-// Stays without effect: the action is removed from its menu and disabled,
-// so no page can be loaded from a path in the settings file.
-void MainWindow::onActionDebugReloadQML()
-{
-}
-
-void MainWindow::onActionDebugExportAuditionSty()
-{
-}
-
-
 void MainWindow::onActionImportVoiceList()
-{
-}
-
-void MainWindow::onActionDevelopInfo()
-{
-}
-
-void MainWindow::onActionDevelopInfoRhythmAna()
-{
-}
-
-void MainWindow::onActionDevelopInfoSectionEstimation()
-{
-}
-
-void MainWindow::onActionDevelopInfoLabelAnalysis()
-{
-}
-
-void MainWindow::onActionBulkDevelopInfo()
-{
-}
-
-void MainWindow::onActionBulkCompareLidwenExport()
 {
 }
 
@@ -108,18 +65,6 @@ void MainWindow::releasedBtnExportSEQ()
 }
 
 void MainWindow::releasedBtnImportSEQ()
-{
-}
-
-void MainWindow::releasedBtnMixer()
-{
-}
-
-void MainWindow::releasedBtnCfgSys()
-{
-}
-
-void MainWindow::releasedBtnChConv()
 {
 }
 
@@ -192,10 +137,6 @@ void MainWindow::slotSectionChange(int, int)
 }
 
 void MainWindow::updateActionModelMode(int)
-{
-}
-
-void MainWindow::toggleQML()
 {
 }
 

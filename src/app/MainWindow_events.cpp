@@ -86,11 +86,6 @@ void MainWindow::slotUpdateEditMenu()
     actionRedo->setEnabled(m_undoStack->canRedo());
 }
 
-void MainWindow::uiStatusChanged(int uiStatus)
-{
-    Q_UNUSED(uiStatus);
-}
-
 void MainWindow::showAnalysisProgress(int kind)
 {
     if (kind != 0 && kind != 2)

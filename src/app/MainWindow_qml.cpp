@@ -72,7 +72,7 @@ void MainWindow::initQmlView(const QUrl& url)
     for (QAction* entry : {actionDevelopInfo, actionDebugDevelopInfoRhythmAna, actionDebugDevelopInfoSectionEstimation,
                             actionDebugDevelopInfoLabelAnalysis, actionBulkDevelopInfo, actionBulkCompareLidwenExport})
         menuEdit->removeAction(entry);
-    actionDebugReloadQML->setEnabled(false);
+    withdrawDeveloperActions();
 
     // 7. Detail windows.
     initDetailEditWindows();

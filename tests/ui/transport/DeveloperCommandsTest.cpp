@@ -1,0 +1,306 @@
+// The developers' commands: absent from the shipped window (no Ctrl+R, no
+// hidden dialog from the detail-edit table), each section edit one undo
+// step, the column map of the song-mixer table, the option bytes, the
+// Preference gate and the two small helpers.
+#include "WindowOnLoopback.h"
+
+#include <QQmlEngine>
+#include <QTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include "app/DeveloperDialogs.h"
+#include "app/WidgetDeveloperDialogs.h"
+#include "app/OrvathSettings.h"
+
+namespace tess::test {
+namespace {
+
+// Answers every dialog by script and remembers what it was asked.
+class ScriptedDialogs : public DeveloperDialogs {
+public:
+    struct Log {
+        std::vector<int> sectionOfDialog; // current section slot as each section dialog saw it
+        std::vector<int> channelOfDialog;
+        int configSys = 0;
+        int info = 0;
+    };
+    explicit ScriptedDialogs(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+
+    std::function<bool(tOrvathOptions::Bytes&)> onConfigSys = [](tOrvathOptions::Bytes&) { return false; };
+    std::function<bool(SectionTrackRequest&)> onSectionTrack = [](SectionTrackRequest&) { return false; };
+    QString saveName;
+
+    bool configSys(tOrvathOptions::Bytes& options) override
+    {
+        ++m_log->configSys;
+        return onConfigSys(options);
+    }
+    bool chConv(tess::chConv&) override { return false; }
+    bool styleMixer(mixerMngr&, const MixerEdit&) override { return false; }
+    bool sectionTrack(SectionTrackRequest& request) override
+    {
+        m_log->sectionOfDialog.push_back(*request.currentSection);
+        m_log->channelOfDialog.push_back(request.channel);
+        return onSectionTrack(request);
+    }
+    bool configTrk(tTrkCfgPrm*, int) override { return false; }
+    void info(const std::vector<std::string>&) override { ++m_log->info; }
+    void bulkDevelopInfo(const QString&, const StyleEnvPrm*) override {}
+    void bulkCompareLidwenExport(const QString&) override {}
+    QString saveFileName(const QString&, const QString&, const QString&) override { return saveName; }
+
+private:
+    std::shared_ptr<Log> m_log;
+};
+
+class DeveloperCommands : public WindowOnLoopback {
+protected:
+    ScriptedDialogs* install()
+    {
+        auto dialogs = std::make_unique<ScriptedDialogs>(log);
+        ScriptedDialogs* raw = dialogs.get();
+        window->setDeveloperDialogs(std::move(dialogs));
+        return raw;
+    }
+    static uint32_t sectionStart(int kind)
+    {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        (void)VelbrookCore::instance().getSectionRange(static_cast<uint32_t>(kind), start, end);
+        return start;
+    }
+    static uint32_t sectionEnd(int kind)
+    {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        (void)VelbrookCore::instance().getSectionRange(static_cast<uint32_t>(kind), start, end);
+        return end;
+    }
+    std::shared_ptr<ScriptedDialogs::Log> log = std::make_shared<ScriptedDialogs::Log>();
+};
+
+TEST_F(DeveloperCommands, TheShippedWindowHasNoReloadKeyAndOpensNoDeveloperDialog)
+{
+    openSong();
+    {
+        OrvathSettings settings;
+        (void)settings.setString(QStringLiteral("dbg_qml_file_path"), QStringLiteral("/tmp/elsewhere.qml"));
+    }
+    const QUrl page = window->quickWidget->source();
+    EXPECT_TRUE(window->actionDebugReloadQML->shortcut().isEmpty());
+    EXPECT_FALSE(window->actionDebugReloadQML->isEnabled());
+    EXPECT_FALSE(window->menuFile->actions().contains(window->actionDebugReloadQML));
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    window->onActionDebugReloadQML();
+    EXPECT_EQ(window->quickWidget->source(), page);
+
+    // The detail-edit window's table reaches this slot in the shipped window.
+    const int section = VelbrookCore::instance().findFirstSection();
+    window->onDoubleClicked_MixerForSmf(1, 3);
+    window->onDoubleClicked_TblSec(0, 0);
+    window->releasedBtnCfgSys();
+    EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
+    EXPECT_EQ(VelbrookCore::instance().findFirstSection(), section);
+
+    // With the developer interface the actions come back, Ctrl+R with them.
+    install();
+    EXPECT_EQ(window->actionDebugReloadQML->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_TRUE(window->menuFile->actions().contains(window->actionDebugReloadQML));
+}
+
+TEST_F(DeveloperCommands, SongMixerColumnsNameTheirSectionsForTheDialog)
+{
+    openSong();
+    install();
+    struct Row {
+        int column;
+        int kind; // -1: ignored
+    };
+    const Row rows[] = {{0, 8},  {2, 10}, {3, 0},   {10, 7},  {11, -1},
+                        {12, 12}, {14, 14}, {15, -1}, {-1, -1}, {100, -1}};
+    for (const Row& r : rows) {
+        log->sectionOfDialog.clear();
+        log->channelOfDialog.clear();
+        window->onDoubleClicked_MixerForSmf(5, r.column);
+        if (r.kind < 0) {
+            EXPECT_TRUE(log->sectionOfDialog.empty()) << r.column;
+            continue;
+        }
+        ASSERT_EQ(log->sectionOfDialog.size(), 1u) << r.column;
+        EXPECT_EQ(log->sectionOfDialog[0], r.kind) << r.column;
+        EXPECT_EQ(log->channelOfDialog[0], 4) << r.column; // the table's row 0 is its header
+    }
+}
+
+TEST_F(DeveloperCommands, SectionEditsOfTheDeveloperViewsAreUndoSteps)
+{
+    openSong();
+    install();
+    VelbrookCore& core = VelbrookCore::instance();
+    const int main = 0; // Main A
+    const uint32_t start = sectionStart(main);
+    const uint32_t end = sectionEnd(main);
+    ASSERT_LT(start, end);
+    window->undoStack()->clear();
+
+    ASSERT_EQ(window->updateSection(main, static_cast<int>(start), static_cast<int>(end - 1920)), kOk);
+    EXPECT_EQ(sectionEnd(main), end - 1920);
+    EXPECT_EQ(window->undoStack()->count(), 1);
+    window->undoStack()->undo();
+    EXPECT_EQ(sectionEnd(main), end);
+    window->undoStack()->redo();
+    EXPECT_EQ(sectionEnd(main), end - 1920);
+
+    // The section dialog's accepted copies: one step, and undo takes them back.
+    const uint8_t keyBefore = core.getSectionKey(main);
+    window->undoStack()->clear();
+    ScriptedDialogs* scripted = install();
+    scripted->onSectionTrack = [&](SectionTrackRequest& r) {
+        CSecInfo& s = (*r.sections)[main];
+        s.keySigMode = 2;
+        s.keySigMan = static_cast<uint8_t>((keyBefore + 5) % 24);
+        return true;
+    };
+    window->onDoubleClicked_MixerForSmf(1, 3); // Main A
+    EXPECT_EQ(window->undoStack()->count(), 1);
+    EXPECT_EQ(core.getAnadInfo()->fabriSec.findSecInfo(main)->keySigMan, (keyBefore + 5) % 24);
+    window->undoStack()->undo();
+    EXPECT_NE(core.getAnadInfo()->fabriSec.findSecInfo(main)->keySigMode, 2);
+}
+
+TEST_F(DeveloperCommands, AFailedSwapNestsTheCoresCodeAndNamesItsArguments)
+{
+    openSong(SongComposer()
+                 .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                 .section("Fill In AA", {"G"}, Groove::Fill)
+                 .section("Ending A", {"C"}, Groove::Sparse)
+                 .smf());
+    // A fill that plays a rhythm part on a channel Main A plays tonally is
+    // refused while fills take their accompaniment from the Main.
+    VelbrookCore& core = VelbrookCore::instance();
+    CFabricateSec& list = core.getAnadInfo()->fabriSec;
+    const int32_t fill = list.findSecIndex(4);
+    ASSERT_GE(fill, 0);
+    const uint8_t tonal = list.findChOfPart(0, 10); // Main A's bass channel
+    ASSERT_LT(tonal, 16);
+    list.setTrkPart(fill, tonal, 8);
+    core.getStyleEnvPrm()->FillAcmp = 1;
+    uint8_t reason = 0;
+    const Result coreCode = core.swapParts(3, 1, 9, reason);
+    ASSERT_TRUE(failed(coreCode));
+    QMLDialog::clearRecordedRequests();
+    const int steps = window->undoStack()->count();
+    const Result r = window->swapPartAssign(3, 1, 9);
+    EXPECT_EQ(r.code, static_cast<uint32_t>(coreCode.code << 4) | 0x80000003u);
+    EXPECT_EQ(nest(Result(0x80000002u), 3).code, 0x80000023u);
+    const auto asked = QMLDialog::recordedRequests();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, 3u);
+    EXPECT_EQ(asked[0].title, "Tessaline");
+    EXPECT_EQ(asked[0].message, "error in swapPartAssign( sec=3, trk1=1, trk2=9 )");
+    EXPECT_EQ(window->undoStack()->count(), steps);
+
+    const Result s = window->updateSection(25, 0, 1920);
+    EXPECT_TRUE(failed(s));
+    EXPECT_EQ(s.code & 0xF, 1u);
+    EXPECT_EQ(QMLDialog::recordedRequests().back().message, "error in update section process");
+}
+
+TEST_F(DeveloperCommands, OptionBytesComeBackOnlyWhenAccepted)
+{
+    ScriptedDialogs* dialogs = install();
+    tOrvathOptions& config = VelbrookCore::instance().engine.config;
+    config.variableMeter = 0;
+    dialogs->onConfigSys = [](tOrvathOptions::Bytes& b) {
+        b[7] = 1; // variable meter
+        b[8] = 0; // auto scroll
+        return false;
+    };
+    window->releasedBtnCfgSys();
+    EXPECT_EQ(config.variableMeter, 0);
+    dialogs->onConfigSys = [](tOrvathOptions::Bytes& b) {
+        b[7] = 1;
+        b[8] = 0;
+        return true;
+    };
+    window->releasedBtnCfgSys();
+    EXPECT_EQ(config.variableMeter, 1);
+    EXPECT_EQ(config.autoScroll, 0);
+    EXPECT_TRUE(window->chkVariableMeter->isChecked());
+    EXPECT_FALSE(window->btnAutoScroll->isChecked());
+    config = OrvathConfig{};
+}
+
+TEST_F(DeveloperCommands, ACancelledDebugExportSaysFileNotFound)
+{
+    ScriptedDialogs* dialogs = install();
+    window->onActionDebugExportSMF();
+    ASSERT_EQ(QMLDialog::recordedRequests().size(), 1);
+    EXPECT_EQ(QMLDialog::recordedRequests()[0].message, "file not found!");
+    EXPECT_EQ(QMLDialog::recordedRequests()[0].kind, 3u);
+    dialogs->saveName = QString::fromStdU16String(folder.file("debug.mid"));
+    window->onActionDebugExportAuditionSty();
+    EXPECT_EQ(QMLDialog::recordedRequests().size(), 1);
+    window->onActionDevelopInfoLabelAnalysis();
+    EXPECT_EQ(log->info, 1);
+}
+
+TEST_F(DeveloperCommands, PreferencesWaitWhileAModalPageViewIsUp)
+{
+    QAction* preference = window->menuSetting->menuAction();
+    EXPECT_TRUE(preference->isEnabled());
+    window->uiStatusChanged(3);
+    EXPECT_FALSE(preference->isEnabled());
+    window->uiStatusChanged(0);
+    EXPECT_TRUE(preference->isEnabled());
+}
+
+TEST_F(DeveloperCommands, TheWidgetsDialogsOpenOverTheWindowAndCloseBack)
+{
+    openSong();
+    window->setDeveloperDialogs(std::make_unique<WidgetDeveloperDialogs>(window.get()));
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << QString::fromLatin1(dialog->metaObject()->className()).section(QStringLiteral("::"), -1);
+            dialog->reject();
+        }
+    });
+    closer.start();
+    const tOrvathOptions before = VelbrookCore::instance().engine.config;
+    window->onActionDevelopInfo();
+    window->releasedBtnCfgSys();
+    window->releasedBtnChConv();
+    window->onDoubleClicked_TblTrk(0, 0);
+    window->onDoubleClicked_TblSec(2, 0);
+    EXPECT_EQ(opened, (QStringList{"dlgInfo", "dlgConfigSys", "dlgChConv", "dlgConfigTrk", "dlgConfigSecTrk"}));
+    EXPECT_TRUE(VelbrookCore::instance().engine.config == before);
+}
+
+TEST(DeveloperHelpers, ScaleWidgetGeometryAndUtf8Text)
+{
+    EXPECT_EQ(qStringToStdString(QString()), "");
+    EXPECT_EQ(qStringToStdString(QStringLiteral("Ä/x")), "\xC3\x84/x");
+    scaleWidgetGeometry(nullptr, 50);
+    QWidget w;
+    struct Row {
+        QRect in;
+        int percent;
+        QRect out;
+    };
+    for (const Row& r : {Row{{10, 20, 100, 50}, 100, {10, 20, 100, 50}}, Row{{-5, -7, 99, 33}, 50, {0, 0, 49, 16}},
+                         Row{{3, 4, 10, 10}, 150, {3, 4, 15, 15}}}) {
+        w.setGeometry(r.in);
+        scaleWidgetGeometry(&w, r.percent);
+        EXPECT_EQ(w.geometry(), r.out);
+    }
+}
+
+} // namespace
+} // namespace tess::test
