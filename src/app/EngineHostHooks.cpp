@@ -118,6 +118,32 @@ void WindowEngineHost::setTempo(uint32_t microsPerQuarter)
     engineHostHooks::setTempo(microsPerQuarter);
 }
 
+uint8_t WindowEngineHost::monitorMessage(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    if (MainWindow* window = MainWindow::instance())
+        window->acmpMonitorMessage(status, data1, data2);
+    return status;
+}
+
+void WindowEngineHost::notifySectionReserve(uint8_t current, uint8_t next)
+{
+    if (MainWindow* window = MainWindow::instance())
+        window->notifyStyleSectionReserve(current, next);
+}
+
+void WindowEngineHost::updatePlayTime(uint32_t sectTick, uint32_t beatTick, uint32_t beatLen, uint32_t barTick,
+                                      uint32_t barLen)
+{
+    if (MainWindow* window = MainWindow::instance())
+        window->acmpUpdatePlayTime(sectTick, beatTick, beatLen, barTick, barLen);
+}
+
+void WindowEngineHost::notifyStylePlay(uint8_t state)
+{
+    if (MainWindow* window = MainWindow::instance())
+        window->notifyStylePlay(state);
+}
+
 WindowEngineHost& windowEngineHost()
 {
     static WindowEngineHost host;

@@ -37,6 +37,13 @@ public:
     void sendParameterChange(uint8_t high, uint8_t mid, uint8_t low, const uint8_t* data, uint32_t count) override;
     bool isSongSequenceMode() override;
     void setTempo(uint32_t microsPerQuarter) override;
+    // The playing and reserved section, the play time and the play state go
+    // to the window's views; monitored notes are only counted.
+    uint8_t monitorMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
+    void notifySectionReserve(uint8_t current, uint8_t next) override;
+    void updatePlayTime(uint32_t sectTick, uint32_t beatTick, uint32_t beatLen, uint32_t barTick,
+                        uint32_t barLen) override;
+    void notifyStylePlay(uint8_t state) override;
 };
 
 WindowEngineHost& windowEngineHost();

@@ -128,6 +128,7 @@ MainWindow::MainWindow()
 
     // 9.-10. The song sequencer over the core's song, and its transport.
     (void)LF_Smf_Init(m_core->getSmfForPlay(), m_core->getSmfMixer(), m_core->getSmfInfo());
+    installSongTransportHooks();
 
     // 11.-15. The Widgets form, the developer interface hidden, the icon, the
     // model-mode actions.

@@ -459,6 +459,16 @@ public:
     // The current section's mixer values of every channel to its part's channel.
     void resendStyleMixer();
     mainUiCtrl* developerViews() const { return m_uiCtrl.get(); }
+    // The engine's reports: style sequencer thread, player lock held. The
+    // play time goes to the GUI thread in one queued hand-over at a time.
+    void acmpMonitorMessage(uint8_t status, uint8_t data1, uint8_t data2);
+    void acmpUpdatePlayTime(uint32_t sectionTick, uint32_t beatTick, uint32_t beatLength, uint32_t barTick,
+                            uint32_t barLength);
+    void notifyStylePlay(uint8_t state);
+    void notifyStyleSectionReserve(uint8_t current, uint8_t next);
+    uint64_t stylePlayTimeHandOvers() const { return m_playTimeHandOvers.load(); }
+    void setBtnSecPlayAsSeqMode();
+    void setButtonStyleSheets();
     // The developer interface: its dialogs, and with them the developer
     // menu actions. The shipped window has none.
     void setDeveloperDialogs(std::unique_ptr<DeveloperDialogs> dialogs);
@@ -485,13 +495,6 @@ public slots:
     void onChangeArea(int begin, int end);
     void updateMessage(QString text);
 
-    // AUDSEAM (until the audition control lands)
-    void OnPrepareAuditionForSectionPlay(const void* sections);
-    void OnStopSectionPlay();
-public:
-    void changeSectionButtonColor(uint8_t playing, uint8_t next);
-    void updateSectionButtons();
-    // AUDSEAM end
 
 private:
     void showDeviceWarning(const QString& title, const QString& text);
@@ -507,6 +510,11 @@ private:
     int switchMode() const;
     void switchSequenceChannel(int channel, bool on);
     void switchStylePart(int part, bool on);
+    void applyStylePlayTime();
+    // The song player stops the audition before it starts, and snaps drags
+    // to the bars of a section's own meter.
+    static void installSongTransportHooks();
+    void pickSectionFromButton(bool on, int kind);
     void withdrawDeveloperActions();
     template <typename Edit>
     Result recordDeveloperEdit(int sectionKind, Edit edit);
@@ -520,6 +528,11 @@ private:
     void updateSecKeySig();
 
     std::unique_ptr<mainUiCtrl> m_uiCtrl; // the developer views' controller; none in the shipped window
+    // The latest play time from the style sequencer, for the GUI hand-over.
+    std::atomic<uint32_t> m_playTimeSectionTick{0};
+    std::atomic<float> m_playTimeOpacity{-1.0f}; // below 0: no beat yet
+    std::atomic<bool> m_playTimePending{false};
+    std::atomic<uint64_t> m_playTimeHandOvers{0};
     std::unique_ptr<DeveloperDialogs> m_developer;
     int m_playBegin = 0; // the developer views' play range
     int m_playEnd = 0;

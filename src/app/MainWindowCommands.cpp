@@ -68,85 +68,28 @@ void MainWindow::releasedBtnImportSEQ()
 {
 }
 
-void MainWindow::toggledBtnSecPlay(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayMA(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayMB(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayMC(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayMD(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayFAA(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayFBB(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayFCC(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayFDD(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayFBA(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayIA(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayIB(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayIC(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayEA(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayEB(bool)
-{
-}
 
-void MainWindow::toggledBtnSecPlayEC(bool)
-{
-}
 
-void MainWindow::slotSectionChange(int, int)
-{
-}
 
 void MainWindow::updateActionModelMode(int)
 {
 }
 
-void MainWindow::onStylePlay(unsigned char)
-{
-}
 
-void MainWindow::onSetStyleSectionReserve(unsigned char, unsigned char)
-{
-}
 
 void MainWindow::receiveFile1DoubleClicked()
 {

@@ -156,6 +156,7 @@ void MainWindow::stopStylePlay()
     stopStyleSequencer();
     m_stylePlaying = 0;
     cmbSeqMode->setEnabled(true);
+    hideChordPaletteAutomatically();
 }
 
 void MainWindow::resetStylePlay()

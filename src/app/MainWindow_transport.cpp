@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
+#include "app/STYUiLogicAudition.h"
 #include "viewmodels/ChordPaletteWindow.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiMngrApi.h"
@@ -21,12 +22,30 @@ namespace {
 constexpr int kStopAtEnd = 1;
 constexpr int kStopToRestart = 2;
 
+void stopAccompanimentForSong()
+{
+    discard(STYUiLogic_StopAcmp(), "always-ok");
+}
+
+bool sectionTimeSignature(int32_t sectionKind, tTimeSig& out)
+{
+    if (sectionKind < 0)
+        return false;
+    return VelbrookCore::instance().getAnadInfo()->fabriSec.getSecTimeSignature(static_cast<uint32_t>(sectionKind),
+                                                                                 out) == 0;
+}
+
 void logTransport(const char* event, const char* command)
 {
     LF_Log_EventKeyValue(event, "Method", std::string("slotForQmlTransportEvent with ") + command);
 }
 
 } // namespace
+
+void MainWindow::installSongTransportHooks()
+{
+    LF_Smf_SetHooks(&stopAccompanimentForSong, &sectionTimeSignature);
+}
 
 void MainWindow::showDeviceWarning(const QString& title, const QString& text)
 {

@@ -105,6 +105,7 @@ void MainWindow::initWidgetsUi()
     // 9. Developer flags off; no chase state left from before.
     (void)CMidiAccessor::instance().resetChase();
     chkFixTempo->setChecked(m_core->getFixTempo());
+    setButtonStyleSheets();
 }
 
 void MainWindow::hideDeveloperWidgets()

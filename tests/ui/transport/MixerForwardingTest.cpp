@@ -205,6 +205,24 @@ TEST_F(MixerForwarding, DeveloperSwitchesFollowTheFlagsWithTheirColours)
     EXPECT_EQ(window->btnSecPlayEnableAddDrum->styleSheet(), "background-color: lightgray;\tcolor: gray;");
     EXPECT_EQ(window->btnSecPlayEnableMainDrum->styleSheet(), "background-color: cyan;\tcolor: black;");
 
+    window->toggledBtnSecPlayEnableAddDrum(true);
+    // Each button slot switches its own part, 8 to 15.
+    struct Row {
+        void (MainWindow::*slot)(bool);
+        int part;
+    };
+    const Row rows[] = {{&MainWindow::toggledBtnSecPlayEnableAddDrum, 8}, {&MainWindow::toggledBtnSecPlayEnableMainDrum, 9},
+                        {&MainWindow::toggledBtnSecPlayEnableBass, 10},   {&MainWindow::toggledBtnSecPlayEnableC1, 11},
+                        {&MainWindow::toggledBtnSecPlayEnableC2, 12},     {&MainWindow::toggledBtnSecPlayEnablePad, 13},
+                        {&MainWindow::toggledBtnSecPlayEnableP1, 14},     {&MainWindow::toggledBtnSecPlayEnableP2, 15}};
+    for (const Row& r : rows) {
+        ((*window).*r.slot)(false);
+        for (int part = 8; part < 16; ++part)
+            EXPECT_EQ(window->stylePartEnabled(part), part != r.part) << r.part << " " << part;
+        ((*window).*r.slot)(true);
+        EXPECT_TRUE(window->stylePartEnabled(r.part));
+    }
+
     // Shift held: solo. The radio slots name channels 0-15.
     QTest::keyPress(window.get(), Qt::Key_Shift);
     window->toggledRdoMute04(true);
