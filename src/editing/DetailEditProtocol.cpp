@@ -16,10 +16,23 @@ Packed appliedAfterState(const QUndoStack& stack)
     return command ? command->packedAfter() : nullptr;
 }
 
+namespace {
+Result coreSnapshot(const VelbrookCore& core, CXmlTree& tree)
+{
+    return core.saveSnapshot(tree);
+}
+} // namespace
+
+SnapshotWriter& snapshotWriter()
+{
+    static SnapshotWriter writer = &coreSnapshot;
+    return writer;
+}
+
 Packed freshState(const VelbrookCore& core)
 {
     CXmlTree tree;
-    if (core.saveSnapshot(tree))
+    if (snapshotWriter()(core, tree))
         return nullptr;
     return VelbrookUndoCommandZlib::pack(tree);
 }

@@ -22,6 +22,10 @@ using Packed = VelbrookUndoCommandZlib::Packed;
 Packed appliedAfterState(const QUndoStack& stack);
 // A fresh snapshot, packed; null when the core cannot write one.
 Packed freshState(const VelbrookCore& core);
+// How freshState writes the snapshot: the core's saveSnapshot, replaceable
+// so that tests can make it fail.
+using SnapshotWriter = Result (*)(const VelbrookCore& core, CXmlTree& tree);
+SnapshotWriter& snapshotWriter();
 // Puts a packed document back under the sequencer's lock (0 or the code).
 Result restoreLocked(VelbrookCore& core, const Packed& state);
 // The after snapshot could not be taken: the change goes back to the

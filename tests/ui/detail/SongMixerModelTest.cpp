@@ -119,15 +119,25 @@ TEST_F(SongMixerModelTest, ResetsAnnounceOnlyTheEditedValues)
     EXPECT_EQ(editOf(edits.takeFirst()), (std::array<int, 5>{2, 1, 100, 0, 0}));
     EXPECT_FALSE(mixer->isVolumeEditedList().at(2));
 
+    // Two volume edits: two announcements, each with its own song value.
     mixer->updateVolume(2, 60);
-    mixer->updateMsb(5, 8);
     edits.clear();
     mixer->resetAllCh();
-    ASSERT_EQ(edits.count(), 3);
+    ASSERT_EQ(edits.count(), 2);
     EXPECT_EQ(editOf(edits.at(0)), (std::array<int, 5>{2, 1, 100, 0, 0}));
-    EXPECT_EQ(editOf(edits.at(1)), (std::array<int, 5>{5, 0, 0, 0, 0}));
-    EXPECT_EQ(editOf(edits.at(2)), (std::array<int, 5>{5, 1, 80, 0, 0}));
+    EXPECT_EQ(editOf(edits.at(1)), (std::array<int, 5>{5, 1, 80, 0, 0}));
     EXPECT_EQ(song().mixEdit, song().mixOrg);
+
+    // A voice edit is announced as the voice; channel 10's unset bank is 127.
+    setChannel(9, 255, 255, 255, 100);
+    detail->updateModels();
+    mixer->updateMsb(5, 8);
+    mixer->updateLsb(9, 3);
+    QSignalSpy voices(mixer->mixer(), &DetailEdit::MixerForSmf::signalEdit); // the new mixer object's
+    mixer->resetAllCh();
+    ASSERT_EQ(voices.count(), 2);
+    EXPECT_EQ(editOf(voices.at(0)), (std::array<int, 5>{5, 0, 0, 0, 0}));
+    EXPECT_EQ(editOf(voices.at(1)), (std::array<int, 5>{9, 0, 127, 0, 0}));
 }
 
 TEST_F(SongMixerModelTest, VoiceListLoads)
