@@ -10,6 +10,7 @@
 #include "editing/PartChSettingModel.h"
 #include "editing/ReanalyzeSettingWindow.h"
 #include "editing/SMFMixerModel.h"
+#include "NoViews.h"
 #include "editing/SectionEditViews.h"
 #include "editing/VoiceListReader.h"
 #include "engine/VelbrookCore.h"
@@ -27,20 +28,7 @@ namespace {
 
 using namespace tess;
 
-class NoViews : public SectionEditViews {
-public:
-    void selectSection(int) override {}
-    void updateAndSelectSection(int) override {}
-    void updateAndSelectFirstSection() override {}
-    void updateTimeSignature() override {}
-    void updatePartAndTrackLists() override {}
-    void resetHoverAndLists() override {}
-    void hideSectionPanel() override {}
-    void setSelectRange(int, int) override {}
-    void resetAreaSelection() override {}
-    void refreshDetailEditWindow() override {}
-    void closeDetailParameterWindow() override {}
-};
+using bench::NoViews;
 
 struct Rig {
     VelbrookCore core;

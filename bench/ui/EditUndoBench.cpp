@@ -3,6 +3,7 @@
 // An edit takes the after snapshot and packs it (its before state is the
 // applied command's after stream); an undo unpacks, parses and restores. The
 // counters give the packed bytes that 50 steps hold.
+#include "NoViews.h"
 #include "editing/SectionEditViews.h"
 #include "editing/SectionEditor.h"
 #include "engine/VelbrookCore.h"
@@ -20,20 +21,7 @@ namespace {
 
 using namespace tess;
 
-class NoViews : public SectionEditViews {
-public:
-    void selectSection(int) override {}
-    void updateAndSelectSection(int) override {}
-    void updateAndSelectFirstSection() override {}
-    void updateTimeSignature() override {}
-    void updatePartAndTrackLists() override {}
-    void resetHoverAndLists() override {}
-    void hideSectionPanel() override {}
-    void setSelectRange(int, int) override {}
-    void resetAreaSelection() override {}
-    void refreshDetailEditWindow() override {}
-    void closeDetailParameterWindow() override {}
-};
+using bench::NoViews;
 
 struct Rig {
     VelbrookCore core;

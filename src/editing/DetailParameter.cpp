@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/CodeMaps.h"
+#include "editing/SectionEditor.h"
 #include "engine/OrvathConfig.h"
 #include "engine/VelbrookCore.h"
 #include "model/CSmfUtilAnalysis.h"
@@ -247,12 +248,7 @@ int32_t DetailParameter::currentIndexChangedCmbPart(int idx)
         int32_t other = -1;
         CSmfUtilAnalysis::findSecTrkInfoWithPart(section(), m_channel, part, other);
         if (other >= 0 && other < kChannels) {
-            const QString question = QStringLiteral("The %1 part already has Channel%2 assigned. Do you want to "
-                                                    "unassign Channel%2 and assign Channel%3 instead?")
-                                         .arg(usageStylePartName(part))
-                                         .arg(other + 1)
-                                         .arg(m_channel + 1);
-            if (!askYesNo(question))
+            if (!askYesNo(SectionEditor::partTakeoverQuestion(part, other, m_channel)))
                 return getPart();
             section().trkInfo[static_cast<size_t>(other)].asgn.part = kNoPart;
         }

@@ -1,5 +1,6 @@
 #include "editing/SectionEditCommands.h"
 
+#include "editing/DetailEditProtocol.h"
 #include "editing/SectionEditViews.h"
 #include "editing/SectionEditor.h"
 #include "engine/VelbrookCore.h"
@@ -47,9 +48,7 @@ void UpdateSectionCommand::hidePanel()
 
 void UpdateSectionCommand::refreshVolumes()
 {
-    VelbrookCore* core = m_editor->core();
-    for (int part = kFirstStylePart; part <= kLastStylePart; ++part)
-        m_editor->player()->setStyleVolume(part, core->getStylePartVolume(static_cast<uint8_t>(part)), true);
+    DetailEdit::refreshStyleVolumes(*m_editor->core(), m_editor->player());
 }
 
 void UpdateSectionCommand::refreshDetailWindows()

@@ -4,6 +4,7 @@
 #include <QUndoStack>
 
 #include "document/timeSigMngr.h"
+#include "editing/DetailEditProtocol.h"
 #include "editing/SectionEditCommands.h"
 #include "editing/SectionEditViews.h"
 #include "engine/VelbrookCore.h"
@@ -62,34 +63,23 @@ bool SectionEditor::isValidMeter(int numerator, int denominator)
 
 bool SectionEditor::takeBefore(Packed& out) const
 {
-    const int index = m_stack->index();
-    if (index > 0) {
-        // The applied command's after state is the document in force.
-        if (const auto* cmd = dynamic_cast<const VelbrookUndoCommandZlib*>(m_stack->command(index - 1))) {
-            out = cmd->packedAfter();
-            return true;
-        }
-    }
-    CXmlTree tree;
-    if (m_core->saveSnapshot(tree))
-        return false;
-    out = VelbrookUndoCommandZlib::pack(tree);
-    return true;
+    // The applied command's after state is the document in force.
+    out = DetailEdit::appliedAfterState(*m_stack);
+    if (!out)
+        out = DetailEdit::freshState(*m_core);
+    return out != nullptr;
 }
 
 bool SectionEditor::takeAfter(Packed& out) const
 {
-    CXmlTree tree;
-    if (m_core->saveSnapshot(tree))
-        return false;
-    out = VelbrookUndoCommandZlib::pack(tree);
-    return true;
+    out = DetailEdit::freshState(*m_core);
+    return out != nullptr;
 }
 
 void SectionEditor::rollback(const Packed& before)
 {
     // No change may stay in the engine outside the undo history.
-    discard(restorePacked(*m_core, *before), "best-effort");
+    discard(DetailEdit::restoreLocked(*m_core, before), "best-effort");
 }
 
 void SectionEditor::refreshDetailEditWindow()

@@ -70,6 +70,9 @@ public:
     void refreshDetailEditWindow();
     void closeDetailParameterWindow();
 
+    // Asked before a style part moves from channel `holder` to `asker` (0..15).
+    static QString partTakeoverQuestion(int part, int holder, int asker);
+
     // A meter the beat editor and the editor accept: 1-32 over 2, 4, 8 or 16.
     static bool isValidMeter(int numerator, int denominator);
 

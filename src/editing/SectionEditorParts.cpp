@@ -11,6 +11,15 @@
 
 namespace tess {
 
+QString SectionEditor::partTakeoverQuestion(int part, int holder, int asker)
+{
+    return QStringLiteral("The %1 part already has Channel%2 assigned. Do you want to unassign Channel%2 and "
+                          "assign Channel%3 instead?")
+        .arg(usageStylePartName(part))
+        .arg(holder + 1)
+        .arg(asker + 1);
+}
+
 namespace {
 constexpr uint8_t kCrossAssignReason = 1;
 
@@ -55,12 +64,7 @@ void SectionEditor::assignPart(int inSectionID, int trkNo, int partID)
     uint8_t reason = 0;
     bool changed = false;
     if (isChannel(other)) {
-        const QString question = QStringLiteral("The %1 part already has Channel%2 assigned. Do you want to unassign "
-                                                "Channel%2 and assign Channel%3 instead?")
-                                     .arg(usageStylePartName(partID))
-                                     .arg(other + 1)
-                                     .arg(trkNo + 1);
-        if (!askYesNo(question))
+        if (!askYesNo(partTakeoverQuestion(partID, other, trkNo)))
             return;
         changed = true;
         if (m_core->assignPart(slot, static_cast<uint8_t>(other), kNoPart, 1, reason)) {
