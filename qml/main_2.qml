@@ -191,6 +191,15 @@ Rectangle {
         objectName: "sideMenu"
         z: 50
     }
+    // The device sheet binds to midiDeviceWindow, which is published after
+    // the page.
+    Loader {
+        objectName: "devicesSheetLoader"
+        anchors.fill: parent
+        z: 150
+        active: typeof midiDeviceWindow !== "undefined"
+        source: "misc/DevicesSheet.qml"
+    }
     DeviceConnectionDialog {
         id: deviceDialog
         onAnswered: number => mainview.finishDialog(String(number))

@@ -62,6 +62,37 @@ ModalCard {
                 : "Successfully connected to " + dialog.deviceName + ".\nChange the Data Format Mode\nto match that of the instrument?"
                   + (dialog.stage === 2 ? "\nIf the mode is changed, the current data will be converted. Some parts of the data which are not compatible with the changed format will be lost." : "")
         }
+        // The turning picture while the instrument is asked.
+        Canvas {
+            id: spinner
+            objectName: "connectingSpinner"
+            visible: dialog.stage === 0
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 40
+            width: 40
+            height: 40
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.lineWidth = 4
+                ctx.lineCap = "round"
+                ctx.strokeStyle = Theme.line
+                ctx.beginPath()
+                ctx.arc(20, 20, 16, 0, 2 * Math.PI)
+                ctx.stroke()
+                ctx.strokeStyle = Theme.accent
+                ctx.beginPath()
+                ctx.arc(20, 20, 16, -Math.PI / 2, Math.PI / 2)
+                ctx.stroke()
+            }
+            RotationAnimator on rotation {
+                running: spinner.visible && Theme.animations
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+            }
+        }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8

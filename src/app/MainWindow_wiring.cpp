@@ -46,8 +46,9 @@ void MainWindow::initDeviceWindow(QObject* rootObject, QObject* rootItem)
     connect(devices, &MidiDeviceWindow::onChangeMidiOutDeviceNo, this, &MainWindow::onChangeMidiOutDeviceNo);
     connect(devices, &MidiDeviceWindow::onChangeAudioOutDevice, this, &MainWindow::onChangeAudioOutDevice);
     OrvathSettings settings;
-    devices->slotUpdateDeviceAndSetting(devices->storedMidiInPorts(settings), devices->storedMidiOutDevice(settings),
-                                        devices->storedAudioOutDevice(settings));
+    devices->slotUpdateDeviceAndSetting(MidiDeviceWindow::savedMidiInPort(settings),
+                                        MidiDeviceWindow::savedMidiOutPort(settings),
+                                        devices->savedAudioOutIndex(settings));
 }
 
 void MainWindow::midiSetup()

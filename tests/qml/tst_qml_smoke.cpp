@@ -35,6 +35,7 @@ const char* const kWindows[] = {
 const char* const kLateParts[] = {
     "qrc:/qml/edit/parts/ChordDock.qml",
     "qrc:/qml/edit/parts/ReanalyzeSettingButton.qml",
+    "qrc:/qml/misc/DevicesSheet.qml",
 };
 
 int g_failures = 0;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "PageTestSupport.h"
+#include "app/MidiDeviceWindow.h"
 #include "app/QMLDialog.h"
 #include "viewmodels/ChordPaletteWindow.h"
 #include "devices/DeviceFactory.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv)
     auto factory = tess::DeviceFactory::instance();
     factory->setMidiBackends({factory->loopbackMidi()});
     factory->setAudioBackends({factory->nullAudio()});
+    factory->loopbackMidi()->addInputPort("USB Keyboard");
+    factory->loopbackMidi()->addOutputPort("Tavo A3 MIDI Out");
+    factory->nullAudio()->addDevice("Speakers");
 
     tess::MainWindow window;
     window.show();
@@ -137,6 +141,38 @@ int main(int argc, char** argv)
             compareWithBaseline(paletteView->grabWindow(), QStringLiteral("chordpalette"), baseline, out);
         }
         palette->hide();
+    }
+
+    // The device sheet over the import page, with stored choices.
+    if (QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog")))
+        alert->setProperty("visible", false);
+    window.midiSetup();
+    // The choices as the sheet shows them (settings stay untouched: test-mode
+    // settings outlive the run).
+    if (tess::MidiDeviceWindow* devices = window.midiDeviceWindow()) {
+        devices->setMidiInListCurrentIndex(
+            static_cast<int>(devices->midiInDeviceList().indexOf(QStringLiteral("USB Keyboard"))));
+        devices->setMidiOutListCurrentIndex(
+            static_cast<int>(devices->midiOutDeviceList().indexOf(QStringLiteral("Tavo A3 MIDI Out"))));
+        devices->setAudioOutListCurrentIndex(
+            static_cast<int>(devices->audioOutDeviceList().indexOf(QStringLiteral("Null: Speakers"))));
+    }
+    compareWithBaseline(settle(window), QStringLiteral("devices"), baseline, out);
+    window.screenArrangement()->closeStyModalView();
+
+    // The instrument check: connecting, then the offer with a song loaded.
+    (void)tess::QMLDialog::ShowMIDIDeviceConnectionDialog("", 0);
+    compareWithBaseline(settle(window), QStringLiteral("connecting"), baseline, out);
+    QObject* connection =
+        tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("deviceConnectionDialog"));
+    QTimer::singleShot(200, &window, [&] {
+        compareWithBaseline(settle(window), QStringLiteral("modeoffer"), baseline, out);
+        if (connection)
+            QMetaObject::invokeMethod(connection, "press", Q_ARG(QVariant, 1));
+    });
+    if (tess::QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2) != 1) {
+        std::printf("FAIL the mode offer did not keep the mode\n");
+        ++g_failures;
     }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);

@@ -1,0 +1,72 @@
+import QtQuick
+import "../parts"
+
+// The device sheet (left, view 1): MIDI in, MIDI out and the audio output of
+// the built-in synthesizer, read from midiDeviceWindow when shown. Reset
+// rescans and restores the stored choices; OK applies the three boxes.
+SideSheet {
+    id: sheet
+
+    objectName: "devicesSheet"
+    open: screenArrangement.leftStackViewVisible && screenArrangement.modalViewID === 1
+    onOpenChanged: if (open) midiDeviceWindow.open()
+    onDismissed: screenArrangement.closeStyModalView()
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 20
+
+        Text {
+            text: "MIDI Devices"
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.titleSize
+            font.bold: true
+        }
+        DeviceCombo {
+            id: midiIn
+            objectName: "midiIn"
+            label: "MIDI Input Device"
+            names: midiDeviceWindow.midiInDeviceList_
+            current: midiDeviceWindow.midiInListCurrentIndex_
+        }
+        DeviceCombo {
+            id: midiOut
+            objectName: "midiOut"
+            label: "MIDI Output Device"
+            names: midiDeviceWindow.midiOutDeviceList_
+            current: midiDeviceWindow.midiOutListCurrentIndex_
+        }
+        DeviceCombo {
+            id: audioOut
+            objectName: "audioOut"
+            label: "Audio Output Device (Tessaline Synth)"
+            names: midiDeviceWindow.audioOutDeviceList_
+            current: midiDeviceWindow.audioOutListCurrentIndex_
+        }
+        Row {
+            spacing: 8
+            anchors.right: parent.right
+            AlertButton {
+                objectName: "resetButton"
+                label: "Reset"
+                onClicked: midiDeviceWindow.onTapResetDeviceButton()
+            }
+            AlertButton {
+                objectName: "cancelButton"
+                label: "Cancel"
+                onClicked: screenArrangement.closeStyModalView()
+            }
+            AlertButton {
+                objectName: "okButton"
+                label: "OK"
+                primary: true
+                onClicked: {
+                    midiDeviceWindow.onTapOKButton(midiIn.currentIndex, midiOut.currentIndex, audioOut.currentIndex)
+                    screenArrangement.closeStyModalView()
+                }
+            }
+        }
+    }
+}
