@@ -467,6 +467,7 @@ public:
     void notifyStylePlay(uint8_t state);
     void notifyStyleSectionReserve(uint8_t current, uint8_t next);
     uint64_t stylePlayTimeHandOvers() const { return m_playTimeHandOvers.load(); }
+    uint64_t stylePlayTimeReports() const { return m_playTimeReports.load(); }
     void setBtnSecPlayAsSeqMode();
     void setButtonStyleSheets();
     // The developer interface: its dialogs, and with them the developer
@@ -533,6 +534,7 @@ private:
     std::atomic<float> m_playTimeOpacity{-1.0f}; // below 0: no beat yet
     std::atomic<bool> m_playTimePending{false};
     std::atomic<uint64_t> m_playTimeHandOvers{0};
+    std::atomic<uint64_t> m_playTimeReports{0};
     std::unique_ptr<DeveloperDialogs> m_developer;
     int m_playBegin = 0; // the developer views' play range
     int m_playEnd = 0;

@@ -207,7 +207,7 @@ void MainWindow::applySeqMode()
     const uint8_t mode = m_seqMode.load();
     if (mode > kExternal)
         return;
-    btnSecPlay->setEnabled(mode != kExternal);
+    setBtnSecPlayAsSeqMode();
     if (m_seqModeChanged) {
         if (CMidiAccessor::instance().isSequencerRunning()) {
             stopStyleSequencer();

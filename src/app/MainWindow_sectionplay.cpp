@@ -124,6 +124,7 @@ void MainWindow::acmpUpdatePlayTime(uint32_t sectionTick, uint32_t beatTick, uin
                                     uint32_t barLength)
 {
     (void)beatTick, (void)barTick, (void)barLength; // the section tick says it all
+    m_playTimeReports.fetch_add(1, std::memory_order_relaxed);
     // The pulse rises over even beats and falls over odd ones.
     if (beatLength != 0) {
         const uint32_t beat = sectionTick / beatLength;

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "app/STYUiLogicAudition.h"
+#include "viewmodels/ChordPaletteWindow.h"
 #include "styleplayer/AccEngineState.h"
+#include "styleplayer/TavoH0AcmpWrapper.h"
 
 namespace tess::test {
 namespace {
@@ -76,6 +78,10 @@ TEST_F(AuditionFromThePage, TheTapDecidesBetweenLoopAutoAndStop)
     EXPECT_TRUE(info().isPlaying);
     EXPECT_TRUE(sequencerRunning());
     EXPECT_EQ(lastEvent("style_play_start")->values[2], "ON");
+    // The palette opens with the audition (the preference is on by default).
+    ASSERT_NE(window->chordPaletteWindow(), nullptr);
+    EXPECT_TRUE(window->chordPaletteWindow()->isOpen());
+    EXPECT_FALSE(window->cmbSeqMode->isEnabled());
     // The engine reports the section through the queued reserve signal.
     EXPECT_TRUE(waitUntil([&] { return info().playSectionNo == k; }));
     EXPECT_EQ(g_acc.state.bAutoNext, 0);
@@ -84,6 +90,8 @@ TEST_F(AuditionFromThePage, TheTapDecidesBetweenLoopAutoAndStop)
     window->slotSectionChange(k, 1);
     EXPECT_EQ(info().playSectionNo, -1);
     EXPECT_FALSE(info().isPlaying);
+    EXPECT_FALSE(window->chordPaletteWindow()->isOpen());
+    EXPECT_TRUE(window->cmbSeqMode->isEnabled());
     EXPECT_EQ(events("style_play_stop"), 1);
     EXPECT_TRUE(waitUntil([] { return !sequencerRunning(); }));
 
@@ -111,6 +119,22 @@ TEST_F(AuditionFromThePage, ReserveRequestsAndTheirRefusals)
     ASSERT_EQ(window->prepareAuditionStyle(), kOk);
     EXPECT_EQ(window->setStyleSection(20).code, 0x80000001u);
     EXPECT_EQ(window->setStyleSection(15).code, 0x80000002u) << "Ending D is not in the style";
+
+    // The request's kind: 5 (play once, then on) in Internal(Auto), as
+    // 0x5087F for Main A; 7 (loop) in Internal(Loop), as 0x7107F for Fill In
+    // AA (0x7207F for an Ending A).
+    ASSERT_GT(acmpWrapper().getSectionLength(4), 0) << "the analysis found a Fill In AA";
+    window->cmbSeqMode->setCurrentIndex(1);
+    ASSERT_EQ(window->seqMode(), 1);
+    ASSERT_EQ(window->setStyleSection(0), kOk);
+    EXPECT_EQ(g_acc.state.bNextSect, 0);
+    EXPECT_EQ(g_acc.state.bAutoNext, kAccOn);
+    window->cmbSeqMode->setCurrentIndex(0);
+    ASSERT_EQ(window->seqMode(), 0);
+    ASSERT_EQ(window->setStyleSection(4), kOk);
+    EXPECT_EQ(g_acc.state.bNextSect, 4);
+    EXPECT_EQ(g_acc.state.bAutoNext, 0);
+
     STYUiLogic_AuditionStyle().clear();
     EXPECT_EQ(window->setStyleSection(12).code, 0x80000003u);
 }
