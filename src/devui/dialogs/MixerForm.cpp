@@ -42,6 +42,38 @@ void link(QObject* sender, const char* signal, QObject* receiver, const char* st
     link(sender, signal, receiver, slot.constData());
 }
 
+void linkLevels(const LevelControls& c, QObject* receiver, int n)
+{
+    link(c.chorus, "valueChanged(int)", receiver, "valueChangedSpnChoSend", n, "(int)");
+    link(c.reverb, "valueChanged(int)", receiver, "valueChangedSpnRevSend", n, "(int)");
+    link(c.variation, "valueChanged(int)", receiver, "valueChangedSpnVarSend", n, "(int)");
+    link(c.panSpin, "valueChanged(int)", receiver, "valueChangedSpnPan", n, "(int)");
+    link(c.volumeSpin, "valueChanged(int)", receiver, "valueChangedSpnVolume", n, "(int)");
+    link(c.panDial, "valueChanged(int)", receiver, "valueChangedDialPan", n, "(int)");
+    link(c.volumeSlider, "valueChanged(int)", receiver, "valueChangedSliderVolume", n, "(int)");
+}
+
+uint8_t mixerChSetting::*fieldOf(int kind)
+{
+    switch (kind) {
+    case 1: return &mixerChSetting::volume;
+    case 2: return &mixerChSetting::pan;
+    case 3: return &mixerChSetting::revSend;
+    case 4: return &mixerChSetting::choSend;
+    default: return &mixerChSetting::varSend;
+    }
+}
+
+std::array<char, 3> messageValues(const mixerChSetting& r, int kind, uint8_t msbDefault)
+{
+    auto val = [](uint8_t v, uint8_t dflt) { return static_cast<char>(v == kMixUnset ? dflt : v); };
+    static constexpr uint8_t kLevelDefaults[] = {0, 100, 64, 40, 0, 0};
+    if (kind == 0)
+        return {val(r.msb, msbDefault), val(r.lsb, 0), val(r.pro, 0)};
+    const uint8_t dflt = kind > 0 && kind < 6 ? kLevelDefaults[kind] : 0;
+    return {val(r.*fieldOf(kind), dflt), 0, 0};
+}
+
 void setValue(QWidget* w, int value)
 {
     if (auto* s = qobject_cast<QSpinBox*>(w))

@@ -3,6 +3,8 @@
 // fixed-geometry forms, connecting numbered slots by name, the red and
 // yellow marks of edited and varying values, and the six edit flags of a
 // part or channel in the order the messages go out.
+#include "document/mixerChSetting.h"
+
 #include <QDial>
 #include <QSlider>
 #include <QSpinBox>
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace tess::mixerform {
 
@@ -39,6 +42,29 @@ QSlider* slider(QWidget* parent, const char* stem, int n, int x, int y);
 // error that Qt reports on the debug log.
 void link(QObject* sender, const char* signal, QObject* receiver, const char* slot);
 void link(QObject* sender, const char* signal, QObject* receiver, const char* stem, int n, const char* args);
+
+// The level controls of one part or channel, numbered n in the slot names.
+struct LevelControls {
+    QSpinBox* chorus;
+    QSpinBox* reverb;
+    QSpinBox* variation;
+    QSpinBox* panSpin;
+    QSpinBox* volumeSpin;
+    QDial* panDial;
+    QSlider* volumeSlider;
+};
+// Connects them to the numbered slots both mixers share
+// (valueChangedSpnChoSend<n> ... valueChangedSliderVolume<n>).
+void linkLevels(const LevelControls& c, QObject* receiver, int n);
+
+// The record byte of a level message kind (1 volume .. 5 variation).
+uint8_t mixerChSetting::*fieldOf(int kind);
+
+// The three values a message of that kind carries for a stored record, a
+// value that is not set replaced by its default (`msbDefault` for the bank
+// MSB, LSB 0, program 0, volume 100, pan 64, reverb 40, chorus and
+// variation 0).
+std::array<char, 3> messageValues(const mixerChSetting& r, int kind, uint8_t msbDefault);
 
 // Sets a spin box, dial or slider.
 void setValue(QWidget* w, int value);

@@ -32,17 +32,6 @@ constexpr PartText kPartTexts[dlgMixer::kParts] = {
     {"Phrase1", "Mute for Phrase1 part"}, {"Phrase2", "Mute for Phrase2 part"},
 };
 
-// The byte of a level kind in a record.
-uint8_t mixerChSetting::*fieldOf(int kind)
-{
-    switch (kind) {
-    case dlgMixer::Volume: return &mixerChSetting::volume;
-    case dlgMixer::Pan: return &mixerChSetting::pan;
-    case dlgMixer::Reverb: return &mixerChSetting::revSend;
-    case dlgMixer::Chorus: return &mixerChSetting::choSend;
-    default: return &mixerChSetting::varSend;
-    }
-}
 
 } // namespace
 
@@ -123,13 +112,8 @@ void dlgMixer::connectForm()
         link(m_msb[k], "valueChanged(int)", this, "valueChangedSpnMsb", n, "(int)");
         link(m_lsb[k], "valueChanged(int)", this, "valueChangedSpnLsb", n, "(int)");
         link(m_pro[k], "valueChanged(int)", this, "valueChangedSpnPro", n, "(int)");
-        link(m_cho[k], "valueChanged(int)", this, "valueChangedSpnChoSend", n, "(int)");
-        link(m_rev[k], "valueChanged(int)", this, "valueChangedSpnRevSend", n, "(int)");
-        link(m_var[k], "valueChanged(int)", this, "valueChangedSpnVarSend", n, "(int)");
-        link(m_panSpin[k], "valueChanged(int)", this, "valueChangedSpnPan", n, "(int)");
-        link(m_volSpin[k], "valueChanged(int)", this, "valueChangedSpnVolume", n, "(int)");
-        link(m_panDial[k], "valueChanged(int)", this, "valueChangedDialPan", n, "(int)");
-        link(m_volSlider[k], "valueChanged(int)", this, "valueChangedSliderVolume", n, "(int)");
+        mixerform::linkLevels({m_cho[k], m_rev[k], m_var[k], m_panSpin[k], m_volSpin[k], m_panDial[k], m_volSlider[k]},
+                              this, n);
         link(m_reset[k], "released()", this, "releasedBtnResetPart", n, "()");
     }
     link(m_btnShowPan, "toggled(bool)", this, "toggledBtnShowPan(bool)");
@@ -263,11 +247,8 @@ void dlgMixer::afterStore(int p, int kind, QWidget* mirror, int v)
 void dlgMixer::emitStored(int p, int kind)
 {
     const mixerChSetting& r = m_mixer->getStyleMixer().mixEdit[kStyleMixWholeRow][idx(p)];
-    auto val = [p, kind](uint8_t v, int i) { return static_cast<char>(v == kMixUnset ? defaultOf(p, kind, i) : v); };
-    if (kind == Voice)
-        emit signalEdit(static_cast<char>(p), Voice, val(r.msb, 0), val(r.lsb, 1), val(r.pro, 2));
-    else
-        emit signalEdit(static_cast<char>(p), static_cast<char>(kind), val(r.*fieldOf(kind), 0), 0, 0);
+    const auto v = mixerform::messageValues(r, kind, defaultOf(p, Voice, 0));
+    emit signalEdit(static_cast<char>(p), static_cast<char>(kind), v[0], v[1], v[2]);
 }
 
 void dlgMixer::resetPart(int p)

@@ -25,16 +25,6 @@ constexpr uint8_t kDrumChannel = 9;
 constexpr int kFirstColumn = 70;
 constexpr int kColumn = 58;
 
-uint8_t mixerChSetting::*fieldOf(int kind)
-{
-    switch (kind) {
-    case dlgMixer::Volume: return &mixerChSetting::volume;
-    case dlgMixer::Pan: return &mixerChSetting::pan;
-    case dlgMixer::Reverb: return &mixerChSetting::revSend;
-    case dlgMixer::Chorus: return &mixerChSetting::choSend;
-    default: return &mixerChSetting::varSend;
-    }
-}
 
 // Both values set and different.
 bool differs(uint8_t max, uint8_t min)
@@ -108,13 +98,8 @@ void dlgMixerForSmf::setupForm()
         const int n = c + 1;
         link(m_mute[k], "toggled(bool)", this, "toggledBtnMute", n, "(bool)");
         link(m_reset[k], "released()", this, "releasedBtnReset", n, "()");
-        link(m_cho[k], "valueChanged(int)", this, "valueChangedSpnChoSend", n, "(int)");
-        link(m_rev[k], "valueChanged(int)", this, "valueChangedSpnRevSend", n, "(int)");
-        link(m_var[k], "valueChanged(int)", this, "valueChangedSpnVarSend", n, "(int)");
-        link(m_panSpin[k], "valueChanged(int)", this, "valueChangedSpnPan", n, "(int)");
-        link(m_volSpin[k], "valueChanged(int)", this, "valueChangedSpnVolume", n, "(int)");
-        link(m_panDial[k], "valueChanged(int)", this, "valueChangedDialPan", n, "(int)");
-        link(m_volSlider[k], "valueChanged(int)", this, "valueChangedSliderVolume", n, "(int)");
+        mixerform::linkLevels({m_cho[k], m_rev[k], m_var[k], m_panSpin[k], m_volSpin[k], m_panDial[k], m_volSlider[k]},
+                              this, n);
         connect(m_voice[k], &KvClickedLabel::clicked, this, &dlgMixerForSmf::clickedEditPro);
     }
     connect(m_btnReset, &QPushButton::released, this, &dlgMixerForSmf::releasedBtnReset);
@@ -204,7 +189,7 @@ void dlgMixerForSmf::level(int c, int kind, int v, QWidget* mirror)
     if (m_updating || !m_mixer)
         return;
     tMixTable table = m_mixer->mixEdit;
-    table[idx(c)].*fieldOf(kind) = static_cast<uint8_t>(v);
+    table[idx(c)].*mixerform::fieldOf(kind) = static_cast<uint8_t>(v);
     m_mixer->markChanged(table);
     m_mixer->edited = 1;
     emit signalEdit(static_cast<char>(c), static_cast<char>(kind), static_cast<char>(v), 0, 0);
@@ -217,12 +202,8 @@ void dlgMixerForSmf::level(int c, int kind, int v, QWidget* mirror)
 
 void dlgMixerForSmf::emitStored(int c, int kind)
 {
-    const mixerChSetting& r = m_mixer->mixEdit[idx(c)];
-    auto val = [c, kind](uint8_t v, int i) { return static_cast<char>(v == kMixUnset ? defaultOf(c, kind, i) : v); };
-    if (kind == dlgMixer::Voice)
-        emit signalEdit(static_cast<char>(c), dlgMixer::Voice, val(r.msb, 0), val(r.lsb, 1), val(r.pro, 2));
-    else
-        emit signalEdit(static_cast<char>(c), static_cast<char>(kind), val(r.*fieldOf(kind), 0), 0, 0);
+    const auto v = mixerform::messageValues(m_mixer->mixEdit[idx(c)], kind, defaultOf(c, dlgMixer::Voice, 0));
+    emit signalEdit(static_cast<char>(c), static_cast<char>(kind), v[0], v[1], v[2]);
 }
 
 void dlgMixerForSmf::clickedEditPro(KvClickedLabel* label)
