@@ -71,6 +71,9 @@ TEST(ChordListDialog, TimeParser)
         {"10/2", false, 0},
         {"", false, 0},
         {"1/70000/0", false, 0}, // no 16-bit beat
+        {"1/-1/0", false, 0},
+        {"1/65535/0", true, 65534u * 480},
+        {"1/1/65535", true, 65535},
         {"1/1/-1", false, 0},
         {"-3/1/0", false, 0},
         {"99999999999/1/0", false, 0}, // no 32-bit number: bar 0
@@ -82,6 +85,17 @@ TEST(ChordListDialog, TimeParser)
         EXPECT_EQ(r == kOk, c.ok);
         EXPECT_EQ(tick, c.ok ? c.tick : 12345u);
     }
+}
+
+TEST(ChordListDialog, TimeParserCodes)
+{
+    const std::vector<tTimeSig> sigs = {{0, 4, 4}};
+    uint32_t tick = 0;
+    EXPECT_EQ(ChordTextParser::parseTime("10/2", sigs, 480, tick), 0x80000001u);
+    EXPECT_EQ(ChordTextParser::parseTime("1/70000/0", sigs, 480, tick), 0x80000002u);
+    EXPECT_EQ(ChordTextParser::parseTime("1/1/70000", sigs, 480, tick), 0x80000002u);
+    // The converter's code, nested: bar 0 lies before the first bar.
+    EXPECT_EQ(ChordTextParser::parseTime("0/1/0", sigs, 480, tick), 0x80000043u);
 }
 
 TEST(ChordListDialog, ToolTipListsEveryTypeName)
