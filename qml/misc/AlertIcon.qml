@@ -2,7 +2,7 @@ import QtQuick
 import "../parts"
 
 // The alert's kind as a round badge: ? question, plug device, check notice,
-// ! error. The glyph stands beside the colour, never colour alone.
+// ! error. The icon stands beside the colour, never colour alone.
 Rectangle {
     property int kind: 3
 
@@ -12,12 +12,11 @@ Rectangle {
     color: kind === 0 ? Theme.info : kind === 1 ? Theme.warn : kind === 2 ? Theme.ok : Theme.err
     Accessible.name: kind === 0 ? "Question" : kind === 1 ? "Device" : kind === 2 ? "Done" : "Error"
 
-    Text {
+    UiIcon {
         anchors.centerIn: parent
-        text: parent.kind === 0 ? "?" : parent.kind === 1 ? "\u23FB" : parent.kind === 2 ? "\u2713" : "!"
+        width: 20
+        height: 20
+        glyph: parent.kind === 0 ? "question" : parent.kind === 1 ? "device" : parent.kind === 2 ? "done" : "error"
         color: Theme.textOnAccent
-        font.family: Theme.fontFamily
-        font.pixelSize: 18
-        font.bold: true
     }
 }

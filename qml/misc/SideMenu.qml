@@ -22,15 +22,15 @@ Item {
         width: 32
         height: 32
         focusPolicy: Qt.TabFocus
-        text: "\u2630"
         Accessible.name: "Menu"
         onClicked: menu.opened = !menu.opened
-        contentItem: Text {
-            text: burger.text
-            color: Theme.text
-            font.pixelSize: 18
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Item {
+            UiIcon {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                glyph: "menu"
+            }
         }
         background: Rectangle {
             radius: Theme.radius

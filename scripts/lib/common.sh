@@ -36,7 +36,7 @@ tess_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-tess_jobs() { nproc 2>/dev/null || echo 4; }
+tess_jobs() { echo "${TESS_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }
 
 # tess_build DIR [cmake args...]: configure (once) and build into DIR.
 tess_build() {

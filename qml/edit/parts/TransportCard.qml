@@ -11,13 +11,15 @@ Row {
     spacing: 6
 
     Repeater {
-        model: [["rewind", "⇤"], ["back", "◀"], ["play", "▶"], ["ff", "▶▶"]]
+        model: [["rewind", "rewind"], ["back", "back"], ["play", "play"], ["ff", "ahead"]]
         delegate: Button {
             required property var modelData
             objectName: "transport_" + modelData[0]
             width: 40
             height: Theme.controlHeight
-            text: modelData[0] === "play" && transportInfo.isPlaying ? "■" : modelData[1]
+            icon.source: "qrc:/pic/ui/" + (modelData[0] === "play" && transportInfo.isPlaying ? "stop" : modelData[1]) + ".svg"
+            icon.color: Theme.text
+            display: AbstractButton.IconOnly
             Accessible.name: modelData[0]
             focusPolicy: Qt.TabFocus
             onClicked: {

@@ -10,7 +10,9 @@ Row {
         objectName: "undoButton"
         width: 36
         height: Theme.controlHeight
-        text: "↶"
+        icon.source: "qrc:/pic/ui/undo.svg"
+        icon.color: Theme.text
+        display: AbstractButton.IconOnly
         Accessible.name: "Undo"
         focusPolicy: Qt.TabFocus
         onClicked: shortCutDistributor.controlZ()
@@ -19,7 +21,9 @@ Row {
         objectName: "redoButton"
         width: 36
         height: Theme.controlHeight
-        text: "↷"
+        icon.source: "qrc:/pic/ui/redo.svg"
+        icon.color: Theme.text
+        display: AbstractButton.IconOnly
         Accessible.name: "Redo"
         focusPolicy: Qt.TabFocus
         onClicked: shortCutDistributor.controlShiftZ()
