@@ -138,6 +138,43 @@ TEST(PartControlTest, StealScoreFollowsLevelEnvelopeAndWeight)
     EXPECT_EQ(ElementPool::scoreCap(9, 32), 121);
 }
 
+TEST(PartControlTest, PoolListsKeepTheirOrderWhenTheSecondNodeLeaves)
+{
+    // Element 0 stands before the element that leaves, in the free list and
+    // then in the active list: it must stay first in both.
+    using kvsyn::pelmar::ElementDriverSet;
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& pool = g.control().pool();
+    ElementDriverSet* e[kvsyn::pelmar::ElementPool::kCapacity];
+    ASSERT_EQ(pool.takeFree(e, 32), 32);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(e[i]->index(), i);
+    auto freeOrder = [&] {
+        ElementDriverSet* f[kvsyn::pelmar::ElementPool::kCapacity];
+        std::vector<int> order;
+        for (int i = 0, n = pool.takeFree(f, 32); i < n; ++i)
+            order.push_back(f[i]->index());
+        return order;
+    };
+    pool.activate(e[1], nullptr);
+    std::vector<int> expected{0};
+    for (int i = 2; i < 32; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(freeOrder(), expected);
+    pool.activate(e[0], nullptr);
+    pool.activate(e[2], nullptr); // active: 1, 0, 2
+    pool.release(e[2], nullptr);
+    EXPECT_EQ(pool.activeCount(), 2);
+    EXPECT_EQ(pool.chooseVictim(0), e[1]); // without keys the oldest active element
+    pool.release(e[1], nullptr);
+    EXPECT_EQ(pool.chooseVictim(0), e[0]);
+    expected.erase(expected.begin(), expected.begin() + 2); // 3 ... 31
+    expected.push_back(2);
+    expected.push_back(1);
+    EXPECT_EQ(freeOrder(), expected);
+}
+
 TEST(PartControlTest, ScoreUpdateScoresEverySoundingElement)
 {
     ToneGenerator g;

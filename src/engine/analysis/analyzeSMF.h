@@ -80,6 +80,8 @@ public:
     bool renameToMainA();
     bool addMainAFromCandidate();
     bool addMainAFromBusiestBar();
+    // Without a "Main A", the fallbacks in turn until one does something.
+    void guaranteeMainA();
     void limitLengthsByName();
     // The marker path's fitting of named ranges to whole bars.
     void fitMarkerRanges();

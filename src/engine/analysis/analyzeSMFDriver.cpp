@@ -78,10 +78,7 @@ void analyzeSMF::analyze(uint32_t options)
         // A failed main search leaves what was named before it.
         discard(est.assignSectionNames(a.chSuiteList, a.drumBarLabels, a.rhythmRuns, pairs, *secCandidates),
                 "partial");
-        const bool hasMainA = std::any_of(secCandidates->begin(), secCandidates->end(),
-                                          [](const tSecCandi& c) { return c.name == "Main A"; });
-        if (!hasMainA && !renameToMainA() && !addMainAFromCandidate())
-            addMainAFromBusiestBar();
+        guaranteeMainA();
         limitLengthsByName();
         makeSections();
     }

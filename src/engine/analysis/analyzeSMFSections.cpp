@@ -312,6 +312,14 @@ bool analyzeSMF::addMainAFromBusiestBar()
     return false;
 }
 
+void analyzeSMF::guaranteeMainA()
+{
+    const bool hasMainA = std::any_of(secCandidates->begin(), secCandidates->end(),
+                                      [](const tSecCandi& c) { return c.name == "Main A"; });
+    if (!hasMainA && !renameToMainA() && !addMainAFromCandidate())
+        addMainAFromBusiestBar();
+}
+
 void analyzeSMF::limitLengthsByName()
 {
     const Lengths len = lengthsOf(config);

@@ -218,5 +218,42 @@ TEST(AddedSections, LengthsByNameAndKind)
     EXPECT_EQ(r.list[5].timeE, 9 * kBar);
 }
 
+TEST(AddedSections, MainAFallbacksRunInTurnUntilOneActs)
+{
+    // Bar 2 is the busiest; a free candidate lies at bars 10-12.
+    std::vector<ComposedNote> notes;
+    for (uint32_t b = 0; b < 16; ++b)
+        for (uint32_t k = 0; k < (b == 2 ? 4u : 1u); ++k)
+            notes.push_back(stepNote(1, b, k * 4, uint8_t(48 + k)));
+    const tSecCandi candidate{10 * kBar, 12 * kBar, "", 9, 21};
+    struct Case {
+        const char* what;
+        std::vector<tSecCandi> list;
+        std::vector<std::string> names;
+        uint32_t mainAt;
+    };
+    const Case cases[] = {
+        {"a Main A stays as it is", {{0, kBar, "Main A", 1, 0}, {4 * kBar, 5 * kBar, "Main B", 1, 0}, candidate},
+         {"Main A", "Main B", ""}, 0},
+        {"another main is renamed first", {{4 * kBar, 5 * kBar, "Main B", 1, 0}, candidate}, {"Main A", ""}, 4},
+        {"then a free candidate", {{0, kBar, "Intro B", 0, 0}, candidate}, {"Intro B", "", "Main A"}, 10},
+        {"then the busiest bar", {{0, kBar, "Intro B", 0, 0}}, {"Intro B", "Main A"}, 2},
+    };
+    for (const Case& c : cases) {
+        Ranges r(16, notes);
+        r.list = c.list;
+        r.stage()->guaranteeMainA();
+        std::vector<std::string> names;
+        uint32_t mainAt = 999;
+        for (const tSecCandi& e : r.list) {
+            names.push_back(e.name);
+            if (e.name == "Main A")
+                mainAt = e.timeS / kBar;
+        }
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(mainAt, c.mainAt) << c.what;
+    }
+}
+
 } // namespace
 } // namespace tess::test

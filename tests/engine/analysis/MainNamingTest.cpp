@@ -534,5 +534,36 @@ TEST(MainSearch, SharedPatternsWithNamedSectionsRankAfter)
     EXPECT_EQ(d.list.back().timeS, 4 * kBar);
 }
 
+TEST(MainNaming, MainsOfOneGroupGoByStartAndWithoutRunsByTheList)
+{
+    // Two mains already named; "Main A" goes to the one in the lower group,
+    // in one group to the one that starts first, and without runs (and
+    // no density to compare) to the one listed last.
+    struct Case {
+        const char* what;
+        std::vector<tRhythmRun> runs;
+        uint32_t firstListed, secondListed, mainA;
+    };
+    const Case cases[] = {
+        {"one group, the later main listed first", {{0, 15, 2, 0, {}}}, 8, 0, 0},
+        {"one group, the earlier main listed first", {{0, 15, 2, 0, {}}}, 0, 8, 0},
+        {"the lower group wins over the earlier start", {{0, 7, 3, 0, {}}, {8, 15, 2, 0, {}}}, 0, 8, 8},
+        {"no runs: the one listed last", {}, 8, 0, 0},
+        {"no runs, the other way round", {}, 0, 8, 8},
+    };
+    for (const Case& c : cases) {
+        Naming n;
+        n.runs = c.runs;
+        n.list = {{c.firstListed * kBar, (c.firstListed + 4) * kBar, "Main A", kCandiMain, 20},
+                  {c.secondListed * kBar, (c.secondListed + 4) * kBar, "Main B", kCandiMain, 20}};
+        ASSERT_EQ(n.assign(), kOk) << c.what;
+        const tSecCandi* a = n.named("Main A");
+        const tSecCandi* b = n.named("Main B");
+        ASSERT_TRUE(a && b) << c.what;
+        EXPECT_EQ(a->timeS, c.mainA * kBar) << c.what;
+        EXPECT_NE(b->timeS, c.mainA * kBar) << c.what;
+    }
+}
+
 } // namespace
 } // namespace tess::test

@@ -597,6 +597,57 @@ TEST(PartAssign, OneDrumChannelKeepsTheCymbals)
 using Note = partAssigner::tNoteRecord;
 using Step = partAssigner::tStepRecord;
 
+TEST(PartAssign, DoublingStepRecordsFromTheDistribution)
+{
+    // Bar lines at 0, 1920 and 3840; the last bar takes the length before
+    // it. Bar 0 has 4 steps, bar 1 two, bar 2 four; the window is
+    // [480, 4800): a step at its start counts, one at its end does not.
+    CInfoSmf info;
+    info.BarLine = {0, 1920, 3840};
+    info.trkInfo.resize(16);
+    using Row = CDistributeInfo::tStepRow;
+    auto bar = [](std::vector<std::vector<std::pair<uint8_t, uint8_t>>> steps) {
+        CDistributeInfo::tBar b;
+        for (const auto& cells : steps) {
+            Row r{};
+            for (auto [note, code] : cells)
+                r[note] = code;
+            b.push_back(r);
+        }
+        return b;
+    };
+    info.trkInfo[1].distribute.bars = {
+        bar({{}, {{60, 1}}, {{60, 9}}, {{64, 2}, {60, 5}}}), // onset; held; onset and release, avg 62
+        bar({{{55, 3}, {70, 9}}, {{50, 5}}}),                 // avg 62 again; release alone
+        bar({{{40, 6}}, {}, {{72, 1}}, {}}),                  // lower; nothing; at the window's end
+        bar({{{80, 1}}}),                                     // beyond the bar lines
+    };
+    // A bar without steps is passed over.
+    info.trkInfo[2].distribute.bars = {bar({}), bar({{{67, 4}}, {{67, 8}}})};
+    const OrvathConfig config;
+    const partAssigner pa(&config, false, false);
+    using Rec = std::tuple<bool, int32_t, int32_t, uint8_t>; // onset, on time, off time, contour
+    auto records = [&](uint8_t channel, int32_t start, int32_t end) {
+        std::vector<Step> steps;
+        pa.buildStepRecords(info, channel, start, end, steps);
+        std::vector<Rec> got;
+        for (const Step& st : steps)
+            got.emplace_back(st.hasOnset, st.onTime, st.offTime, st.contour);
+        return got;
+    };
+    EXPECT_EQ(records(1, 480, 4800), (std::vector<Rec>{{true, 480, 0, 1},
+                                                       {false, 480, 0, 0},
+                                                       {true, 1440, 1440, 1},
+                                                       {true, 1920, 1920, 0},
+                                                       {false, 1920, 2880, 0},
+                                                       {true, 3840, 3840, 2},
+                                                       {false, 3840, 3840, 0}}));
+    EXPECT_EQ(records(2, 0, 100000), (std::vector<Rec>{{true, 1920, 1920, 1}, {true, 2880, 2880, 0}}));
+    EXPECT_TRUE(records(0, 0, 100000).empty());
+    info.BarLine = {0};
+    EXPECT_TRUE(records(1, 0, 100000).empty()) << "a single bar line ends the walk";
+}
+
 TEST(PartAssign, DoublingNoteRecordsAndContours)
 {
     // Note records: a note lasts to the first later release, else to the
