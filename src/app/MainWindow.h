@@ -492,7 +492,7 @@ public slots:
     void onDoubleClicked_MixerForSmf(int row, int column);
     void onDoubleClicked_TblTrk(int row, int column);
     void onItemChanged_TblTrk(int row, int column, bool state);
-    void onButtonClicked_SecCandi(unsigned long begin, unsigned long end, int proc, int row);
+    void onButtonClicked_SecCandi(uint32_t begin, uint32_t end, int proc, int row);
     void onChangeArea(int begin, int end);
     void updateMessage(QString text);
 
@@ -517,6 +517,8 @@ private:
     static void installSongTransportHooks();
     void pickSectionFromButton(bool on, int kind);
     void withdrawDeveloperActions();
+    // The developer views' tables and time line reach the commands.
+    void connectDeveloperViewCommands();
     template <typename Edit>
     Result recordDeveloperEdit(int sectionKind, Edit edit);
     void refreshAfterDeveloperEdit(int section);

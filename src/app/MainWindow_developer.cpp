@@ -20,6 +20,7 @@
 #include "devices/sequencer/SongTransport.h"
 #include "devui/dialogs/dlgConfigAll.h"
 #include "devui/tables/mainUiCtrl.h"
+#include "devui/timeline/scroolAreaMngr.h"
 #include "editing/SectionEditCommands.h"
 #include "engine/VelbrookCore.h"
 #include "model/NameTables.h"
@@ -117,6 +118,27 @@ void MainWindow::withdrawDeveloperActions()
         entry->setShortcut(QKeySequence());
         entry->setEnabled(false);
     }
+}
+
+void MainWindow::connectDeveloperViewCommands()
+{
+    mainUiCtrl* views = m_uiCtrl.get();
+    connect(views, &mainUiCtrl::signalDoubleClicked_TblSec, this, &MainWindow::onDoubleClicked_TblSec);
+    connect(views, &mainUiCtrl::signalDoubleClicked_TblTrk, this, &MainWindow::onDoubleClicked_TblTrk);
+    connect(views, &mainUiCtrl::signalItemChanged_TblTrk, this, &MainWindow::onItemChanged_TblTrk);
+    connect(views, &mainUiCtrl::signalsButtonClicked_SecCandi, this, &MainWindow::onButtonClicked_SecCandi);
+    connect(this, &MainWindow::signalsChangeIndicate_SecCandi, views, &mainUiCtrl::onChangeIndicate_SecCandi);
+    scroolAreaMngr* timeLine = &views->timeLine();
+    connect(timeLine, &scroolAreaMngr::signalsChangeArea, this, &MainWindow::onChangeArea);
+    connect(timeLine, &scroolAreaMngr::signalUpdateMessage, this, &MainWindow::updateMessage);
+    // Their results are shown by the commands themselves.
+    connect(timeLine, &scroolAreaMngr::signalsUpdateSection, this, [this](int kind, ulng start, ulng end) {
+        discard(updateSection(kind, static_cast<int>(start), static_cast<int>(end)), "shown");
+    });
+    connect(timeLine, &scroolAreaMngr::signalsSwapSection, this,
+            [this](int a, int b) { discard(swapSection(a, b), "shown"); });
+    connect(timeLine, &scroolAreaMngr::signalsSwapPartAssign, this,
+            [this](int kind, int a, int b) { discard(swapPartAssign(kind, a, b), "shown"); });
 }
 
 // --- Section edits of the developer views: each is one undo step. ---
@@ -563,7 +585,7 @@ void MainWindow::onItemChanged_TblTrk(int row, int column, bool state)
     }
 }
 
-void MainWindow::onButtonClicked_SecCandi(unsigned long begin, unsigned long end, int proc, int row)
+void MainWindow::onButtonClicked_SecCandi(uint32_t begin, uint32_t end, int proc, int row)
 {
     if (proc != 0)
         return;

@@ -118,7 +118,8 @@ void MainWindow::doubleClickedEditTempo(KvClickedLabel*)
         m_auditionStyleOutdated = true;
     }
     if (m_uiCtrl)
-        m_uiCtrl->updateInfoLabels();
+        connectDeveloperViewCommands();
+    m_uiCtrl->updateInfoLabels();
 }
 
 void MainWindow::doubleClickedEditMeter(KvClickedLabel*)
@@ -134,7 +135,8 @@ void MainWindow::doubleClickedEditMeter(KvClickedLabel*)
         meters.setAllTimeSignature(meter);
     }
     if (m_uiCtrl)
-        m_uiCtrl->updateInfoLabels();
+        connectDeveloperViewCommands();
+    m_uiCtrl->updateInfoLabels();
 }
 
 void MainWindow::currentIndexChangedCmbChordDisp(int index)
@@ -185,6 +187,7 @@ void MainWindow::buildDeveloperViews()
     connect(timeLine, &scroolAreaMngr::signalsClearSection, this, &MainWindow::clearSection);
     connect(timeLine, &scroolAreaMngr::signalsChangePartAssign, this, &MainWindow::changePartAssign,
             Qt::UniqueConnection);
+    connectDeveloperViewCommands();
     m_uiCtrl->updateInfoLabels();
 }
 

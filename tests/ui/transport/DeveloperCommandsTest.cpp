@@ -5,6 +5,7 @@
 #include "WindowOnLoopback.h"
 
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QApplication>
@@ -281,6 +282,57 @@ TEST_F(DeveloperCommands, TheWidgetsDialogsOpenOverTheWindowAndCloseBack)
     window->onDoubleClicked_TblSec(2, 0);
     EXPECT_EQ(opened, (QStringList{"dlgInfo", "dlgConfigSys", "dlgChConv", "dlgConfigTrk", "dlgConfigSecTrk"}));
     EXPECT_TRUE(VelbrookCore::instance().engine.config == before);
+}
+
+TEST_F(DeveloperCommands, TheDeveloperViewsDriveThePlayRangeAndTheCandidateButtons)
+{
+    selectOutput();
+    openSong();
+    // Without the views the area changes nothing.
+    window->onChangeArea(1920, 3840);
+    uint32_t position = 0;
+    (void)LF_Smf_GetPlayPosition(&position);
+    EXPECT_EQ(position, 0u);
+
+    window->buildDeveloperViews();
+    window->onChangeArea(3840, 1920); // either order
+    (void)LF_Smf_GetPlayPosition(&position);
+    EXPECT_EQ(position, 1920u);
+    window->onChangeArea(960, 960);
+    (void)LF_Smf_GetPlayPosition(&position);
+    EXPECT_EQ(position, 960u);
+
+    // A candidate's button plays its range, a second press stops it.
+    QSignalSpy play(window.get(), &MainWindow::signalOnPlay);
+    QSignalSpy indicate(window.get(), &MainWindow::signalsChangeIndicate_SecCandi);
+    window->onButtonClicked_SecCandi(3840, 1920, 1, 2); // only proc 0 acts
+    EXPECT_EQ(play.count(), 0);
+    window->onButtonClicked_SecCandi(3840, 1920, 0, 2);
+    ASSERT_EQ(play.count(), 1);
+    EXPECT_EQ(play[0], (QList<QVariant>{1, 1920, 3840}));
+    ASSERT_EQ(indicate.count(), 3);
+    EXPECT_EQ(indicate[0], (QList<QVariant>{-1, 3, false}));
+    EXPECT_EQ(indicate[1], (QList<QVariant>{2, 4, true}));
+    EXPECT_EQ(indicate[2], (QList<QVariant>{2, 3, true}));
+    EXPECT_EQ(window->outputOwner(), 3);
+    window->toggledBtnPlaySmf(true);
+    ASSERT_TRUE(midiMngrIsPlaying());
+    window->onButtonClicked_SecCandi(3840, 1920, 0, 2);
+    EXPECT_EQ(play.count(), 2);
+    EXPECT_EQ(play[1], (QList<QVariant>{0, 1920, 3840}));
+    EXPECT_EQ(indicate.last(), (QList<QVariant>{2, 4, false}));
+    EXPECT_TRUE(waitUntil([] { return !midiMngrIsPlaying(); }));
+}
+
+TEST_F(DeveloperCommands, ASwappedSectionMarksTheAuditionStyleOutdated)
+{
+    openSong();
+    ASSERT_EQ(window->prepareAuditionStyle(), kOk);
+    ASSERT_FALSE(window->auditionStyleOutdated());
+    window->undoStack()->clear();
+    ASSERT_EQ(window->swapSection(0, 1), kOk); // no developer views
+    EXPECT_TRUE(window->auditionStyleOutdated());
+    EXPECT_EQ(window->undoStack()->count(), 1);
 }
 
 TEST(DeveloperHelpers, ScaleWidgetGeometryAndUtf8Text)

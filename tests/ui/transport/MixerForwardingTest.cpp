@@ -117,6 +117,29 @@ TEST_F(MixerForwarding, VoiceAndVolumeEditsOfAPlayingStyleGoOutOnThePartsChannel
     stopStyle();
 }
 
+TEST_F(MixerForwarding, ResendingTheStyleMixerPutsTheSectionsValuesBack)
+{
+    selectOutput();
+    openSong();
+    const CFabricateSec& sections = VelbrookCore::instance().getAnadInfo()->fabriSec;
+    const uint8_t bassChannel = channelOfPart(10);
+    ASSERT_LT(bassChannel, 16);
+    uint8_t volume = 255;
+    sections.getTrkMixValue(0, bassChannel, 7, volume);
+    ASSERT_LT(volume, 128) << "the song sets its bass volume";
+    startStyle();
+    settle();
+    // Something else on the bass part's channel, then the section's own values again.
+    window->sendStyleMixerEdit(0xB0, 10, 7, static_cast<uint8_t>(volume ^ 1), 0);
+    settle();
+    loopback->clearSent("Out");
+    window->resendStyleMixer();
+    settle();
+    const auto out = mixerMessages(10, {7});
+    EXPECT_NE(std::find(out.begin(), out.end(), bytes({0xBA, 7, volume})), out.end());
+    stopStyle();
+}
+
 TEST_F(MixerForwarding, ADropVerdictNoPartAndBadAddressesSendNothing)
 {
     selectOutput();
