@@ -12,18 +12,6 @@
 
 namespace tess {
 
-namespace {
-// Connects a window signal to a slot of the main window's command layer
-// when that slot exists (the mixer forwarding and developer commands come
-// with their own work).
-void connectIfPresent(QObject* sender, const char* signal, QObject* receiver, const char* slot)
-{
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
-    if (receiver->metaObject()->indexOfSlot(normalized.constData()) >= 0)
-        QObject::connect(sender, signal, receiver, slot);
-}
-} // namespace
-
 void MainWindow::initDetailEditWindows()
 {
     QQmlContext* context = quickWidget->engine()->rootContext();
@@ -38,13 +26,13 @@ void MainWindow::initDetailEditWindows()
           "detailParameterWindow", "detailParameterModel", "detailParameterDialog"})
         m_published.append(QString::fromLatin1(name));
 
+    // Live mixer edits reach whichever player runs; Cancel resends the song's set-up.
     DetailEdit::DetailEditWindow* detail = m_detailEditWindow.get();
-    connectIfPresent(detail, SIGNAL(signalEdit(char,char,char,char,char)), this,
-                     SLOT(slotEditFromSmfMixerToSmfPlay(char,char,char,char,char)));
-    connectIfPresent(detail, SIGNAL(signalEdit(char,char,char,char,char)), this,
-                     SLOT(slotEditFromSmfMixerToStylePlay(char,char,char,char,char)));
-    connectIfPresent(detail, SIGNAL(signalCancelButton()), this, SLOT(slotEditFromSmfMixerCancelButton()));
-    connectIfPresent(detail, SIGNAL(signalClickTbl(int,int)), this, SLOT(onDoubleClicked_MixerForSmf(int,int)));
+    connect(detail, &DetailEdit::DetailEditWindow::signalEdit, this, &MainWindow::slotEditFromSmfMixerToSmfPlay);
+    connect(detail, &DetailEdit::DetailEditWindow::signalEdit, this, &MainWindow::slotEditFromSmfMixerToStylePlay);
+    connect(detail, &DetailEdit::DetailEditWindow::signalCancelButton, this,
+            &MainWindow::slotEditFromSmfMixerCancelButton);
+    connect(detail, &DetailEdit::DetailEditWindow::signalClickTbl, this, &MainWindow::onDoubleClicked_MixerForSmf);
 
     // A voice list the user imported replaces the built-in one.
     const QString imported = OrvathSettings::getVoiceListPath();

@@ -16,7 +16,11 @@
 #include "editing/PartAssignTableModel.h"
 #include "editing/ReanalyzeSettingWindow.h"
 #include "engine/ModelModeList.h"
+#include "devices/sequencer/MidiMngrApi.h"
+#include "devices/sequencer/SongTransport.h"
+#include "editing/SMFMixerModel.h"
 #include "engine/VelbrookCore.h"
+#include "model/CSmfWrapper.h"
 #include "support/ProjectState.h"
 #include "ui/editing/EditFixture.h"
 #include "ui/shell/ShellTestSupport.h"
@@ -154,6 +158,27 @@ TEST_F(DetailWindowPages, BusyWhileTheAnalysisRuns)
     window.slotStartReanalyze(); // pushed once
     window.slotFinishReanalyze();
     EXPECT_EQ(arrangement.uiStatus(), 0);
+}
+
+TEST_F(DetailWindowPages, MixerEditsReachThePlayingSong)
+{
+    loadSong();
+    VelbrookCore& core = VelbrookCore::instance();
+    ASSERT_EQ(CSmfWrapper(&core.engine.smf).toSingleTrack(core.engine.SmfForPlay), kOk);
+    MainWindow window;
+    window.refreshDetailWindows();
+    LF_Smf_SetEndTime(static_cast<uint32_t>(core.getSongLength()));
+    ASSERT_EQ(LF_Smf_Start(), 0);
+    window.slotOpenDetailEditWindow();
+    DetailEdit::SMFMixerModel& mixer = *window.detailEditWindow()->mixerModel();
+    // Each edit is written under the sequencer's lock and sent after it.
+    mixer.updateVolume(1, 30);
+    mixer.updatePro(1, 12);
+    mixer.updateReset(1);
+    mixer.onTapCancelButton();
+    EXPECT_TRUE(midiMngrIsPlaying());
+    EXPECT_EQ(core.getSmfMixer()->mixEdit[1].volume, core.getSmfMixer()->mixOrg[1].volume);
+    (void)LF_Smf_Stop();
 }
 
 TEST_F(DetailWindowPages, DeveloperAnalyze)
