@@ -62,6 +62,8 @@ DetailEditWindow::~DetailEditWindow()
 void DetailEditWindow::setIsOpen(bool open)
 {
     m_isOpen = open;
+    if (m_mixer)
+        m_mixer->setWindowOpen(open);
     emit openCloseChanged();
 }
 

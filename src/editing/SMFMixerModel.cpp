@@ -238,6 +238,8 @@ void SMFMixerModel::resetAllCh()
 
 void SMFMixerModel::onTapOKButton()
 {
+    if (!m_windowOpen)
+        return;
     {
         const auto lock = midiMngrLockState();
         m_core->resetMixerEdits();
@@ -247,6 +249,8 @@ void SMFMixerModel::onTapOKButton()
 
 void SMFMixerModel::onTapCancelButton()
 {
+    if (!m_windowOpen)
+        return;
     if (m_savedMixer) {
         const auto lock = midiMngrLockState();
         m_core->setMixer(*m_savedMixer);

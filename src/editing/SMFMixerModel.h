@@ -94,6 +94,9 @@ public:
 
     // 0 when the file became the voice list, 1 otherwise (the list stays).
     int loadVoiceList(const QString& path);
+    // OK and Cancel act only while the window is open: a second Return after
+    // the window closed must not drop style-mixer edits or put back an old mixer.
+    void setWindowOpen(bool open) { m_windowOpen = open; }
     MixerForSmf* mixer() const { return m_mixer.get(); }
     const VoiceList& voiceList() const { return m_voiceList; }
 
@@ -138,6 +141,7 @@ private:
     // sections: what Cancel puts back.
     CFabricateSec m_savedSections;
     std::unique_ptr<mixerMngr> m_savedMixer;
+    bool m_windowOpen = false;
 };
 
 } // namespace DetailEdit

@@ -25,11 +25,18 @@ TEST_F(DetailEditWindowTest, OkWithoutChangeIsOneStep)
     EXPECT_EQ(openClose.count(), 2);
     EXPECT_EQ(stack.count(), 1);
     EXPECT_EQ(seamLog().eventCount(QStringLiteral("detail_edit_on_tap_ok")), 1);
-    // Enter again after the window closed commits nothing.
+    // Enter again after the window closed commits nothing, and keeps a style
+    // volume set since, as it keeps the mixer.
+    core.setStylePartVolume(10, 33);
+    const mixerEditorForSmf songMixer = *core.getSmfMixer();
     detail->onTapOkButton();
     detail->mixerModel()->onTapOKButton();
+    detail->mixerModel()->onTapCancelButton();
+    EXPECT_EQ(core.getStylePartVolume(10), 33);
+    EXPECT_EQ(core.getSmfMixer()->mixEdit, songMixer.mixEdit);
     EXPECT_EQ(stack.count(), 1);
     EXPECT_EQ(seamLog().eventCount(QStringLiteral("detail_edit_on_tap_ok")), 1);
+    core.resetStylePartVolume(10);
     stack.undo();
     EXPECT_EQ(document(), before);
 }
