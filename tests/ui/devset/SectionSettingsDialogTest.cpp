@@ -131,6 +131,14 @@ TEST_F(SectionSettings, CompactKeyIsAManualKey)
     EXPECT_EQ(sections[0].keySigMan, 3);
     EXPECT_EQ(combo(*dlg, "cmbKeySigSec")->currentIndex(), -1);
 
+    // A song key in use shows in the compact selector without becoming manual.
+    sections[0].keySigSmf = 7;
+    dlg->control<QCheckBox>("chkKeySigEst")->click();
+    dlg->control<QCheckBox>("chkKeySigSmf")->click();
+    EXPECT_EQ(sections[0].keySigMode, 0);
+    EXPECT_EQ(sections[0].keySigMan, 3);
+    EXPECT_EQ(combo(*dlg, "cmbKeySigSec")->currentText(), "G Maj");
+
     // Clicking the checked box unchecks all three and keeps the mode.
     dlg->control<QCheckBox>("chkKeySigMan")->click();
     dlg->control<QCheckBox>("chkKeySigMan")->click();
@@ -359,6 +367,33 @@ TEST_F(SectionParts, ChannelPartSelector)
     EXPECT_EQ(QMLDialog::recordedRequests().size(), 1);
 }
 
+TEST_F(SectionParts, EachSelectorAssignsItsPart)
+{
+    const struct {
+        const char* selector;
+        uint8_t part;
+    } cases[] = {{"cmbPartADrum", 8}, {"cmbPartMDrum", 9}, {"cmbPartBass", 10}, {"cmbPartC1", 11},
+                 {"cmbPartC2", 12},   {"cmbPartPad", 13},  {"cmbPartP1", 14},   {"cmbPartP2", 15}};
+    auto dlg = open(0, 0);
+    int ch = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        combo(*dlg, c.selector)->setCurrentIndex(ch);
+        EXPECT_EQ(part(ch), c.part);
+        ++ch;
+    }
+    EXPECT_EQ(combo(*dlg, "cmbPart")->currentText(), "R1");
+    EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
+    // Channel 1 holding a part asks too.
+    answer("YES");
+    combo(*dlg, "cmbPartADrum")->setCurrentIndex(9);
+    ASSERT_EQ(QMLDialog::recordedRequests().size(), 1);
+    EXPECT_EQ(QMLDialog::recordedRequests()[0].message, "ch1 is set to same Style Part. Reset ch1 ?");
+    EXPECT_EQ(part(0), 16);
+    EXPECT_EQ(part(9), 8);
+    EXPECT_EQ(combo(*dlg, "cmbPart")->currentText(), "-");
+}
+
 TEST_F(SectionParts, TwoChannelsOnOnePartShowTheLater)
 {
     sections[0].trkInfo[4].asgn.part = 11;
@@ -378,6 +413,11 @@ TEST_F(SectionSettings, RangeMovesByWholeBars)
     auto* bars = dlg->control<QLineEdit>("editBars");
     CSecInfo& s = sections[0];
     EXPECT_EQ(bars->text(), "2");
+    dlg->releasedBtnSftPreEnd();
+    EXPECT_EQ(s.timeE, 1920);
+    EXPECT_EQ(bars->text(), "1");
+    dlg->releasedBtnSftNextEnd();
+    EXPECT_EQ(s.timeE, 3840);
     EXPECT_EQ(dlg->control<QLineEdit>("editEnd")->text(), "3/1/0");
     dlg->releasedBtnSftPreStart();
     EXPECT_EQ(s.timeS, 0);
