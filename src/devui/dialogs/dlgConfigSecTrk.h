@@ -150,6 +150,9 @@ private:
     void keyFollowUp();
     void chooseKeySource(uint8_t mode, bool checked);
     void storeKey(uint8_t CSecInfo::*field, int index);
+    // Refills a conversion selector with what the zone allows and replaces
+    // a stored conversion it does not allow by the default.
+    void fillConvList(bool mainZone);
     bool mainConvAllowed(uint8_t conv) const;
     bool loConvAllowed(uint8_t conv) const;
     void assignPartToChannel(int channel, uint8_t part);

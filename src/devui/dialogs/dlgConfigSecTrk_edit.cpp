@@ -101,48 +101,43 @@ bool dlgConfigSecTrk::loConvAllowed(uint8_t conv) const
     return (m_flags && m_flags->convSelFree != 0) || (t && isValidLoConv(t->asgn.split != 0 ? 1 : 0, conv));
 }
 
-void dlgConfigSecTrk::fillMainConvList()
+void dlgConfigSecTrk::fillConvList(bool mainZone)
 {
     CTrkInfo* t = track();
     if (!t)
         return;
     const bool was = m_updating;
     m_updating = true;
-    QComboBox* c = ui->cmbConvMain;
+    auto allowed = [this, mainZone](uint8_t conv) { return mainZone ? mainConvAllowed(conv) : loConvAllowed(conv); };
+    QComboBox* c = mainZone ? ui->cmbConvMain : ui->cmbConvLo;
     c->clear();
     for (uint8_t conv = 0; conv < kConvNames.size(); ++conv)
-        if (mainConvAllowed(conv))
+        if (allowed(conv))
             c->addItem(devui::text(kConvNames[conv]));
-    tCTabPrm& prm = t->asgn.prmMain;
+    tCTabPrm& prm = mainZone ? t->asgn.prmMain : static_cast<tCTabPrm&>(t->asgn.prmLo);
     // Stored even when the default itself is not offered.
-    if (!mainConvAllowed(prm.conv) && m_flags)
-        prm.conv = defaultConvForCtab(prm.ctab, 1, m_flags->defaultConvMode, m_flags->introTest);
-    c->setCurrentIndex(mainConvIndexOf(prm.conv));
-    if (m_flags && m_flags->keySigAffect != 0 && m_core) {
-        m_core->applyKeyToSectionCtab(*section());
-        showConvAdjust();
-        showHiKeys();
-    }
+    if (!allowed(prm.conv) && m_flags)
+        prm.conv = defaultConvForCtab(prm.ctab, mainZone ? 1 : 0, m_flags->defaultConvMode, m_flags->introTest);
+    c->setCurrentIndex(mainZone ? mainConvIndexOf(prm.conv) : loConvIndexOf(prm.conv));
+    m_updating = was;
+}
+
+void dlgConfigSecTrk::fillMainConvList()
+{
+    fillConvList(true);
+    if (!track() || !m_flags || m_flags->keySigAffect == 0 || !m_core)
+        return;
+    const bool was = m_updating;
+    m_updating = true;
+    m_core->applyKeyToSectionCtab(*section());
+    showConvAdjust();
+    showHiKeys();
     m_updating = was;
 }
 
 void dlgConfigSecTrk::fillLoConvList()
 {
-    CTrkInfo* t = track();
-    if (!t)
-        return;
-    const bool was = m_updating;
-    m_updating = true;
-    QComboBox* c = ui->cmbConvLo;
-    c->clear();
-    for (uint8_t conv = 0; conv < kConvNames.size(); ++conv)
-        if (loConvAllowed(conv))
-            c->addItem(devui::text(kConvNames[conv]));
-    tCTabPrm& prm = t->asgn.prmLo;
-    if (!loConvAllowed(prm.conv) && m_flags)
-        prm.conv = defaultConvForCtab(prm.ctab, 0, m_flags->defaultConvMode, m_flags->introTest);
-    c->setCurrentIndex(loConvIndexOf(prm.conv));
-    m_updating = was;
+    fillConvList(false);
 }
 
 void dlgConfigSecTrk::showConvAdjust()
