@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "synth/drivers/DriverTables.h"
+#include "synth/drivers/ElementDrivers.h"
+
+#include <sstream>
+#include <vector>
 
 namespace tess::synthtest {
 namespace {
@@ -168,6 +172,80 @@ TEST(DriverTablesTest, GsLfoTablesAtTheirAnchors)
         ASSERT_LE(gsLfoRow(program), 2);
         ASSERT_EQ(gsLfoRateRowStart(program), gsLfoRow(program) * 128);
     }
+}
+
+// The rate and delay limit tables of the drivers, entry by entry.
+std::vector<int> numbers(const char* text)
+{
+    std::istringstream in(text);
+    std::vector<int> v;
+    for (int x = 0; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+TEST(DriverTablesTest, RateAndDelayLimitTables)
+{
+    namespace k = kvsyn::pelmar;
+    auto run = [](std::vector<int> v, int value, int count) {
+        v.insert(v.end(), static_cast<std::size_t>(count), value);
+        return v;
+    };
+    const std::vector<int> fegLow = numbers("96 90 86 83 81 79 77 75 74 73 72 72 70 69 67 66 65 64 62 61 60 59 58 57 56 "
+                                            "55 54 53 52 51 50 49 49 48 47 46 46 45 44");
+    const std::vector<int> fegHigh = numbers("110 103 98 93 90 87 84 82 80 78 76 75 73 73 72 70 68 67 65 64 63 61 60 59 "
+                                             "58 57 56 55 54 52 51 51 51 51 51 51 50 50 49 49 48 48 47 46 45 44 43 43 "
+                                             "42 41 40 40 39 37 36 34 32 30 27 24 20 15 9");
+    const std::vector<int> gsFegLow = numbers("91 88 83 82 81 80 79 77 75 74 73 72 72 70 68 67 66 64 63 61 59 57 55 53 50 "
+                                              "49 48 46 45 44 43 43 43 42 42 41 41 40 40");
+    const std::vector<int> gsFegHigh = numbers("91 88 83 82 81 80 79 78 77 76 75 74 74 73 72 72 70 68 67 66 64 63 61 60 "
+                                               "59 57 56 55 53 51 50 49 48 46 45 44 43 43 43 42 42 41 41 40 40 39 38 38 "
+                                               "37 36 35 34 33 32 31 30 28 26 24 22 18 14 6");
+    std::vector<int> delay = run(run(run(run(run(run({}, 1, 16), 2, 14), 3, 8), 4, 6), 5, 4), 6, 4);
+    for (int x : numbers("7 7 7 8 8 9 9 10 10 11 11 12 12 13 14 14 15 16 17 18 18 20 21 22 23 24 25 27 28 30 32 33 35 "
+                         "37 39 42 44 47 49 52 55 59 62 66 69 74 78 83 88 93 98 104 111 117 124 132 140 149 158 168 "
+                         "178 189 201 213 227 241 256 272 290 308 327 348 371 394 420 447"))
+        delay.push_back(x);
+    std::vector<int> gsRelease = numbers(
+        "92 92 90 88 88 85 83 82 82 82 80 75 74 73 72 70 68 68 66 66 66 64 64 62 62 60 60 58 58 56 56 54 54 52 52 50 50 "
+        "50 48 48 46 46 44 44 42 42 40 40 40 38 36 36 34 34 34 32 32 30 28 28 28 26 26 24 24 22 22 20 20 18 18 18 16 16 "
+        "14 14 12 12 10 10 8 8 6 6 4 4 2 2");
+    gsRelease = run(run(gsRelease, 2, 23), 0, 1);
+    struct Table {
+        const char* name;
+        int (*at)(int);
+        int first;
+        std::vector<int> values;
+    };
+    const Table tables[] = {
+        {"attack limit", k::attackLimit, 1,
+         numbers("88 81 76 72 69 66 63 60 58 56 53 51 49 47 45 43 42 40 39 37 36 34 33 32 31 29 28 27 26 25 24 23 22 "
+                 "21 20 20 19 18 17 16 16 15 14 13 13 12 11 11 10 9 9 9 9 8 7 7 6 5 5 4 4 3 3")},
+        {"release limit", k::releaseLimit, 1,
+         numbers("90 89 87 85 83 82 80 79 77 76 75 74 73 72 72 71 69 67 66 65 64 63 61 60 59 57 57 56 54 53 52 51 50 "
+                 "49 48 48 46 45 44 43 42 41 41 40 39 38 37 36 36 35 34 33 33 32 32 31 30 29 28 27 27 26 26")},
+        {"GS attack limit", k::gsAttackLimit, 1,
+         numbers("84 77 72 68 66 62 58 56 54 52 50 48 46 46 44 44 42 42 40 40 38 36 34 34 34 32 30 30 28 28 26 26 26 "
+                 "24 24 24 22 22 20 20 18 18 18 16 16 16 14 14 12 12 12 10 10 8 8 6 6 6 4 4 4 2 2")},
+        {"GS release curve", k::gsReleaseCurve, 0, gsRelease},
+        {"GS release rows", k::gsReleaseRow, 0, numbers("21 20 23 24 18 15 14 10 34 47 36 30 29 39 46 32")},
+        {"pitch envelope rate limit", k::pegRateLimit, 0,
+         numbers("127 49 43 41 38 36 35 33 33 32 31 30 29 28 28 27 27 26 26 25 25 25 24 24 24 24 24 24 24 23 23 23 23 "
+                 "22 22 22 22 21 21 21 21 20 20 19 19 18 18 17 17 16 15 14 13 12 11 10 9 8 6 5 4 2 1 0 0")},
+        {"filter envelope, low parameters", k::fegRateLimit, 0, run({}, 119, 25)},
+        {"filter envelope, 25 to 63", k::fegRateLimit, 25, fegLow},
+        {"filter envelope, 65 to 127", k::fegRateLimit, 65, fegHigh},
+        {"GS filter envelope, low parameters", k::gsFegRateLimit, 0, run({}, 127, 25)},
+        {"GS filter envelope, 25 to 63", k::gsFegRateLimit, 25, gsFegLow},
+        {"GS filter envelope, 65 to 127", k::gsFegRateLimit, 65, gsFegHigh},
+        {"LFO delay", k::lfoDelayLimit, 0, delay},
+    };
+    for (const Table& t : tables)
+        for (std::size_t i = 0; i < t.values.size(); ++i)
+            EXPECT_EQ(t.at(t.first + static_cast<int>(i)), t.values[i]) << t.name << " at " << t.first + int(i);
+    EXPECT_EQ(gsRelease.size(), 112u);
+    EXPECT_EQ(delay.size(), 128u);
+    EXPECT_EQ(k::lfoDelayLimit(64), 12);
 }
 
 } // namespace

@@ -315,5 +315,55 @@ TEST(ElementDriverEdgeCaseTest, AmplitudeTakeOverFromAReleasedEnvelopeIsAPlainSt
     }
 }
 
+TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesFollowTheKeyOnlyWithAFactor)
+{
+    // KS = (key - centre 60) x factor x 128 / 2032 joins each rate; a
+    // factor of 0 gives none. The 6-bit factor 0x3F is -1.
+    struct Case {
+        int note, factor, decay1, enabled;
+    };
+    for (const Case c : {Case{100, 0, 50, 1}, Case{100, 1, 52, 1}, Case{100, 0x3F, 48, 1}, Case{60, 1, 50, 1},
+                         Case{100, 1, 0, 0}}) {
+        auto sections = plainSections();
+        if (c.enabled)
+            setSection16(sections, lay::kSPegDepths + 2, 1); // level 1 of one cent: the envelope runs
+        setSection(sections, lay::kSPegRates + 1, 50);
+        setSection(sections, lay::kSPegKeyFactor, c.factor);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(c.note));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->record().peg.enabled, c.enabled) << c.note << "/" << c.factor;
+        if (c.enabled) {
+            EXPECT_EQ(e->record().peg.rate2, c.decay1) << c.note << "/" << c.factor;
+        }
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, AmplitudeEnvelopeRisesWithEqualLevels)
+{
+    struct Case {
+        int level1, level2, level3;
+        bool rising;
+    };
+    for (const Case c : {Case{100, 100, 100, true}, Case{100, 200, 200, true}, Case{100, 200, 250, true},
+                         Case{200, 100, 100, false}, Case{100, 100, 50, false}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpLevels, 10);
+        setSection(sections, lay::kSAmpLevels + 1, c.level1);
+        setSection(sections, lay::kSAmpLevels + 2, c.level2);
+        setSection(sections, lay::kSAmpLevels + 3, c.level3);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->aeg().rising(), c.rising) << c.level1 << " " << c.level2 << " " << c.level3;
+    }
+}
+
 } // namespace
 } // namespace tess::synthtest

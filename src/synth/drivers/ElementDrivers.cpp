@@ -124,11 +124,11 @@ int gsReleaseCurve(int i)
 int gsReleaseRow(int program) { return program >= 0 && program < 16 ? kGsReleaseRowHead[program] : kGsReleaseRowDefault; }
 int pegRateLimit(int index) { return kPegRateLimit[clampI(index, 0, 64)]; }
 namespace {
-constexpr std::uint8_t kDelayTail[76] = {
+constexpr std::uint8_t kDelayTail[66] = {
     7,   7,   7,   8,   8,   9,   9,   10,  10,  11,  11,  12,  12,  13,  14,  14,  15,  16,  17,
     18,  18,  20,  21,  22,  23,  24,  25,  27,  28,  30,  32,  33,  35,  37,  39,  42,  44,  47,
     49,  52,  55,  59,  62,  66,  69,  74,  78,  83,  88,  93,  98,  104, 111, 117, 124, 132, 140,
-    149, 158, 168, 178, 189, 201, 213, 227, 241, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+    149, 158, 168, 178, 189, 201, 213, 227, 241};
 constexpr std::uint16_t kDelayTop[10] = {256, 272, 290, 308, 327, 348, 371, 394, 420, 447};
 } // namespace
 
