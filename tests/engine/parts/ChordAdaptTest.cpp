@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -49,6 +50,76 @@ TEST(ChordAdapt, ConversionRules)
     high.org = 126;
     adaptChord::setMove(126, 5, 125, 127, high);
     EXPECT_EQ(high.adapt, kAdaptUndecided);
+}
+
+TEST(ChordAdapt, ConversionTablesEveryRow)
+{
+    // Per-note rows: keep a target, up and down to the next target strictly
+    // above and below; code 0 keeps everything.
+    struct NoteCase {
+        uint8_t conv;
+        std::vector<int> targets;
+    };
+    const NoteCase notes[] = {{1, {4, 7, 11}},  {2, {0, 3, 7}}, {12, {0, 3, 7}}, {3, {0}},
+                              {4, {0, 7}},      {9, {3, 5, 10}}, {13, {0, 4, 7}}};
+    for (const NoteCase& c : notes) {
+        adaptChord::tNoteRow row;
+        ASSERT_TRUE(adaptChord::noteRow(c.conv, row)) << int(c.conv);
+        auto isTarget = [&](int pc) {
+            return std::find(c.targets.begin(), c.targets.end(), (pc + 24) % 12) != c.targets.end();
+        };
+        for (int i = 0; i < 12; ++i) {
+            int up = 1, down = 1;
+            while (!isTarget(i + up))
+                ++up;
+            while (!isTarget(i - down))
+                ++down;
+            EXPECT_EQ(row.keep[size_t(i)], isTarget(i) ? 1 : 0) << int(c.conv) << "/" << i;
+            EXPECT_EQ(row.up[size_t(i)], up) << int(c.conv) << "/" << i;
+            EXPECT_EQ(row.down[size_t(i)], -down) << int(c.conv) << "/" << i;
+        }
+    }
+    adaptChord::tNoteRow none;
+    ASSERT_TRUE(adaptChord::noteRow(0, none));
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(none.keep[size_t(i)], 1) << i;
+        EXPECT_EQ(none.up[size_t(i)], 12) << i;
+        EXPECT_EQ(none.down[size_t(i)], -12) << i;
+    }
+    for (int conv : {5, 6, 7, 8, 10, 11, 14})
+        EXPECT_FALSE(adaptChord::noteRow(uint8_t(conv), none)) << conv;
+
+    // Chord-shape rows, as listed.
+    struct ShapeCase {
+        uint8_t conv;
+        adaptChord::tShapeRow shifts;
+    };
+    const ShapeCase shapes[] = {
+        {1, {-1, -2, 2, 1, 0, -1, 1, 0, -1, 2, 1, 0}},   {2, {0, -1, 1, 0, -1, -2, 1, 0, -1, -2, 2, 1}},
+        {12, {0, -1, 1, 0, -1, -2, 1, 0, -1, -2, 2, 1}}, {9, {-2, 2, 1, 0, -1, 0, -1, -2, 2, 1, 0, -1}},
+        {13, {0, -1, -2, 1, 0, -1, 1, 0, -1, -2, 2, 1}},
+    };
+    for (const ShapeCase& c : shapes) {
+        adaptChord::tShapeRow row;
+        ASSERT_TRUE(adaptChord::shapeRow(c.conv, row)) << int(c.conv);
+        EXPECT_EQ(row, c.shifts) << int(c.conv);
+    }
+    adaptChord::tShapeRow noShape;
+    for (int conv : {0, 3, 4, 10, 11})
+        EXPECT_FALSE(adaptChord::shapeRow(uint8_t(conv), noShape)) << conv;
+
+    // Guitar strings: every pitch class to the string's target, -6..+5.
+    const int arpeggio[6] = {11, 9, 7, 5, 1, 0}, stroke[6] = {11, 9, 7, 5, 4, 2};
+    for (uint8_t conv : {uint8_t(10), uint8_t(11)}) {
+        const adaptChord::tGuitarTable& t = adaptChord::guitarTable(conv);
+        for (size_t string = 0; string < 6; ++string)
+            for (int i = 0; i < 12; ++i) {
+                const int target = conv == 10 ? arpeggio[string] : stroke[string];
+                const int shift = t[string][size_t(i)];
+                EXPECT_TRUE(shift >= -6 && shift <= 5) << int(conv) << "/" << string << "/" << i;
+                EXPECT_EQ(((i + shift) % 12 + 12) % 12, target) << int(conv) << "/" << string << "/" << i;
+            }
+    }
 }
 
 TEST(ChordAdapt, ActiveConversionTargetsTheSourceChord)

@@ -232,6 +232,76 @@ TEST(PartAssign, ChannelTableParameters)
     EXPECT_TRUE(ctabAssigner::isFlarenoteVoice(8, 5, 52));
 }
 
+TEST(PartAssign, ChannelTableParametersEveryRule)
+{
+    // Every rule's main, low and high records with "fix C#2" splitting;
+    // split -1: left as it was. The older format resets the low and high
+    // records and the split.
+    struct Case {
+        const char* what;
+        std::string section;
+        uint8_t channel, atri;
+        std::array<uint8_t, 3> voice;
+        bool older;
+        uint8_t mode;
+        bool introTest, minor;
+        uint8_t ctab, conv, lowConv, high;
+        int split;
+    };
+    const std::array<uint8_t, 3> plain{0, 0, 0}, guitar{0, 0, 25}, flarenote{8, 5, 52};
+    const Case cases[] = {
+        {"pad: the chord rule", "Main A", 2, kAtriPad, plain, false, 0, false, false, 2, 1, 3, 0, 49},
+        {"other: the chord rule", "Main A", 3, kAtriOther, plain, false, 0, false, false, 2, 1, 3, 0, 49},
+        {"melodic chord: the chord rule", "Main A", 3, kAtriMeloChord, plain, false, 0, false, false, 2, 1, 3, 0, 49},
+        {"older format: no split", "Main A", 3, kAtriPad, plain, true, 0, false, false, 2, 15, 0, 0, 0},
+        {"active chord, minor", "Main A", 3, kAtriChord, plain, false, 1, false, true, 2, 6, 7, 0, -1},
+        {"no-change mode: the intro form", "Main A", 3, kAtriChord, plain, false, 2, false, false, 4, 0, 0, 0, 0},
+        {"intro form with the intro test", "Intro A", 3, kAtriChord, plain, false, 0, true, false, 4, 12, 3, 0, 0},
+        {"guitar voice: stroke", "Main A", 3, kAtriChord, guitar, false, 0, false, false, 11, 11, 3, 0, -1},
+        {"guitar voice in the older format", "Main A", 3, kAtriChord, guitar, true, 0, false, false, 2, 15, 0, 0, 0},
+        {"guitar voice, arpeggio", "Main A", 3, kAtriArpeggio, guitar, false, 0, false, false, 12, 10, 3, 0, -1},
+        {"guitar voice on a pad: the chord table", "Main A", 2, kAtriPad, guitar, false, 0, false, false, 2, 1, 3, 0, 49},
+        {"arpeggio", "Main A", 3, kAtriArpeggio, plain, false, 0, false, false, 10, 1, 3, 0, 49},
+        {"arpeggio, older format", "Main A", 3, kAtriArpeggio, plain, true, 0, false, false, 10, 14, 0, 0, 0},
+        {"arpeggio, active, major", "Main A", 3, kAtriArpeggio, plain, false, 1, false, false, 10, 5, 7, 0, -1},
+        {"melody", "Main A", 0, kAtriMelody, plain, false, 0, false, false, 3, 1, 3, 0, -1},
+        {"melody, older format", "Main A", 0, kAtriMelody, plain, true, 0, false, false, 3, 14, 0, 0, 0},
+        {"melody, active, minor", "Main A", 0, kAtriMelody, plain, false, 1, false, true, 3, 6, 7, 0, -1},
+        {"bass, active", "Main A", 1, kAtriBass, plain, false, 1, false, false, 0, 7, 7, 0, -1},
+        {"bass, no-change mode", "Main A", 1, kAtriBass, plain, false, 2, false, false, 1, 0, 0, 0, 0},
+        {"sound effects", "Main A", 5, kAtriSfx, plain, false, 0, false, false, 8, 0, 3, 0, 0},
+        {"drums on channel 10, older format", "Main A", 9, kAtriDrum, plain, true, 0, false, false, 7, 0, 0, 0, 0},
+        {"Flarenote chord: the high range", "Main A", 3, kAtriChord, flarenote, false, 0, false, false, 2, 1, 3, 1, 49},
+        {"Flarenote chord, older format", "Main A", 3, kAtriChord, flarenote, true, 0, false, false, 2, 15, 0, 0, 0},
+        {"Flarenote melody", "Main A", 0, kAtriMelody, flarenote, false, 0, false, false, 3, 1, 3, 1, -1},
+        {"Flarenote melody with the intro test", "Main A", 0, kAtriMelody, flarenote, false, 0, true, false, 3, 1, 3, 0,
+         -1},
+        {"Flarenote bass, older format", "Main A", 1, kAtriBass, flarenote, true, 0, false, false, 0, 3, 0, 0, 0},
+    };
+    OrvathConfig config;
+    for (const Case& c : cases) {
+        Song song({{c.channel, c.atri, c.voice}}, {c.section});
+        song.list.sections[0].keyMode = c.minor ? 1 : 0;
+        const partAssigner pa(&config, c.older, false);
+        ASSERT_EQ(pa.assignCtabParams(0, c.channel, kPartC1, c.mode, c.introTest, 2, song.list), kOk) << c.what;
+        const tTrkAssign* a = song.list.getTrkAssign(0, c.channel);
+        EXPECT_EQ(a->prmMain.ctab, c.ctab) << c.what;
+        EXPECT_EQ(a->prmMain.conv, c.conv) << c.what;
+        EXPECT_EQ(a->prmLo.ctab, 0) << c.what;
+        EXPECT_EQ(a->prmLo.conv, c.lowConv) << c.what;
+        EXPECT_EQ(a->prmHi.ctab, c.high) << c.what;
+        EXPECT_EQ(a->prmHi.conv, 0) << c.what;
+        EXPECT_EQ(a->prmMain.HiLim, c.high ? 95 : 127) << c.what;
+        if (c.split >= 0) {
+            EXPECT_EQ(a->split, c.split) << c.what;
+        }
+        if (c.split == 49) {
+            EXPECT_EQ(a->prmLo.LoLim, 24) << c.what;
+            EXPECT_EQ(a->prmLo.HiLim, 47) << c.what;
+        }
+    }
+}
+
 TEST(PartAssign, MelodyDoublingDetection)
 {
     // The band, plus channel 5 doubling the melody an octave lower.
