@@ -204,8 +204,22 @@ Rectangle {
         id: deviceDialog
         onAnswered: number => mainview.finishDialog(String(number))
     }
+    ExportSheet {
+        onSaveToComputer: mainview.exportStyleToComputer()
+        onSaveToInstrument: fileName => mainview.exportStyleToInstrument(fileName)
+    }
     UpdateNoticeCard {
         id: updateNotice
+    }
+    // Exists only while a command runs the section chooser.
+    Loader {
+        objectName: "selectSectionLoader"
+        anchors.fill: parent
+        z: 150
+        active: typeof selectSectionDialog !== "undefined" && selectSectionDialog !== null
+        sourceComponent: SelectSectionPopup {
+            chooser: selectSectionDialog
+        }
     }
     AlertDialog {
         id: alertDialog

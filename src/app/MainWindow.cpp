@@ -89,7 +89,7 @@ MainWindow::MainWindow()
       m_undoStack(new QUndoStack(this)), m_positionConverter(m_core), m_sectionViewModel(m_core),
       m_pianoRollViewModel(&m_positionConverter), m_areaSelectorViewModel(&m_positionConverter),
       m_sectionEditor(m_core, m_undoStack, &m_views, &m_playerController),
-      m_modelModeEditor(m_core, m_undoStack, &ModelModeList::instance()),
+      m_modelModeEditor(m_core, m_undoStack, &ModelModeList::instance(), &m_views, &m_playerController),
       m_screenArrangement(&m_positionConverter, &m_sectionViewModel, this),
       m_sectionLabelViewModel(&m_sectionViewModel, m_core, &m_positionConverter, &m_screenArrangement,
                               &m_partPanelViewModel),
@@ -221,6 +221,9 @@ MainWindow::MainWindow()
     // 36. File-open events count only during the next half second.
     m_fileOpenDeadline = QDateTime::currentDateTime().addMSecs(500);
     m_constructionMs = QDateTime::currentMSecsSinceEpoch();
+
+    // 37. The version check follows the first MIDI connection attempt.
+    connectUpdateCheck();
 }
 
 void MainWindow::applyMarkerDisplayIndex()

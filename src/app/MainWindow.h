@@ -48,6 +48,9 @@
 #include "viewmodels/SectionViewModel.h"
 #include "viewmodels/StyleBeatEditorViewModel.h"
 #include "viewmodels/UpdateNotificationDialogModel.h"
+#include "viewmodels/SelectSectionDialog.h"
+#include "document/CVariConvert.h"
+#include "services/LatestVersionGetter.h"
 
 class QQmlContext;
 class QCloseEvent;
@@ -259,6 +262,28 @@ public:
     void initMidiConnection();
     // ---- end of section audition
 
+    // ---- Export area: style export, saving, recent files, model mode,
+    // update check, sequence, marker template and voice list ----
+    void releasedBtnExportStyAsSff1_0(std::vector<tVariPair>& pairs);
+    bool setModelMode(int in_mode);
+    void postProcSetModelMode(int mode);
+    void checkForUpdate();
+    // Runs checkForUpdate once, when the first MIDI connection attempt is over.
+    void connectUpdateCheck();
+    // Runs the section chooser modally over the record; 0 when left by OK.
+    int runSectionChooser(CVariConvert& record);
+    SelectSectionDialog* sectionChooser() const { return m_sectionChooser; }
+    UpdateNotificationDialogModel* updateNotificationDialogModel() { return &m_updateNotificationDialogModel; }
+    modelModeEditor* modelModeEditorObject() { return &m_modelModeEditor; }
+    AreaSelectorViewModel* areaSelector() { return &m_areaSelectorViewModel; }
+    // The latest-version query (tests put a fake in place of the network).
+    using VersionQuery = std::function<int(LatestVersionInfo& info)>;
+    void setVersionQuery(VersionQuery query) { m_versionQuery = std::move(query); }
+    // The detail-edit window's voice-list check and take-over (0: a valid
+    // list, now in use); unset while that window does not exist.
+    using VoiceListImporter = std::function<int(const QString& path)>;
+    void setVoiceListImporter(VoiceListImporter importer) { m_voiceListImporter = std::move(importer); }
+
 signals:
     void siganalLocation(const unsigned long tick);
     void signalStop(const int reason);
@@ -410,6 +435,8 @@ public slots:
     void stopStylePlay() override;
 
     bool saveXmlZlibProject();
+    // Export area.
+    void slotUpdateNotification(int id, int major, int minor, int patch);
 
     // ---- Section audition and developer edit slots
     void OnPrepareAuditionForSectionPlay(const void* sections);
@@ -632,6 +659,17 @@ private:
     std::shared_ptr<DetailEdit::DetailParameterWindow> m_detailParameterWindow;
     std::shared_ptr<DetailEdit::ReanalyzeSettingWindow> m_reanalyzeSettingWindow;
     bool m_reanalyzeBusy = false; // the busy status pushed by slotStartReanalyze
+
+    // Export area.
+    // start: the dialog's folder or proposed file; empty: the "file_path" folder.
+    QString chooseSaveFile(const QString& title, const QString& filter, const QString& start = {});
+    void exportStyleFile(std::vector<tVariPair>* pairs);
+    bool saveDeveloperProject(const QString& title, const QString& filter, bool plainXml);
+    QActionGroup* m_recentFileActions = nullptr; // parent: the window
+    SelectSectionDialog* m_sectionChooser = nullptr; // on the running command's stack
+    bool m_closeAfterChooser = false;
+    VersionQuery m_versionQuery;
+    VoiceListImporter m_voiceListImporter;
 };
 
 } // namespace tess

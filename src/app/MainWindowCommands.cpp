@@ -4,50 +4,6 @@
 
 namespace tess {
 
-void MainWindow::releasedBtnExportSTY()
-{
-}
-
-void MainWindow::onActionSaveStyAsSff1_0()
-{
-}
-
-void MainWindow::onActionSaveXmlZlibProject()
-{
-}
-
-void MainWindow::onActionExportMarkerTemplate()
-{
-}
-
-void MainWindow::onActionSaveXmlProject()
-{
-}
-
-void MainWindow::onActionSaveProject()
-{
-}
-
-void MainWindow::onActionImportVoiceList()
-{
-}
-
-void MainWindow::onActionHoxleyMode()
-{
-}
-
-void MainWindow::onActionLidwenMode()
-{
-}
-
-void MainWindow::onActionOpenManual()
-{
-}
-
-void MainWindow::onActionOpenPrivacyStatement()
-{
-}
-
 void MainWindow::clickedViewChkTrk(QModelIndex)
 {
 }
@@ -60,48 +16,8 @@ void MainWindow::releasedBtnClrAllTrk()
 {
 }
 
-void MainWindow::releasedBtnExportSEQ()
-{
-}
-
-void MainWindow::releasedBtnImportSEQ()
-{
-}
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-void MainWindow::updateActionModelMode(int)
-{
-}
-
-
-
 void MainWindow::receiveFile1DoubleClicked()
 {
-}
-
-void MainWindow::updateRecentFileMenu()
-{
-}
-
-bool MainWindow::saveXmlZlibProject()
-{
-    return false;
 }
 
 } // namespace tess

@@ -116,7 +116,13 @@ public:
     uint8_t getSectionKey(uint32_t slot) const { return engine.getSectionKey(slot); }
     uint8_t getSectionPartVolume(uint32_t slot, uint8_t part) const { return engine.getSectionPartVolume(slot, part); }
     bool isSectionPartVolumeVaried(uint8_t part) const { return engine.isSectionPartVolumeVaried(part); }
-    const std::vector<tVariPair>& getVariConvertInfo() { return engine.getVariConvertInfo(); }
+    // The engine's own pair list, built from the sections when empty; the
+    // two-Main export and the mode switch replace its contents.
+    std::vector<tVariPair>& getVariConvertInfo()
+    {
+        (void)engine.getVariConvertInfo(); // fills the list when empty
+        return engine.variConvertInfo;
+    }
     void getVariationInfo(CVariConvert& out) const { engine.getVariationInfo(out); }
     uint32_t getSmfEndTime() const { return engine.getSmfEndTime(); }
     static std::string getPartName(int32_t index) { return orvath::getPartName(index); }

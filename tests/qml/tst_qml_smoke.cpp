@@ -24,6 +24,7 @@ const char* const kPages[] = {
     "qrc:/qml/misc/DeviceConnectionDialog.qml",
     "qrc:/qml/misc/UpdateNoticeCard.qml",
     "qrc:/qml/misc/SideMenu.qml",
+    "qrc:/qml/misc/ExportSheet.qml",
 };
 
 // Pages the main page makes only once every name they bind exists: a

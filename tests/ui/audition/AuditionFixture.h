@@ -76,6 +76,8 @@ protected:
             ASSERT_EQ(core.analyze(0, true), kOk) << core.getErrorString();
         }
         window = std::make_unique<MainWindow>();
+        // Native file dialogs would block offscreen: every dialog is cancelled.
+        window->setFileChooser([](const QString&, const QString&, const QString&) { return QString(); });
         (void)rescanMidiDevices();
         const std::u16string out(u"Synth Out");
         const int32_t device = midiDeviceFindByName(kMidiOut, out.c_str());

@@ -1,0 +1,242 @@
+// Writing the style file to disk (current format, or two Mains through the
+// section chooser), saving the project and the recent-files menu.
+#include "app/MainWindow.h"
+
+#include "app/OrvathSettings.h"
+#include "app/QMLDialog.h"
+#include "app/STYUiLogicExport.h"
+#include "devices/sequencer/SongTransport.h"
+#include "editing/SectionChecker.h"
+#include "engine/ModelModeList.h"
+#include "engine/VelbrookCore.h"
+#include "services/UsageLog.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTimer>
+
+namespace tess {
+
+namespace {
+
+constexpr int kRecentFileCount = 10;
+
+const QString kNoMainText =
+    QStringLiteral("The current data cannot be saved to a Style file, since it does not contain any Main sections.");
+const QString kFillRhythmText =
+    QStringLiteral("This Part cannot be assigned. \nFor this selected format mode, Rhythm Parts of Fill Sections and "
+                   "non-Rhythm Parts of Main Sections cannot be assigned to the same Channel.");
+
+void storeFileFolder(const QString& path)
+{
+    OrvathSettings settings;
+    (void)settings.setString(QStringLiteral("file_path"), QFileInfo(path).path()); // a lost folder costs nothing
+}
+
+// While the chooser's loop runs, a close of the window ends the chooser as
+// Cancel and is repeated once the command has returned.
+class ChooserCloseWatcher : public QObject {
+public:
+    ChooserCloseWatcher(SelectSectionDialog* chooser, bool& closeLater) : m_chooser(chooser), m_closeLater(closeLater)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        m_closeLater = true;
+        event->ignore();
+        m_chooser->onTapCancel();
+        return true;
+    }
+
+private:
+    SelectSectionDialog* m_chooser;
+    bool& m_closeLater;
+};
+
+} // namespace
+
+QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, const QString& start)
+{
+    const QString folder = start.isEmpty() ? startFolder() : start;
+    if (m_fileChooser)
+        return m_fileChooser(title, folder, filter);
+    return QFileDialog::getSaveFileName(this, title, folder, filter);
+}
+
+// ---- Style export ----
+
+void MainWindow::releasedBtnExportSTY()
+{
+    exportStyleFile(nullptr);
+}
+
+void MainWindow::releasedBtnExportStyAsSff1_0(std::vector<tVariPair>& pairs)
+{
+    exportStyleFile(&pairs);
+}
+
+void MainWindow::exportStyleFile(std::vector<tVariPair>* pairs)
+{
+    // Neither player may read the song or style image while the engine builds.
+    (void)LF_Smf_Stop(); // always 0
+    m_playerController.stylePlayStop();
+    const SectionChecker checker(m_core);
+    if (!checker.hasMainSection()) {
+        showMessage(QMLDialog::kError, kNoMainText);
+        return;
+    }
+    // The two-Main form always writes the lower family's format, so its
+    // chosen sections take the lower family's check whatever the mode.
+    const bool conflict = pairs ? STYUiLogic_PairsHaveFillRhythmConflict(*m_core, *pairs)
+                                : ModelModeList::instance().isLidwenMode() && checker.hasFillRhythmConflict();
+    if (conflict) {
+        showMessage(QMLDialog::kError, kFillRhythmText);
+        return;
+    }
+    const QString path =
+        chooseSaveFile(pairs ? QStringLiteral("Save STY as SFF") : QStringLiteral("Save STY"),
+                       QStringLiteral("Style File (*.sty)"));
+    if (path.isEmpty() || !checkPathLength(path))
+        return;
+    const uint32_t code = pairs ? STYUiLogic_ExportStyAs(*m_core, path.toStdU16String(), *pairs)
+                                : STYUiLogic_ExportSty(*m_core, path.toStdU16String());
+    if (code != 0) {
+        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        return;
+    }
+    storeFileFolder(path);
+    showMessage(QMLDialog::kNotice, QStringLiteral("Save to Computer completed."));
+    LF_Log_EventKeyValue("style_file_export_to_computer", "Method",
+                         pairs ? "MainWindow call releasedBtnExportStyAsSff1_0" : "MainWindow call releasedBtnExportSTY");
+}
+
+void MainWindow::onActionSaveStyAsSff1_0()
+{
+    CVariConvert record;
+    m_core->getVariationInfo(record);
+    if (runSectionChooser(record) != SelectSectionDialog::kOK)
+        return;
+    // The choice stays in the engine (and in the project) even when the
+    // save dialog is then cancelled.
+    std::vector<tVariPair>& pairs = m_core->getVariConvertInfo();
+    record.toPairs(pairs);
+    releasedBtnExportStyAsSff1_0(pairs);
+}
+
+int MainWindow::runSectionChooser(CVariConvert& record)
+{
+    SelectSectionDialog chooser(&record);
+    QQmlContext* context = quickWidget->engine()->rootContext();
+    context->setContextProperty(QStringLiteral("selectSectionDialog"), &chooser);
+    m_sectionChooser = &chooser;
+    // Busy meanwhile: drops, pending opens and shortcuts wait for the answer.
+    m_screenArrangement.setUiStatus(1);
+    ChooserCloseWatcher watcher(&chooser, m_closeAfterChooser);
+    installEventFilter(&watcher);
+    const int result = chooser.exec();
+    removeEventFilter(&watcher);
+    m_screenArrangement.setUiStatus(0);
+    m_sectionChooser = nullptr;
+    // The page must not keep a pointer to the object about to die.
+    context->setContextProperty(QStringLiteral("selectSectionDialog"), QVariant::fromValue<QObject*>(nullptr));
+    if (m_closeAfterChooser) {
+        m_closeAfterChooser = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return result;
+}
+
+// ---- Projects ----
+
+bool MainWindow::saveXmlZlibProject()
+{
+    (void)LF_Smf_Stop(); // always 0
+    m_playerController.stylePlayStop();
+    const QString path = chooseSaveFile(QStringLiteral("Save Project"),
+                                        ModelModeList::instance().isLidwenMode()
+                                            ? QStringLiteral("Tessaline Project File (*.zqpl)")
+                                            : QStringLiteral("Tessaline Project File (*.zqp)"));
+    if (path.isEmpty() || !checkPathLength(path))
+        return false;
+    if (m_core->saveXmlZlibProject(path.toStdU16String()).code != 0) {
+        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        return false;
+    }
+    storeFileFolder(path);
+    addRecentFile(path);
+    showMessage(QMLDialog::kNotice, QStringLiteral("Save Project completed."));
+    return true;
+}
+
+void MainWindow::onActionSaveXmlZlibProject()
+{
+    (void)saveXmlZlibProject(); // the event is sent whatever happened
+    LF_Log_EventKeyValue("project_save", "Method", "MainWindow::onActionSaveXmlZlibProject");
+}
+
+bool MainWindow::saveDeveloperProject(const QString& title, const QString& filter, bool plainXml)
+{
+    (void)LF_Smf_Stop(); // always 0
+    m_playerController.stylePlayStop();
+    const QString path = chooseSaveFile(title, filter);
+    if (path.isEmpty()) {
+        showMessage(QMLDialog::kError, QStringLiteral("file not found!"));
+        return false;
+    }
+    if (!checkPathLength(path))
+        return false;
+    const std::u16string wide = path.toStdU16String();
+    const Result r = plainXml ? m_core->saveXmlProject(wide) : m_core->saveProject(wide);
+    if (r.code != 0) {
+        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        return false;
+    }
+    storeFileFolder(path);
+    return true;
+}
+
+void MainWindow::onActionSaveXmlProject()
+{
+    (void)saveDeveloperProject(QStringLiteral("Save Project"),
+                               QStringLiteral("Orvath project file (*.xml);;All Files (*)"), true); // shown
+}
+
+void MainWindow::onActionSaveProject()
+{
+    (void)saveDeveloperProject(QStringLiteral("Save old Project"),
+                               QStringLiteral("Orvath old project file (*.zqp);;All Files (*)"), false); // shown
+}
+
+// ---- Recent files ----
+
+void MainWindow::updateRecentFileMenu()
+{
+    if (!m_recentFileActions) {
+        m_recentFileActions = new QActionGroup(this);
+        m_recentFileActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        for (int i = 0; i < kRecentFileCount; ++i) {
+            auto* entry = new QAction(QStringLiteral("filepath"), m_recentFileActions);
+            entry->setObjectName(QString::number(i));
+            entry->setVisible(false);
+            menuRecent_Files->addAction(entry);
+        }
+        connect(m_recentFileActions, &QActionGroup::triggered, this, &MainWindow::onActionRecentlyFileGroupTriggered);
+    } else {
+        for (QAction* entry : m_recentFileActions->actions())
+            entry->setVisible(false);
+    }
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
+    const QList<QAction*> entries = m_recentFileActions->actions();
+    for (qsizetype i = 0; i < m_recentFiles.size(); ++i) {
+        entries[i]->setText(QFileInfo(m_recentFiles[i]).fileName());
+        entries[i]->setVisible(true);
+    }
+}
+
+} // namespace tess
