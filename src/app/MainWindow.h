@@ -268,7 +268,7 @@ public:
     bool setModelMode(int in_mode);
     void postProcSetModelMode(int mode);
     void checkForUpdate();
-    // Runs checkForUpdate once, when the first MIDI connection attempt is over.
+    // Runs checkForUpdate once, when the first instrument check is over.
     void connectUpdateCheck();
     // Runs the section chooser modally over the record; 0 when left by OK.
     int runSectionChooser(CVariConvert& record);
@@ -279,8 +279,8 @@ public:
     // The latest-version query (tests put a fake in place of the network).
     using VersionQuery = std::function<int(LatestVersionInfo& info)>;
     void setVersionQuery(VersionQuery query) { m_versionQuery = std::move(query); }
-    // The detail-edit window's voice-list check and take-over (0: a valid
-    // list, now in use); unset while that window does not exist.
+    // The voice-list check and take-over (0: a valid list, now in use); the
+    // detail-edit window's own unless a test sets one.
     using VoiceListImporter = std::function<int(const QString& path)>;
     void setVoiceListImporter(VoiceListImporter importer) { m_voiceListImporter = std::move(importer); }
 

@@ -4,6 +4,7 @@
 
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
+#include "editing/DetailEditWindow.h"
 #include "devices/sequencer/SongTransport.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
@@ -120,7 +121,10 @@ void MainWindow::onActionExportMarkerTemplate()
 
 void MainWindow::onActionImportVoiceList()
 {
-    if (!m_voiceListImporter)
+    VoiceListImporter importer = m_voiceListImporter;
+    if (!importer && m_detailEditWindow)
+        importer = [this](const QString& list) { return m_detailEditWindow->importVoiceList(list); };
+    if (!importer)
         return; // no detail-edit window to take the list
     const QString path = chooseOpenFile(QStringLiteral("Import Voice List"), QStringLiteral("VoiceList (*.txt)"));
     if (path.isEmpty())
@@ -129,7 +133,7 @@ void MainWindow::onActionImportVoiceList()
         showMessage(QMLDialog::kError, QStringLiteral("File not found!."));
         return;
     }
-    if (QFileInfo(path).size() > kMaxVoiceListBytes || m_voiceListImporter(path) != 0) {
+    if (QFileInfo(path).size() > kMaxVoiceListBytes || importer(path) != 0) {
         showMessage(QMLDialog::kError, QStringLiteral("voice list format is incorrect"));
         return;
     }

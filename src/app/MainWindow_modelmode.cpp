@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/OrvathSettings.h"
+#include "editing/DetailEditWindow.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
@@ -83,6 +84,8 @@ void MainWindow::updateActionModelMode(int mode)
         actionSave_Style_File->setVisible(!upper);
         actionOpen_Detail_Edit_Window->setVisible(upper);
         actionImport_Voice_List->setVisible(upper);
+        if (!upper && m_detailEditWindow)
+            m_detailEditWindow->setIsOpen(false); // the lower family has no detail editing
     }
     const int current = ModelModeList::instance().current;
     postProcSetModelMode(current);

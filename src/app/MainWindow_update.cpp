@@ -2,6 +2,7 @@
 // web pages.
 #include "app/MainWindow.h"
 
+#include "app/MidiDeviceConnectionDialog.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "services/UsageLog.h"
@@ -62,8 +63,11 @@ void MainWindow::checkForUpdate()
 void MainWindow::connectUpdateCheck()
 {
     // One shot: the connection removes itself before the check runs.
+    if (!m_midiConnectionDialog)
+        return;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &MainWindow::signalFirstMidiConnection, this, [this, connection] {
+    *connection = connect(m_midiConnectionDialog.get(), &MidiDeviceConnectionDialog::finishMIDIConnection, this,
+                          [this, connection] {
         disconnect(*connection);
         checkForUpdate();
     });

@@ -3,6 +3,8 @@
 // step with its refresh, and a refused switch.
 #include "ui/export/ExportFixture.h"
 
+#include "editing/DetailEditWindow.h"
+
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -50,7 +52,10 @@ TEST_F(ModelModeSwitch, TheMenuFollowsTheModeBothWays)
         int variMode;
     };
     for (const Case& c : {Case{0, false, "Lidwen", 0}, Case{1, true, "Hoxley", 1}, Case{0, false, "Lidwen", 0}}) {
+        ASSERT_NE(w.detailEditWindow(), nullptr);
+        w.detailEditWindow()->setIsOpen(true);
         ASSERT_TRUE(w.setModelMode(c.mode));
+        EXPECT_EQ(w.detailEditWindow()->isOpen(), c.upper) << "closed in the lower family";
         EXPECT_EQ(w.actionHoxleyMode->isChecked(), c.upper);
         EXPECT_EQ(w.actionLidwenMode->isChecked(), !c.upper);
         EXPECT_EQ(w.actionSave_Style_File_as_SFF->isVisible(), c.upper);

@@ -145,8 +145,16 @@ TEST_F(UpdateAndFiles, VoiceListImportKeepsTheOldCopyUnlessTheNewOneIsValid)
 {
     MainWindow w;
     scriptChooser(w);
-    w.onActionImportVoiceList(); // no detail-edit window: nothing
-    EXPECT_TRUE(chosen.empty());
+    // The detail-edit window's own check: a cancelled dialog does nothing,
+    // a file that is no voice list is refused.
+    w.onActionImportVoiceList();
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(messages.isEmpty());
+    paths = {write("not-a-list.txt", {0, 1, 2})};
+    w.onActionImportVoiceList();
+    EXPECT_EQ(messages, QStringList{"3:voice list format is incorrect"});
+    EXPECT_FALSE(QFileInfo::exists(OrvathSettings::getVoiceListPath()));
+    messages.clear();
 
     // Valid lists are those that start with "ok" here.
     w.setVoiceListImporter([](const QString& p) { return read(p).startsWith("ok") ? 0 : 1; });
