@@ -18,6 +18,7 @@
 
 namespace tess {
 
+class CFabricateSec;
 class chConv;
 class mixerMngr;
 struct StyleEnvPrm;
@@ -38,6 +39,11 @@ struct SectionTrackRequest {
     std::function<void(const void* sections)> prepareAudition;
     std::function<void()> stopAudition;
 };
+
+// The re-analysis options after an accepted section dialog: 0x40 always,
+// 0x32 for a moved start or end, 0x0A for the sections' own settings or a
+// channel table, 0x02 for any other part, chord or note data.
+uint32_t sectionDialogReanalysis(const std::vector<CSecInfo>& copies, const CFabricateSec& list);
 
 class DeveloperDialogs {
 public:

@@ -544,6 +544,8 @@ private:
     static void installSongTransportHooks();
     void pickSectionFromButton(bool on, int kind);
     void withdrawDeveloperActions();
+    QList<QAction*> developerFileActions() const;
+    QList<QAction*> developerEditActions() const;
     // The developer views' tables and time line reach the commands.
     void connectDeveloperViewCommands();
     template <typename Edit>

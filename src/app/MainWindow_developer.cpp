@@ -53,27 +53,58 @@ std::string sectionXml(const CSecInfo& section)
     return all;
 }
 
-bool sameOwnSettings(const CSecInfo& a, const CSecInfo& b)
+void copyOwnSettings(const CSecInfo& from, CSecInfo& to)
 {
-    return a.keyRoot == b.keyRoot && a.keyMode == b.keyMode && a.keySigMode == b.keySigMode &&
-           a.keySigSmf == b.keySigSmf && a.keySigEst == b.keySigEst && a.keySigMan == b.keySigMan &&
-           a.tsNumerator == b.tsNumerator && a.tsDenominator == b.tsDenominator;
+    to.keyRoot = from.keyRoot;
+    to.keyMode = from.keyMode;
+    to.keySigMode = from.keySigMode;
+    to.keySigSmf = from.keySigSmf;
+    to.keySigEst = from.keySigEst;
+    to.keySigMan = from.keySigMan;
+    to.tsNumerator = from.tsNumerator;
+    to.tsDenominator = from.tsDenominator;
 }
 
-bool sameChannelTables(const CSecInfo& a, const CSecInfo& b)
+void copyChannelTables(const CSecInfo& from, CSecInfo& to)
 {
-    if (a.trkInfo.size() != b.trkInfo.size())
-        return false;
-    for (size_t ch = 0; ch < a.trkInfo.size(); ++ch) {
-        const tTrkAssign& x = a.trkInfo[ch].asgn;
-        const tTrkAssign& y = b.trkInfo[ch].asgn;
-        if (x.prmMain.ctab != y.prmMain.ctab || x.prmLo.ctab != y.prmLo.ctab || x.prmHi.ctab != y.prmHi.ctab)
-            return false;
+    for (size_t ch = 0; ch < from.trkInfo.size() && ch < to.trkInfo.size(); ++ch) {
+        const tTrkAssign& f = from.trkInfo[ch].asgn;
+        tTrkAssign& t = to.trkInfo[ch].asgn;
+        t.prmMain.ctab = f.prmMain.ctab;
+        t.prmLo.ctab = f.prmLo.ctab;
+        t.prmHi.ctab = f.prmHi.ctab;
     }
-    return true;
 }
 
 } // namespace
+
+uint32_t sectionDialogReanalysis(const std::vector<CSecInfo>& copies, const CFabricateSec& list)
+{
+    uint32_t mask = kReanalyseAlways;
+    const std::string none;
+    for (size_t kind = 0; kind < copies.size(); ++kind) {
+        const CSecInfo* engine = list.findSecInfo(static_cast<uint32_t>(kind));
+        if (!engine)
+            continue;
+        const CSecInfo& copy = copies[kind];
+        // Each group of fields is compared on its own: the copy is brought
+        // back one group at a time, and what still differs after that is
+        // part, chord or note data.
+        CSecInfo rest = copy;
+        rest.timeS = engine->timeS;
+        rest.timeE = engine->timeE;
+        if (sectionXml(rest) != sectionXml(copy))
+            mask |= kReanalyseRange;
+        CSecInfo settings = rest;
+        copyOwnSettings(*engine, settings);
+        copyChannelTables(*engine, settings);
+        if (sectionXml(settings) != sectionXml(rest))
+            mask |= kReanalyseSettings;
+        if (sectionXml(settings) != sectionXml(*engine))
+            mask |= kReanalyseParts;
+    }
+    return mask;
+}
 
 std::string qStringToStdString(const QString& text)
 {
@@ -89,32 +120,37 @@ void scaleWidgetGeometry(QWidget* widget, int percent)
                         g.height() * percent / 100);
 }
 
+QList<QAction*> MainWindow::developerFileActions() const
+{
+    return {actionOpenXmlProject,    actionSaveXmlProject,         actionOpenProject,
+            actionSaveProject,       actionDebugExportSMF,         actionDebugExportSmfQnt,
+            actionDebugExportAuditionSty, actionDebugReloadQML};
+}
+
+QList<QAction*> MainWindow::developerEditActions() const
+{
+    return {actionDevelopInfo, actionDebugDevelopInfoRhythmAna, actionDebugDevelopInfoSectionEstimation,
+            actionDebugDevelopInfoLabelAnalysis, actionBulkDevelopInfo, actionBulkCompareLidwenExport};
+}
+
 void MainWindow::setDeveloperDialogs(std::unique_ptr<DeveloperDialogs> dialogs)
 {
     m_developer = std::move(dialogs);
     if (!m_developer)
         return;
     // The developer actions exist only with the developer interface.
-    for (QAction* entry : {actionOpenXmlProject, actionSaveXmlProject, actionOpenProject, actionSaveProject,
-                            actionDebugExportSMF, actionDebugExportSmfQnt, actionDebugExportAuditionSty,
-                            actionDebugReloadQML})
-        menuFile->addAction(entry);
-    for (QAction* entry : {actionDevelopInfo, actionDebugDevelopInfoRhythmAna, actionDebugDevelopInfoSectionEstimation,
-                            actionDebugDevelopInfoLabelAnalysis, actionBulkDevelopInfo, actionBulkCompareLidwenExport})
-        menuEdit->addAction(entry);
+    menuFile->addActions(developerFileActions());
+    menuEdit->addActions(developerEditActions());
+    for (QAction* entry : developerFileActions() + developerEditActions())
+        entry->setEnabled(true);
     actionDebugReloadQML->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    actionDebugReloadQML->setEnabled(true);
 }
 
 void MainWindow::withdrawDeveloperActions()
 {
     // Removed from the menus by the page set-up; without a shortcut they
     // cannot be reached from the keyboard either.
-    for (QAction* entry : {actionOpenXmlProject, actionSaveXmlProject, actionOpenProject, actionSaveProject,
-                            actionDebugExportSMF, actionDebugExportSmfQnt, actionDebugExportAuditionSty,
-                            actionDebugReloadQML, actionDevelopInfo, actionDebugDevelopInfoRhythmAna,
-                            actionDebugDevelopInfoSectionEstimation, actionDebugDevelopInfoLabelAnalysis,
-                            actionBulkDevelopInfo, actionBulkCompareLidwenExport}) {
+    for (QAction* entry : developerFileActions() + developerEditActions()) {
         entry->setShortcut(QKeySequence());
         entry->setEnabled(false);
     }
@@ -475,19 +511,7 @@ void MainWindow::onDoubleClicked_TblSec(int row, int column)
         m_currentStyleSection = opened;
     if (accepted) {
         // 5. Every copy back as one undo step, then the section re-analysed.
-        uint32_t mask = kReanalyseAlways;
-        for (int kind = 0; kind < kSectionKinds; ++kind) {
-            const CSecInfo* engine = list.findSecInfo(static_cast<uint32_t>(kind));
-            if (!engine)
-                continue;
-            const CSecInfo& copy = copies[static_cast<size_t>(kind)];
-            if (copy.timeS != engine->timeS || copy.timeE != engine->timeE)
-                mask |= kReanalyseRange;
-            if (!sameOwnSettings(copy, *engine) || !sameChannelTables(copy, *engine))
-                mask |= kReanalyseSettings;
-            if (sectionXml(copy) != sectionXml(*engine))
-                mask |= kReanalyseParts;
-        }
+        const uint32_t mask = sectionDialogReanalysis(copies, list);
         const int section = m_currentStyleSection;
         const Result r = recordDeveloperEdit(section, [&]() -> Result {
             for (int kind = 0; kind < kSectionKinds; ++kind) {

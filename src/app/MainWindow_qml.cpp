@@ -65,12 +65,9 @@ void MainWindow::initQmlView(const QUrl& url)
 
     // 6. The developer actions leave the menus; the reload action with them,
     // so no page can be loaded from another path.
-    for (QAction* entry : {actionOpenXmlProject, actionSaveXmlProject, actionOpenProject, actionSaveProject,
-                            actionDebugExportSMF, actionDebugExportSmfQnt, actionDebugExportAuditionSty,
-                            actionDebugReloadQML})
+    for (QAction* entry : developerFileActions())
         menuFile->removeAction(entry);
-    for (QAction* entry : {actionDevelopInfo, actionDebugDevelopInfoRhythmAna, actionDebugDevelopInfoSectionEstimation,
-                            actionDebugDevelopInfoLabelAnalysis, actionBulkDevelopInfo, actionBulkCompareLidwenExport})
+    for (QAction* entry : developerEditActions())
         menuEdit->removeAction(entry);
     withdrawDeveloperActions();
 

@@ -77,21 +77,8 @@ protected:
     {
         return w.quickWidget->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
     }
-    static int events(const std::string& name)
-    {
-        int n = 0;
-        for (const UsageEvent& e : recordedUsageEvents())
-            n += e.name == name ? 1 : 0;
-        return n;
-    }
-    static const UsageEvent* lastEvent(const std::string& name)
-    {
-        const UsageEvent* found = nullptr;
-        for (const UsageEvent& e : recordedUsageEvents())
-            if (e.name == name)
-                found = &e;
-        return found;
-    }
+    static int events(const std::string& name) { return test::usageEventCount(name); }
+    static const UsageEvent* lastEvent(const std::string& name) { return test::lastUsageEvent(name); }
 
     test::TempFolder folder{"openroad"};
     std::deque<QString> answers;

@@ -106,14 +106,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    static const UsageEvent* lastEvent(const std::string& name)
-    {
-        const UsageEvent* found = nullptr;
-        for (const UsageEvent& e : recordedUsageEvents())
-            if (e.name == name)
-                found = &e;
-        return found;
-    }
+    static const UsageEvent* lastEvent(const std::string& name) { return lastUsageEvent(name); }
 
     std::shared_ptr<LoopbackMidi> loopback;
     std::unique_ptr<MainWindow> window;

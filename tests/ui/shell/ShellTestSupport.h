@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 
 #include "app/OrvathSettings.h"
+#include "services/UsageLog.h"
+
+#include <string>
 
 namespace tess::test {
 
@@ -13,6 +16,24 @@ inline void freshSettings()
 {
     QStandardPaths::setTestModeEnabled(true);
     QDir(tess::OrvathSettings::dataFolder()).removeRecursively();
+}
+
+// The usage events recorded so far: how many of one name, and the latest.
+inline int usageEventCount(const std::string& name)
+{
+    int n = 0;
+    for (const tess::UsageEvent& e : tess::recordedUsageEvents())
+        n += e.name == name ? 1 : 0;
+    return n;
+}
+
+inline const tess::UsageEvent* lastUsageEvent(const std::string& name)
+{
+    const tess::UsageEvent* found = nullptr;
+    for (const tess::UsageEvent& e : tess::recordedUsageEvents())
+        if (e.name == name)
+            found = &e;
+    return found;
 }
 
 } // namespace tess::test

@@ -15,6 +15,7 @@
 #include "app/DeveloperDialogs.h"
 #include "app/WidgetDeveloperDialogs.h"
 #include "app/OrvathSettings.h"
+#include "document/CFabricateSec.h"
 
 namespace tess::test {
 namespace {
@@ -205,6 +206,13 @@ TEST_F(DeveloperCommands, AFailedSwapNestsTheCoresCodeAndNamesItsArguments)
     EXPECT_EQ(asked[0].message, "error in swapPartAssign( sec=3, trk1=1, trk2=9 )");
     EXPECT_EQ(window->undoStack()->count(), steps);
 
+    // A swap of sections that keeps the conflict is refused the same way.
+    core.getStyleEnvPrm()->SffVersion = 0;
+    const Result swapped = window->swapSection(0, 1);
+    EXPECT_EQ(swapped.code, 0x80000011u);
+    EXPECT_EQ(QMLDialog::recordedRequests().back().message, "error in swap section process");
+    EXPECT_EQ(window->undoStack()->count(), steps);
+
     const Result s = window->updateSection(25, 0, 1920);
     EXPECT_TRUE(failed(s));
     EXPECT_EQ(s.code & 0xF, 1u);
@@ -333,6 +341,93 @@ TEST_F(DeveloperCommands, ASwappedSectionMarksTheAuditionStyleOutdated)
     ASSERT_EQ(window->swapSection(0, 1), kOk); // no developer views
     EXPECT_TRUE(window->auditionStyleOutdated());
     EXPECT_EQ(window->undoStack()->count(), 1);
+}
+
+TEST_F(DeveloperCommands, TheSectionDialogsChangesChooseTheReanalysis)
+{
+    openSong();
+    const CFabricateSec& list = VelbrookCore::instance().getAnadInfo()->fabriSec;
+    std::vector<CSecInfo> engine(20);
+    for (uint32_t kind = 0; kind < 20; ++kind)
+        if (const CSecInfo* found = list.findSecInfo(kind))
+            engine[kind] = *found;
+    ASSERT_FALSE(engine[0].trkInfo.empty());
+    struct Row {
+        const char* change;
+        std::function<void(CSecInfo&)> edit;
+        uint32_t mask;
+    };
+    const Row rows[] = {
+        {"nothing", [](CSecInfo&) {}, 0x40},
+        {"end", [](CSecInfo& s) { s.timeE -= 1920; }, 0x40 | 0x32},
+        {"key", [](CSecInfo& s) { s.keySigMan = static_cast<uint8_t>((s.keySigMan + 1) % 24); }, 0x40 | 0x0A},
+        {"meter", [](CSecInfo& s) { s.tsNumerator = 3; }, 0x40 | 0x0A},
+        {"channel table", [](CSecInfo& s) { s.trkInfo[1].asgn.prmMain.ctab ^= 1; }, 0x40 | 0x0A},
+        {"part", [](CSecInfo& s) { s.trkInfo[1].asgn.part = s.trkInfo[1].asgn.part == 13 ? 14 : 13; }, 0x40 | 0x02},
+        {"chords", [](CSecInfo& s) { s.chord.clear(); }, 0x40 | 0x02},
+        {"start and part",
+         [](CSecInfo& s) {
+             s.timeS += 1920;
+             s.trkInfo[2].asgn.part = 16;
+         },
+         0x40 | 0x32 | 0x02},
+    };
+    for (const Row& r : rows) {
+        std::vector<CSecInfo> copies = engine;
+        r.edit(copies[0]);
+        EXPECT_EQ(sectionDialogReanalysis(copies, list), r.mask) << r.change;
+    }
+}
+
+TEST_F(DeveloperCommands, TrackTableFlagsAndSettingsReachTheCore)
+{
+    openSong();
+    VelbrookCore& core = VelbrookCore::instance();
+    ASSERT_GE(core.getTrackCount(), 2);
+    // Column 0 is "enable", column 1 "melo", which clears "enable".
+    window->onItemChanged_TblTrk(1, 0, false);
+    EXPECT_FALSE(core.isTrackEnabled(1));
+    window->onItemChanged_TblTrk(1, 0, true);
+    EXPECT_TRUE(core.isTrackEnabled(1));
+    window->onItemChanged_TblTrk(1, 1, true);
+    EXPECT_TRUE(core.isTrackMelody(1));
+    EXPECT_FALSE(core.isTrackEnabled(1));
+    window->onItemChanged_TblTrk(1, 2, true); // no such column
+    window->onItemChanged_TblTrk(-1, 0, true);
+    EXPECT_FALSE(core.isTrackEnabled(1));
+
+    TrackTableRow before;
+    core.getTrackRow(0, before);
+    struct Configured : ScriptedDialogs {
+        using ScriptedDialogs::ScriptedDialogs;
+        int seenRow = -1;
+        uint8_t seenAttribute = 255;
+        bool configTrk(tTrkCfgPrm* records, int channel) override
+        {
+            seenRow = channel;
+            seenAttribute = records[0].atri;
+            records[0].qntEnable = records[0].qntEnable ? 0 : 1;
+            return true;
+        }
+    };
+    auto configured = std::make_unique<Configured>(log);
+    Configured* raw = configured.get();
+    window->setDeveloperDialogs(std::move(configured));
+    window->onDoubleClicked_TblTrk(0, 3);
+    EXPECT_EQ(raw->seenRow, 0);
+    EXPECT_EQ(raw->seenAttribute, before.atri);
+    TrackTableRow after;
+    core.getTrackRow(0, after);
+    EXPECT_NE(after.qntEnable, before.qntEnable);
+}
+
+TEST_F(DeveloperCommands, NoSectionDialogWithoutASectionToShow)
+{
+    openSong();
+    install();
+    EXPECT_NE(window->changeStyleSection(20), kOk);
+    window->onDoubleClicked_TblSec(0, 0);
+    EXPECT_TRUE(log->sectionOfDialog.empty());
 }
 
 TEST(DeveloperHelpers, ScaleWidgetGeometryAndUtf8Text)

@@ -133,21 +133,8 @@ protected:
         return out;
     }
 
-    static int events(const std::string& name)
-    {
-        int n = 0;
-        for (const UsageEvent& e : recordedUsageEvents())
-            n += e.name == name ? 1 : 0;
-        return n;
-    }
-    static const UsageEvent* lastEvent(const std::string& name)
-    {
-        const UsageEvent* found = nullptr;
-        for (const UsageEvent& e : recordedUsageEvents())
-            if (e.name == name)
-                found = &e;
-        return found;
-    }
+    static int events(const std::string& name) { return usageEventCount(name); }
+    static const UsageEvent* lastEvent(const std::string& name) { return lastUsageEvent(name); }
 
     TempFolder folder{"transport"};
     std::shared_ptr<LoopbackMidi> loopback;
