@@ -2,6 +2,7 @@ import QtQuick
 import "parts"
 import "misc"
 import "easy/view"
+import "FileTransferWindow"
 
 // The window's one page. The program calls the dialog functions below and
 // connects the root signals; "sideMenu" stays outside every Loader so the
@@ -205,8 +206,15 @@ Rectangle {
         onAnswered: number => mainview.finishDialog(String(number))
     }
     ExportSheet {
+        id: exportSheet
         onSaveToComputer: mainview.exportStyleToComputer()
         onSaveToInstrument: fileName => mainview.exportStyleToInstrument(fileName)
+    }
+    TransferDialogs {
+        styleName: exportSheet.styleName
+        onOverwrite: fileName => mainview.exportStyleToInstrumentSameFileOK(fileName)
+        onKeep: mainview.cancelStyleToInstrumentSameFile()
+        onOpenMidiSettings: screenArrangement.openStyModalView(1, 0)
     }
     UpdateNoticeCard {
         id: updateNotice

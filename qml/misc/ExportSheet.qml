@@ -10,6 +10,7 @@ Item {
     id: sheet
 
     property bool instrumentState: false
+    readonly property alias styleName: nameField.text
     readonly property bool busy: screenArrangement.uiStatus === 1
 
     signal saveToComputer()

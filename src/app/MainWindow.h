@@ -67,6 +67,7 @@ class ReanalyzeSettingWindow;
 class MidiDeviceWindow;
 class MidiDeviceConnectionDialog;
 class MidiEvent;
+class FileTransferWindow;
 class VelbrookCore;
 class CSection;
 class KvClickedLabel;
@@ -635,6 +636,7 @@ private:
     // The core's error text, or "some error in player", as an error message.
     void showPlayerError();
     void connectDeveloperEditSlots();
+    std::shared_ptr<FileTransferWindow> m_fileTransferWindow; // Save to Instrument
     QActionGroup* m_modelModeGroup = nullptr;
     QStringList m_recentFiles;
     bool m_firstShow = true;

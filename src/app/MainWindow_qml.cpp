@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
+#include "app/transfer/FileTransferWindow.h"
 
 namespace tess {
 
@@ -133,6 +134,15 @@ void MainWindow::initQmlView(const QUrl& url)
     // 13.-16. The chord palette, file-transfer and re-analysis windows join
     // here as they are built; the root's remaining signals go to the window.
     initReanalyzeWindow();
+    m_fileTransferWindow = std::make_shared<FileTransferWindow>(context, &m_playerController, &m_screenArrangement);
+    if (root) {
+        connect(root, SIGNAL(exportStyleToInstrument(QString)), m_fileTransferWindow.get(),
+                SLOT(exportStyleToInstrument(QString)));
+        connect(root, SIGNAL(exportStyleToInstrumentSameFileOK(QString)), m_fileTransferWindow.get(),
+                SLOT(exportStyleToInstrumentSameFileOK(QString)));
+        connect(root, SIGNAL(cancelStyleToInstrumentSameFile()), m_fileTransferWindow.get(),
+                SLOT(cancelStyleToInstrumentSameFile()));
+    }
     if (root) {
         connect(root, SIGNAL(onClickedOnBassButton()), this, SLOT(slotOnClickedOnBassButton()));
         connect(root, SIGNAL(exportStyleToComputer()), this, SLOT(releasedBtnExportSTY()));

@@ -34,6 +34,8 @@ public:
     void clear();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
     void clearCancel() { m_cancelled.store(false, std::memory_order_release); }
+    // As a cancel notice would: the running request fails at its next check.
+    void raiseCancel() { m_cancelled.store(true, std::memory_order_release); }
 
     // Blocks until a message is queued or budgetMs has passed (whole
     // milliseconds beyond the budget). False on time-out.

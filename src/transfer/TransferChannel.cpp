@@ -125,6 +125,12 @@ void transferClearCancel()
         g_hooks.clearCancel();
 }
 
+void transferRaiseCancel()
+{
+    if (auto module = currentReceiveModule())
+        module->raiseCancel();
+}
+
 int32_t awaitNormalReply(TransferChannel& channel)
 {
     return awaitReply(channel, kFormNormal);

@@ -52,6 +52,9 @@ std::shared_ptr<CMidiRcvDtModule> currentReceiveModule();
 // The cancel hook: true when the instrument has asked to cancel.
 bool transferCancelled();
 void transferClearCancel();
+// Any thread: makes the running transfer stop at its next cancel check, as
+// the instrument's cancel notice does (the program is closing).
+void transferRaiseCancel();
 
 // The five reply waits: the reply forms each accepts, in recognition order.
 [[nodiscard]] int32_t awaitNormalReply(TransferChannel& channel);

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Layouts
+import "../parts"
+import "../misc"
+
+// Three steps of a transfer; OK (and the keys) only once it finished.
+TransferDialog {
+    id: dialog
+
+    readonly property bool finished: model.progressCnt_ === model.progressMax_
+
+    objectName: "fileTransferProgress"
+    cardHeight: 152
+    onReturnPressed: if (finished) close()
+    onEscapePressed: if (finished) close()
+
+    Text {
+        Layout.fillWidth: true
+        text: dialog.finished ? "Save to Instrument finished." : "Save to Instrument is processing\u2026"
+        color: Theme.text2
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.bodySize
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 8
+        radius: 4
+        color: Theme.bg2
+        Rectangle {
+            width: dialog.model.progressMax_ > 0 ? parent.width * dialog.model.progressCnt_ / dialog.model.progressMax_ : 0
+            height: parent.height
+            radius: 4
+            color: Theme.accent
+        }
+    }
+    AlertButton {
+        Layout.alignment: Qt.AlignHCenter
+        visible: dialog.finished
+        label: "OK"
+        primary: true
+        onClicked: dialog.close()
+    }
+}

@@ -1,0 +1,271 @@
+#include "app/transfer/FileTransferWindow.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QQmlContext>
+#include <QThread>
+#include <QThreadPool>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/QMLDialog.h"
+#include "app/transfer/FileTransferProcessThread.h"
+#include "app/transfer/ProgressBarDialogModel.h"
+#include "app/transfer/STYUiLogicTransfer.h"
+#include "devices/sequencer/MidiPortMapper.h"
+#include "devices/sequencer/SongTransport.h"
+#include "editing/SectionChecker.h"
+#include "engine/ModelModeList.h"
+#include "engine/VelbrookCore.h"
+#include "services/UsageLog.h"
+#include "transfer/TransferChannel.h"
+#include "editing/DialogModel.h"
+#include "viewmodels/PlayerController.h"
+#include "viewmodels/ScreenArrangement.h"
+
+namespace tess {
+
+namespace {
+
+std::mutex g_hookMutex;
+std::function<void(int)> g_stepHook;
+
+void step(int number)
+{
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_stepHook;
+    }
+    if (hook)
+        hook(number);
+}
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void selectDriveFamily()
+{
+    const ModelModeList& modes = ModelModeList::instance();
+    if (modes.isHoxleyMode())
+        STYUiLogic_SetHoxleyDrive();
+    else if (modes.isLidwenMode())
+        STYUiLogic_SetLidwenDrive();
+}
+
+} // namespace
+
+FileTransferWindow::FileTransferWindow(QQmlContext* context, PlayerController* player,
+                                       ScreenArrangement* arrangement)
+    : m_context(context), m_player(player), m_arrangement(arrangement)
+{
+    STYUiLogic_RegisterSysExSender();
+    // The instrument's replies reach the transfer; the identity check keeps its own.
+    setInstrumentInputSinks(&FileTransfer_OnMidiIn, MidiPortMapper::instance().identitySink.load());
+    m_generalError = std::make_unique<DialogModel>();
+    m_midiPortError = std::make_unique<DialogModel>();
+    m_progress = std::make_unique<ProgressBarDialogModel>();
+    m_sameFile = std::make_unique<DialogModel>();
+    m_worker = std::make_unique<FileTransferProcessThread>();
+    if (context) {
+        context->setContextProperty(QStringLiteral("dialog_fileTransfer_generalError"), m_generalError.get());
+        context->setContextProperty(QStringLiteral("dialog_fileTransfer_midiPortError"), m_midiPortError.get());
+        context->setContextProperty(QStringLiteral("dialog_fileTransfer_progressNotify"), m_progress.get());
+        context->setContextProperty(QStringLiteral("dialog_fileTransfer_sameFileNotify"), m_sameFile.get());
+    }
+}
+
+FileTransferWindow::~FileTransferWindow()
+{
+    // Closing during a transfer: the transfer stops at its next check (its
+    // waits are bounded), while this thread keeps serving the worker's
+    // queued calls so that it can get there.
+    if (m_worker->isRunning()) {
+        transferRaiseCancel();
+        while (!m_worker->wait(20))
+            QCoreApplication::sendPostedEvents(this);
+    }
+    QCoreApplication::sendPostedEvents(this);
+    if (m_context) {
+        for (const char* name : {"dialog_fileTransfer_generalError", "dialog_fileTransfer_midiPortError",
+                                 "dialog_fileTransfer_progressNotify", "dialog_fileTransfer_sameFileNotify"})
+            m_context->setContextProperty(QString::fromLatin1(name), nullptr);
+    }
+    m_worker.reset();
+    m_sameFile.reset();
+    m_progress.reset();
+    m_midiPortError.reset();
+    m_generalError.reset();
+}
+
+void FileTransferWindow::setStepHookForTesting(std::function<void(int step)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_stepHook = std::move(hook);
+}
+
+bool FileTransferWindow::isTransferRunning() const
+{
+    return m_worker->isBusy();
+}
+
+void FileTransferWindow::onGui(std::function<void()> change)
+{
+    QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+}
+
+void FileTransferWindow::exportStyleToInstrument(QString name)
+{
+    if (m_worker->isBusy())
+        return; // one transfer at a time: this start changes nothing
+    LF_Smf_Stop();
+    if (m_player)
+        m_player->stylePlayStop();
+    if (!SectionChecker(&VelbrookCore::instance()).hasMainSection()) {
+        QMLDialog::ShowMessageDialog(
+            3, "Tessaline", "The current data cannot be saved to a Style file, since it does not contain any Main sections.",
+            "OK", "OK");
+        return;
+    }
+    m_progress->setProgress(0);
+    m_progress->setVisible(true);
+    startTransfer(name, false);
+}
+
+void FileTransferWindow::exportStyleToInstrumentSameFileOK(QString name)
+{
+    if (m_worker->isBusy())
+        return;
+    m_progress->setVisible(true);
+    m_progress->setProgress(0);
+    startTransfer(name, true);
+}
+
+void FileTransferWindow::startTransfer(const QString& name, bool overwrite)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    selectDriveFamily();
+    const bool started = m_worker->startTask(
+        [this](const QString& n, bool o) { exportStyleToInstrumentProcess(n, o); }, name, overwrite);
+    if (!started)
+        m_progress->setVisible(false); // a transfer started meanwhile owns the dialogs
+}
+
+void FileTransferWindow::cancelStyleToInstrumentSameFile()
+{
+    (void)STYUiLogic_DisconnectInstrument(); // mode off is never answered
+}
+
+void FileTransferWindow::closeFileTransferWindow()
+{
+    for (DialogModel* model : {m_generalError.get(), m_midiPortError.get(), static_cast<DialogModel*>(m_progress.get()),
+                               m_sameFile.get()})
+        model->setVisible(false);
+}
+
+void FileTransferWindow::showError(const std::string& text)
+{
+    const QString message = QString::fromStdString(text);
+    onGui([this, message] {
+        m_progress->setVisible(false);
+        m_generalError->setMessage(message);
+        m_generalError->setVisible(true);
+    });
+}
+
+void FileTransferWindow::reportTransferError(const std::string& text)
+{
+    LF_Log_Event("file_transfer_error", {"Method", "Result"}, {"exportStyleToInstrumentProcess", text});
+}
+
+void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overwrite)
+{
+    if (name.isEmpty())
+        name = QStringLiteral("your_style_name.sty");
+    if (!isInstrumentPortAssigned()) {
+        onGui([this] {
+            m_progress->setVisible(false);
+            m_midiPortError->setVisible(true);
+        });
+        (void)STYUiLogic_DisconnectInstrument(); // nothing to leave
+        return;
+    }
+    onGui([this] {
+        if (m_arrangement)
+            m_arrangement->setUiStatus(1);
+        m_progress->setProgress(1);
+    });
+    // From here every way out, an exception included, gives the status back.
+    struct StatusGuard {
+        FileTransferWindow* window;
+        ~StatusGuard()
+        {
+            window->onGui([w = window] {
+                if (w->m_arrangement)
+                    w->m_arrangement->setUiStatus(0);
+            });
+        }
+    } guard{this};
+    step(1);
+    pause(50);
+
+    // On a pooled thread of normal priority: a thread started from this one
+    // would inherit its idle scheduling.
+    auto connection = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> pending = connection->get_future();
+    QThreadPool::globalInstance()->start([connection] { connection->set_value(STYUiLogic_ConnectInstrument()); });
+    const std::string connected = pending.get();
+    if (!connected.empty()) {
+        showError(connected);
+        (void)STYUiLogic_DisconnectInstrument(); // the error is the connection's
+        reportTransferError(connected);
+        return;
+    }
+    step(2);
+    pause(250);
+    onGui([this] { m_progress->setProgress(2); });
+
+    std::vector<uint8_t> image;
+    bool built = false;
+    std::string engineError;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            built = VelbrookCore::instance().buildStyleImage(true, image) == kOk;
+            engineError = VelbrookCore::instance().getErrorString();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!built) {
+        showError(engineError);
+        (void)STYUiLogic_DisconnectInstrument();
+        return;
+    }
+    step(3);
+
+    const auto size = static_cast<uint32_t>(image.size());
+    const std::string result = overwrite ? STYUiLogic_ExportStyToInstrumentOverwrite(image.data(), size, name)
+                                         : STYUiLogic_ExportStyToInstrument(image.data(), size, name);
+    if (!overwrite && STYUiLogic_IsSameFileError(result)) {
+        onGui([this] {
+            m_progress->setVisible(false);
+            m_sameFile->setVisible(true);
+        });
+        return; // still connected: the question decides
+    }
+    if (STYUiLogic_IsNoError(result)) {
+        onGui([this] { m_progress->setProgress(3); });
+        (void)STYUiLogic_DisconnectInstrument();
+        return;
+    }
+    showError(result);
+    (void)STYUiLogic_DisconnectInstrument();
+    reportTransferError(result);
+}
+
+} // namespace tess

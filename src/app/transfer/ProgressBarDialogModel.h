@@ -1,0 +1,36 @@
+#pragma once
+// The progress dialog of a transfer: a dialog with a step count out of a
+// maximum (3). A write from QML stores without a signal; the window sets the
+// count and signals. GUI thread.
+#include "editing/DialogModel.h"
+
+namespace tess {
+
+class ProgressBarDialogModel : public DialogModel {
+    Q_OBJECT
+    Q_PROPERTY(int progressCnt_ READ progress WRITE storeProgress NOTIFY progressChanged)
+    Q_PROPERTY(int progressMax_ READ progressMax WRITE storeProgressMax NOTIFY progressMaxChanged)
+public:
+    using DialogModel::DialogModel;
+
+    int progress() const { return m_count; }
+    int progressMax() const { return m_max; }
+    void storeProgress(int count) { m_count = count; }
+    void storeProgressMax(int max) { m_max = max; }
+    // Stores and signals, every time.
+    void setProgress(int count)
+    {
+        m_count = count;
+        emit progressChanged();
+    }
+
+signals:
+    void progressChanged();
+    void progressMaxChanged();
+
+private:
+    int m_count = 0;
+    int m_max = 3;
+};
+
+} // namespace tess

@@ -1,0 +1,87 @@
+// The four transfer dialogs load without a warning over their models, show
+// and hide with visible_, and answer Return and Escape as the page needs.
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "app/transfer/ProgressBarDialogModel.h"
+#include "editing/DialogModel.h"
+
+namespace tess::test {
+namespace {
+
+struct Loaded {
+    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
+    std::unique_ptr<QObject> item;
+    QStringList warnings;
+};
+
+std::unique_ptr<Loaded> load(const QString& file, DialogModel* model)
+{
+    auto loaded = std::make_unique<Loaded>();
+    QObject::connect(loaded->engine.get(), &QQmlEngine::warnings, [l = loaded.get()](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list)
+            l->warnings << e.toString();
+    });
+    QQmlComponent component(loaded->engine.get(), QUrl("qrc:/qml/FileTransferWindow/" + file + ".qml"));
+    loaded->item.reset(component.createWithInitialProperties({{"model", QVariant::fromValue<QObject*>(model)}}));
+    for (const QQmlError& e : component.errors())
+        loaded->warnings << e.toString();
+    return loaded;
+}
+
+TEST(FileTransferDialogs, KeysTable)
+{
+    struct Case {
+        const char* file;
+        int progress; // for the progress dialog
+        const char* key;
+        bool hidden;
+        const char* signal; // emitted by the dialog, or ""
+    };
+    const Case cases[] = {
+        {"GeneralErrorDialog", 0, "returnPressed", true, ""},
+        {"GeneralErrorDialog", 0, "escapePressed", true, ""},
+        {"MidiPortErrorDialog", 0, "returnPressed", true, "openMidiSettings()"},
+        {"MidiPortErrorDialog", 0, "escapePressed", true, ""},
+        {"ProgressNotifyDialog", 1, "returnPressed", false, ""},
+        {"ProgressNotifyDialog", 2, "escapePressed", false, ""},
+        {"ProgressNotifyDialog", 3, "returnPressed", true, ""},
+        {"ProgressNotifyDialog", 3, "escapePressed", true, ""},
+        {"SameFileNotifyDialog", 0, "returnPressed", true, "overwrite(QString)"},
+        {"SameFileNotifyDialog", 0, "escapePressed", true, "keep()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.key);
+        ProgressBarDialogModel model;
+        model.setProgress(c.progress);
+        model.setMessage("send error");
+        auto loaded = load(c.file, &model);
+        ASSERT_TRUE(loaded->item) << loaded->warnings.join('\n').toStdString();
+        QObject* item = loaded->item.get();
+        item->setProperty("fileName", "MyStyle");
+        EXPECT_FALSE(item->property("visible").toBool());
+        model.setVisible(true);
+        EXPECT_TRUE(item->property("visible").toBool());
+        std::unique_ptr<QSignalSpy> spy;
+        if (*c.signal)
+            spy = std::make_unique<QSignalSpy>(item, QByteArray("2") + c.signal);
+        ASSERT_TRUE(QMetaObject::invokeMethod(item, c.key));
+        EXPECT_EQ(model.visible(), !c.hidden);
+        EXPECT_EQ(item->property("visible").toBool(), !c.hidden);
+        if (spy) {
+            ASSERT_EQ(spy->count(), 1);
+            if (std::string(c.signal) == "overwrite(QString)") {
+                EXPECT_EQ(spy->at(0).at(0).toString(), "MyStyle.sty");
+            }
+        }
+        EXPECT_TRUE(loaded->warnings.isEmpty()) << loaded->warnings.join('\n').toStdString();
+    }
+}
+
+} // namespace
+} // namespace tess::test

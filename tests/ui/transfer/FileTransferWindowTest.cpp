@@ -1,0 +1,280 @@
+// Save to Instrument end to end: the window, its worker and dialog models,
+// over the loopback MIDI devices and the simulated instrument.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <stdexcept>
+#include <vector>
+
+#include "app/QMLDialog.h"
+#include "app/transfer/FileTransferWindow.h"
+#include "app/transfer/ProgressBarDialogModel.h"
+#include "engine/ModelModeList.h"
+#include "engine/VelbrookCore.h"
+#include "services/UsageEventClient.h"
+#include "services/UsageLog.h"
+#include "support/SongComposer.h"
+#include "transfer/InstrumentInfo.h"
+#include "transfer/TransferChannel.h"
+#include "transfer/support/SimInstrument.h"
+#include "editing/DialogModel.h"
+#include "viewmodels/PositionConverter.h"
+#include "viewmodels/ScreenArrangement.h"
+#include "viewmodels/SectionViewModel.h"
+
+namespace tess::test {
+namespace {
+
+constexpr char kStylePath[] = "1:\\STYLE\\song.sty";
+
+class FileTransferWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VelbrookCore& core = VelbrookCore::instance();
+        const Bytes song = SongComposer()
+                               .section("Intro A", {"C", "G"}, Groove::Sparse)
+                               .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                               .section("Ending A", {"C", "C"}, Groove::Sparse)
+                               .smf();
+        ASSERT_EQ(core.loadSmfBytes(song, u"song.mid"), kOk);
+        ASSERT_EQ(core.analyze(0x200, true), kOk);
+        ModelModeList::instance().current = ModelModeList::kHoxley;
+        QMLDialog::clearRecordedRequests();
+        QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
+        clearRecordedUsageEvents();
+        UsageEventClient::getInstance()->setEnabled(true);
+        sim.addFolder("1:\\STYLE");
+        sim.replyTimeoutMs = 100;
+        window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
+        QObject::connect(window->progress(), &ProgressBarDialogModel::progressChanged, window->progress(),
+                         [this] { steps.push_back(window->progress()->progress()); });
+        QObject::connect(&arrangement, &ScreenArrangement::uiStatusChanged, &arrangement,
+                         [this] { statuses.push_back(arrangement.uiStatus()); });
+    }
+    void TearDown() override
+    {
+        FileTransferWindow::setStepHookForTesting({});
+        QMLDialog::setAnswerHook({});
+        window.reset();
+        sim.detach();
+        UsageEventClient::getInstance()->setEnabled(false);
+        VelbrookCore::instance().clear();
+        resetTransferStateForTesting();
+    }
+    void attach()
+    {
+        sim.attach();
+        resetTransferStateForTesting();
+        setReplyTimeoutForTesting(100);
+    }
+    // Runs the GUI thread until the worker is done and its changes are in.
+    void finish()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window->isTransferRunning() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+        sim.waitIdle();
+    }
+    static Bytes styleImage()
+    {
+        std::vector<uint8_t> image;
+        EXPECT_EQ(VelbrookCore::instance().buildStyleImage(true, image), kOk);
+        return image;
+    }
+    bool reported(const std::string& result) const
+    {
+        int n = 0;
+        for (const UsageEvent& e : recordedUsageEvents())
+            n += e.name == "file_transfer_error" && e.values == std::vector<std::string>{"exportStyleToInstrumentProcess", result};
+        return n == 1;
+    }
+
+    SimInstrument sim;
+    PositionConverter converter{&VelbrookCore::instance()};
+    SectionViewModel sections{&VelbrookCore::instance()};
+    ScreenArrangement arrangement{&converter, &sections, nullptr};
+    std::unique_ptr<FileTransferWindow> window;
+    std::vector<int> steps;
+    std::vector<int> statuses;
+};
+
+TEST_F(FileTransferWindowTest, SendsTheStyleImageInThreeSteps)
+{
+    attach();
+    window->exportStyleToInstrument("song.sty");
+    EXPECT_TRUE(window->progress()->visible());
+    finish();
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(window->progress()->visible()); // "finished", until OK
+    EXPECT_FALSE(window->generalError()->visible());
+    const auto stored = sim.file(kStylePath);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(*stored == styleImage());
+    EXPECT_FALSE(sim.inTransferMode());
+    window->closeFileTransferWindow();
+    EXPECT_FALSE(window->progress()->visible());
+}
+
+TEST_F(FileTransferWindowTest, SameNameAsksAndKeepsTheInstrumentInTransferMode)
+{
+    sim.addFile(kStylePath, {1, 2, 3});
+    attach();
+    window->exportStyleToInstrument("song.sty");
+    finish();
+    EXPECT_TRUE(window->sameFileNotice()->visible());
+    EXPECT_FALSE(window->progress()->visible());
+    EXPECT_TRUE(sim.inTransferMode());
+    EXPECT_EQ(arrangement.uiStatus(), 0);
+
+    // OK: a second connection and an overwrite.
+    window->sameFileNotice()->setVisible(false);
+    steps.clear();
+    window->exportStyleToInstrumentSameFileOK("song.sty");
+    finish();
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(*sim.file(kStylePath) == styleImage());
+    EXPECT_FALSE(sim.inTransferMode());
+
+    // Again, and Cancel: mode off.
+    window->exportStyleToInstrument("song.sty");
+    finish();
+    ASSERT_TRUE(window->sameFileNotice()->visible());
+    EXPECT_TRUE(sim.inTransferMode());
+    window->cancelStyleToInstrumentSameFile();
+    sim.waitIdle();
+    EXPECT_FALSE(sim.inTransferMode());
+    EXPECT_TRUE(recordedUsageEvents().empty() || !reported(""));
+}
+
+TEST_F(FileTransferWindowTest, WithoutAnInstrumentPortTheMidiPortDialogShows)
+{
+    window->exportStyleToInstrument("song.sty");
+    finish();
+    EXPECT_TRUE(window->midiPortError()->visible());
+    EXPECT_FALSE(window->progress()->visible());
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(arrangement.uiStatus(), 0);
+}
+
+TEST_F(FileTransferWindowTest, WithoutAMainSectionNothingStarts)
+{
+    attach();
+    VelbrookCore::instance().clear();
+    window->exportStyleToInstrument("song.sty");
+    EXPECT_FALSE(window->isTransferRunning());
+    EXPECT_FALSE(window->progress()->visible());
+    const auto shown = QMLDialog::recordedRequests();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, 3u);
+    EXPECT_EQ(shown[0].title, "Tessaline");
+    EXPECT_EQ(shown[0].message,
+              "The current data cannot be saved to a Style file, since it does not contain any Main sections.");
+    EXPECT_TRUE(sim.requests().empty());
+}
+
+TEST_F(FileTransferWindowTest, AnUnansweredModelNameIsAnUnsupportedInstrument)
+{
+    sim.modelName.reset();
+    attach();
+    window->exportStyleToInstrument("song.sty");
+    finish();
+    EXPECT_TRUE(window->generalError()->visible());
+    EXPECT_EQ(window->generalError()->message(), "This instrument is not supported.");
+    EXPECT_FALSE(window->progress()->visible());
+    EXPECT_TRUE(reported("This instrument is not supported."));
+    EXPECT_FALSE(sim.inTransferMode());
+    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+}
+
+TEST_F(FileTransferWindowTest, SendFailuresShowTheirText)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(SimInstrument&)> setup;
+        std::string text;
+    } cases[] = {
+        {"no room", "song.sty", [](SimInstrument& s) { s.drives[1].freeBytes = 10; }, "over memory size"},
+        {"not a style name", "song.txt", {}, "filename must include .sty"},
+        {"a forbidden character", "so:ng.sty", {}, "/, \\, :, *, ?, <, >, |, \xC2\xA5 are forbidden for file name"},
+        {"an empty name", "", {}, ""},
+    };
+    attach();
+    for (const auto& c : cases) {
+        if (c.setup)
+            c.setup(sim);
+        clearRecordedUsageEvents();
+        window->generalError()->setVisible(false);
+        window->exportStyleToInstrument(c.name);
+        finish();
+        EXPECT_EQ(window->generalError()->visible(), !c.text.empty()) << c.what;
+        if (!c.text.empty()) {
+            EXPECT_EQ(window->generalError()->message().toStdString(), c.text) << c.what;
+            EXPECT_TRUE(reported(c.text)) << c.what;
+        }
+        sim.drives[1].freeBytes = 1u << 24;
+    }
+    EXPECT_TRUE(sim.file("1:\\STYLE\\your_style_name.sty").has_value());
+}
+
+TEST_F(FileTransferWindowTest, AnExceptionInTheBodyGivesTheStatusBack)
+{
+    attach();
+    FileTransferWindow::setStepHookForTesting([](int s) {
+        if (s == 2)
+            throw std::runtime_error("injected");
+    });
+    window->exportStyleToInstrument("song.sty");
+    finish();
+    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    EXPECT_EQ(arrangement.uiStatus(), 0);
+    EXPECT_FALSE(window->isTransferRunning());
+}
+
+TEST_F(FileTransferWindowTest, ASecondStartWhileATransferRunsChangesNothing)
+{
+    sim.latency = std::chrono::milliseconds(2);
+    attach();
+    window->exportStyleToInstrument("song.sty");
+    ASSERT_TRUE(window->isTransferRunning());
+    window->progress()->setVisible(false);
+    window->exportStyleToInstrument("other.sty");
+    window->exportStyleToInstrumentSameFileOK("other.sty");
+    EXPECT_FALSE(window->progress()->visible());
+    finish();
+    EXPECT_TRUE(sim.file(kStylePath).has_value());
+    EXPECT_FALSE(sim.file("1:\\STYLE\\other.sty").has_value());
+}
+
+TEST_F(FileTransferWindowTest, ClosingDuringATransferStopsIt)
+{
+    // The data block is answered only after three seconds.
+    sim.script = [this](const Bytes& r, const std::vector<Bytes>& usual) -> std::optional<std::vector<Bytes>> {
+        if (r.size() < 4 || r[3] != 0x01)
+            return std::nullopt;
+        sim.sendLater(std::chrono::milliseconds(3000), usual.at(0));
+        return std::vector<Bytes>{};
+    };
+    attach();
+    window->exportStyleToInstrument("song.sty");
+    QElapsedTimer clock;
+    clock.start();
+    while (sim.countRequests(0x06, 0x01) == 0 && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(sim.countRequests(0x06, 0x01), 1u);
+    clock.restart();
+    window.reset(); // the worker stops at its next check
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(sim.file(kStylePath).has_value());
+}
+
+} // namespace
+} // namespace tess::test
