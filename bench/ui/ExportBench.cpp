@@ -1,5 +1,5 @@
 // The style export in both forms and one model-mode switch with its undo, on
-// the typical three-minute song analysed as the window's open road does. The
+// the project of the typical three-minute song (its known analysis). The
 // switch goes from four Mains to two through the section pairs the chooser
 // offers by default; the counters give the two packed snapshots it keeps.
 #include "app/STYUiLogicExport.h"
@@ -51,8 +51,9 @@ Rig* rig(benchmark::State& state)
     static std::unique_ptr<Rig> r;
     if (!r) {
         r = std::make_unique<Rig>();
+        const test::SongComposer song = test::typicalSong();
         if (r->modes.select(ModelModeList::kHoxley) != kOk ||
-            r->core.loadSmfBytes(test::typicalSong().smf(), u"typical") != kOk || r->core.analyze(0, true) != kOk)
+            r->core.loadSmfBytes(song.smf(), u"typical") != kOk || test::fillAnalysis(r->core.engine, song) != kOk)
             r.reset();
     }
     if (!r)
