@@ -139,6 +139,50 @@ TEST_F(AuditionFromThePage, ReserveRequestsAndTheirRefusals)
     EXPECT_EQ(window->setStyleSection(12).code, 0x80000003u);
 }
 
+TEST_F(AuditionFromThePage, EachDeveloperSectionButtonChoosesItsKindWhenPressed)
+{
+    selectOutput();
+    openSong();
+    struct Row {
+        void (MainWindow::*slot)(bool);
+        int kind;
+    };
+    const Row rows[] = {
+        {&MainWindow::toggledBtnSecPlayMA, 0},   {&MainWindow::toggledBtnSecPlayMB, 1},
+        {&MainWindow::toggledBtnSecPlayMC, 2},   {&MainWindow::toggledBtnSecPlayMD, 3},
+        {&MainWindow::toggledBtnSecPlayFAA, 4},  {&MainWindow::toggledBtnSecPlayFBB, 5},
+        {&MainWindow::toggledBtnSecPlayFCC, 6},  {&MainWindow::toggledBtnSecPlayFDD, 7},
+        {&MainWindow::toggledBtnSecPlayIA, 8},   {&MainWindow::toggledBtnSecPlayIB, 9},
+        {&MainWindow::toggledBtnSecPlayIC, 10},  {&MainWindow::toggledBtnSecPlayEA, 12},
+        {&MainWindow::toggledBtnSecPlayEB, 13},  {&MainWindow::toggledBtnSecPlayEC, 14},
+        {&MainWindow::toggledBtnSecPlayFBA, 17},
+    };
+    for (const Row& r : rows) {
+        ((*window).*r.slot)(true);
+        EXPECT_EQ(window->currentStyleSection(), r.kind);
+        ((*window).*r.slot)(false); // a released button chooses nothing
+        EXPECT_EQ(window->currentStyleSection(), r.kind);
+    }
+    ((*window).*rows[0].slot)(true);
+    ((*window).*rows[1].slot)(false);
+    EXPECT_EQ(window->currentStyleSection(), 0);
+}
+
+TEST_F(AuditionFromThePage, InExternalModeTheStartButtonStartsNoSequencer)
+{
+    selectOutput();
+    openSong();
+    window->cmbSeqMode->setCurrentIndex(2);
+    ASSERT_EQ(window->seqMode(), 2);
+    EXPECT_FALSE(window->btnSecPlay->isEnabled());
+    window->toggledBtnSecPlay(true);
+    EXPECT_TRUE(info().isPlaying);
+    EXPECT_EQ(window->btnSecPlay->text(), "Stop");
+    EXPECT_FALSE(sequencerRunning());
+    window->cmbSeqMode->setCurrentIndex(0);
+    EXPECT_TRUE(window->btnSecPlay->isEnabled());
+}
+
 TEST_F(AuditionFromThePage, StartingWithNoSectionToPlayEndsStopped)
 {
     selectOutput();
