@@ -101,6 +101,15 @@ TEST(VoiceListReaderTest, VersionTag)
     }
 }
 
+TEST(VoiceListReaderTest, NumbersEndWithTheirText)
+{
+    // A number at the very end of a piece: nothing past the piece is read.
+    const std::string_view digits = "1234";
+    EXPECT_EQ(VoiceListReader::toInt(digits.substr(0, 2)), 12);
+    EXPECT_EQ(VoiceListReader::toInt(" -7x"), -7);
+    EXPECT_EQ(VoiceListReader::toInt(""), 0);
+}
+
 TEST(VoiceListReaderTest, SplitDropsEmptyPieces)
 {
     using V = std::vector<std::string_view>;
