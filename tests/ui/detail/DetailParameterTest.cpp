@@ -208,6 +208,46 @@ TEST_F(DetailParameterTest, UndoRestoresTheDocumentFromBeforeOpening)
     EXPECT_EQ(document(), after);
 }
 
+TEST_F(DetailParameterTest, ChangeMaskPerField)
+{
+    const CSecInfo engine = *core.getAnadInfo()->fabriSec.findSecInfo(0);
+    struct Case {
+        const char* what;
+        void (*change)(CSecInfo&);
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"nothing", [](CSecInfo&) {}, 0},
+        {"start", [](CSecInfo& s) { s.timeS += 1; }, 0x132},
+        {"end", [](CSecInfo& s) { s.timeE += 1; }, 0x132},
+        {"key mode", [](CSecInfo& s) { s.keySigMode = 2; }, 0x0A},
+        {"manual key", [](CSecInfo& s) { s.keySigMan = 5; }, 0x0A},
+        {"meter", [](CSecInfo& s) { s.tsDenominator = 8; }, 0x0A},
+        {"split", [](CSecInfo& s) { s.trkInfo[1].asgn.split = 40; }, 0x0A},
+        {"part", [](CSecInfo& s) { s.trkInfo[1].asgn.part = 16; }, 0x10A},
+        {"main kind", [](CSecInfo& s) { s.trkInfo[1].asgn.prmMain.ctab = 0; }, 0x0A},
+        {"flarenote", [](CSecInfo& s) { s.trkInfo[1].asgn.prmHi.ctab = 1; }, 0x0A},
+        {"high key", [](CSecInfo& s) { s.trkInfo[15].asgn.prmLo.HiKey = 1; }, 0x02},
+        {"low limit", [](CSecInfo& s) { s.trkInfo[1].asgn.prmMain.LoLim = 30; }, 0x02},
+        {"rule", [](CSecInfo& s) { s.trkInfo[1].asgn.prmLo.conv = 3; }, 0x0A},
+        {"adjust", [](CSecInfo& s) { s.trkInfo[1].asgn.prmMain.convAdjust = 2; }, 0x02},
+        {"quantize", [](CSecInfo& s) { s.trkInfo[1].asgn.qntData.qntEnable ^= 1; }, 0x02},
+        {"chord root", [](CSecInfo& s) { s.chord[1].root = 0x32; }, 0x02},
+        {"chord bass", [](CSecInfo& s) { s.chord[0].bassType = 3; }, 0x02},
+        {"chord count", [](CSecInfo& s) { s.chord.pop_back(); }, 0x02},
+        {"chord time only", [](CSecInfo& s) { s.chord[1].time += 10; }, 0},
+        {"part and key", [](CSecInfo& s) {
+             s.trkInfo[2].asgn.part = 16;
+             s.trkInfo[2].asgn.prmMain.HiKey = 3;
+         }, 0x10A},
+    };
+    for (const Case& c : cases) {
+        CSecInfo copy = engine;
+        c.change(copy);
+        EXPECT_EQ(DetailParameter::changeMask(engine, copy), c.mask) << c.what;
+    }
+}
+
 TEST_F(DetailParameterTest, OkWithoutStartDocumentTakesAFreshOne)
 {
     // The page never took the start document (or taking it failed).
