@@ -224,6 +224,7 @@ TEST_F(DetailParameterTest, ChangeMaskPerField)
         {"manual key", [](CSecInfo& s) { s.keySigMan = 5; }, 0x0A},
         {"meter", [](CSecInfo& s) { s.tsDenominator = 8; }, 0x0A},
         {"split", [](CSecInfo& s) { s.trkInfo[1].asgn.split = 40; }, 0x0A},
+        {"first channel", [](CSecInfo& s) { s.trkInfo[0].asgn.split = 40; }, 0x0A},
         {"part", [](CSecInfo& s) { s.trkInfo[1].asgn.part = 16; }, 0x10A},
         {"main kind", [](CSecInfo& s) { s.trkInfo[1].asgn.prmMain.ctab = 0; }, 0x0A},
         {"flarenote", [](CSecInfo& s) { s.trkInfo[1].asgn.prmHi.ctab = 1; }, 0x0A},
@@ -246,6 +247,61 @@ TEST_F(DetailParameterTest, ChangeMaskPerField)
         c.change(copy);
         EXPECT_EQ(DetailParameter::changeMask(engine, copy), c.mask) << c.what;
     }
+}
+
+TEST_F(DetailParameterTest, SettersTakeTheirBounds)
+{
+    openCell(3, 1);
+    DetailParameter& e = editor();
+    const tTrkAssign& a = e.record(0).trkInfo[1].asgn;
+    struct Case {
+        const char* what;
+        void (DetailParameter::*set)(int);
+        int value;
+        const uint8_t* field;
+    };
+    const Case cases[] = {
+        {"split 127", &DetailParameter::currentIndexChangedCmbSplit, 127, &a.split},
+        {"split 0", &DetailParameter::currentIndexChangedCmbSplit, 0, &a.split},
+        {"main key 0", &DetailParameter::currentIndexChangedCmbHiKeyMain, 0, &a.prmMain.HiKey},
+        {"main key 11", &DetailParameter::currentIndexChangedCmbHiKeyMain, 11, &a.prmMain.HiKey},
+        {"low key 0", &DetailParameter::currentIndexChangedCmbHiKeyLo, 0, &a.prmLo.HiKey},
+        {"low LoLim 127", &DetailParameter::currentIndexChangedCmbLoLimLo, 127, &a.prmLo.LoLim},
+        {"main LoLim 127", &DetailParameter::currentIndexChangedCmbLoLimMain, 127, &a.prmMain.LoLim},
+        {"low HiLim 0", &DetailParameter::currentIndexChangedCmbHiLimLo, 0, &a.prmLo.HiLim},
+        {"main HiLim 127", &DetailParameter::currentIndexChangedCmbHiLimMain, 127, &a.prmMain.HiLim},
+        {"attribute 11", &DetailParameter::currentIndexChangedCmbAtri, 11, &a.atri},
+        {"attribute 0", &DetailParameter::currentIndexChangedCmbAtri, 0, &a.atri},
+    };
+    for (const Case& c : cases) {
+        (e.*c.set)(c.value);
+        EXPECT_EQ(*c.field, c.value) << c.what;
+    }
+    EXPECT_EQ(e.getLoCtabName(), "bass");
+    // A channel outside 0..15 selects the first.
+    DetailParameter other(&core, &core.engine.config.options(), 0, 99);
+    EXPECT_EQ(other.getChannel(), 0);
+}
+
+TEST_F(DetailParameterTest, RulesFollowTheStyleFormatAndTheFreeChoice)
+{
+    // Chord main zones: the first style format offers three more rules.
+    for (uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+        core.getStyleEnvPrm()->SffVersion = version;
+        openCell(3, 2);
+        EXPECT_EQ(editor().getMainConvNames().contains("Stable min11"), version == 0) << int(version);
+    }
+    // With the free choice every rule is offered and kept, a name none of
+    // them has meaning "no change".
+    core.engine.config.convSelFree = 1;
+    openCell(3, 1);
+    EXPECT_EQ(editor().getMainConvNames().size(), 16);
+    QString name = QStringLiteral("no such rule");
+    editor().currentIndexChangedCmbConvMain(name);
+    EXPECT_EQ(name, "no change");
+    name = QStringLiteral("Guitar Stroke");
+    editor().currentIndexChangedCmbConvLo(name);
+    EXPECT_EQ(name, "Guitar Stroke");
 }
 
 TEST_F(DetailParameterTest, OkWithoutStartDocumentTakesAFreshOne)
