@@ -365,5 +365,56 @@ TEST(ElementDriverEdgeCaseTest, AmplitudeEnvelopeRisesWithEqualLevels)
     }
 }
 
+TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesByVelocityAndPartSteps)
+{
+    // VS = g x (velocity - 129) / 16 for a negative factor, g x velocity / 16
+    // for a positive one, on every rate; part row 109 below 64 speeds the
+    // attack up by 64 - p, above 64 limits it (index 63 of the limit table: 0).
+    struct Case {
+        int velocityFactor, row109;
+        int attack, decay1, release;
+    };
+    for (const Case c : {Case{0, 64, 50, 50, 50}, Case{8, 64, 100, 100, 100}, Case{0x38, 64, 64, 64, 64},
+                         Case{0x30, 64, 79, 79, 79}, Case{0, 54, 60, 50, 50}, Case{0, 127, 0, 50, 50}}) {
+        auto sections = plainSections();
+        setSection16(sections, lay::kSPegDepths + 2, 1);
+        for (int r = 0; r < 4; ++r)
+            setSection(sections, lay::kSPegRates + r, 50);
+        setSection(sections, lay::kSPegVelocityFactor, c.velocityFactor);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(109, c.row109);
+        const ElementDriverSet* e = s.start(noteRequest(60, 100));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->record().peg.rate1, c.attack) << c.velocityFactor << "/" << c.row109;
+        EXPECT_EQ(e->record().peg.rate2, c.decay1) << c.velocityFactor << "/" << c.row109;
+        EXPECT_EQ(e->record().peg.releaseRate, c.release) << c.velocityFactor << "/" << c.row109;
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, DecayOneLimitByTheAttackRow)
+{
+    // Row 36 above 64 limits decay 1 of a melodic voice to (128 - p) / 2 + 4,
+    // (127 - p) / 2 + 4 on a GS voice; 64 leaves it.
+    struct Case {
+        int voiceKind, part36, decay1;
+    };
+    for (const Case c : {Case{0, 64, 127}, Case{0, 100, 18}, Case{0, 127, 4}, Case{6, 100, 17}, Case{6, 64, 127}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates + 1, 127);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.voiceKind = c.voiceKind;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(PART_C::Attack, c.part36);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->record().aegDecay1Rate, c.decay1) << c.voiceKind << "/" << c.part36;
+    }
+}
+
 } // namespace
 } // namespace tess::synthtest

@@ -29,6 +29,27 @@ int soundingKeys(PART_C& p)
 
 void xgPart(ToneGenerator& g, int p, int address, int value) { g.send({0xF0, 0x43, 0x10, 0x4C, 0x08, p, address, value, 0xF7}); }
 
+TEST(PartEventTest, SustainPedalHoldsFromSixtyFourUp)
+{
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    PART_C& p = g.control().part(0);
+    auto held = [&p] {
+        int n = 0;
+        for (auto* k = p.manager(0).firstKey(); k; k = k->next)
+            n += (k->state() & kvsyn::pelmar::NKEY_C::PedalHeld) ? 1 : 0;
+        return n;
+    };
+    g.send({0x90, 60, 100});
+    g.send({0xB0, 64, 127});
+    g.send({0x80, 60, 0});
+    EXPECT_EQ(held(), 1);
+    g.send({0xB0, 64, 64}); // still down
+    EXPECT_EQ(held(), 1);
+    g.send({0xB0, 64, 63}); // up: the held key lets go
+    EXPECT_EQ(held(), 0);
+}
+
 TEST(PartEventTest, ReceiveSwitchesGateTheirMessages)
 {
     struct Case {

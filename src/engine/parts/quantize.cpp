@@ -277,8 +277,8 @@ uint8_t quantize::chooseGrid(const CSmf& song, const CInfoSmf& master, const tQn
     std::vector<tOnsetRun> runs;
     collectRuns(onsets, runs);
 
-    std::array<std::array<tScores, kOffsets>, kLengths> scores{};
-    std::array<std::array<bool, kOffsets>, kLengths> ok{};
+    tScoreTable scores{};
+    tOkTable ok{};
     const uint16_t division = divisionWord(master.division);
     for (int i = 0; i < kLengths; ++i) {
         for (int j = 0; j < kOffsets; ++j) {
@@ -300,6 +300,11 @@ uint8_t quantize::chooseGrid(const CSmf& song, const CInfoSmf& master, const tQn
         }
     }
 
+    return chooseFromScores(scores, ok, offsetRatio);
+}
+
+uint8_t quantize::chooseFromScores(tScoreTable scores, const tOkTable& ok, uint8_t& offsetRatio)
+{
     double m = 0;
     for (int i = 0; i < kLengths; ++i)
         for (int j = 0; j < kOffsets; ++j)

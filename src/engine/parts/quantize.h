@@ -77,6 +77,11 @@ public:
         double coverage = 0;
         double capture = 0;
     };
+    using tScoreTable = std::array<std::array<tScores, kOffsets>, kLengths>;
+    using tOkTable = std::array<std::array<bool, kOffsets>, kLengths>;
+    // The grid choice from the 36 evaluations (ok: the evaluation succeeded);
+    // returns the length index and writes the offset ratio.
+    static uint8_t chooseFromScores(tScoreTable scores, const tOkTable& ok, uint8_t& offsetRatio);
     static Result collectOnsets(const CSmf& song, std::vector<uint32_t>& onsets);
     static Result evaluateGrid(const std::vector<uint32_t>& onsets, const tQntWindow& window,
                                const tQntGrid& grid, const CInfoSmf& master, tScores& out);

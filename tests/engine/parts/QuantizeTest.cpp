@@ -268,6 +268,38 @@ TEST(Quantize, GridChoiceKeepsTheLastOfTheFirstLengthUnlessReached)
     EXPECT_EQ(offset, 2);
 }
 
+TEST(Quantize, GridChoiceNormalisesOverTheSuccessfulCandidatesOnly)
+{
+    // Length index 0 scores 1 / 1 / 0.5; (5, 1) deviates twice as much but
+    // captures everything; (1, 0) failed with a huge deviation and no
+    // capture. M is 2, not 100: (5, 1) normalises to 0 and (0, 2) stays.
+    // Counting the failed candidate would make (5, 1) win (0.98 > 0.495).
+    quantize::tScoreTable scores{};
+    quantize::tOkTable ok{};
+    for (auto& row : scores)
+        row.fill({1.0, 1.0, 0.0});
+    for (auto& row : ok)
+        row.fill(true);
+    scores[0].fill({1.0, 1.0, 0.5});
+    scores[5][1] = {2.0, 1.0, 1.0};
+    scores[1][0] = {100.0, 1.0, 0.0};
+    ok[1][0] = false;
+    uint8_t offset = 9;
+    EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 0);
+    EXPECT_EQ(offset, 2);
+    // Counted as a success it does move the choice.
+    ok[1][0] = true;
+    EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 5);
+    EXPECT_EQ(offset, 1);
+    // No deviation anywhere: every normalised score is 1, and the later of
+    // two equal products wins.
+    for (auto& row : scores)
+        row.fill({0.0, 1.0, 0.0});
+    scores[3][2] = scores[7][0] = {0.0, 1.0, 0.25};
+    EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 7);
+    EXPECT_EQ(offset, 0);
+}
+
 TEST(Quantize, TheTracksFirstEventIsNeverPulledBack)
 {
     // Step 240, late 72: the note-on at 245 goes back to 240 and pulls the
