@@ -5,6 +5,7 @@
 
 #include "app/EngineHostHooks.h"
 #include "devices/sequencer/CMidiAccessor.h"
+#include "engine/VelbrookCore.h"
 #include "ui/audition/AuditionFixture.h"
 
 namespace tess {
@@ -99,6 +100,21 @@ TEST_F(EngineHostHooks, SystemExclusiveAndParameterChangesGoOut)
     EXPECT_EQ(out[1][4], 0x08);
     engineHostHooks::debugPrint("%s at 100%% %d", "trace", 3); // nothing reaches the user
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(EngineHostHooks, MixerEditsReplaceTheStylesLevel)
+{
+    openWindow(true);
+    AccHost& host = engineHostHooks::windowEngineHost();
+    uint8_t a = 0, b = 0, c = 0;
+    EXPECT_EQ(host.filterMixerEvent(0, 10, 0xB0, 7, 100, &a, &b, &c), AccMixerVerdict::Keep) << "nothing edited";
+    VelbrookCore::instance().setStylePartVolume(2, 77); // Bass, the third part
+    EXPECT_EQ(host.filterMixerEvent(0, 10, 0xB0, 7, 100, &a, &b, &c), AccMixerVerdict::Replace);
+    EXPECT_EQ(a, VelbrookCore::instance().getStylePartVolume(2));
+    EXPECT_EQ(host.filterMixerEvent(0, 10, 0xB0, 7, 0, &a, &b, &c), AccMixerVerdict::Drop) << "no value wanted";
+    int32_t action = -1, value = -1;
+    EXPECT_TRUE(window->acmpFilterMixerEvent(0, 10, 0xB0, 7, 1, &action, &value));
+    EXPECT_EQ(action, 2) << "replaced by the value";
 }
 
 TEST(EngineHostHooksWithoutWindow, DoNothingAndAnswerNeutrally)

@@ -92,8 +92,11 @@ TEST_F(SectionAudition, ExternalModeComesAndGoes)
     window->startStylePlay();
     EXPECT_FALSE(sequencerRuns());
 
-    // 2 -> 0: the play button is back and the style rebuilt for the mode.
+    // 2 -> 0: the play button is back, the style rebuilt for the mode and
+    // section play ended.
+    window->sectionPlayInfo()->isPlaying = true;
     window->cmbSeqMode->setCurrentIndex(0);
+    EXPECT_FALSE(window->sectionPlayInfo()->isPlaying);
     EXPECT_TRUE(window->btnSecPlay->isEnabled());
     EXPECT_FALSE(window->auditionStyleOutdated());
     EXPECT_FALSE(sequencerRuns());
