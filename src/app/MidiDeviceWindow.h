@@ -81,8 +81,11 @@ signals:
     void audioOutListCurrentIndexChanged();
     void onFinishedOKButtonTap();
 
-private:
+public:
+    // The names of every MIDI device of the kind, in device order.
     static QStringList midiDeviceNames(int32_t kind);
+
+private:
     static QStringList audioDeviceNames();
 
     bool m_synthLoaded = false;

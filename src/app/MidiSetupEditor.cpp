@@ -6,8 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include <array>
-
+#include "app/MidiDeviceWindow.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiPortMapper.h"
 
@@ -15,25 +14,11 @@ namespace tess {
 
 namespace {
 
-constexpr int32_t kNameBytes = 255;
-
 QFont formFont()
 {
     QFont font(QStringLiteral("Sans Serif"));
     font.setPixelSize(12);
     return font;
-}
-
-QStringList deviceNames(int32_t kind)
-{
-    QStringList names;
-    const int32_t count = midiDeviceGetCount(kind);
-    for (int32_t i = 0; i < count; ++i) {
-        std::array<char, kNameBytes> name{};
-        (void)midiDeviceGetName(kind, i, kNameBytes, name.data()); // a failure leaves the name empty
-        names << QString::fromUtf8(name.data());
-    }
-    return names;
 }
 
 const int kRegistered = qRegisterMetaType<MidiSetupEditor*>("MidiSetupEditor*");
@@ -128,13 +113,13 @@ void MidiSetupEditor::clickedOk()
 void MidiSetupEditor::resetDevice()
 {
     (void)rescanMidiDevices(); // the holder's own refresh result
-    const QStringList inputs = deviceNames(kMidiIn);
+    const QStringList inputs = MidiDeviceWindow::midiDeviceNames(kMidiIn);
     for (QComboBox* box : std::as_const(m_midiInBoxes)) {
         box->clear();
         box->addItems(inputs);
     }
     m_ui.m_pMidiOutBox->clear();
-    m_ui.m_pMidiOutBox->addItems(deviceNames(kMidiOut));
+    m_ui.m_pMidiOutBox->addItems(MidiDeviceWindow::midiDeviceNames(kMidiOut));
     const qsizetype ports = std::min<qsizetype>(midiPortMapperSlotCount(), m_midiInBoxes.size());
     for (qsizetype p = 0; p < ports; ++p)
         m_midiInBoxes.at(p)->setCurrentIndex(-1);

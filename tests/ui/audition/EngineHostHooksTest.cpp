@@ -82,6 +82,7 @@ TEST_F(EngineHostHooks, ARefusedNoteIsStillCounted)
     EXPECT_EQ(window->engineNoteTable().count(10, 40), 1);
     EXPECT_EQ(notesOnChannel(9), 0) << "the part is off";
     EXPECT_EQ(notesOnChannel(10), 1);
+    EXPECT_EQ(loopback->sent(kOut).back().time, 0u) << "sent at once";
     engineHostHooks::sendShortMessage(0x80, 9, 38, 0);
     EXPECT_EQ(window->engineNoteTable().count(9, 38), 0);
 }

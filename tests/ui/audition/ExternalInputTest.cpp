@@ -52,6 +52,26 @@ TEST_F(ExternalInput, NotesWaitForTheSongsGmSystemOn)
     EXPECT_EQ(sent().back(), kGmOn);
 }
 
+TEST_F(ExternalInput, ThePlayerHearsNotesOnlyAfterTheGmSystemOn)
+{
+    enterExternal();
+    const auto sounded = [this] {
+        int notes = 0;
+        for (uint8_t ch = 0; ch < 16; ++ch)
+            notes += window->engineNoteTable().activity(ch);
+        return notes;
+    };
+    const int before = sounded();
+    for (int key : {36, 38, 42})
+        shortIn(0x99, static_cast<uint8_t>(key), 100);
+    EXPECT_EQ(sounded(), before) << "fed before the song's GM System On";
+    longIn(kGmOn);
+    const int afterGm = sounded();
+    for (int key : {36, 38, 42})
+        shortIn(0x99, static_cast<uint8_t>(key), 100);
+    EXPECT_GT(sounded(), afterGm);
+}
+
 TEST_F(ExternalInput, OnlyTheFirstPortFeedsThePlayer)
 {
     enterExternal();
@@ -111,6 +131,9 @@ TEST_F(ExternalInput, SectionControllerChangesTheSectionOnTheGuiThread)
     settle();
     EXPECT_EQ(window->currentStyleSection(), 1);
     EXPECT_EQ(window->cmbSec->currentIndex(), 1);
+    shortIn(0xB0, 3, secKindToGrid(0)); // Main A is a section too
+    settle();
+    EXPECT_EQ(window->currentStyleSection(), 0);
 }
 
 } // namespace

@@ -63,6 +63,7 @@ TEST_F(SectionAudition, WithoutASongTheRebuildFailsWithOneMessage)
     openWindow(false);
     EXPECT_EQ(window->changeStyleSection(0) & 0xF000000Fu, 0x80000001u);
     EXPECT_FALSE(STYUiLogic_HasAuditionStyle());
+    EXPECT_EQ(window->prepareAuditionStyle() & 0xF000000Fu, 0x80000001u) << "the core's build failed";
     ASSERT_EQ(asked.size(), 1);
     EXPECT_FALSE(asked[0].message.isEmpty());
     window->startStylePlay(); // no style: nothing starts
