@@ -3,7 +3,7 @@
 // switch goes from four Mains to two through the section pairs the chooser
 // offers by default; the counters give the two packed snapshots it keeps.
 #include "app/STYUiLogicExport.h"
-#include "editing/SectionEditViews.h"
+#include "NoViews.h"
 #include "editing/modelModeEditor.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
@@ -21,26 +21,11 @@ namespace {
 
 using namespace tess;
 
-class NoViews : public SectionEditViews {
-public:
-    void selectSection(int) override {}
-    void updateAndSelectSection(int) override {}
-    void updateAndSelectFirstSection() override {}
-    void updateTimeSignature() override {}
-    void updatePartAndTrackLists() override {}
-    void resetHoverAndLists() override {}
-    void hideSectionPanel() override {}
-    void setSelectRange(int, int) override {}
-    void resetAreaSelection() override {}
-    void refreshDetailEditWindow() override {}
-    void closeDetailParameterWindow() override {}
-};
-
 struct Rig {
     VelbrookCore core;
     ModelModeList modes{&core};
     QUndoStack stack;
-    NoViews views;
+    bench::NoViews views;
     PlayerController player{nullptr, nullptr, &core};
     modelModeEditor editor{&core, &stack, &modes, &views, &player};
     std::u16string out = (std::filesystem::temp_directory_path() / "tess-export-bench.sty").u16string();

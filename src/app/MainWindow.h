@@ -667,6 +667,8 @@ private:
     // Export area.
     // start: the dialog's folder or proposed file; empty: the "file_path" folder.
     QString chooseSaveFile(const QString& title, const QString& filter, const QString& start = {});
+    // "file_path" := the folder of a file the user chose.
+    static void storeFileFolder(const QString& path);
     void exportStyleFile(std::vector<tVariPair>* pairs);
     bool saveDeveloperProject(const QString& title, const QString& filter, bool plainXml);
     QActionGroup* m_recentFileActions = nullptr; // parent: the window

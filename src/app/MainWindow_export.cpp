@@ -30,12 +30,6 @@ const QString kFillRhythmText =
     QStringLiteral("This Part cannot be assigned. \nFor this selected format mode, Rhythm Parts of Fill Sections and "
                    "non-Rhythm Parts of Main Sections cannot be assigned to the same Channel.");
 
-void storeFileFolder(const QString& path)
-{
-    OrvathSettings settings;
-    (void)settings.setString(QStringLiteral("file_path"), QFileInfo(path).path()); // a lost folder costs nothing
-}
-
 // While the chooser's loop runs, a close of the window ends the chooser as
 // Cancel and is repeated once the command has returned.
 class ChooserCloseWatcher : public QObject {
@@ -59,6 +53,12 @@ private:
 };
 
 } // namespace
+
+void MainWindow::storeFileFolder(const QString& path)
+{
+    OrvathSettings settings;
+    (void)settings.setString(QStringLiteral("file_path"), QFileInfo(path).path()); // a lost folder costs nothing
+}
 
 QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, const QString& start)
 {

@@ -25,12 +25,6 @@ const QString kNoFileText = QStringLiteral("file not Found! or canceled.");
 // A voice list is a short text; anything larger is not one.
 constexpr qint64 kMaxVoiceListBytes = 8 * 1024 * 1024;
 
-void storeFolderOf(const QString& path)
-{
-    OrvathSettings settings;
-    (void)settings.setString(QStringLiteral("file_path"), QFileInfo(path).path()); // a lost folder costs nothing
-}
-
 // Copies the list into the data folder through a temporary file renamed
 // over the old copy, so a failed copy keeps the old list. Empty on success.
 QString storeVoiceList(const QString& source)
@@ -68,7 +62,7 @@ void MainWindow::releasedBtnExportSEQ()
         showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
         return;
     }
-    storeFolderOf(path);
+    storeFileFolder(path);
 }
 
 void MainWindow::releasedBtnImportSEQ()
@@ -84,7 +78,7 @@ void MainWindow::releasedBtnImportSEQ()
         showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
         return;
     }
-    storeFolderOf(path);
+    storeFileFolder(path);
     // A new document, as after an open: no undo step may lead back across it.
     m_undoStack->clear();
     resetAfterLoad();

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/OrvathSettings.h"
+#include "app/UiUpdateGuard.h"
 #include "editing/DetailEditWindow.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
@@ -12,19 +13,6 @@
 namespace tess {
 
 namespace {
-
-// Sets the guard for the length of a scope and puts the old value back.
-class GuardScope {
-public:
-    explicit GuardScope(uint8_t& guard) : m_guard(guard), m_was(guard) { m_guard = 1; }
-    ~GuardScope() { m_guard = m_was; }
-    GuardScope(const GuardScope&) = delete;
-    GuardScope& operator=(const GuardScope&) = delete;
-
-private:
-    uint8_t& m_guard;
-    uint8_t m_was;
-};
 
 void logModeChange(const char* mode)
 {
@@ -38,7 +26,7 @@ void MainWindow::onActionHoxleyMode()
     if (m_uiUpdateGuard || ModelModeList::instance().isHoxleyMode())
         return;
     if (!setModelMode(ModelModeList::kHoxley)) {
-        const GuardScope guard(m_uiUpdateGuard);
+        const UiUpdateGuard guard(m_uiUpdateGuard);
         actionLidwenMode->setChecked(true);
     }
     logModeChange("Hoxley");
@@ -50,7 +38,7 @@ void MainWindow::onActionLidwenMode()
         return;
     const bool go = !m_core->isSmfLoaded() || askSaveBeforeModelModeChange();
     if (!go || !setModelMode(ModelModeList::kLidwen)) {
-        const GuardScope guard(m_uiUpdateGuard);
+        const UiUpdateGuard guard(m_uiUpdateGuard);
         actionHoxleyMode->setChecked(true);
     }
     logModeChange("Lidwen");
@@ -75,7 +63,7 @@ bool MainWindow::setModelMode(int in_mode)
 void MainWindow::updateActionModelMode(int mode)
 {
     {
-        const GuardScope guard(m_uiUpdateGuard);
+        const UiUpdateGuard guard(m_uiUpdateGuard);
         // -1 (a document that matched no mode) counts as the upper family.
         const bool upper = mode != ModelModeList::kLidwen;
         (upper ? actionHoxleyMode : actionLidwenMode)->setChecked(true);

@@ -63,11 +63,7 @@ bool SectionEditor::isValidMeter(int numerator, int denominator)
 
 bool SectionEditor::takeBefore(Packed& out) const
 {
-    // The applied command's after state is the document in force.
-    out = DetailEdit::appliedAfterState(*m_stack);
-    if (!out)
-        out = DetailEdit::freshState(*m_core);
-    return out != nullptr;
+    return VelbrookUndoCommandZlib::takeBeforeState(*m_stack, *m_core, out);
 }
 
 bool SectionEditor::takeAfter(Packed& out) const

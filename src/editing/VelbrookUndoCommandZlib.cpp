@@ -75,4 +75,20 @@ bool VelbrookUndoCommandZlib::restore(VelbrookCore& core, bool after)
     return false;
 }
 
+bool VelbrookUndoCommandZlib::takeBeforeState(const QUndoStack& stack, const VelbrookCore& core, Packed& out)
+{
+    const int index = stack.index();
+    if (index > 0) {
+        if (const auto* cmd = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(index - 1))) {
+            out = cmd->packedAfter();
+            return true;
+        }
+    }
+    CXmlTree tree;
+    if (core.saveSnapshot(tree))
+        return false;
+    out = pack(tree);
+    return true;
+}
+
 } // namespace tess

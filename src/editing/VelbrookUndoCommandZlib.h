@@ -3,6 +3,7 @@
 // after one edit, each kept as one zlib stream. Undo and redo put one of the
 // two documents back into the core; subclasses refresh the views afterwards.
 #include <QUndoCommand>
+#include <QUndoStack>
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     // Inflates and parses one packed document into an empty tree.
     static Result unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out);
     static Packed pack(const CXmlTree& tree);
+    // The document in force before an edit: the applied command's after
+    // stream, else a fresh snapshot of the core. False when that fails.
+    static bool takeBeforeState(const QUndoStack& stack, const VelbrookCore& core, Packed& out);
 
     int id() const override { return m_id; }
     bool mergeWith(const QUndoCommand* other) override;

@@ -36,23 +36,6 @@ void modelModeEditor::beginEdit(int editType, int inSectionID)
     (void)appSeams().smfStop(); // always 0
 }
 
-bool modelModeEditor::takeBefore(Packed& out) const
-{
-    const int index = m_undoStack->index();
-    if (index > 0) {
-        // The applied command's after state is the document in force.
-        if (const auto* cmd = dynamic_cast<const VelbrookUndoCommandZlib*>(m_undoStack->command(index - 1))) {
-            out = cmd->packedAfter();
-            return true;
-        }
-    }
-    CXmlTree tree;
-    if (m_core->saveSnapshot(tree))
-        return false;
-    out = VelbrookUndoCommandZlib::pack(tree);
-    return true;
-}
-
 void modelModeEditor::changeModelMode(int inMode)
 {
     (void)changeModelMode(inMode, m_core->getVariConvertInfo()); // a refused switch shows nothing
@@ -61,7 +44,7 @@ void modelModeEditor::changeModelMode(int inMode)
 bool modelModeEditor::changeModelMode(int inMode, variConverterInfoLst& vTargetSection)
 {
     Packed before;
-    if (!takeBefore(before))
+    if (!VelbrookUndoCommandZlib::takeBeforeState(*m_undoStack, *m_core, before))
         return false;
     variConverterInfoLst& pairs = m_core->getVariConvertInfo();
     const variConverterInfoLst kept = pairs;

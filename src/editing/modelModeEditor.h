@@ -50,8 +50,6 @@ signals:
     void signalModlModeChanged(int mode);
 
 private:
-    bool takeBefore(Packed& out) const;
-
     VelbrookCore* m_core;          // not owned
     QUndoStack* m_undoStack;       // not owned
     ModelModeList* m_modes;        // not owned
