@@ -15,6 +15,11 @@ var sectionNames = ["Main A", "Main B", "Main C", "Main D",
                     "Ending A", "Ending B", "Ending C", "Ending D",
                     "Fill In AB", "Fill In BA", "Fill In CD", "Fill In DC"]
 
+// The section kind of each of the 15 section buttons, in the order of
+// sectionPlayerModel's labels: Intro A-C, Main A-D, Fill In AA-DD, the break
+// (Fill In BA), Ending A-C.
+var columnKinds = [8, 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 17, 12, 13, 14]
+
 // The suffixes the page takes: songs and the three project forms.
 var acceptedSuffixes = ["mid", "midi", "zqpl", "zqp", "xml"]
 

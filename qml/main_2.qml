@@ -118,6 +118,13 @@ Rectangle {
             current: progressInfo.curProgress
             maximum: progressInfo.maxProgress
         }
+        PlayPage {
+            visible: screenArrangement.easyPageNo === 3
+            pageScale: screenArrangement.easyScale
+            onTransportControl: command => mainview.transportControl(command)
+            onAuditionRequested: kind => mainview.playSectionChanged(kind, sectionPlayInfo.loopMode ? 1 : 0)
+            onChordPaletteRequested: mainview.toggleChordPalette()
+        }
     }
 
     // Edit screen: a 1600x900 canvas scaled to the window, made when first shown.
@@ -200,6 +207,9 @@ Rectangle {
         z: 150
         active: typeof midiDeviceWindow !== "undefined"
         source: "misc/DevicesSheet.qml"
+    }
+    SettingsSheet {
+        z: 150
     }
     DeviceConnectionDialog {
         id: deviceDialog

@@ -78,6 +78,7 @@ Item {
                 onClicked: { menu.close(); screenArrangement.openStyModalView(1, 0) }
             }
             SideMenuEntry {
+                objectName: "settingsEntry"
                 label: "Settings"
                 onClicked: { menu.close(); screenArrangement.openStyModalView(2, 0) }
             }

@@ -20,6 +20,8 @@ const char* const kPages[] = {
     "qrc:/qml/InitialView.qml",
     "qrc:/qml/easy/view/ImportPage.qml",
     "qrc:/qml/easy/view/ProgressPage.qml",
+    "qrc:/qml/easy/view/PlayPage.qml",
+    "qrc:/qml/misc/SettingsSheet.qml",
     "qrc:/qml/misc/AlertDialog.qml",
     "qrc:/qml/misc/DeviceConnectionDialog.qml",
     "qrc:/qml/misc/UpdateNoticeCard.qml",

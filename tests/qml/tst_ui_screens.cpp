@@ -1,10 +1,12 @@
 // The real window under Xvfb with loopback devices: grabs the import page,
-// the progress page, an open alert and the chord palette window, saves them
+// the progress page, an open alert, the chord palette window, the device and
+// settings sheets and the play page with a small song, saves them
 // for review by eye and compares them with tests/ui/baseline/ (at most 0.5 % of the pixels may
 // differ by more than 8 in a channel). TESS_UPDATE_BASELINE=1 rewrites the
 // baseline instead.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -15,12 +17,15 @@
 #include <cstdlib>
 
 #include "PageTestSupport.h"
+#include "app/AppPreference.h"
 #include "app/MidiDeviceWindow.h"
 #include "app/QMLDialog.h"
 #include "viewmodels/ChordPaletteWindow.h"
 #include "devices/DeviceFactory.h"
 #include "devices/backends/LoopbackMidi.h"
 #include "devices/backends/NullAudio.h"
+#include "support/SongComposer.h"
+#include "viewmodels/SectionPlayInfo.h"
 
 namespace {
 
@@ -160,6 +165,19 @@ int main(int argc, char** argv)
     compareWithBaseline(settle(window), QStringLiteral("devices"), baseline, out);
     window.screenArrangement()->closeStyModalView();
 
+    // The settings sheet over the import page, on fixed preferences (the
+    // test-mode store is shared, so they are set, not saved).
+    tess::AppPreference* preference = window.appPreference();
+    preference->setIsMutableStyleFileMaxSize(true);
+    preference->setStyleFileMaxSize(128);
+    preference->setDisplayMarkerIndex(1);
+    preference->setOpenChordPalleteAutomatically(true);
+    preference->setUseSectionPartMarker(false);
+    preference->setAllowDataToBeSent(false);
+    window.screenArrangement()->openStyModalView(2, 0);
+    compareWithBaseline(settle(window), QStringLiteral("settings"), baseline, out);
+    window.screenArrangement()->closeStyModalView();
+
     // The instrument check: connecting, then the offer with a song loaded.
     (void)tess::QMLDialog::ShowMIDIDeviceConnectionDialog("", 0);
     compareWithBaseline(settle(window), QStringLiteral("connecting"), baseline, out);
@@ -173,6 +191,43 @@ int main(int argc, char** argv)
     if (tess::QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2) != 1) {
         std::printf("FAIL the mode offer did not keep the mode\n");
         ++g_failures;
+    }
+
+    // The play page with a small song opened: Main A plays, Main B is next.
+    {
+        const std::vector<uint8_t> song = tess::test::SongComposer()
+                                              .section("Intro A", {"C", "G"}, tess::test::Groove::Sparse)
+                                              .section("Main A", {"C", "Am", "F", "G"})
+                                              .section("Fill In AA", {"G7"}, tess::test::Groove::Fill)
+                                              .section("Main B", {"F", "G", "Em", "Am"})
+                                              .section("Ending A", {"C"}, tess::test::Groove::Sparse)
+                                              .smf();
+        QFile file(home.filePath(QStringLiteral("small song.mid")));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(song.data()), static_cast<qint64>(song.size())) !=
+                static_cast<qint64>(song.size())) {
+            std::printf("FAIL the song could not be written\n");
+            ++g_failures;
+        }
+        file.close();
+        // Any question while opening is answered at once and reported.
+        tess::QMLDialog::setAnswerHook([](const tess::QMLDialog::Request& r) {
+            std::printf("asked while opening: %s\n", qPrintable(r.message));
+            std::fflush(stdout);
+            return r.buttons.isEmpty() ? QString() : r.buttons.constLast();
+        });
+        if (!window.processOpenFiles(0, {QUrl::fromLocalFile(file.fileName())})) {
+            std::printf("FAIL the song did not open\n");
+            ++g_failures;
+        }
+        tess::SectionPlayInfo* play = window.sectionPlayInfo();
+        play->setPlaySectionNo(0);
+        play->setNextSectionNo(1);
+        tess::QMLDialog::setAnswerHook({});
+        play->setStyleOpacity(1.0);
+        compareWithBaseline(settle(window), QStringLiteral("play"), baseline, out);
+        play->setPlaySectionNo(-1);
+        play->setNextSectionNo(-1);
     }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);

@@ -1,15 +1,12 @@
 // The play page's way to the edit screen.
 import QtQuick
-import QtQuick.Controls
 import "../../parts"
 
-Button {
-    id: control
+PageButton {
     objectName: "editSwitch"
-    text: qsTr("Edit")
-    height: Theme.easyControlHeight
+    label: qsTr("Edit")
+    implicitWidth: 84
     enabled: screenArrangement.uiStatus === 0
-    focusPolicy: Qt.TabFocus
     Accessible.name: qsTr("Open the edit screen")
     onClicked: screenArrangement.setFtMode(1)
 }

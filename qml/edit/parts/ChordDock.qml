@@ -11,20 +11,10 @@ Row {
     signal onBassClicked()
     spacing: 12
 
-    Rectangle {
+    ChordBox {
         objectName: "dockChordBox"
-        width: 140
-        height: 40
-        radius: 4
-        color: "#0a0d0f"
         anchors.verticalCenter: parent.verticalCenter
-        Text {
-            anchors.centerIn: parent
-            text: chordPaletteChordText
-            color: "white"
-            font.pixelSize: 20
-            font.bold: true
-        }
+        onClicked: dock.paletteRequested()
     }
     Button {
         objectName: "Button_ChordPalette"
