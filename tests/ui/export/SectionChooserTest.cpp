@@ -99,6 +99,7 @@ TEST_F(SectionChooser, OkMapsNamesBackToKindsAndRefusesNoMain)
         {0, 1, 0, 1, true, {{9, 9}, {0, 2}, {4, 6}, {1, 0}, {13, 13}}},
         {1, 1, 2, 2, true, {{0, 2}, {4, 6}}},   // Main B "-" only: no target 1
         {0, 0, 0, 0, true, {{9, 9}, {0, 0}, {1, 0}, {13, 12}}}, // one Main twice
+        {9, 1, 0, 9, true, {{0, 2}, {4, 6}, {1, 0}}}, // intro and ending outside their lists: none
         {0, 2, 2, 0, false, {}},                // both "-": refused, stays open
         {0, 3, 0, 0, false, {}},                // an index outside its list: nothing
     };
