@@ -1,4 +1,5 @@
 #include "app/transfer/FileTransferWindow.h"
+#include "app/transfer/ThreadHandOver.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -239,8 +240,10 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
         [&] {
             built = VelbrookCore::instance().buildStyleImage(true, image) == kOk;
             engineError = VelbrookCore::instance().getErrorString();
+            handOverRelease(&image);
         },
         Qt::BlockingQueuedConnection);
+    handOverAcquire(&image);
     if (!built) {
         showError(engineError);
         (void)STYUiLogic_DisconnectInstrument();
