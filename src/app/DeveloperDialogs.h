@@ -22,6 +22,7 @@ class CFabricateSec;
 class chConv;
 class mixerMngr;
 struct StyleEnvPrm;
+struct tConfigAll;
 struct tTrkCfgPrm;
 
 // What the section-and-track dialog edits: copies of the twenty sections by
@@ -57,6 +58,8 @@ public:
     virtual bool styleMixer(mixerMngr& mixer, const MixerEdit& edits) = 0;
     virtual bool sectionTrack(SectionTrackRequest& request) = 0;
     virtual bool configTrk(tTrkCfgPrm* records, int channel) = 0; // 16 records
+    // The all-sequence quantize setting and key, edited in place.
+    virtual bool configAll(tConfigAll& record) = 0;
     virtual void info(const std::vector<std::string>& lines) = 0;
     virtual void bulkDevelopInfo(const QString& folder, const StyleEnvPrm* env) = 0;
     virtual void bulkCompareLidwenExport(const QString& folder) = 0;

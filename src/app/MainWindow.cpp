@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QScreen>
 #include <QStatusBar>
@@ -36,6 +37,10 @@ namespace {
 
 MainWindow* g_mainWindow = nullptr;
 
+// One line per incoming message would flood the log while a keyboard plays:
+// off unless "tess.midiin.debug=true" is set.
+Q_LOGGING_CATEGORY(lcMidiIn, "tess.midiin", QtWarningMsg)
+
 // Plain callbacks of the sequencers and the engine: they reach the window
 // only while it exists, and the sequencer threads only through queued
 // signals.
@@ -55,6 +60,7 @@ void onSongLocation(uint32_t tick)
 // input handler, which hands it on to the GUI thread.
 void onMidiInShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2, uint64_t time)
 {
+    qCDebug(lcMidiIn, "%d %d", port, data1);
     if (MainWindow* window = g_mainWindow) {
         const MidiEvent event(status, data1, data2, time);
         window->onMidiInMessage(port, &event);

@@ -147,6 +147,10 @@ public:
     // chooser of their own in its place.
     using FileChooser = std::function<QString(const QString& title, const QString& folder, const QString& filter)>;
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // The analysis of an opened song (options); tests put one of their own
+    // in its place to see the options or make it fail.
+    using SongAnalyzer = std::function<Result(uint32_t options)>;
+    void setSongAnalyzer(SongAnalyzer analyzer) { m_songAnalyzer = std::move(analyzer); }
 
     // The accepted paths of the last open request; the progress scale of
     // the request (curProgress = step + total x index, max = total x count).
@@ -600,6 +604,7 @@ private:
     QStringList m_filesToOpen; // opened by the next timer tick that finds no open in progress
     bool m_openInProgress = false; // an open request runs (its questions and progress run the event loop)
     FileChooser m_fileChooser;
+    SongAnalyzer m_songAnalyzer; // empty: the core's analysis
     QDateTime m_fileOpenDeadline;
     QStandardItemModel m_smfInfoModel;
     QStandardItemModel m_sectionInfoModel;

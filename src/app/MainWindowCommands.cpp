@@ -16,8 +16,4 @@ void MainWindow::releasedBtnClrAllTrk()
 {
 }
 
-void MainWindow::receiveFile1DoubleClicked()
-{
-}
-
 } // namespace tess

@@ -4,11 +4,13 @@
 // suffix, loads and analyses it, and refreshes the page in one fixed order.
 #include "app/MainWindow.h"
 
+#include "app/DeveloperDialogs.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "app/STYUiLogicLoad.h"
 #include "viewmodels/LiveChord.h"
 #include "devices/sequencer/SongTransport.h"
+#include "devui/dialogs/dlgConfigAll.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
@@ -286,7 +288,7 @@ uint32_t MainWindow::openSmf(const QString& path)
         }
     }
     if (chkOpenAndAnalyze->isChecked()) {
-        code = m_core->analyze(options, true).code;
+        code = (m_songAnalyzer ? m_songAnalyzer(options) : m_core->analyze(options, true)).code;
         if (code != 0) {
             showMessage(QMLDialog::kError, QStringLiteral("error in analyzing process"));
             return code;
@@ -352,6 +354,7 @@ uint32_t MainWindow::openOldPrj(const QString& path)
 
 void MainWindow::resetAfterLoad()
 {
+    applySeqMode(); // first: a rebuild for a pending mode change must not count as up to date
     m_outputOwner = 0; // no player owns the output
     m_auditionStyleOutdated = true;
     (void)LiveChord_SetFromSectionKey(); // a song without sections keeps the chord
@@ -453,6 +456,20 @@ void MainWindow::setFile1Path(const QMimeData* dropped)
         (void)openXmlPrj(kept.first()); // failures were shown
     else
         (void)openSmf(kept.first()); // failures were shown
+}
+
+void MainWindow::receiveFile1DoubleClicked()
+{
+    if (!m_developer)
+        return;
+    OrvathConfig& config = m_core->engine.config;
+    tConfigAll record;
+    record.qntData = config.qntData;
+    record.keySig = config.songKey;
+    if (!m_developer->configAll(record))
+        return;
+    config.qntData = record.qntData;
+    config.songKey = record.keySig;
 }
 
 } // namespace tess

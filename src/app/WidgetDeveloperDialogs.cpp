@@ -59,6 +59,12 @@ bool WidgetDeveloperDialogs::configTrk(tTrkCfgPrm* records, int channel)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool WidgetDeveloperDialogs::configAll(tConfigAll& record)
+{
+    dlgConfigAll dialog(&record, m_parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void WidgetDeveloperDialogs::info(const std::vector<std::string>& lines)
 {
     dlgInfo dialog(&lines, m_parent);

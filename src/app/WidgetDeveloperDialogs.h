@@ -16,6 +16,7 @@ public:
     bool styleMixer(mixerMngr& mixer, const MixerEdit& edits) override;
     bool sectionTrack(SectionTrackRequest& request) override;
     bool configTrk(tTrkCfgPrm* records, int channel) override;
+    bool configAll(tConfigAll& record) override;
     void info(const std::vector<std::string>& lines) override;
     void bulkDevelopInfo(const QString& folder, const StyleEnvPrm* env) override;
     void bulkCompareLidwenExport(const QString& folder) override;

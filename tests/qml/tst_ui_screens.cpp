@@ -1,8 +1,9 @@
 // The real window under Xvfb with loopback devices: grabs the import page,
 // the progress page, an open alert, the chord palette window, the device and
-// settings sheets and the play page with a small song, saves them
-// for review by eye and compares them with tests/ui/baseline/ (at most 0.5 % of the pixels may
-// differ by more than 8 in a channel). TESS_UPDATE_BASELINE=1 rewrites the
+// settings sheets, the play page and the edit screen (zoom 0 and 8) with a
+// small song, saves them for review by eye and compares them with
+// tests/ui/baseline/ (at most 0.5 % of the pixels may differ by more than 8
+// in a channel). TESS_UPDATE_BASELINE=1 rewrites the
 // baseline instead.
 #include <QApplication>
 #include <QDir>
@@ -228,6 +229,22 @@ int main(int argc, char** argv)
         compareWithBaseline(settle(window), QStringLiteral("play"), baseline, out);
         play->setPlaySectionNo(-1);
         play->setNextSectionNo(-1);
+
+        // The edit screen over the same song, at the widest zoom and at the
+        // level where one bar fills the view, set through the zoom control.
+        window.screenArrangement()->setFtMode(1);
+        for (int level : {0, 8}) {
+            (void)settle(window);
+            QObject* zoom =
+                tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("zoomControl"));
+            if (!zoom || !QMetaObject::invokeMethod(zoom, "apply", Q_ARG(QVariant, level))) {
+                std::printf("FAIL no zoom control on the edit screen\n");
+                ++g_failures;
+                break;
+            }
+            compareWithBaseline(settle(window), QStringLiteral("edit_zoom%1").arg(level), baseline, out);
+        }
+        window.screenArrangement()->setFtMode(0);
     }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);

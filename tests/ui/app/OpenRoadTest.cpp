@@ -1,13 +1,20 @@
 // The window's open road on the real core: the question before losing work,
 // the refresh order, the recent list and the usage events; drops; the marker
 // question; failed loads, analyses and projects; the progress scale and the
-// files the timer opens.
+// files the timer opens; the reset after a load and the detail windows; the
+// MIDI-in debug line.
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
+#include "app/STYUiLogicAudition.h"
+#include "devices/sequencer/MidiPortMapper.h"
+#include "editing/DetailEditWindow.h"
+#include "editing/DetailParameterWindow.h"
+#include "editing/SMFMixerModel.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
+#include "viewmodels/LiveChord.h"
 #include "support/SmfBuilder.h"
 #include "support/SongComposer.h"
 #include "support/TempFolder.h"
@@ -15,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -170,15 +178,23 @@ TEST_F(OpenRoad, MarkerQuestionOnlyWithThePreference)
         QString answer;
         bool asked;
         int markerEvents;
+        uint32_t options;
     };
-    for (const Case& c : {Case{false, "Yes", false, 0}, Case{true, "No", true, 0}, Case{true, "Yes", true, 1}}) {
+    for (const Case& c : {Case{false, "Yes", false, 0, 0}, Case{true, "No", true, 0, 0},
+                          Case{true, "Yes", true, 1, 0x600}}) {
         VelbrookCore::instance().clear();
         clearRecordedUsageEvents();
         asked.clear();
         MainWindow w;
+        std::vector<uint32_t> analysed;
+        w.setSongAnalyzer([&analysed](uint32_t options) {
+            analysed.push_back(options);
+            return VelbrookCore::instance().analyze(options, true);
+        });
         w.appPreference()->setUseSectionPartMarker(c.preference);
         answers = {c.answer};
         ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(marked)}));
+        EXPECT_EQ(analysed, std::vector<uint32_t>{c.options}) << c.preference << c.answer.toStdString();
         EXPECT_EQ(asked.contains(QStringLiteral("Do you use MIDI Song Information\nto assign Section/Part?")), c.asked)
             << c.preference;
         EXPECT_EQ(events("section_part_marker"), c.markerEvents) << c.answer.toStdString();
@@ -198,16 +214,26 @@ TEST_F(OpenRoad, FailedOpensEndOnTheImportPageWithAnEmptyUndoStack)
                                                   .header(0, 1, 480)
                                                   .track(test::TrackBuilder().endOfTrack(1920))
                                                   .bytes());
+    const QString good = write("good.mid", song());
     struct Case {
         QString path;
         int ftMode;
         bool message;
-        QString text; // empty: the engine's own text
+        QString text;          // empty: the engine's own text
+        bool analysisFails = false;
     };
-    for (const Case& c : {Case{broken, 0, true, {}}, Case{missing, 1, false, {}}, Case{notes, 0, true, {}}}) {
+    for (const Case& c : {Case{broken, 0, true, {}}, Case{missing, 1, false, {}}, Case{notes, 0, true, {}},
+                          Case{good, 1, true, "error in analyzing process", true}}) {
         VelbrookCore::instance().clear();
         QMLDialog::clearRecordedRequests();
         MainWindow w;
+        if (c.analysisFails) {
+            // As the engine does on a failed analysis: its state rolled back.
+            w.setSongAnalyzer([](uint32_t) {
+                VelbrookCore::instance().clear();
+                return fail(1);
+            });
+        }
         w.screenArrangement()->setFtMode(c.ftMode);
         w.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
         EXPECT_FALSE(w.processOpenFiles(0, {QUrl::fromLocalFile(c.path)}));
@@ -287,6 +313,124 @@ TEST_F(OpenRoad, TimerOpensTheFirstWaitingFileAndNothingWhileAQuestionWaits)
     EXPECT_FALSE(w.processOpenFiles(0, {QUrl::fromLocalFile(b)}));
     EXPECT_EQ(requestsDuringQuestion, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.count() == 3; }, 2000)) << "the waiting file opens afterwards";
+}
+
+TEST_F(OpenRoad, ProgressKeepsTheBusyStatusAndTheTimerWaitsForTheLoad)
+{
+    MainWindow w;
+    const QString a = write("a.mid", song());
+    const QString b = write("b.mid", song());
+    QSignalSpy opened(&w, &MainWindow::signalOpenFiles);
+    QList<int> statuses;
+    int requestsDuringLoad = 0;
+    const QMetaObject::Connection c =
+        QObject::connect(w.progressInfo(), &ProgressInfo::curProgresssChanged, [&] {
+            statuses << w.screenArrangement()->uiStatus();
+            if (statuses.size() == 1) {
+                w.addFilesToOpen({b});
+                QTest::qWait(30); // several ticks of the 10 ms timer
+            }
+            requestsDuringLoad = std::max(requestsDuringLoad, static_cast<int>(opened.count()));
+        });
+    ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(a)}));
+    QObject::disconnect(c);
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses, QList<int>(statuses.size(), 1)) << "busy all through the load and the analysis";
+    EXPECT_EQ(requestsDuringLoad, 1) << "no nested open";
+    EXPECT_EQ(w.screenArrangement()->uiStatus(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.count() == 2; }, 2000)) << "the waiting file opens afterwards";
+}
+
+TEST_F(OpenRoad, ResetAfterLoadAppliesTheSequenceModeFirst)
+{
+    // A window built over an analysed song: its start-up reset rebuilds the
+    // audition style for the mode change still pending, and the style still
+    // counts as outdated afterwards.
+    const QString path = write("reset.mid", song());
+    VelbrookCore& core = VelbrookCore::instance();
+    ASSERT_EQ(core.loadSmf(path.toStdU16String()), kOk);
+    ASSERT_EQ(core.analyze(0, true), kOk);
+    STYUiLogic_AuditionStyle().clear();
+    MainWindow w;
+    EXPECT_TRUE(STYUiLogic_HasAuditionStyle()) << "the sequence mode was applied";
+    EXPECT_TRUE(w.auditionStyleOutdated());
+
+    // The start button follows the mode; the internal modes end the section's play display.
+    struct Case {
+        int mode;
+        bool startEnabled;
+        bool stillPlaying;
+    };
+    for (const Case c : {Case{2, false, true}, Case{0, true, false}, Case{1, true, false}}) {
+        w.cmbSeqMode->setCurrentIndex(c.mode);
+        ASSERT_EQ(w.seqMode(), c.mode);
+        w.btnSecPlay->setEnabled(!c.startEnabled);
+        w.sectionPlayInfo()->setIsPlaying(true);
+        w.resetAfterLoad();
+        EXPECT_EQ(w.btnSecPlay->isEnabled(), c.startEnabled) << c.mode;
+        EXPECT_EQ(w.sectionPlayInfo()->isPlaying, c.stillPlaying) << c.mode;
+        EXPECT_TRUE(w.auditionStyleOutdated()) << c.mode;
+    }
+
+    // Then the chord of the first section's key, announced to the palette.
+    const int first = core.findFirstSection();
+    ASSERT_GE(first, 0);
+    const uint8_t key = core.getSectionKey(static_cast<uint32_t>(first));
+    const auto root = static_cast<uint8_t>(key % 12);
+    (void)LiveChord_SetChord(static_cast<uint8_t>((root + 1) % 12), 3, 0, 127); // always 0
+    QSignalSpy roots(&w, &MainWindow::signalsChordRoot);
+    QSignalSpy types(&w, &MainWindow::signalsChordType);
+    w.resetAfterLoad();
+    ASSERT_EQ(roots.count(), 1);
+    EXPECT_EQ(roots[0][0].toInt(), root);
+    ASSERT_EQ(types.count(), 1);
+    EXPECT_EQ(types[0][0].toInt(), key >= 12 ? 8 : 0) << "minor or major";
+}
+
+TEST_F(OpenRoad, EveryOpenRefreshesTheDetailWindows)
+{
+    const QString good = write("detail.mid", song());
+    const QString missing = QString::fromStdU16String(folder.file("gone.mid"));
+    MainWindow w;
+    ASSERT_NE(w.detailEditWindow(), nullptr);
+    ASSERT_NE(w.detailParameterWindow(), nullptr);
+    for (const QString& path : {good, missing}) {
+        w.detailParameterWindow()->open();
+        ASSERT_TRUE(w.detailParameterWindow()->isOpen());
+        QSignalSpy mixer(w.detailEditWindow()->mixerModel(), &DetailEdit::SMFMixerModel::volumeEditedChanged);
+        answers = {QStringLiteral("YES")};
+        EXPECT_EQ(w.processOpenFiles(0, {QUrl::fromLocalFile(path)}), path == good);
+        EXPECT_GE(mixer.count(), 1) << "the song mixer was rebuilt: " << path.toStdString();
+        EXPECT_FALSE(w.detailParameterWindow()->isOpen()) << path.toStdString();
+    }
+}
+
+// Incoming MIDI: the per-message line is a debug line of its own category,
+// off unless asked for.
+QStringList g_midiInLines;
+
+void recordMidiIn(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QLatin1String(context.category) == QLatin1String("tess.midiin"))
+        g_midiInLines << message;
+}
+
+TEST_F(OpenRoad, IncomingMidiWritesItsDebugLineOnlyWhenAskedFor)
+{
+    MainWindow w;
+    const MidiInShortHandler handler = MidiPortMapper::instance().shortHandler.load();
+    ASSERT_NE(handler, nullptr);
+    g_midiInLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMidiIn);
+    handler(1, 0x90, 60, 100, 0);
+    const QStringList byDefault = g_midiInLines;
+    QLoggingCategory::setFilterRules(QStringLiteral("tess.midiin.debug=true"));
+    handler(1, 0x90, 62, 100, 0);
+    QLoggingCategory::setFilterRules(QString());
+    handler(1, 0x80, 62, 0, 0);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(byDefault.isEmpty());
+    EXPECT_EQ(g_midiInLines, QStringList{QStringLiteral("1 62")});
 }
 
 TEST_F(OpenRoad, WindowKeepsItsAspectAndConnectsHalfASecondAfterConstruction)

@@ -15,7 +15,10 @@
 #include "app/DeveloperDialogs.h"
 #include "app/WidgetDeveloperDialogs.h"
 #include "app/OrvathSettings.h"
+#include "devui/dialogs/dlgConfigAll.h"
 #include "document/CFabricateSec.h"
+
+#include <QComboBox>
 
 namespace tess::test {
 namespace {
@@ -27,12 +30,14 @@ public:
         std::vector<int> sectionOfDialog; // current section slot as each section dialog saw it
         std::vector<int> channelOfDialog;
         int configSys = 0;
+        int configAll = 0;
         int info = 0;
     };
     explicit ScriptedDialogs(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
     std::function<bool(tOrvathOptions::Bytes&)> onConfigSys = [](tOrvathOptions::Bytes&) { return false; };
     std::function<bool(SectionTrackRequest&)> onSectionTrack = [](SectionTrackRequest&) { return false; };
+    std::function<bool(tConfigAll&)> onConfigAll = [](tConfigAll&) { return false; };
     QString saveName;
 
     bool configSys(tOrvathOptions::Bytes& options) override
@@ -49,6 +54,11 @@ public:
         return onSectionTrack(request);
     }
     bool configTrk(tTrkCfgPrm*, int) override { return false; }
+    bool configAll(tConfigAll& record) override
+    {
+        ++m_log->configAll;
+        return onConfigAll(record);
+    }
     void info(const std::vector<std::string>&) override { ++m_log->info; }
     void bulkDevelopInfo(const QString&, const StyleEnvPrm*) override {}
     void bulkCompareLidwenExport(const QString&) override {}
@@ -244,6 +254,59 @@ TEST_F(DeveloperCommands, OptionBytesComeBackOnlyWhenAccepted)
     config = OrvathConfig{};
 }
 
+// A double-click on the developer file field edits the all-sequence quantize
+// setting and key: written back only when the dialog is accepted.
+TEST_F(DeveloperCommands, AllSequenceSettingsComeBackOnlyWhenAccepted)
+{
+    OrvathConfig& config = VelbrookCore::instance().engine.config;
+    const OrvathConfig start = config;
+    const tQntData edited{1, 7, 0, 2};
+    struct Case {
+        bool installed;
+        bool accept;
+        bool written;
+    };
+    for (const Case c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+        config = start;
+        config.songKey = 5;
+        if (c.installed) {
+            ScriptedDialogs* dialogs = install();
+            dialogs->onConfigAll = [&](tConfigAll& record) {
+                EXPECT_EQ(record.qntData, start.qntData) << "the dialog sees the core's values";
+                EXPECT_EQ(record.keySig, 5);
+                record.qntData = edited;
+                record.keySig = 14;
+                return c.accept;
+            };
+        }
+        window->receiveFile1DoubleClicked();
+        EXPECT_EQ(log->configAll, c.installed ? 1 : 0) << c.installed << c.accept;
+        EXPECT_EQ(config.qntData, c.written ? edited : start.qntData) << c.installed << c.accept;
+        EXPECT_EQ(config.songKey, c.written ? 14 : 5) << c.installed << c.accept;
+        log->configAll = 0;
+    }
+
+    // The developers' own dialog, its length changed and accepted.
+    config = start;
+    window->setDeveloperDialogs(std::make_unique<WidgetDeveloperDialogs>(window.get()));
+    QString title;
+    QTimer accepter;
+    accepter.setInterval(10);
+    QObject::connect(&accepter, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<dlgConfigAll*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->findChild<QComboBox*>(QStringLiteral("cmbQntLen"))->setCurrentIndex(9);
+            dialog->accept();
+        }
+    });
+    accepter.start();
+    window->receiveFile1DoubleClicked();
+    EXPECT_EQ(title, QStringLiteral("configuration for all sequence"));
+    EXPECT_EQ(config.qntData.qntLen, 9);
+    EXPECT_EQ(config.qntData.qntSlitRatio, start.qntData.qntSlitRatio);
+    config = start;
+}
+
 TEST_F(DeveloperCommands, ACancelledDebugExportSaysFileNotFound)
 {
     ScriptedDialogs* dialogs = install();
@@ -288,7 +351,9 @@ TEST_F(DeveloperCommands, TheWidgetsDialogsOpenOverTheWindowAndCloseBack)
     window->releasedBtnChConv();
     window->onDoubleClicked_TblTrk(0, 0);
     window->onDoubleClicked_TblSec(2, 0);
-    EXPECT_EQ(opened, (QStringList{"dlgInfo", "dlgConfigSys", "dlgChConv", "dlgConfigTrk", "dlgConfigSecTrk"}));
+    window->receiveFile1DoubleClicked();
+    EXPECT_EQ(opened, (QStringList{"dlgInfo", "dlgConfigSys", "dlgChConv", "dlgConfigTrk", "dlgConfigSecTrk",
+                                   "dlgConfigAll"}));
     EXPECT_TRUE(VelbrookCore::instance().engine.config == before);
 }
 
