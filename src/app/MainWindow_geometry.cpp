@@ -143,9 +143,15 @@ void MainWindow::resizeEvent(QResizeEvent* e)
 
 void MainWindow::slotFitForFtMode()
 {
-    updateWindowSizeLimits();
     const int ftMode = m_screenArrangement.ftMode();
-    resize(windowSizeForWidth(ftMode, ftMode == 1 ? m_geometry.editWidth : m_geometry.easyWidth));
+    const QSize target = windowSizeForWidth(ftMode, ftMode == 1 ? m_geometry.editWidth : m_geometry.easyWidth);
+    // Limits of the new screen set around the old size would resize the window
+    // on their own, and that resize would be stored as the new screen's width:
+    // widen them to hold both sizes, resize, then set the new screen's limits.
+    setMinimumSize(minimumSize().boundedTo(target));
+    setMaximumSize(maximumSize().expandedTo(target));
+    resize(target);
+    updateWindowSizeLimits();
     fitQuickWidgetGeometry();
 }
 

@@ -463,5 +463,35 @@ TEST_F(OpenRoad, WindowKeepsItsAspectAndConnectsHalfASecondAfterConstruction)
     EXPECT_EQ(lastEvent("change_mode_edit")->values, std::vector<std::string>{"ScreenArrangement::setFtMode"});
 }
 
+// Each screen keeps its own width: the other screen's size limits must not
+// resize the window on their own and have that stored as the user's width.
+TEST_F(OpenRoad, SwitchingScreensKeepsEachScreensWidth)
+{
+    MainWindow w;
+    w.updateMainGeometry(QRect(0, 0, 1920, 1080)); // room for the edit screen's design width
+    w.calcMaxWindowSize();
+    w.updateWindowSizeLimits();
+    w.show();
+    w.resize(500, 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(500, 522); }, 2000)) << w.width();
+    struct Case {
+        int ftMode;
+        QSize size;
+    };
+    for (const Case c : {Case{1, {1600, 922}}, Case{0, {500, 522}}, Case{1, {1600, 922}}, Case{0, {500, 522}}}) {
+        w.screenArrangement()->setFtMode(c.ftMode);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == c.size; }, 1000))
+            << c.ftMode << ": " << w.width() << "x" << w.height();
+    }
+    int easy = 0;
+    int edit = 0;
+    EXPECT_TRUE(OrvathSettings().getInt(QStringLiteral("sWidthEasy"), &easy));
+    EXPECT_TRUE(OrvathSettings().getInt(QStringLiteral("sWidthEdit"), &edit));
+    EXPECT_EQ(easy, 500);
+    EXPECT_EQ(edit, 1600);
+    EXPECT_EQ(w.minimumSize(), QSize(320, 342)) << "the easy screen's limits in force";
+    EXPECT_EQ(w.maximumSize(), QSize(960, 982));
+}
+
 } // namespace
 } // namespace tess
