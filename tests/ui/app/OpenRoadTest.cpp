@@ -472,16 +472,18 @@ TEST_F(OpenRoad, SwitchingScreensKeepsEachScreensWidth)
     w.calcMaxWindowSize();
     w.updateWindowSizeLimits();
     w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.resize(500, 500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(500, 522); }, 2000)) << w.width();
+    QTest::qWait(100);
+    ASSERT_EQ(w.size(), QSize(500, 522));
     struct Case {
         int ftMode;
         QSize size;
     };
     for (const Case c : {Case{1, {1600, 922}}, Case{0, {500, 522}}, Case{1, {1600, 922}}, Case{0, {500, 522}}}) {
         w.screenArrangement()->setFtMode(c.ftMode);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == c.size; }, 1000))
-            << c.ftMode << ": " << w.width() << "x" << w.height();
+        QTest::qWait(100); // every resize the switch caused has arrived
+        EXPECT_EQ(w.size(), c.size) << c.ftMode;
     }
     int easy = 0;
     int edit = 0;
