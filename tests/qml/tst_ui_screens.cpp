@@ -232,7 +232,9 @@ int main(int argc, char** argv)
 
         // The edit screen over the same song, at the widest zoom and at the
         // level where one bar fills the view, set through the zoom control.
+        const QSize easySize = window.size();
         window.screenArrangement()->setFtMode(1);
+        window.resize(1280, 742); // as a user would drag it: whatever width earlier runs stored
         for (int level : {0, 8}) {
             (void)settle(window);
             QObject* zoom =
@@ -244,7 +246,15 @@ int main(int argc, char** argv)
             }
             compareWithBaseline(settle(window), QStringLiteral("edit_zoom%1").arg(level), baseline, out);
         }
+        // Back on the easy screen at its own width: the edit screen's limits
+        // must not have been taken for the user's width.
         window.screenArrangement()->setFtMode(0);
+        (void)settle(window);
+        if (window.size() != easySize) {
+            std::printf("FAIL the easy screen came back at %dx%d, not %dx%d\n", window.width(), window.height(),
+                        easySize.width(), easySize.height());
+            ++g_failures;
+        }
     }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);
