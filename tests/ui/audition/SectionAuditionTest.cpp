@@ -45,6 +45,8 @@ TEST_F(SectionAudition, ASectionChangeRebuildsAnOutdatedStyleOnlyWhileNothingPla
 TEST_F(SectionAudition, SectionResults)
 {
     openWindow(true);
+    // The window's start-up reset builds one over a loaded song: start without.
+    STYUiLogic_AuditionStyle().clear();
     EXPECT_EQ(window->setStyleSection(0), 0x80000003u) << "no audition style yet";
     ASSERT_EQ(window->prepareAuditionStyle(), kOk);
     EXPECT_EQ(window->setStyleSection(0), kOk);
