@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -278,6 +279,106 @@ TEST_F(OpenRoad, ProjectOfTheOtherFamilySwitchesTheModeWithoutAsking)
               (std::vector<std::string>{"MainWindow::openXmlZlibPrj", "p.zqpl", "Lidwen"}));
     EXPECT_TRUE(w.openedFiles.isEmpty());
     EXPECT_EQ(w.recentFiles().front(), project);
+}
+
+TEST_F(OpenRoad, MenuOpenersChooseTheirFilterAndReportWhatTheyCannotOpen)
+{
+    const QString songPath = write("menu.mid", song());
+    const QString missing = QString::fromStdU16String(folder.file("none.mid"));
+    const QString oldProject = QString::fromStdU16String(folder.file("old.zqp"));
+    {
+        VelbrookCore& core = VelbrookCore::instance();
+        ASSERT_EQ(core.loadSmf(songPath.toStdU16String()), kOk);
+        ASSERT_EQ(core.analyze(0, true), kOk);
+        ASSERT_EQ(core.saveProject(oldProject.toStdU16String()), kOk);
+    }
+    const QString smfFilter = QStringLiteral("SMF (*.mid *.midi)");
+    const QString cancelled = QStringLiteral("file not Found! or canceled.");
+    struct Case {
+        void (MainWindow::*command)();
+        int mode;
+        QString chosen;
+        QString title;
+        QString filter;
+        QString message; // empty: none
+        int roadRequests;
+        QStringList opened;
+        bool recent;
+    };
+    const std::vector<Case> cases = {
+        {&MainWindow::onActionOpenSMF, ModelModeList::kHoxley, {}, "Open SMF", smfFilter, {}, 0, {}, false},
+        {&MainWindow::onActionOpenSMF, ModelModeList::kHoxley, missing, "Open SMF", smfFilter, "File not found!.", 0,
+         {}, false},
+        {&MainWindow::onActionOpenSMF, ModelModeList::kHoxley, songPath, "Open SMF", smfFilter, {}, 1, {songPath},
+         true},
+        {&MainWindow::onActionOpenXmlZlibProject, ModelModeList::kHoxley, {}, "Open Project",
+         "Tessaline Project File (*.zqp);;All Files (*)", {}, 0, {}, false},
+        {&MainWindow::onActionOpenXmlZlibProject, ModelModeList::kLidwen, {}, "Open Project",
+         "Tessaline Project File (*.zqpl);;All Files (*)", {}, 0, {}, false},
+        {&MainWindow::onActionOpenXmlProject, ModelModeList::kHoxley, {}, "Open Project",
+         "Project File (*.xml);;All Files (*)", cancelled, 0, {}, false},
+        {&MainWindow::onActionOpenProject, ModelModeList::kHoxley, {}, "Open old Project",
+         "old Project File (*.zqp);;All Files (*)", cancelled, 0, {}, false},
+        // The developers' old project: straight to the reader, no road, no recent entry.
+        {&MainWindow::onActionOpenProject, ModelModeList::kHoxley, oldProject, "Open old Project",
+         "old Project File (*.zqp);;All Files (*)", {}, 0, {oldProject}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        VelbrookCore::instance().clear();
+        QMLDialog::clearRecordedRequests();
+        MainWindow w;
+        ASSERT_EQ(ModelModeList::instance().select(c.mode), kOk);
+        QStringList seen;
+        w.setFileChooser([&](const QString& title, const QString&, const QString& filter) {
+            seen << title << filter;
+            return c.chosen;
+        });
+        QSignalSpy requests(&w, &MainWindow::signalOpenFiles);
+        (w.*c.command)();
+        EXPECT_EQ(seen, (QStringList{c.title, c.filter})) << "case " << i;
+        const QList<QMLDialog::Request> shown = QMLDialog::recordedRequests();
+        ASSERT_EQ(shown.size(), c.message.isEmpty() ? 0 : 1) << "case " << i;
+        if (!shown.isEmpty()) {
+            EXPECT_EQ(shown[0].message, c.message) << "case " << i;
+            EXPECT_EQ(shown[0].kind, 3u) << "case " << i;
+        }
+        EXPECT_EQ(requests.count(), c.roadRequests) << "case " << i;
+        EXPECT_EQ(w.openedFiles, c.opened) << "case " << i;
+        EXPECT_EQ(w.recentFiles().contains(c.chosen), c.recent) << "case " << i;
+        EXPECT_EQ(VelbrookCore::instance().isSmfLoaded(), !c.opened.isEmpty()) << "case " << i;
+    }
+}
+
+TEST_F(OpenRoad, DeveloperFileFieldOpensWithoutQuestionProgressOrRefresh)
+{
+    MainWindow w;
+    const QString first = write("first.mid", song());
+    ASSERT_TRUE(w.processOpenFiles(0, {QUrl::fromLocalFile(first)}));
+    w.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+    const QString text = write("notes.txt", {'x'});
+    const QString upper = write("SECOND.MID", song());
+    QSignalSpy page(w.screenArrangement(), &ScreenArrangement::easyPageNoChanged);
+    QSignalSpy busy(w.screenArrangement(), &ScreenArrangement::uiStatusChanged);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(upper)});
+    w.setFile1Path(&dropped);
+    EXPECT_TRUE(asked.isEmpty()) << "no question although a song was loaded";
+    EXPECT_EQ(w.openedFiles, QStringList{upper});
+    ASSERT_NE(lastEvent("smf_load"), nullptr);
+    EXPECT_EQ(lastEvent("smf_load")->values, (std::vector<std::string>{"MainWindow::openSmf", "SECOND.MID"}));
+    EXPECT_EQ(w.undoStack()->count(), 1) << "no finishing step";
+    EXPECT_EQ(w.recentFiles(), QStringList{first});
+    EXPECT_EQ(page.count(), 0);
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("first.mid")) << "no refresh";
+
+    // Nothing acceptable, or no data: nothing happens.
+    QMimeData refused;
+    refused.setUrls({QUrl::fromLocalFile(text)});
+    w.setFile1Path(&refused);
+    w.setFile1Path(nullptr);
+    EXPECT_EQ(w.openedFiles, QStringList{upper});
 }
 
 TEST_F(OpenRoad, ProgressScalesOverTheFilesOfARequest)
