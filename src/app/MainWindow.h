@@ -189,7 +189,6 @@ public:
     void addFilesToOpen(const QStringList& paths) { m_filesToOpen += paths; }
     QDateTime fileOpenDeadline() const { return m_fileOpenDeadline; }
     QRect desktopRect() const { return m_desktop; }
-    const WindowSizeLimits& screenLimits() const { return m_sizeLimits; }
     bool channelEnabled(int channel) const { return m_enableState.sequenceChEnabled[static_cast<size_t>(channel)]; }
     bool stylePartEnabled(int part) const { return m_enableState.stylePartEnabled[static_cast<size_t>(part - 8)]; }
     PlayerController* playerController() { return &m_playerController; }

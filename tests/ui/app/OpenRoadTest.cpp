@@ -147,6 +147,7 @@ TEST_F(OpenRoad, AskBeforeReplacingASongThenLoadAnalyseAndRefreshInOrder)
     EXPECT_EQ(lastEvent("smf_load")->values, (std::vector<std::string>{"MainWindow::openSmf", "b.mid"}));
     EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("b.mid"));
     EXPECT_GE(VelbrookCore::instance().findFirstSection(), 0) << "analysed";
+    EXPECT_TRUE(VelbrookCore::instance().getSmfInfo()->trkInfo.at(0).isMelo()) << "with the melody estimated";
     EXPECT_EQ(w.screenArrangement()->uiStatus(), 0) << "the busy status is popped";
 }
 
@@ -569,26 +570,31 @@ TEST_F(OpenRoad, WindowKeepsItsAspectAndConnectsHalfASecondAfterConstruction)
 TEST_F(OpenRoad, SwitchingScreensKeepsEachScreensWidth)
 {
     MainWindow w;
+    w.updateMainGeometry(QRect(0, 0, 1920, 1080)); // room for the edit screen's design width
+    w.calcMaxWindowSize();
+    w.updateWindowSizeLimits();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(500, 500);
     QTest::qWait(100);
-    ASSERT_EQ(w.size(), QSize(640, 662));
-    const QSize edit = windowSizeForWidth(1, std::min(1600, w.screenLimits().maxWidthEdit));
+    ASSERT_EQ(w.size(), QSize(500, 522));
     struct Case {
         int ftMode;
         QSize size;
     };
-    for (const Case c : {Case{1, edit}, Case{0, {640, 662}}, Case{1, edit}, Case{0, {640, 662}}}) {
+    for (const Case c : {Case{1, {1600, 922}}, Case{0, {500, 522}}, Case{1, {1600, 922}}, Case{0, {500, 522}}}) {
         w.screenArrangement()->setFtMode(c.ftMode);
         QTest::qWait(100); // every resize the switch caused has arrived
         EXPECT_EQ(w.size(), c.size) << c.ftMode;
     }
     int easy = 0;
+    int edit = 0;
     EXPECT_TRUE(OrvathSettings().getInt(QStringLiteral("sWidthEasy"), &easy));
-    EXPECT_EQ(easy, 640);
-    const SizeRange limits = windowSizeLimits(0, w.screenLimits());
-    EXPECT_EQ(w.minimumSize(), limits.minimum) << "the easy screen's limits in force";
-    EXPECT_EQ(w.maximumSize(), limits.maximum);
+    EXPECT_TRUE(OrvathSettings().getInt(QStringLiteral("sWidthEdit"), &edit));
+    EXPECT_EQ(easy, 500);
+    EXPECT_EQ(edit, 1600);
+    EXPECT_EQ(w.minimumSize(), QSize(320, 342)) << "the easy screen's limits in force";
+    EXPECT_EQ(w.maximumSize(), QSize(960, 982));
 }
 
 } // namespace
