@@ -91,6 +91,13 @@ TEST(ChordConsolidation, DroppingShortChords)
         {"a short first chord needs only a judgement time", {chord(0, C, kMaj), chord(480, G, kMaj)}, 3840,
          {chord(0, C, kMaj), chord(480, G, kMaj)}},
         {"the last chord ends at E", {chord(0, C, kMaj), chord(3000, G, kMaj)}, 3200, {chord(0, C, kMaj)}},
+        {"exactly a beat is short", {chord(0, C, kMaj), chord(1000, E, kMin), chord(1480, G, kMaj)}, 3840,
+         {chord(0, C, kMaj), chord(1480, G, kMaj)}},
+        {"a tick more is not", {chord(0, C, kMaj), chord(1000, E, kMin), chord(1481, G, kMaj)}, 3840,
+         {chord(0, C, kMaj), chord(1000, E, kMin), chord(1481, G, kMaj)}},
+        {"short and neither on a judgement time: dropped",
+         {chord(100, C, kMaj), chord(1000, E, kMin), chord(1400, G, kMaj)}, 3840,
+         {chord(100, C, kMaj), chord(1400, G, kMaj)}},
     };
     for (const auto& c : cases) {
         std::vector<tChordInfo> list = c.before;
@@ -137,6 +144,8 @@ TEST(ChordConsolidation, MergingNeighbours)
         {"unrelated chords stay", {chord(0, C, kMaj), chord(1920, G, kSeven), chord(3840, C, kMaj)},
          {chord(0, C, kMaj), chord(1920, G, kSeven), chord(3840, C, kMaj)}},
         {"a partial chord joins the chord before it", {chord(0, C, kMaj), chord(1920, C, kFifth)}, {chord(0, C, kMaj)}},
+        {"the chord after it stays", {chord(0, C, kMaj), chord(1920, C, kFifth), chord(3840, G, kMaj)},
+         {chord(0, C, kMaj), chord(3840, G, kMaj)}},
         {"a partial chord joins the chord after it, which starts earlier",
          {chord(0, C, kOctave), chord(1920, C, kMaj), chord(3840, G, kMaj)}, {chord(0, C, kMaj), chord(3840, G, kMaj)}},
         {"a basic chord joins a basic chord holding it", {chord(0, C, kMaj7), chord(1920, E, kMin)}, {chord(0, C, kMaj7)}},
@@ -242,7 +251,7 @@ TEST(ChordConsolidation, PassingChordThroughTheLibrary)
 TEST(ChordConsolidation, NeighbourScoresFollowTheRules)
 {
     constexpr uint8_t k69 = 6, kDim7 = 18, kSus4Seven = 20, k7b9 = 25;
-    constexpr uint8_t D = 2, Cs = 1;
+    constexpr uint8_t D = 2, Cs = 1, Bb = 10;
     struct Case {
         const char* what;
         std::vector<tChordInfo> list;
@@ -267,6 +276,12 @@ TEST(ChordConsolidation, NeighbourScoresFollowTheRules)
         {"towards the next chord too",
          {chord(0, C, kFifth), chord(4801, C, kMaj)}, 4801 + 480, 0, 0.0, 0.1},
         {"ten times towards the next chord", {chord(0, C, kFifth), chord(4800, C, kMaj)}, 4800 + 480, 0, 0.0, 1.0},
+        // Bb dim7 holds the tones of C# dim7; C is a whole tone above its own
+        // root, a tritone above the chord before.
+        {"the weight towards the next chord starts from this chord's root",
+         {chord(0, E, kMaj), chord(1920, Bb, kDim7), chord(3840, C, k7b9)}, 5760, 1, 0.0, 0.01},
+        {"the length towards the next chord compares with the next one",
+         {chord(0, C, kMaj), chord(4801, C, kFifth), chord(9602, C, kMaj)}, 9602 + 480, 1, 1.0, 0.2},
     };
     for (const Case& c : cases) {
         std::vector<tChordMergeInfo> infos;

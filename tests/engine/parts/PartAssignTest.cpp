@@ -4,6 +4,7 @@
 #include "engine/parts/quantize.h"
 
 #include "engine/parts/PartsFixtures.h"
+#include "model/CPartMarker.h"
 #include "model/NameTables.h"
 
 #include <gtest/gtest.h>
@@ -621,6 +622,18 @@ TEST(PartAssign, RemainingChannelsTakeFreeParts)
                   kOk);
         EXPECT_EQ(partsOf(song.list, 0), Recs{});
     }
+    // With sub melodies allowed the marks are not asked; a channel the song
+    // disabled is passed over.
+    for (const bool disable6 : {false, true}) {
+        Song song({{5, kAtriChord}, {6, kAtriChord}}, {"Main A"});
+        song.info.trkInfo[6].setEnable(!disable6);
+        chConv conv;
+        OrvathConfig config;
+        config.allowSubMelody = 1;
+        ASSERT_EQ(PartAssignerSteps::remain(partAssigner(&config, false, false), song.info, song.list, conv, {}, 0),
+                  kOk);
+        EXPECT_EQ(partsOf(song.list, 0), disable6 ? (Recs{{5, kPartC1}}) : (Recs{{5, kPartC2}, {6, kPartC1}}));
+    }
     Song song({{5, kAtriChord}}, {"Main A"});
     chConv conv;
     OrvathConfig config;
@@ -644,17 +657,19 @@ TEST(PartAssign, OneDrumChannelKeepsTheCymbals)
         {"else the lowest with crashes", {5, 3}, 3},
         {"a single other one", {5}, 5},
         {"none: channel 10", {}, 9},
+        {"channel 0 is the lowest", {5, 0}, 0},
         {"older format: no rule", {5}, 99, true},
         {"not in an Intro", {5}, 99, false, "Intro A"},
     };
     for (const Case& c : cases) {
-        Song song({{3, kAtriDrum, kDrumKit}, {5, kAtriDrum, kDrumKit}, {9, kAtriDrum, kDrumKit}}, {c.section});
+        Song song({{0, kAtriDrum, kDrumKit}, {3, kAtriDrum, kDrumKit}, {5, kAtriDrum, kDrumKit}, {9, kAtriDrum, kDrumKit}},
+                  {c.section});
         for (uint8_t ch : c.crashes)
             song.list.sections[0].trkInfo[ch].agregate.hasCrashNote = 1;
         mixerMngr mixer(&song.list);
         OrvathConfig config;
         ASSERT_EQ(partAssigner(&config, c.older, false).assignStyleParts(song.info, song.list, mixer), kOk) << c.what;
-        for (uint8_t ch : {uint8_t(3), uint8_t(5), uint8_t(9)}) {
+        for (uint8_t ch : {uint8_t(0), uint8_t(3), uint8_t(5), uint8_t(9)}) {
             const uint8_t ctab = song.list.getTrkInfo(0, ch)->asgn.prmMain.ctab;
             if (c.chosen == 99)
                 EXPECT_EQ(ctab, kCtabDrumNoCymbal) << c.what << " channel " << int(ch);
@@ -803,6 +818,200 @@ TEST(PartAssign, LaterAttributesAreTriedUntilOneGivesAPart)
     ASSERT_EQ(PartAssignerSteps::byRecommendation(pa, song.info, song.list, mixer.getChConv(), {}), kOk);
     EXPECT_EQ(recsOf(mixer.getChConv(), false),
               (Recs{{1, kPartBass}, {2, kPartC1}, {3, kPartC2}, {5, kPartPad}}));
+}
+
+TEST(PartAssign, RhythmFromTheFirstSectionWhereTheChannelPlays)
+{
+    struct Case {
+        const char* what;
+        std::vector<Chan> chans;
+        std::vector<std::pair<uint8_t, size_t>> silent; // channel, section
+        Recs hard, soft, mainParts, fillParts;
+    };
+    const Case cases[] = {
+        {"channel 10 silent in the first section: R2 all the same",
+         {{9, kAtriDrum, kDrumKit}}, {{9, 0}}, {{9, kPartR2}}, {}, {}, {{9, kPartR2}}},
+        {"channel 9's drums in the first section only come before the others",
+         {{3, kAtriDrum, kDrumKit}, {8, kAtriDrum, kDrumKit}}, {{8, 1}}, {}, {{8, kPartR1}}, {}, {}},
+    };
+    OrvathConfig config;
+    for (const Case& c : cases) {
+        Song song(c.chans, {"Main A", "Fill In AA"});
+        for (const auto& [ch, s] : c.silent)
+            song.list.sections[s].trkInfo[ch].agregate.existNote = 0;
+        chConv conv;
+        PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
+        EXPECT_EQ(recsOf(conv, true), c.hard) << c.what;
+        EXPECT_EQ(recsOf(conv, false), c.soft) << c.what;
+        EXPECT_EQ(partsOf(song.list, 0), c.mainParts) << c.what;
+        EXPECT_EQ(partsOf(song.list, 1), c.fillParts) << c.what;
+    }
+}
+
+// Part markers give their parts to every channel that may take one, whatever
+// the song's enable flag or a mono melody; with fill accompaniment a fill
+// keeps only its rhythm parts.
+TEST(PartAssign, PartMarkersGiveTheParts)
+{
+    const std::vector<std::string> names = {"Main A", "Fill In AA", "Fill In AB"};
+    for (const bool fillAcmp : {false, true}) {
+        Song song({{0, kAtriBass}, {3, kAtriChord}, {4, kAtriMelody}, {6, kAtriPad}, {9, kAtriDrum, kDrumKit}}, names);
+        for (const auto& [ch, text] : std::vector<std::pair<int, const char*>>{
+                 {0, "Bass"}, {3, "Chord1"}, {4, "Phrase1"}, {6, "Pad"}, {9, "Rhythm2"}})
+            ASSERT_TRUE(song.info.partMarkers.add(CPartMarker(ch, text)));
+        song.info.trkInfo[3].setEnable(false);
+        for (CSecInfo& s : song.list.sections) {
+            s.trkInfo[4].agregate.mono = 1;
+            s.trkInfo[6].agregate.hasPbMoreHalfTone = 1;
+            s.trkInfo[12].asgn.prmMain.ctab = kCtabChord; // no part: its tables stay
+        }
+        mixerMngr mixer(&song.list);
+        OrvathConfig config;
+        ASSERT_EQ(partAssigner(&config, false, fillAcmp).assignStylePartsByMarker(song.info, song.list, mixer), kOk);
+        const Recs all = {{0, kPartBass}, {3, kPartC1}, {4, kPartP1}, {9, kPartR2}};
+        EXPECT_EQ(partsOf(song.list, 0), all) << fillAcmp;
+        EXPECT_EQ(partsOf(song.list, 1), fillAcmp ? (Recs{{9, kPartR2}}) : all) << fillAcmp;
+        EXPECT_EQ(partsOf(song.list, 2), all) << "Fill In AB is no fill section; " << fillAcmp;
+        EXPECT_EQ(mixer.getChConv().partAssgn[0], std::vector<uint8_t>{kPartBass});
+        EXPECT_EQ(song.list.getTrkInfo(0, 0)->asgn.prmMain.ctab, kCtabBass);
+        EXPECT_EQ(song.list.getTrkInfo(0, 9)->asgn.prmMain.ctab, kCtabDrumCymbal);
+        EXPECT_EQ(song.list.getTrkInfo(0, 12)->asgn.prmMain.ctab, kCtabChord);
+    }
+}
+
+// The section analysis leaves out the R1 search when some insertion channel
+// already carries R1, and keeps the song's part lists as they are.
+TEST(PartAssign, SectionAnalysisKeepsAnInsertionR1)
+{
+    struct Case {
+        const char* what;
+        uint8_t hard3, soft3;
+        bool insertion3;
+        bool searched; // channel 6's drums get R1
+    };
+    const Case cases[] = {
+        {"no R1 yet", kPartNone, kPartNone, false, true},
+        {"a soft R1 on an insertion channel", kPartNone, kPartR1, true, false},
+        {"a hard R1 on an insertion channel", kPartR1, kPartNone, true, false},
+        {"R1 without an insertion effect", kPartNone, kPartR1, false, true},
+        {"an insertion channel with another part", kPartNone, kPartC1, true, true},
+    };
+    for (const Case& c : cases) {
+        Song song({{3, kAtriChord}, {6, kAtriDrum, kDrumKit}}, {"Main A"});
+        mixerMngr mixer(&song.list);
+        chConv& conv = mixer.getChConv();
+        conv.recommendPartHard[3] = c.hard3;
+        conv.recommendPartSoft[3] = c.soft3;
+        if (c.insertion3)
+            conv.varPart = 3;
+        OrvathConfig config;
+        ASSERT_EQ(partAssigner(&config, false, false).assignSectionParts(song.info, song.list, mixer), kOk) << c.what;
+        EXPECT_EQ(conv.recommendPartSoft[6] == kPartR1, c.searched) << c.what;
+        for (const auto& parts : conv.partAssgn)
+            EXPECT_TRUE(parts.empty()) << c.what;
+    }
+}
+
+// A channel without a recommendation (channel 10 gets none from attributes)
+// takes a free part in every section, the first one included, when cross
+// assignment is on.
+TEST(PartAssign, CrossAssignmentFillsEverySection)
+{
+    for (const uint8_t cross : {uint8_t(0), uint8_t(1)}) {
+        Song song({{3, kAtriChord}, {9, kAtriChord}}, {"Main A", "Fill In AA"});
+        mixerMngr mixer(&song.list);
+        OrvathConfig config;
+        config.allowCrossAsgn = cross;
+        config.allowSubMelody = 1;
+        ASSERT_EQ(PartAssignerSteps::byRecommendation(partAssigner(&config, false, false), song.info, song.list,
+                                                      mixer.getChConv(), {}),
+                  kOk);
+        const Recs expected = cross ? Recs{{3, kPartC1}, {9, kPartC2}} : Recs{{3, kPartC1}};
+        EXPECT_EQ(partsOf(song.list, 0), expected) << int(cross);
+        EXPECT_EQ(partsOf(song.list, 1), expected) << int(cross);
+    }
+}
+
+// A swap chooses both channels' tables with the stable mode, no intro test
+// and the fixed C#2 split, whatever the configuration says.
+TEST(PartAssign, SwapChoosesTablesWithFixedSettings)
+{
+    OrvathConfig config;
+    config.defaultConvMode = 1;
+    config.introTest = 1;
+    config.estimateSplit = 0;
+    const partAssigner pa(&config, false, false);
+    constexpr uint32_t kMainA = 0, kIntroA = 8;
+    for (const uint32_t slot : {kMainA, kIntroA}) {
+        Song song({{3, kAtriChord}, {4, kAtriChord}}, {"Intro A", "Main A"});
+        const int32_t sec = slot == kMainA ? 1 : 0;
+        song.list.setTrkPart(sec, 3, kPartC1);
+        song.list.setTrkPart(sec, 4, kPartC2);
+        uint8_t reason = 9;
+        ASSERT_EQ(pa.swapParts(slot, 3, 4, song.list, reason), kOk);
+        EXPECT_EQ(reason, partAssigner::kReasonNone);
+        EXPECT_EQ(song.list.getTrkPart(sec, 3), kPartC2);
+        EXPECT_EQ(song.list.getTrkPart(sec, 4), kPartC1);
+        for (const uint8_t ch : {uint8_t(3), uint8_t(4)}) {
+            const tTrkAssign* a = song.list.getTrkAssign(sec, ch);
+            if (slot == kMainA) {
+                EXPECT_EQ(a->prmMain.ctab, kCtabChord) << int(ch);
+                EXPECT_EQ(a->prmMain.conv, 1) << int(ch);
+                EXPECT_EQ(a->split, 49) << int(ch);
+                EXPECT_EQ(a->prmLo.LoLim, 24) << int(ch);
+            } else {
+                EXPECT_EQ(a->prmMain.ctab, kCtabMajMinIntro) << int(ch);
+                EXPECT_EQ(a->prmMain.conv, 0) << int(ch);
+            }
+        }
+    }
+    // A channel index at the section's channel count: nothing is exchanged.
+    Song song({{3, kAtriChord}, {4, kAtriChord}}, {"Main A"});
+    song.list.setTrkPart(0, 3, kPartC1);
+    uint8_t reason = 9;
+    EXPECT_EQ(pa.swapParts(kMainA, 16, 3, song.list, reason), kOk);
+    EXPECT_EQ(pa.swapParts(kMainA, 3, 16, song.list, reason), kOk);
+    EXPECT_EQ(partsOf(song.list, 0), (Recs{{3, kPartC1}}));
+    EXPECT_EQ(song.list.getTrkAssign(0, 3)->prmMain.ctab, kCtabNone);
+}
+
+// A channel of attribute "-" that carries a part fails the channel-table
+// choice: every operation reports it with its own step.
+TEST(PartAssign, ATableChoiceFailureNamesItsStep)
+{
+    const Result choice = nest(fail(4), 1);
+    OrvathConfig config;
+    const partAssigner plain(&config, false, false);
+    const partAssigner fills(&config, false, true);
+    // The user's edit: the part stays with the old tables; with fill
+    // accompaniment the trial on the copy fails first and nothing changes.
+    for (const bool fillAcmp : {false, true}) {
+        Song song({{3, kAtriNone}}, {"Main A"});
+        uint8_t reason = 9;
+        EXPECT_EQ((fillAcmp ? fills : plain).assignPart(0, 3, kPartC1, true, song.list, reason),
+                  nest(choice, fillAcmp ? 1 : 3));
+        EXPECT_EQ(reason, partAssigner::kReasonOther);
+        EXPECT_EQ(song.list.getTrkPart(0, 3), fillAcmp ? kPartNone : kPartC1);
+        EXPECT_EQ(song.list.getTrkAssign(0, 3)->prmMain.ctab, kCtabNone);
+        EXPECT_EQ(plain.assignPart(0, 3, kPartC1, false, song.list, reason), kOk) << "no table choice asked";
+    }
+    // The whole-song operations.
+    struct Case {
+        const char* what;
+        Result (partAssigner::*op)(const CInfoSmf&, CFabricateSec&, mixerMngr&) const;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"song", &partAssigner::assignStyleParts, nest(choice, 7)},
+        {"markers", &partAssigner::assignStylePartsByMarker, nest(choice, 7)},
+        {"section", &partAssigner::assignSectionParts, nest(choice, 6)},
+    };
+    for (const Case& c : cases) {
+        Song song({{3, kAtriNone}}, {"Main A"});
+        song.list.setTrkPart(0, 3, kPartC1);
+        mixerMngr mixer(&song.list);
+        EXPECT_EQ((plain.*c.op)(song.info, song.list, mixer), c.expected) << c.what;
+    }
 }
 
 } // namespace
