@@ -116,6 +116,24 @@ TEST(Quantize, GridSearchEdges)
     EXPECT_EQ(quantize().chooseGrid(none, empty.master, tQntData{}, offset, &failure), quantize::kDefaultLength);
     EXPECT_EQ(offset, quantize::kDefaultOffset);
     EXPECT_NE(failure, kOk);
+
+    // The first note-on after the last: the very first candidate fails in
+    // its coverage step.
+    CInfoSmf backwards = empty.master;
+    backwards.FirstNoteOnTime = 960;
+    backwards.LastNoteOnTime = 0;
+    EXPECT_EQ(quantize().chooseGrid(empty.smf, backwards, tQntData{}, offset, &failure), quantize::kDefaultLength);
+    EXPECT_EQ(failure, nest(fail(3), 5));
+}
+
+TEST(Quantize, CaptureWidthsLeaveOutTheirEdges)
+{
+    // Hard, centred eighths at 480: early and late 96.
+    const tQntWindow w = windowOf(480, 4, 1, 0);
+    const tQntGrid grid = tQntGrid::fromWindow(480, w);
+    const std::pair<uint32_t, double> cases[] = {{240, 1.0}, {145, 1.0}, {144, 0.0}, {335, 1.0}, {336, 0.0}};
+    for (const auto& [onset, capture] : cases)
+        EXPECT_DOUBLE_EQ(quantize::scoreCapture({onset}, w, grid), capture) << onset;
 }
 
 TEST(Quantize, CoverageAllowsTheLastOnsetToRoundUp)
@@ -166,6 +184,7 @@ TEST(Quantize, TrackPass)
         tQntWindow window;
         std::vector<Note> notes;
         std::vector<uint32_t> expected; // note-on times after, list order
+        uint32_t bars = 4;
     };
     const Case cases[] = {
         // Forward, hard at 384: step 192, late 145. The stretch from 192 may
@@ -197,9 +216,11 @@ TEST(Quantize, TrackPass)
          {{250, 900, 60}, {335, 900, 62}}, {240, 240}},
         {"a note at g + late is not in the stretch", 480, windowOf(480, 4, 1, 0),
          {{250, 900, 60}, {336, 900, 62}}, {240, 336}},
+        {"no bar lines: nothing moves", 480, windowOf(480, 4, 1, 0), {{250, 400, 60}}, {250}, 0},
+        {"a single bar line", 480, windowOf(480, 4, 1, 0), {{250, 400, 60}}, {240}, 1},
     };
     for (const Case& c : cases) {
-        OneTrack t(c.division);
+        OneTrack t(c.division, c.bars);
         for (const Note& n : c.notes)
             addNote(*t.trk, n.on, n.off, n.pitch);
         EXPECT_EQ(quantize::quantizeTrack(*t.trk, t.master, c.window), kOk) << c.what;
@@ -298,6 +319,14 @@ TEST(Quantize, GridChoiceNormalisesOverTheSuccessfulCandidatesOnly)
     scores[3][2] = scores[7][0] = {0.0, 1.0, 0.25};
     EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 7);
     EXPECT_EQ(offset, 0);
+    // A largest deviation below 1 is still the scale: with M = 0.5, (3, 1)
+    // comes to 0.2 and (7, 2) to 1 x 0.5.
+    for (auto& row : scores)
+        row.fill({0.5, 1.0, 0.0});
+    scores[3][1] = {0.4, 1.0, 1.0};
+    scores[7][2] = {0.0, 1.0, 0.5};
+    EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 7);
+    EXPECT_EQ(offset, 2);
 }
 
 TEST(Quantize, TheTracksFirstEventIsNeverPulledBack)
