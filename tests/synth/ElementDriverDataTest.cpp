@@ -320,6 +320,7 @@ TEST(ElementDriverDataTest, PairHalvesFeedOneSideEachAndShareTheFirstsDrivers)
     EXPECT_EQ(second.pitchCents(), first.pitchCents());
     EXPECT_EQ(second.record().aegAttackRate, first.record().aegAttackRate);
     EXPECT_EQ(second.levelSteps(), first.levelSteps());
+    EXPECT_EQ(second.record().levelRampRate, first.record().levelRampRate);
 
     std::vector<float> left(8820), right(8820);
     float* out[2] = {left.data(), right.data()};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -113,6 +114,10 @@ TEST(ElementDriverEdgeCaseTest, ReleaseInterpolatesBetweenThePedalRates)
         s.part().setDirect(PART_C::Sustain, c.pedal);
         e->release();
         EXPECT_EQ(e->aeg().releaseRate(), c.rate) << c.mode << "/" << c.pedal;
+        // Once released, the release update limits the rate by row 38 (26 at 127).
+        s.part().setDirect(PART_C::Release, 127);
+        e->update(17);
+        EXPECT_EQ(e->aeg().releaseRate(), std::min(c.rate, 26)) << c.mode << "/" << c.pedal;
     }
 }
 
@@ -318,12 +323,13 @@ TEST(ElementDriverEdgeCaseTest, AmplitudeTakeOverFromAReleasedEnvelopeIsAPlainSt
 TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesFollowTheKeyOnlyWithAFactor)
 {
     // KS = (key - centre 60) x factor x 128 / 2032 joins each rate; a
-    // factor of 0 gives none. The 6-bit factor 0x3F is -1.
+    // factor of 0 gives none. The 6-bit factor 0x3F is -1. The release rate
+    // (0 in the section) takes KS at the release, limited to 0.
     struct Case {
-        int note, factor, decay1, enabled;
+        int note, factor, decay1, enabled, release;
     };
-    for (const Case c : {Case{100, 0, 50, 1}, Case{100, 1, 52, 1}, Case{100, 0x3F, 48, 1}, Case{60, 1, 50, 1},
-                         Case{100, 1, 0, 0}}) {
+    for (const Case c : {Case{100, 0, 50, 1, 0}, Case{100, 1, 52, 1, 2}, Case{100, 0x3F, 48, 1, 0},
+                         Case{60, 1, 50, 1, 0}, Case{100, 1, 0, 0, 2}}) {
         auto sections = plainSections();
         if (c.enabled)
             setSection16(sections, lay::kSPegDepths + 2, 1); // level 1 of one cent: the envelope runs
@@ -333,12 +339,14 @@ TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesFollowTheKeyOnlyWithAFactor)
         o.sections = sections;
         Started s(o);
         ASSERT_TRUE(s.g.tg);
-        const ElementDriverSet* e = s.start(noteRequest(c.note));
+        ElementDriverSet* e = s.start(noteRequest(c.note));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->record().peg.enabled, c.enabled) << c.note << "/" << c.factor;
         if (c.enabled) {
             EXPECT_EQ(e->record().peg.rate2, c.decay1) << c.note << "/" << c.factor;
         }
+        e->release();
+        EXPECT_EQ(e->peg().releaseRate(), c.release) << c.note << "/" << c.factor;
     }
 }
 
@@ -386,11 +394,14 @@ TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesByVelocityAndPartSteps)
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         s.part().setDirect(109, c.row109);
-        const ElementDriverSet* e = s.start(noteRequest(60, 100));
+        ElementDriverSet* e = s.start(noteRequest(60, 100));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->record().peg.rate1, c.attack) << c.velocityFactor << "/" << c.row109;
         EXPECT_EQ(e->record().peg.rate2, c.decay1) << c.velocityFactor << "/" << c.row109;
         EXPECT_EQ(e->record().peg.releaseRate, c.release) << c.velocityFactor << "/" << c.row109;
+        // The release computes the rate again with VS: row 111 at 64 leaves it.
+        e->release();
+        EXPECT_EQ(e->peg().releaseRate(), c.release) << c.velocityFactor << "/" << c.row109;
     }
 }
 

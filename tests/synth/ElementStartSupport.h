@@ -20,13 +20,15 @@ struct Started {
     explicit Started(const TinyImageOptions& o) : g(o) {}
 
     // Melodic voice (bank 0/0/0), or the drum kit (127/0/0).
-    // selMask: the selection bits an entry with flags must meet.
-    ElementDriverSet* start(NoteRequest req, int element = 30, bool drum = false, std::uint16_t selMask = 0)
+    // selMask: the selection bits an entry with flags must meet; drumData:
+    // the drum note's parameters in place of the kit's.
+    ElementDriverSet* start(NoteRequest req, int element = 30, bool drum = false, std::uint16_t selMask = 0,
+                            const std::uint8_t* drumData = nullptr)
     {
         auto& c = g.control();
         req.voice = drum ? c.bank().voice(127, 0, 0) : c.bank().voice(0, 0, 0);
         if (drum)
-            req.drumData = c.bank().drumRecord(127, 0, 0, req.note);
+            req.drumData = drumData ? drumData : c.bank().drumRecord(127, 0, 0, req.note);
         ElementChoice choices[kvsyn::pelmar::PVD_C::kMaxChoices];
         if (c.bank().selectElements(req.voice, req.pitchNote, req.velocity, selMask, 0, choices) < 1)
             return nullptr;

@@ -75,5 +75,32 @@ TEST(EnvelopeLevelQueryTest, OutputLevelQueryWaitsOutTheQuietTime)
     }
 }
 
+TEST(EnvelopeLevelQueryTest, EnvelopeLevelQueryLooksAtTheLevelsStillAhead)
+{
+    struct Case {
+        int decay1, level3;
+        int blocks, phase;
+        bool out;
+    };
+    // Levels 200, 50, then level 3; decay 2 is slow. In decay 1 the levels
+    // ahead are 50 and level 3: equal levels do not fall. In decay 2 only
+    // level 3 is ahead, and a single level cannot fall.
+    for (const Case c : {Case{10, 50, 1, 1, true}, Case{10, 49, 1, 1, false}, Case{127, 20, 40, 2, true}}) {
+        auto options = slowDecayOptions(c.level3);
+        setSection(options.sections, lay::kSAmpRates + 1, c.decay1);
+        setSection(options.sections, lay::kSAmpRates + 2, 10);
+        Started s(options);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        (void)s.g.render(c.blocks * kBlock);
+        ASSERT_EQ(e->status().envelopePhase, c.phase) << c.decay1 << "/" << c.level3;
+        ASSERT_FALSE(e->aeg().rising());
+        bool out = !c.out;
+        (void)e->envelopeLevelQuery(out, 0);
+        EXPECT_EQ(out, c.out) << c.decay1 << "/" << c.level3;
+    }
+}
+
 } // namespace
 } // namespace tess::synthtest

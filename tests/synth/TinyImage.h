@@ -56,6 +56,7 @@ struct TinyImageOptions {
     int weightKeyCurve = 0;
     int startDelay = 0;
     int entryFlags = 0; // the melodic entry's byte 6 (selection bits and tone flags)
+    bool drumSections = false; // the drum kit's entry carries the same sections
 };
 
 // Section bytes with the plain values: the melodic voice's fast envelope, no
@@ -164,7 +165,7 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
     wave(waves + lay::kWaveRecordSize, static_cast<std::uint32_t>(drumStart * 2), drumLen + 1, 0, 0, 60, 1);
     // Groups: one wave each.
     auto group = [&](std::uint16_t waveIndex, int low, int high, int release) {
-        const bool sections = waveIndex == 0 && !o.sections.empty();
+        const bool sections = (waveIndex == 0 || o.drumSections) && !o.sections.empty();
         const int entry = sections ? lay::kWaveEntryWithEnvelopes + static_cast<int>(o.sections.size())
                                    : lay::kWaveEntrySize;
         const std::size_t at = reserve(static_cast<std::size_t>(lay::kGroupHeader + entry));

@@ -1,0 +1,396 @@
+// What the element drivers read from each field of the voice's sections and
+// from the drum note's parameters: the filter's shaping, slope and velocity
+// curves; the second key and velocity curves of the level; the drum level,
+// cutoff and resonance; the drum rates on update; the rate-4 step on
+// update; the release base's key and velocity parts; the envelopes' depth
+// scale; the LFO's filter depth and the GS controller depths at rest.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "ElementStartSupport.h"
+#include "synth/control/RenderLink.h"
+#include "synth/drivers/ElementDrivers.h"
+
+namespace tess::synthtest {
+namespace {
+
+std::vector<std::uint8_t> flat(int byte) { return std::vector<std::uint8_t>(128, static_cast<std::uint8_t>(byte)); }
+std::vector<std::uint8_t> identity()
+{
+    std::vector<std::uint8_t> c(128);
+    for (int i = 0; i < 128; ++i)
+        c[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    return c;
+}
+
+// The kit's plain drum note: every parameter at its centre, level 100.
+std::array<std::uint8_t, 24> plainDrum()
+{
+    return {64, 64, 100, 0, 64, 40, 0, 127, 0, 1, 1, 64, 64, 64, 64, 64, 64, 64, 12, 54, 0, 64, 64, 64};
+}
+
+TEST(ElementDriverSectionFieldsTest, FilterShapingSlopeAndVelocityCurves)
+{
+    struct Case {
+        int shaping, slope;           // raw section word and byte
+        int cutoffDepth, resDepth;    // depth nibbles of the two velocity curves; -1: no curve
+        int level, gainStep, cutoff, resonance;
+    };
+    // Curve 0 is 32 everywhere (cutoff by velocity), curve 1 is 64 (resonance):
+    // 32 x 16 x 75 / 16 = 2400 cents, 64 x 16 x 124 / 2048 = 62 steps.
+    for (const Case c : {Case{0, 0, -1, -1, 0, 0, 12000, 40}, Case{48, 3, -1, -1, 48, 3, 12000, 40},
+                         Case{100, 4, -1, -1, 48, -4, 12000, 40}, Case{0x1FF, 7, -1, -1, -1, -1, 12000, 40},
+                         Case{0x100, 0x0B, -1, -1, -255, 3, 12000, 40}, Case{0xFE30, 0, -1, -1, 48, 0, 12000, 40},
+                         Case{0, 0, 15, 15, 0, 0, 14400, 102}, Case{0, 0, 7, 7, 0, 0, 13200, 71},
+                         Case{0, 0, 0, 0, 0, 0, 12150, 43}}) {
+        auto sections = plainAllSections();
+        setSection16(sections, lay::kSFltCutoff, 12000);
+        setSection(sections, lay::kSFltResonance, 40);
+        setSection16(sections, lay::kSFltShaping, c.shaping);
+        setSection(sections, lay::kSFltSlope, c.slope);
+        if (c.cutoffDepth >= 0) {
+            setSection16(sections, lay::kSFltCurves + 2, 0);
+            setSection16(sections, lay::kSFltCurves + 6, 1);
+            setSection(sections, lay::kSFltDepths, c.cutoffDepth);
+            setSection(sections, lay::kSFltDepths + 1, c.resDepth);
+        }
+        TinyImageOptions o;
+        o.sections = sections;
+        o.curves = {flat(32), flat(64)};
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        const auto& f = e->record().filter[0];
+        EXPECT_EQ(f.level, c.level) << c.shaping;
+        EXPECT_EQ(f.gainStep, c.gainStep) << c.slope;
+        EXPECT_EQ(e->filter().cutoff(), c.cutoff) << c.cutoffDepth;
+        EXPECT_EQ(f.cutoff, c.cutoff) << c.cutoffDepth;
+        EXPECT_EQ(e->filter().resonance(), c.resonance) << c.resDepth;
+        EXPECT_EQ(f.resonance, 32 - c.resonance) << c.resDepth;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, SecondKeyAndVelocityCurvesByPartRows)
+{
+    struct Case {
+        int row138, row173;
+        int levelChange, velocityPart;
+    };
+    // G = -(7 + 1) x 16 / 8 = -16 from the second key curve, H = -(7 + 1) x 8 / 8
+    // = -8 from the second velocity curve; with c the centred row 173 the
+    // level moves by G + H + (G + H) c / 64 and the velocity part by H + H c / 64.
+    for (const Case c : {Case{63, 127, 0, 0}, Case{64, 64, -24, -8}, Case{64, 96, -36, -12}, Case{127, 127, -48, -16},
+                         Case{64, 0, 0, 0}, Case{64, 80, -30, -10}}) {
+        auto level = [&c](bool curves, int& velocityPart) {
+            auto sections = plainSections();
+            TinyImageOptions o;
+            if (curves) {
+                o.curves = {flat(16), flat(8)};
+                setSection16(sections, lay::kSAmpCurves + 2 * kvsyn::pelmar::SecondKey, 0);
+                setSection16(sections, lay::kSAmpCurves + 2 * kvsyn::pelmar::SecondVelocity, 1);
+                setSection(sections, lay::kSAmpDepths + 1, 0x07); // B: second-velocity depth
+                setSection(sections, lay::kSAmpDepths + 3, 0x70); // D: second-key depth
+            }
+            o.sections = sections;
+            Started s(o);
+            s.part().setDirect(138, c.row138);
+            s.part().setDirect(173, c.row173);
+            const ElementDriverSet* e = s.start(noteRequest(69));
+            velocityPart = e ? e->amp().velocityPart() : 9999;
+            return e ? e->amp().baseLevel() : 9999;
+        };
+        int plainPart = 0, part = 0;
+        const int plain = level(false, plainPart);
+        EXPECT_EQ(level(true, part) - plain, c.levelChange) << c.row138 << "/" << c.row173;
+        EXPECT_EQ(part - plainPart, c.velocityPart) << c.row138 << "/" << c.row173;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, DrumParametersMoveTheLevelCutoffAndResonance)
+{
+    struct Case {
+        int type;
+        int level, cutoffShift, bandShift, velocityScale, resonanceShift; // drum parameters 2, 11, 21, 23, 12
+        int velocity;
+        int levelChange, cutoff, resonance;
+    };
+    // Base cutoff 12000, resonance 40; the level against drum level 127 (no attenuation).
+    const Case cases[] = {
+        {0, 127, 64, 64, 64, 64, 100, 0, 12000, 40},
+        {0, 64, 64, 64, 64, 64, 100, 32, 12000, 40}, // the attenuation table at 128
+        {0, 32, 64, 64, 64, 64, 100, 64, 12000, 40}, // at 64
+        {0, 127, 72, 64, 64, 64, 100, 0, 12600, 40}, // type 0: 8 x 75
+        {2, 127, 72, 64, 64, 64, 100, 0, 12000, 40},
+        {2, 127, 64, 72, 64, 64, 100, 0, 13200, 40}, // types 2 and 10: 8 x 150
+        {10, 127, 64, 72, 64, 64, 100, 0, 13200, 32},
+        {1, 127, 64, 72, 64, 64, 100, 0, 12000, 40},
+        {0, 127, 64, 64, 96, 64, 127, 0, 12000 + 32 * 27 * 12000 / 1792, 40},
+        {0, 127, 64, 64, 96, 64, 100, 0, 12000, 40},
+        {0, 127, 64, 64, 64, 96, 100, 0, 12000, 40 + 32 * 124 / 128},
+        {2, 127, 64, 64, 64, 96, 100, 0, 12000, 40},
+    };
+    int unattenuated = 0;
+    for (const Case& c : cases) {
+        auto sections = plainAllSections();
+        setSection(sections, lay::kSFltType, c.type);
+        setSection16(sections, lay::kSFltCutoff, 12000);
+        setSection(sections, lay::kSFltResonance, 40);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.drumSections = true;
+        auto drum = plainDrum(); // outlives the tone generator that reads it
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        drum[2] = static_cast<std::uint8_t>(c.level);
+        drum[11] = static_cast<std::uint8_t>(c.cutoffShift);
+        drum[21] = static_cast<std::uint8_t>(c.bandShift);
+        drum[23] = static_cast<std::uint8_t>(c.velocityScale);
+        drum[12] = static_cast<std::uint8_t>(c.resonanceShift);
+        const ElementDriverSet* e = s.start(noteRequest(38, c.velocity), 30, true, 0, drum.data());
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->drum());
+        if (&c == &cases[0])
+            unattenuated = e->amp().level();
+        if (c.velocity == 100) {
+            EXPECT_EQ(e->amp().level() - unattenuated, c.levelChange) << c.level;
+        }
+        EXPECT_EQ(e->filter().cutoff(), c.cutoff) << c.type << " " << c.cutoffShift << "/" << c.bandShift << "/"
+                                                  << c.velocityScale;
+        EXPECT_EQ(e->filter().resonance(), c.resonance) << c.type << " " << c.resonanceShift;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, DrumRatesFollowTheirParametersOnUpdate)
+{
+    struct Case {
+        int parameter, value, index;
+        int attack, decay1, decay2;
+    };
+    // The kit's entry: attack 127 (skipped: 128), decays 127; the centred drum
+    // parameters 13 to 15 join them at start and at every update.
+    for (const Case c : {Case{13, 0, 15, 64, 127, 127}, Case{14, 0, 16, 128, 63, 127}, Case{15, 32, 16, 128, 127, 95},
+                         Case{14, 127, 16, 128, 127, 127}}) {
+        auto drum = plainDrum(); // outlives the tone generator that reads it
+        Started s(TinyImageOptions{});
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(38), 30, true, 0, drum.data());
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->aeg().attackRate(), 128);
+        EXPECT_EQ(e->aeg().decay1Rate(), 127);
+        drum[static_cast<std::size_t>(c.parameter)] = static_cast<std::uint8_t>(c.value);
+        e->update(c.index);
+        EXPECT_EQ(e->aeg().attackRate(), c.attack) << c.parameter << "=" << c.value;
+        EXPECT_EQ(e->aeg().decay1Rate(), c.decay1) << c.parameter << "=" << c.value;
+        EXPECT_EQ(e->aeg().decay2Rate(), c.decay2) << c.parameter << "=" << c.value;
+        // A new note reads the same values at its start.
+        e = s.start(noteRequest(38), 30, true, 0, drum.data());
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->aeg().attackRate(), c.attack);
+        EXPECT_EQ(e->aeg().decay1Rate(), c.decay1);
+        EXPECT_EQ(e->aeg().decay2Rate(), c.decay2);
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, DecayUpdateStepsFromTheStoredBase)
+{
+    struct Case {
+        int rate4, row37;
+        int sustainRate, decay2;
+    };
+    // Row 37 above 64: x - (p - 64) x 112 / 128; below: x + (64 - p) / 2; a
+    // rate 4 of 0 stays 0. Every update starts again from the base.
+    for (const Case c : {Case{50, 64, 50, 127}, Case{50, 96, 22, 99}, Case{50, 32, 66, 127}, Case{0, 0, 0, 127},
+                         Case{50, 127, 0, 72}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates + 3, c.rate4);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        auto& link = *s.g.control().link();
+        s.part().setDirect(PART_C::Decay, c.row37);
+        for (int i = 0; i < 2; ++i) {
+            e->update(16);
+            link.flush();
+            (void)s.g.render(64);
+            EXPECT_EQ(link.rendered(30)->aegSustainRate, c.sustainRate) << c.rate4 << "/" << c.row37 << " #" << i;
+            EXPECT_EQ(e->aeg().decay2Rate(), c.decay2) << c.rate4 << "/" << c.row37 << " #" << i;
+        }
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, ReleaseBaseAddsTheKeyAndVelocityParts)
+{
+    struct Case {
+        int kind, flags, mode, pedal;
+        int rate;
+    };
+    // Pedal up 50, pedal down 20; K = 8 x 16 / 16 from the key-scaling curve,
+    // W = 16 x 16 / 16 from the envelope velocity curve.
+    for (const Case c : {Case{0, 0, 0, 0, 74}, Case{0, 0, 0, 127, 44}, Case{0, 0, 3, 64, 44}, Case{0, 0, 3, 63, 74},
+                         Case{2, 0x08, 0, 0, 74}, Case{2, 0x02, 0, 0, 74}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates + 4, 50);
+        setSection(sections, lay::kSAmpRates + 5, 20);
+        setSection(sections, lay::kSEnvelopeMode, c.mode);
+        setSection16(sections, lay::kSAmpCurves + 2 * kvsyn::pelmar::EgKeyScaling, 0);
+        setSection16(sections, lay::kSAmpCurves + 2 * kvsyn::pelmar::EgVelocity, 1);
+        setSection(sections, lay::kSAmpDepths, 0x0F);     // A: key-scaling depth
+        setSection(sections, lay::kSAmpDepths + 2, 0x0F); // C: envelope velocity depth
+        TinyImageOptions o;
+        o.sections = sections;
+        o.voiceKind = c.kind;
+        o.entryFlags = c.flags;
+        o.curves = {flat(8), flat(16)};
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(69), 30, false, static_cast<std::uint16_t>(c.flags));
+        ASSERT_NE(e, nullptr);
+        s.part().setDirect(PART_C::Sustain, c.pedal);
+        e->release();
+        EXPECT_EQ(e->aeg().releaseRate(), c.rate) << c.kind << " " << c.flags << " " << c.mode << "/" << c.pedal;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, EnvelopeDepthsScaledByCurveAndDepthByte)
+{
+    struct Case {
+        int curveByte, nibble, scale; // curveByte -1: no depth velocity curve
+        int pitchLevel, filterLevel;
+    };
+    // A level depth of 1200 cents. D is 128 without a curve, else T(b) (+ 129
+    // when negative) x (nibble + 1) / 16; at scale 64 x D x 2 / 256, else x c D / 8192.
+    for (const Case c : {Case{-1, 0, 64, 1200, 1200}, Case{64, 15, 64, 600, 600}, Case{64, 7, 64, 300, 300},
+                         Case{0, 15, 64, 0, 0}, Case{192, 15, 64, 609, 609}, Case{-1, 0, 32, 600, 600},
+                         Case{-1, 0, 0, 0, 0}}) {
+        auto sections = plainFilterSections();
+        setSection(sections, lay::kSPegScale, c.scale);
+        setSection16(sections, lay::kSPegDepths + 2, 1200);
+        setSection(sections, lay::kSFegScale, c.scale);
+        setSection16(sections, lay::kSFegDepths + 2, 1200);
+        TinyImageOptions o;
+        if (c.curveByte >= 0) {
+            o.curves = {flat(c.curveByte)};
+            setSection16(sections, lay::kSPegVelocityCurve, 0);
+            setSection(sections, lay::kSPegDepthNibble, c.nibble);
+            setSection16(sections, lay::kSFegCurves + 2, 0);
+            setSection(sections, lay::kSFegDepthBytes, c.nibble);
+        }
+        o.sections = sections;
+        o.cutoff = 9600; // a low-pass: the filter takes the envelope
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->record().peg.level1, c.pitchLevel) << c.curveByte << " " << c.nibble << " " << c.scale;
+        EXPECT_EQ(e->record().feg.level1, c.filterLevel) << c.curveByte << " " << c.nibble << " " << c.scale;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, FilterEnvelopeDepthsByVelocityAndItsRunningFlag)
+{
+    struct Case {
+        int initial, level1, level2, level3;
+        bool running;
+    };
+    // The depth velocity curve is the identity at full depth: D = velocity - 1
+    // (99 at velocity 100), and each depth becomes x x 99 x 2 / 256.
+    auto scaled = [](int x) { return x * 99 * 2 / 256; };
+    for (const Case c : {Case{0, 0, 0, 0, false}, Case{500, 0, 0, 0, true}, Case{0, 0, 0, 300, true},
+                         Case{0, 0, -300, 0, true}, Case{0, 1000, -500, 256, true}}) {
+        auto sections = plainFilterSections();
+        setSection16(sections, lay::kSFegDepths, c.initial);
+        setSection16(sections, lay::kSFegDepths + 2, c.level1);
+        setSection16(sections, lay::kSFegDepths + 4, c.level2);
+        setSection16(sections, lay::kSFegDepths + 6, c.level3);
+        setSection16(sections, lay::kSFegCurves + 2, 0);
+        setSection(sections, lay::kSFegDepthBytes, 0x0F);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.curves = {identity()};
+        o.cutoff = 9600;
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69, 100));
+        ASSERT_NE(e, nullptr);
+        const auto& feg = e->record().feg;
+        EXPECT_EQ(e->ceg().running(), c.running) << c.initial << " " << c.level1 << " " << c.level2 << " " << c.level3;
+        EXPECT_EQ(feg.enabled, c.running ? 1 : 0);
+        if (!c.running)
+            continue;
+        EXPECT_EQ(feg.level0, scaled(c.initial));
+        EXPECT_EQ(feg.level1, scaled(c.level1));
+        EXPECT_EQ(feg.level2, scaled(c.level2));
+        EXPECT_EQ(feg.level3, scaled(c.level3));
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, ASilentFilterEnvelopeTakesNoUpdate)
+{
+    TinyImageOptions o;
+    o.sections = plainAllSections();
+    Started s(o);
+    ASSERT_TRUE(s.g.tg);
+    ElementDriverSet* e = s.start(noteRequest(69));
+    ASSERT_NE(e, nullptr);
+    ASSERT_FALSE(e->ceg().running());
+    auto& link = *s.g.control().link();
+    s.part().setDirect(PART_C::Attack, 0);
+    s.part().setDirect(PART_C::Decay, 0);
+    e->update(15);
+    e->update(16);
+    link.flush();
+    (void)s.g.render(64);
+    EXPECT_EQ(link.rendered(30)->feg.rate1, 0);
+    EXPECT_EQ(link.rendered(30)->feg.rate3, 0);
+    EXPECT_EQ(link.rendered(30)->feg.enabled, 0);
+}
+
+TEST(ElementDriverSectionFieldsTest, LfoFilterDepthAndTheGsControllerDepthsAtRest)
+{
+    struct Case {
+        int kind, filterDepth, ampDepth;
+        int outFilter, outAmp;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, 0}, Case{0, 1200, 100, 1200, 100}, Case{0, 6000, 200, 4800, 128},
+                         Case{6, 0, 0, 0, 0}, Case{6, 1200, 100, 1200, 100}}) {
+        auto sections = plainAllSections();
+        setSection16(sections, lay::kSLfoFilterDepth, c.filterDepth);
+        setSection(sections, lay::kSLfoAmpDepth, c.ampDepth);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.voiceKind = c.kind;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        const auto& lfo = e->record().lfo[0];
+        EXPECT_EQ(lfo.filterDepth, c.outFilter) << c.kind << " " << c.filterDepth;
+        EXPECT_EQ(lfo.ampDepth, c.outAmp) << c.kind << " " << c.ampDepth;
+        // No controller moves the LFO: the controller depths are 0.
+        EXPECT_EQ(lfo.pitchOffset, 0) << c.kind;
+        EXPECT_EQ(lfo.ampOffset, 0) << c.kind;
+        EXPECT_EQ(lfo.filterOffset, 0) << c.kind;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, AnEntryWithoutSectionsSkipsAnAttackOf127)
+{
+    Started s(TinyImageOptions{});
+    ASSERT_TRUE(s.g.tg);
+    const ElementDriverSet* e = s.start(noteRequest(69));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->aeg().attackRate(), 128);
+    EXPECT_EQ(e->record().aegInitialLevel, e->record().aegAttackLevel);
+}
+
+} // namespace
+} // namespace tess::synthtest
