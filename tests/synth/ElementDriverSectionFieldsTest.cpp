@@ -3,7 +3,8 @@
 // curves; the second key and velocity curves of the level; the drum level,
 // cutoff and resonance; the drum rates on update; the rate-4 step on
 // update; the release base's key and velocity parts; the envelopes' depth
-// scale; the LFO's filter depth and the GS controller depths at rest.
+// scale; the LFO's filter depth and the GS controller depths at rest; the
+// modulation envelopes of an entry without sections.
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,60 @@ TEST(ElementDriverSectionFieldsTest, AnEntryWithoutSectionsSkipsAnAttackOf127)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->aeg().attackRate(), 128);
     EXPECT_EQ(e->record().aegInitialLevel, e->record().aegAttackLevel);
+}
+
+TEST(ElementDriverSectionFieldsTest, ModulationEnvelopesOfAnEntryWithoutSections)
+{
+    struct Case {
+        int flags, depth, sustain, attack, decay, release;
+    };
+    // Flag bit 0: the filter envelope, bit 1: the pitch envelope. Each rises
+    // to the depth, falls to sustain per cent of it and holds there; its
+    // second decay is at once.
+    for (const Case c : {Case{1, 1200, 50, 20, 30, 40}, Case{2, -600, 0, 50, 60, 70}, Case{3, 300, 100, 10, 0, 5}}) {
+        std::vector<std::uint8_t> mod(12, 0);
+        mod[0] = static_cast<std::uint8_t>(c.flags);
+        for (const int at : {lay::kWModFilterDepth, lay::kWModPitchDepth}) {
+            mod[static_cast<std::size_t>(at - lay::kWModFlags)] = static_cast<std::uint8_t>(c.depth & 0xFF);
+            mod[static_cast<std::size_t>(at - lay::kWModFlags + 1)] = static_cast<std::uint8_t>((c.depth >> 8) & 0xFF);
+        }
+        mod[static_cast<std::size_t>(lay::kWModSustain - lay::kWModFlags)] = static_cast<std::uint8_t>(c.sustain);
+        for (const int at : {lay::kWModFilterRates, lay::kWModPitchRates}) {
+            const int rates[3] = {c.attack, c.decay, c.release};
+            for (int i = 0; i < 3; ++i)
+                mod[static_cast<std::size_t>(at - lay::kWModFlags + i)] = static_cast<std::uint8_t>(rates[i]);
+        }
+        TinyImageOptions o;
+        o.sections = std::vector<std::uint8_t>(16, 0); // an entry of 64 bytes: envelopes, no sections
+        o.modEnvelopes = mod;
+        o.cutoff = 9600; // a low-pass: the filter takes the envelope
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        const int held = c.depth * c.sustain / 100;
+        for (const bool filter : {true, false}) {
+            const auto& eg = filter ? e->record().feg : e->record().peg;
+            const bool on = (c.flags & (filter ? 1 : 2)) != 0;
+            EXPECT_EQ(eg.enabled, on ? 1 : 0) << c.flags << (filter ? " filter" : " pitch");
+            if (!on)
+                continue;
+            EXPECT_EQ(eg.level1, c.depth) << c.flags;
+            EXPECT_EQ(eg.level2, held) << c.flags;
+            EXPECT_EQ(eg.level3, held) << c.flags;
+            EXPECT_EQ(eg.rate1, c.attack) << c.flags;
+            EXPECT_EQ(eg.rate2, c.decay) << c.flags;
+            EXPECT_EQ(eg.rate3, 127) << c.flags;
+        }
+        e->release();
+        if (c.flags & 1) {
+            EXPECT_EQ(e->ceg().releaseRate(), c.release) << c.flags;
+        }
+        if (c.flags & 2) {
+            EXPECT_EQ(e->peg().releaseRate(), c.release) << c.flags;
+        }
+    }
 }
 
 } // namespace

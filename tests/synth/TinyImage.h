@@ -57,6 +57,9 @@ struct TinyImageOptions {
     int startDelay = 0;
     int entryFlags = 0; // the melodic entry's byte 6 (selection bits and tone flags)
     bool drumSections = false; // the drum kit's entry carries the same sections
+    // The melodic entry's modulation envelopes (entry bytes 32 to 43); they
+    // need an entry of 48 bytes or more, so some sections bytes too.
+    std::vector<std::uint8_t> modEnvelopes;
 };
 
 // Section bytes with the plain values: the melodic voice's fast envelope, no
@@ -192,6 +195,7 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
             if (sections) {
                 put16(bank, w + lay::kWPanKeyCurve, static_cast<std::uint32_t>(o.panKeyCurve));
                 bank[w + lay::kWPanKeyDepth] = static_cast<std::uint8_t>(o.panKeyDepth);
+                std::memcpy(bank.data() + w + lay::kWModFlags, o.modEnvelopes.data(), o.modEnvelopes.size());
             }
         }
         put16(bank, w + lay::kWCutoff, static_cast<std::uint32_t>(waveIndex == 0 ? o.cutoff : 24000));
