@@ -1,8 +1,8 @@
 // Note keys at their limits: a note-on that finds no layer is refused and
-// leaves no key, sixteen elements bound a key's layers, each
-// layer's level offset is chosen by its lowest tone-flag bit, and a key's
-// last element ending frees the key unless it was forced off before its
-// note-off.
+// leaves no key, sixteen elements bound a key's layers, each layer's level
+// offset is chosen by its lowest tone-flag bit, a key's last element ending
+// frees the key unless it was forced off before its note-off, and a key with
+// note-off layers waits for its note-off before it ends.
 
 #include <gtest/gtest.h>
 
@@ -210,6 +210,55 @@ TEST(NoteKeyStartTest, PedalDampAndStopOnAKeyOfOneElement)
             EXPECT_EQ(key->neededElements(), 0) << c.name;
             EXPECT_EQ(key->element(0), nullptr) << c.name;
         }
+    }
+}
+
+TEST(NoteKeyStartTest, NoteOffLayerKeysEndAfterTheirNoteOff)
+{
+    struct Case {
+        const char* name;
+        int offLow;          // lowest key of the note-off layer
+        bool ownerOffset;    // the owner has a note-off offset
+        bool noteOff;
+        int layersAfter;     // after the note-off (or without one)
+        bool endAll;         // every element then ends
+        bool owned;          // the key afterwards
+    };
+    const Case cases[] = {
+        {"the note-off layer starts and the last element ends the key", 0, true, true, 2, true, false},
+        {"before the note-off an ended element waits for the note-off layers", 0, true, false, 1, true, true},
+        {"a note-off layer not covering the key leaves the released note", 70, true, true, 1, false, true},
+        {"an owner without note-off offset starts no note-off layer", 0, false, true, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        KeyImageOptions o;
+        o.release = 0; // released elements ring on: only the test ends them
+        KeyElement off;
+        off.keyOffLayer = true;
+        KeyWave w{1, 0, 0};
+        w.lowNote = c.offLow;
+        off.waves = {w};
+        o.elements.push_back(off);
+        KeyToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        g.send({0x90, 60, 100});
+        NKEY_C* key = g.part().manager(0).firstKey();
+        ASSERT_NE(key, nullptr) << c.name;
+        ASSERT_EQ(key->build(), NKEY_C::Build::KeyOff) << c.name;
+        if (!c.ownerOffset)
+            g.part().manager(0).setKeyOffOffset(VKEY_BASE_C::kOffsetNone);
+        if (c.noteOff)
+            key->noteOff();
+        EXPECT_EQ(key->layerCount(), c.layersAfter) << c.name;
+        EXPECT_EQ(key->elementCount(), c.layersAfter) << c.name;
+        EXPECT_TRUE(key->owner()) << c.name;
+        if (c.noteOff) {
+            EXPECT_TRUE(key->element(0)->released()) << c.name;
+        }
+        if (c.endAll)
+            while (key->owner() && key->elementCount() > 0)
+                key->elementDone(&g.control().element(key->element(0)->index()));
+        EXPECT_EQ(key->owner() != nullptr, c.owned) << c.name;
     }
 }
 
