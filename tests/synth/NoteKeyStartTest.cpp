@@ -1,8 +1,9 @@
 // Note keys at their limits: a note-on that finds no layer is refused and
 // leaves no key, sixteen elements bound a key's layers, each layer's level
 // offset is chosen by its lowest tone-flag bit, a key's last element ending
-// frees the key unless it was forced off before its note-off, and a key with
-// note-off layers waits for its note-off before it ends.
+// frees the key unless it was forced off before its note-off, a key with
+// note-off layers waits for its note-off before it ends, and level and
+// damping offsets reach the layers their mask names.
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,54 @@ TEST(NoteKeyStartTest, NoteOffLayerKeysEndAfterTheirNoteOff)
             while (key->owner() && key->elementCount() > 0)
                 key->elementDone(&g.control().element(key->element(0)->index()));
         EXPECT_EQ(key->owner() != nullptr, c.owned) << c.name;
+    }
+}
+
+TEST(NoteKeyStartTest, LevelAndDampingOffsetsByLayerMask)
+{
+    struct Case {
+        const char* name;
+        int action; // 0 level offset, 1 damping offset
+        int value, mask;
+        int first, second; // the two layers' element offsets afterwards
+    };
+    // Layers with tone flags 0x02 and 0x04; request level offset 5, layer
+    // offsets 10 (bit 1) and 20 (bit 2): the elements start at 15 and 25.
+    const Case cases[] = {
+        {"mask 0x04 reaches the second layer only", 0, 30, 0x04, 15, 30},
+        {"mask 0x06 reaches both", 0, 30, 0x06, 30, 30},
+        {"mask -1 sets the owner's base offset", 0, 30, -1, 0, 0},
+        {"limited to 255", 0, 300, 0x02, 255, 25},
+        {"limited to -255", 0, -300, 0x02, -255, 25},
+        {"a mask meeting no layer changes nothing", 0, 30, 0x08, 15, 25},
+        {"damping adds to each layer's own offset", 1, 20, 0, 35, 45},
+        {"damping is limited too", 1, 250, 0, 255, 255},
+    };
+    for (const Case& c : cases) {
+        KeyImageOptions o;
+        KeyWave a, b;
+        a.mask = 0x02;
+        b.mask = 0x04;
+        o.elements = {KeyElement{false, {a}}, KeyElement{false, {b}}};
+        KeyToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        NoteRequest r = requestFor(g, 60);
+        r.selMask = 0x06;
+        r.levelOffset = 5;
+        r.layerOffset[1] = 10;
+        r.layerOffset[2] = 20;
+        NKEY_C* key = g.control().acquireKey();
+        key->build(NKEY_C::Build::Plain);
+        ASSERT_TRUE(key->noteOn(&g.part().manager(0), r)) << c.name;
+        ASSERT_EQ(key->layerCount(), 2) << c.name;
+        ASSERT_EQ(key->element(0)->volumeOffset(), 15) << c.name;
+        ASSERT_EQ(key->element(1)->volumeOffset(), 25) << c.name;
+        if (c.action == 0)
+            key->setLevelOffset(c.value, c.mask);
+        else
+            key->setDampingOffset(c.value);
+        EXPECT_EQ(key->element(0)->volumeOffset(), c.first) << c.name;
+        EXPECT_EQ(key->element(1)->volumeOffset(), c.second) << c.name;
     }
 }
 
