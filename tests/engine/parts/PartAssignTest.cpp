@@ -877,6 +877,17 @@ TEST(PartAssign, PartMarkersGiveTheParts)
         EXPECT_EQ(song.list.getTrkInfo(0, 9)->asgn.prmMain.ctab, kCtabDrumCymbal);
         EXPECT_EQ(song.list.getTrkInfo(0, 12)->asgn.prmMain.ctab, kCtabChord);
     }
+    // A bass marker on a channel that plays in the fill only: with fill
+    // accompaniment the channel's part list stays empty.
+    Song song({{0, kAtriBass}}, names);
+    ASSERT_TRUE(song.info.partMarkers.add(CPartMarker(0, "Bass")));
+    for (const size_t s : {size_t(0), size_t(2)})
+        song.list.sections[s].trkInfo[0].agregate.existNote = 0;
+    mixerMngr mixer(&song.list);
+    OrvathConfig config;
+    ASSERT_EQ(partAssigner(&config, false, true).assignStylePartsByMarker(song.info, song.list, mixer), kOk);
+    EXPECT_EQ(partsOf(song.list, 1), Recs{});
+    EXPECT_TRUE(mixer.getChConv().partAssgn[0].empty());
 }
 
 // The section analysis leaves out the R1 search when some insertion channel
