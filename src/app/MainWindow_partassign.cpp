@@ -118,8 +118,7 @@ void MainWindow::doubleClickedEditTempo(KvClickedLabel*)
         m_auditionStyleOutdated = true;
     }
     if (m_uiCtrl)
-        connectDeveloperViewCommands();
-    m_uiCtrl->updateInfoLabels();
+        m_uiCtrl->updateInfoLabels();
 }
 
 void MainWindow::doubleClickedEditMeter(KvClickedLabel*)
@@ -135,8 +134,7 @@ void MainWindow::doubleClickedEditMeter(KvClickedLabel*)
         meters.setAllTimeSignature(meter);
     }
     if (m_uiCtrl)
-        connectDeveloperViewCommands();
-    m_uiCtrl->updateInfoLabels();
+        m_uiCtrl->updateInfoLabels();
 }
 
 void MainWindow::currentIndexChangedCmbChordDisp(int index)

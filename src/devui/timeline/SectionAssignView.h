@@ -35,6 +35,7 @@ public:
     explicit SectionAssignView(QWidget* parent = nullptr);
 
     void setCurrentSectionName(const std::string& name) { m_currentSectionName = name; }
+    const std::string& currentSectionName() const { return m_currentSectionName; }
     void setAreaSnap(bool snapStart, bool snapEnd);
     void setSelectArea(int start, int end);
     void setRowHeight(int rowHeight) { m_rowHeight = rowHeight; }

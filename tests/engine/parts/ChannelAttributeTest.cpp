@@ -88,6 +88,38 @@ TEST(ChannelAttribute, EstimatedFromSmallSongs)
     }
 }
 
+// The two program options: 95 and above is an effect, exactly 117 a drum.
+TEST(ChannelAttribute, ProgramOptionsAtTheirBoundaries)
+{
+    struct Case {
+        int program;
+        uint8_t progSfx;
+        uint8_t progSynthDrum;
+        uint8_t atri;
+    };
+    const Case cases[] = {
+        {94, 1, 1, kAtriMelody}, {95, 1, 1, kAtriSfx},    {95, 0, 1, kAtriMelody}, {127, 1, 0, kAtriSfx},
+        {116, 0, 1, kAtriMelody}, {117, 0, 1, kAtriDrum}, {118, 0, 1, kAtriMelody}, {117, 0, 0, kAtriMelody},
+    };
+    const std::vector<Note> melodyBar = {{0, 400, 64}, {480, 200, 67}, {720, 200, 65}, {960, 900, 72}};
+    for (const Case& c : cases) {
+        Image img(16);
+        EXPECT_EQ(img.trk(4).insertEvent(newEvent(0, 0xC0, 4, uint8_t(c.program))), kOk);
+        for (const Note& n : repeatBars(melodyBar, 8))
+            addNote(img.trk(4), n.on, n.on + n.length, n.pitch, 4);
+        OrvathConfig config;
+        config.progSfx = c.progSfx;
+        config.progSynthDrum = c.progSynthDrum;
+        CSetupData setup(true);
+        std::vector<CTrkInfo> list;
+        ASSERT_EQ(estimateMelodyPart(&config).judgeImage(img.smf, 1, setup, img.info, 0,
+                                                         estimateMelodyPart::kAnalyze, list),
+                  kOk);
+        EXPECT_EQ(list[4].asgn.atri, c.atri) << c.program << " sfx " << int{c.progSfx} << " drum "
+                                             << int{c.progSynthDrum};
+    }
+}
+
 TEST(ChannelAttribute, NoteCounts)
 {
     // C C# D D# E counts four chromatic steps, F a fifth; the highest note

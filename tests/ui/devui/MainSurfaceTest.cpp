@@ -108,11 +108,16 @@ TEST(MainSurface, SectionEditRefreshesAndNamesTheSection)
     ASSERT_EQ(sections->sectionItems().size(), 1u);
     auto* chords = qobject_cast<LabelTextView*>(s.lane(3));
     EXPECT_EQ(chords->kind(), 5);
+    auto* tracks = qobject_cast<SectionAssignView*>(s.lane(2));
+    EXPECT_EQ(sections->currentSectionName(), "Main B");
+    EXPECT_EQ(tracks->currentSectionName(), "Main B");
 
     test::addSection(*s.core, "Main C", 1920, 3840);
     s.ctrl->labelDispKind = 2;
     s.ctrl->refreshAfterSectionEdit(20);
     EXPECT_EQ(sections->sectionItems().size(), 2u); // still refreshed
+    EXPECT_EQ(sections->currentSectionName(), "");
+    EXPECT_EQ(tracks->currentSectionName(), "");
     EXPECT_EQ(qobject_cast<LabelTextView*>(s.lane(4))->kind(), 2);
 }
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,54 @@ TEST(SectionLane, PartCommandsNeedASectionUnderThePress)
     EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
     QMLDialog::setAnswerHook({});
     EXPECT_EQ(spy.count() + swaps.count(), 0);
+}
+
+// The colour of `c` painted at half opacity over white.
+QRgb halfOverWhite(const QColor& c)
+{
+    QImage one(1, 1, QImage::Format_ARGB32);
+    one.fill(Qt::white);
+    QPainter p(&one);
+    p.setOpacity(0.5);
+    p.fillRect(0, 0, 1, 1, c);
+    p.end();
+    return one.pixel(0, 0);
+}
+
+TEST(SectionLane, PaintsSpansAndLeavesTheFillOpacity)
+{
+    // x = 2 + tick / 10; the fills cover rows 0..86 of the 90-pixel lane.
+    const QColor black(0, 0, 0), red(255, 0, 0), yellow(255, 255, 64), pink(255, 156, 255);
+    struct Case {
+        const char* what;
+        QPoint at;
+        QRgb colour;
+    };
+    Lane lane;
+    lane.view.setLocation(4800); // x 482
+    QImage img = test::renderWidget(lane.view);
+    // No section: every line at full strength.
+    const Case bare[] = {{"position", {482, 40}, qRgb(255, 0, 0)}, {"top edge", {500, 0}, qRgb(0, 0, 0)}};
+    for (const Case& c : bare)
+        EXPECT_EQ(img.pixel(c.at), c.colour) << c.what;
+
+    test::addSection(*lane.core, "Main A", 0, 1920);
+    test::addSection(*lane.core, "Main B", 1920, 3840);
+    lane.view.setCurrentSectionName("Main B");
+    lane.view.rebuildItems();
+    img = test::renderWidget(lane.view);
+    // What follows the first fill is drawn at its half opacity.
+    const Case cases[] = {
+        {"first start line", {2, 88}, qRgb(0, 0, 0)},
+        {"first span", {100, 40}, halfOverWhite(yellow)},
+        {"current section", {300, 40}, halfOverWhite(pink)},
+        {"second end line", {386, 88}, halfOverWhite(black)},
+        {"position", {482, 40}, halfOverWhite(red)},
+        {"top edge", {500, 0}, halfOverWhite(black)},
+        {"past the spans", {450, 40}, qRgb(255, 255, 255)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(img.pixel(c.at), c.colour) << c.what;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The synchronised scroll box: grid, shares, zoom steps and limits, bar
 // syncing, content sizes; the clickable label.
 #include "devui/timeline/KvClickedLabel.h"
+#include "devui/timeline/KvFrame.h"
 #include "devui/timeline/KvSyncScrollBox.h"
 
 #include <QMouseEvent>
@@ -176,6 +177,45 @@ TEST(ClickedLabel, EveryButtonReleaseClicks)
     }
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(1).at(0).value<KvClickedLabel*>(), &label);
+}
+
+// Records where the mouse moves it receives land.
+struct MoveLog : QObject {
+    std::vector<QPoint> moves;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseMove)
+            moves.push_back(static_cast<QMouseEvent*>(e)->position().toPoint());
+        return false;
+    }
+};
+
+TEST(Frame, HandsMovesToItsParent)
+{
+    QWidget parent;
+    auto* frame = new KvFrame(&parent);
+    frame->move(10, 20);
+    MoveLog log;
+    parent.installEventFilter(&log);
+    for (QPointF at : {QPointF(3.5, 4.4), QPointF(-2.5, 0.6)}) {
+        QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame, &move);
+    }
+    EXPECT_EQ(log.moves, (std::vector<QPoint>{{14, 24}, {7, 21}})); // halves away from zero
+
+    KvFrame orphan(nullptr); // no parent: nothing to hand on
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&orphan, &move);
+}
+
+TEST(SyncScrollBox, ZoomButtonsCarryTheirPictures)
+{
+    auto box = makeBox(1, {300, 100}, {100, 50});
+    for (bool in : {true, false}) {
+        const QIcon icon = box->columnZoomButton(0, in)->icon();
+        for (QIcon::State state : {QIcon::Off, QIcon::On})
+            EXPECT_FALSE(icon.pixmap(QSize(16, 16), QIcon::Normal, state).isNull()) << in << state;
+    }
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,52 @@ TEST(CandidateTable, ButtonsAndIndications)
     EXPECT_EQ(background(1, 4), QColor(Qt::white));
     t.table.onChangeIndicate_SecCandi(-1, 5, true); // no items there: nothing happens
     t.table.onChangeIndicate_SecCandi(7, 4, true);
+}
+
+TEST(TableDelegates, EditorsReportTheirColumnsAndOfferTheNames)
+{
+    QStandardItemModel model(1, 20);
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("Bass")));
+    model.setItem(0, 2, new QStandardItem(QStringLiteral("chord"))); // no exact match: the first entry
+    QWidget host;
+    ComboBoxItemDelegateTrk trk(nullptr, nullptr);
+    ComboBoxItemDelegateChordInfo chord(nullptr, nullptr);
+    ComboBoxItemDelegateMixerInfo mixer(nullptr, nullptr);
+    ComboBoxItemDelegateSection section(nullptr, nullptr);
+    struct Case {
+        ComboBoxItemDelegate* delegate;
+        int column;
+        bool reports;
+        int items; // -1: no combo box
+        const char* shown;
+    };
+    const Case cases[] = {
+        {&trk, 1, true, -1, ""},       {&trk, 2, false, -1, ""},        {&chord, 4, true, -1, ""},
+        {&chord, 5, false, -1, ""},    {&mixer, 17, true, -1, ""},      {&mixer, 18, false, -1, ""},
+        {&section, 0, true, -1, ""},   {&section, 1, false, 17, "Bass"}, {&section, 2, false, 15, "Bass"},
+        {&section, 3, false, -1, ""},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy reported(c.delegate, &ComboBoxItemDelegate::signalDoubleClicked);
+        const QModelIndex index = model.index(0, c.column);
+        std::unique_ptr<QWidget> editor(c.delegate->createEditor(&host, QStyleOptionViewItem(), index));
+        ASSERT_NE(editor, nullptr) << c.column;
+        ASSERT_EQ(reported.count(), c.reports ? 1 : 0) << c.column;
+        if (c.reports) {
+            EXPECT_EQ(reported.at(0), (QList<QVariant>{0, c.column}));
+        }
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_EQ(combo ? combo->count() : -1, c.items) << c.column;
+        if (combo) {
+            c.delegate->setEditorData(combo, index);
+            EXPECT_EQ(combo->currentText(), c.shown) << c.column;
+        }
+    }
+    // The part list ends in "-" after "P2".
+    std::unique_ptr<QWidget> parts(section.createEditor(&host, QStyleOptionViewItem(), model.index(0, 1)));
+    auto* combo = qobject_cast<QComboBox*>(parts.get());
+    EXPECT_EQ(combo->itemText(15), "P2");
+    EXPECT_EQ(combo->itemText(16), "-");
 }
 
 TEST(ChordTable, Rows)

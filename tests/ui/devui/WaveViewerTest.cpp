@@ -163,6 +163,11 @@ TEST(WaveViewer, SectionPickerAndPlay)
     emit v.player.signalStop(true); // still connected after the first stop
     EXPECT_FALSE(v.dlg->playButton()->isChecked());
     v.dlg->onSelectAll();
+
+    // Closing ends in the ordinary close.
+    v.dlg->show();
+    EXPECT_TRUE(v.dlg->close());
+    EXPECT_FALSE(v.dlg->isVisible());
 }
 
 } // namespace

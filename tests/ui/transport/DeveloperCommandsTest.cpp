@@ -15,10 +15,15 @@
 #include "app/DeveloperDialogs.h"
 #include "app/WidgetDeveloperDialogs.h"
 #include "app/OrvathSettings.h"
+#include "devui/tables/mainUiCtrl.h"
+#include "devui/timeline/KvClickedLabel.h"
+#include "devui/timeline/scroolAreaMngr.h"
 #include "devui/dialogs/dlgConfigAll.h"
 #include "document/CFabricateSec.h"
+#include "document/timeSigMngr.h"
 
 #include <QComboBox>
+#include <QSpinBox>
 
 namespace tess::test {
 namespace {
@@ -484,6 +489,130 @@ TEST_F(DeveloperCommands, TrackTableFlagsAndSettingsReachTheCore)
     TrackTableRow after;
     core.getTrackRow(0, after);
     EXPECT_NE(after.qntEnable, before.qntEnable);
+}
+
+TEST_F(DeveloperCommands, TrackSettingsComeBackForTheSongsChannelsOnly)
+{
+    openSong();
+    VelbrookCore& core = VelbrookCore::instance();
+    core.getSmfInfo()->trkInfo.resize(3); // a song of three channels
+    TrackTableRow before[3];
+    for (int t = 0; t < 3; ++t)
+        core.getTrackRow(t, before[t]);
+    struct EditAll : ScriptedDialogs {
+        using ScriptedDialogs::ScriptedDialogs;
+        std::vector<tTrkCfgPrm> seen;
+        bool ok = false;
+        bool configTrk(tTrkCfgPrm* records, int) override
+        {
+            seen.assign(records, records + 16);
+            for (int i = 0; i < 16; ++i) {
+                records[i].atri = 9;
+                records[i].qntLen = 7;
+                records[i].qntOffsetRatio = 2;
+            }
+            return ok;
+        }
+    };
+    auto dialogs = std::make_unique<EditAll>(log);
+    EditAll* raw = dialogs.get();
+    window->setDeveloperDialogs(std::move(dialogs));
+
+    window->onDoubleClicked_TblTrk(2, 0); // cancelled: nothing stored
+    ASSERT_EQ(raw->seen.size(), 16u);
+    for (size_t i = 3; i < 16; ++i) {
+        const tTrkCfgPrm& d = raw->seen[i]; // channels beyond the song start at the defaults
+        EXPECT_EQ(std::vector<int>({d.atri, d.qntEnable, d.qntLen, d.qntSlitRatio, d.qntOffsetRatio}),
+                  std::vector<int>({0, 0, 4, 1, 1}))
+            << i;
+    }
+    for (int t = 0; t < 3; ++t) {
+        TrackTableRow now;
+        core.getTrackRow(t, now);
+        EXPECT_EQ(now.atri, before[t].atri) << t;
+        EXPECT_EQ(now.qntLen, before[t].qntLen) << t;
+    }
+
+    raw->ok = true;
+    window->onDoubleClicked_TblTrk(2, 0);
+    for (int t = 0; t < 3; ++t) {
+        TrackTableRow now;
+        core.getTrackRow(t, now);
+        EXPECT_EQ(now.atri, 9) << t;
+        EXPECT_EQ(now.qntLen, 7) << t;
+        EXPECT_EQ(now.qntOffsetRatio, 2) << t;
+    }
+    EXPECT_EQ(core.getTrackCount(), 3);
+}
+
+// Runs `act` on the next modal dialog once it is up; `act` ends it.
+void answerNextDialog(std::function<void(QDialog&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
+}
+
+TEST_F(DeveloperCommands, MeterAndTempoLabelsEditACopy)
+{
+    openSong();
+    VelbrookCore& core = VelbrookCore::instance();
+    const uint16_t tempo = core.getEditTempo();
+    auto tempoDialog = [](int bpm, bool ok) {
+        return [=](QDialog& d) {
+            d.findChild<QSpinBox*>(QStringLiteral("spinTempo"))->setValue(bpm);
+            ok ? d.accept() : d.reject();
+        };
+    };
+    // Without the developer views the label's dialog still opens and closes.
+    answerNextDialog(tempoDialog(tempo + 7, true));
+    window->doubleClickedEditTempo(nullptr);
+    EXPECT_EQ(core.getEditTempo(), tempo + 7);
+
+    window->buildDeveloperViews();
+    answerNextDialog(tempoDialog(tempo + 20, false));
+    window->doubleClickedEditTempo(window->mEditTempo);
+    EXPECT_EQ(core.getEditTempo(), tempo + 7);
+    answerNextDialog(tempoDialog(tempo + 20, true));
+    window->doubleClickedEditTempo(window->mEditTempo);
+    EXPECT_EQ(core.getEditTempo(), tempo + 20);
+    EXPECT_EQ(window->mEditTempo->text(), QString::number(tempo + 20));
+
+    auto songMeter = [&core] {
+        return timeSigMngr(&core.getAnadInfo()->fabriSec, &core.getMixer()->getSetup()).getSongTimeSignature();
+    };
+    const tTimeSig meter = songMeter();
+    auto meterDialog = [](int numerator, bool ok) {
+        return [=](QDialog& d) {
+            d.findChild<QSpinBox*>(QStringLiteral("spinNumeric"))->setValue(numerator);
+            ok ? d.accept() : d.reject();
+        };
+    };
+    answerNextDialog(meterDialog(meter.numerator + 1, false));
+    window->doubleClickedEditMeter(window->mEditMeter);
+    EXPECT_EQ(songMeter().numerator, meter.numerator);
+
+    // The dialogs left the views' commands connected once: one edit, one undo step.
+    window->undoStack()->clear();
+    QMLDialog::clearRecordedRequests();
+    const uint32_t start = sectionStart(0);
+    const uint32_t end = sectionEnd(0);
+    emit window->developerViews()->timeLine().signalsUpdateSection(0, start, end - 1920);
+    EXPECT_EQ(sectionEnd(0), end - 1920);
+    EXPECT_EQ(window->undoStack()->count(), 1);
+    EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
+
+    answerNextDialog(meterDialog(meter.numerator + 1, true));
+    window->doubleClickedEditMeter(window->mEditMeter);
+    EXPECT_EQ(songMeter().numerator, meter.numerator + 1);
 }
 
 TEST_F(DeveloperCommands, NoSectionDialogWithoutASectionToShow)
