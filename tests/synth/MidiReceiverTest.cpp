@@ -158,12 +158,23 @@ TEST(MidiReceiverTest, ModeTableAndClassification)
     const Bytes makerUniversal{0xF0, 0x43, 0x10, 0x27, 0x01, 0xF7};
     const Bytes otherDevice{0xF0, 0x43, 0x20, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
     const Bytes otherMaker{0xF0, 0x41, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    const Bytes gsResetDevice1F{0xF0, 0x41, 0x1F, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes gsResetDevice20{0xF0, 0x41, 0x20, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes gsResetModel45{0xF0, 0x41, 0x10, 0x45, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes gsResetModel43{0xF0, 0x41, 0x10, 0x43, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes xgOnDevice1F{0xF0, 0x43, 0x1F, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    const Bytes xgBulkDevice0F{0xF0, 0x43, 0x0F, 0x4C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0xF7};
+    const Bytes xgBulkOnBytes{0xF0, 0x43, 0x00, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}; // a dump, not XG on
+    const Bytes xgNotSystem{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x01, 0x7E, 0x00, 0xF7};
+    const Bytes xgDrumReset{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7D, 0x00, 0xF7};
+    const Bytes unknownModel{0xF0, 0x43, 0x10, 0x4B, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    const Bytes bulkModel27{0xF0, 0x43, 0x00, 0x27, 0x01, 0xF7};
     struct Case {
         const char* what;
         std::vector<Bytes> before; // brings the mode
         Bytes message;
         int mode;
-        Parser parser; // for messages that do not go to the GS translator
+        Parser parser; // in GS mode: the parser the translator's output reached (None: not checked)
     };
     const std::vector<Case> cases = {
         {"XG: GM on", {}, gmOn, 1, Parser::Gm},
@@ -182,6 +193,13 @@ TEST(MidiReceiverTest, ModeTableAndClassification)
         {"XG: another maker", {}, otherMaker, 0, Parser::None},
         {"XG: channel pressure, length 3", {}, {0xD0, 0x40, 0x00}, 0, Parser::Channel},
         {"XG: a data byte first", {}, {0x40, 0x00}, 0, Parser::None},
+        {"XG: GS reset, device 1F", {}, gsResetDevice1F, 2, Parser::None},
+        {"XG: GS reset, device 20", {}, gsResetDevice20, 0, Parser::None},
+        {"XG: GS reset, model 45", {}, gsResetModel45, 2, Parser::None},
+        {"XG: GS reset, model 43", {}, gsResetModel43, 0, Parser::None},
+        {"XG: bulk dump, device 0F", {}, xgBulkDevice0F, 0, Parser::Xg},
+        {"XG: maker, device 10, model 4B", {}, unknownModel, 0, Parser::None},
+        {"XG: maker, device 00, model 27", {}, bulkModel27, 0, Parser::None},
         {"GM: XG on", {gmOn}, xgOn, 0, Parser::Xg},
         {"GM: XG all parameter reset", {gmOn}, xgReset, 0, Parser::Xg},
         {"GM: XG on, length 10", {gmOn}, xgOnLong, 1, Parser::Xg},
@@ -189,10 +207,18 @@ TEST(MidiReceiverTest, ModeTableAndClassification)
         {"GM: GM off, length 7", {gmOn}, gmOffLong, 1, Parser::Gm},
         {"GM: GM on again", {gmOn}, gm2On, 1, Parser::Gm},
         {"GM: GS reset", {gmOn}, gsReset, 2, Parser::None},
+        {"GM: XG on, device 1F", {gmOn}, xgOnDevice1F, 0, Parser::Xg},
+        {"GM: bulk dump with the XG-on bytes", {gmOn}, xgBulkOnBytes, 1, Parser::Xg},
+        {"GM: XG address 00 01 7E", {gmOn}, xgNotSystem, 1, Parser::Xg},
+        {"GM: XG drum setup reset", {gmOn}, xgDrumReset, 1, Parser::Xg},
         {"GS: GM on", {gsReset}, gmOn, 1, Parser::Gm},
         {"GS: XG on", {gsReset}, xgOn, 0, Parser::Xg},
         {"GS: GM off", {gsReset}, gmOff, 2, Parser::None},
         {"GS: GM on, length 7", {gsReset}, gmOnLong, 2, Parser::None},
+        // Cut to two bytes before the translator, which takes only that length.
+        {"GS: channel pressure, length 3", {gsReset}, {0xDF, 0x40, 0x00}, 2, Parser::Channel},
+        {"GS: program change, length 3", {gsReset}, {0xC0, 0x05, 0x7F}, 2, Parser::Xg},
+        {"GS: pitch bend keeps its length", {gsReset}, {0xE0, 0x00, 0x40}, 2, Parser::Channel},
     };
     for (const Case& c : cases) {
         MidiReceiver rx;
@@ -201,7 +227,7 @@ TEST(MidiReceiverTest, ModeTableAndClassification)
             rx.input(b.data(), static_cast<int>(b.size()));
         rx.input(c.message.data(), static_cast<int>(c.message.size()));
         EXPECT_EQ(rx.mode(), c.mode) << c.what;
-        if (c.mode != 2) {
+        if (c.mode != 2 || c.parser != Parser::None) {
             EXPECT_EQ(parserOf(rx.lastParser()), c.parser) << c.what;
         }
     }
@@ -213,6 +239,77 @@ TEST(MidiReceiverTest, ModeTableAndClassification)
     big.back() = 0xF7;
     rx.input(big.data(), static_cast<int>(big.size()));
     EXPECT_EQ(rx.mode(), 0);
+    EXPECT_EQ(rx.lastParser(), nullptr);
+}
+
+} // namespace
+} // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes padded(Bytes head, std::size_t length, std::uint8_t fill)
+{
+    head.resize(length - 1, fill);
+    head.push_back(0xF7);
+    return head;
+}
+
+TEST(MidiReceiverTest, PiecesRunningStatusAndTheirLimits)
+{
+    // What the last parser holds after a run of host calls: running status
+    // survives realtime bytes but not system common ones; an exclusive message
+    // may come in pieces, is ended by the next status byte, and is dropped when
+    // it outgrows the 4096-byte buffer.
+    const Bytes gsReset{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const Bytes xgHead{0xF0, 0x43, 0x10, 0x4C, 0x08, 0x02, 0x0B}; // part 2 from its volume on
+    const Bytes unfinished{0xF0, 0x43, 0x10, 0x4C, 0x08, 0x02, 0x0B, 0x21, 0x21}; // one data byte, no F7
+    const Bytes volume{0xB2, 0x07, 0x50};
+    struct Case {
+        const char* what;
+        std::vector<Bytes> pieces;
+        Parser parser;
+        int events;          // how many the last parser built
+        std::uint8_t first[4]; // its first event, when it built any
+    };
+    const std::vector<Case> cases = {
+        {"running status", {volume, {0x07, 0x3C}}, Parser::Channel, 1, {0xB0, 0x07, 0x3C, 2}},
+        {"a clock byte keeps running status", {volume, {0xF8}, {0x07, 0x3C}}, Parser::Channel, 1, {0xB0, 0x07, 0x3C, 2}},
+        {"tune request ends running status", {volume, {0xF6}, {0x07, 0x3C}}, Parser::Channel, 1, {0xF0, 0xFF, 0xFF, 6}},
+        {"running status in GS mode", {gsReset, volume, {0x07, 0x3C}}, Parser::Channel, 1, {0xB0, 0x07, 0x3C, 2}},
+        {"an exclusive message in two pieces", {xgHead, {0x21, 0x22, 0xF7}}, Parser::Xg, 2, {0x08, 0x0B, 0x21, 2}},
+        {"a clock byte between the pieces", {xgHead, {0xF8}, {0x21, 0xF7}}, Parser::Xg, 1, {0x08, 0x0B, 0x21, 2}},
+        {"an unfinished message taken as it is", {unfinished, {0xF0, 0x43, 0x10}}, Parser::Xg, 1, {0x08, 0x0B, 0x21, 2}},
+        {"a note-off ends an unfinished message", {unfinished, {0x80, 0x3C, 0x00}}, Parser::Channel, 1, {0x80, 0x3C, 0x00, 0}},
+        {"4096 bytes in two pieces", {xgHead, padded({}, 4096 - xgHead.size(), 0x21)}, Parser::Xg, 256,
+         {0x08, 0x0B, 0x21, 2}},
+        {"4097 bytes in two pieces", {xgHead, padded({}, 4097 - xgHead.size(), 0x21)}, Parser::None, 0, {}},
+        {"4096 bytes at once", {padded(xgHead, 4096, 0x21)}, Parser::Xg, 256, {0x08, 0x0B, 0x21, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MidiReceiver rx;
+        rx.prepare(127);
+        for (const Bytes& b : c.pieces)
+            rx.input(b.data(), static_cast<int>(b.size()));
+        const kvsyn::pelmar::MidiMsg* p = rx.lastParser();
+        EXPECT_EQ(parserOf(p), c.parser);
+        if (!p)
+            continue;
+        ASSERT_EQ(p->eventCount(), c.events);
+        if (c.events > 0) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(p->event(0).b[i], c.first[i]) << i;
+        }
+    }
+    // A call with no bytes changes nothing, not even running status.
+    MidiReceiver rx;
+    rx.prepare(127);
+    rx.input(volume.data(), 0);
+    const Bytes data{0x07, 0x3C};
+    rx.input(data.data(), 2);
     EXPECT_EQ(rx.lastParser(), nullptr);
 }
 
