@@ -42,6 +42,7 @@ public:
     int framesRendered = 0;
     float level = 0.0f; // ramp start
     float step = 1.0f / 1024.0f;
+    float rightSign = 1.0f; // the right bus carries the ramp times this
     unsigned ftzInRender = 0;
     unsigned ftzInMidi = 0;
     std::vector<std::vector<std::uint8_t>> midi;
@@ -54,7 +55,8 @@ protected:
     {
         ftzInRender = kvsyn::KvlibFtzDaz::currentBits();
         for (int i = 0; i < 64; ++i) {
-            buses()[i] = buses()[64 + i] = level;
+            buses()[i] = level;
+            buses()[64 + i] = rightSign * level;
             level += step;
         }
         framesRendered += 64;
@@ -249,6 +251,181 @@ TEST(CoreRenderLoopTest, SetSampleRateRestartsTheClockAndTheMasterStage)
     EXPECT_FLOAT_EQ(c.masterSmoother().step(), 1.0f / (0.043f * 22050.0f));
     EXPECT_EQ(c.setSampleRate(48000.0f), 0u);
     EXPECT_FLOAT_EQ(c.masterSmoother().step(), 1.0f / (0.043f * 48000.0f));
+}
+
+} // namespace
+} // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(CoreRenderLoopTest, InfoAndRejectedPointers)
+{
+    RampCore c;
+    ASSERT_TRUE(c.ok);
+    for (int missing = -1; missing < 4; ++missing) {
+        int v[4] = {-7, -7, -7, -7};
+        int* p[4] = {&v[0], &v[1], &v[2], &v[3]};
+        if (missing >= 0)
+            p[missing] = nullptr;
+        const std::uint32_t r = c.getInfo(p[0], p[1], p[2], p[3]);
+        if (missing < 0) {
+            EXPECT_EQ(r, kvsyn::kKvsynOk);
+            EXPECT_EQ((std::vector<int>{v[0], v[1], v[2], v[3]}), (std::vector<int>{1, 2, 2, 0}));
+        } else {
+            EXPECT_EQ(r, kvsyn::kKvsynRejected) << missing;
+            EXPECT_EQ((std::vector<int>{v[0], v[1], v[2], v[3]}), (std::vector<int>{-7, -7, -7, -7})) << missing;
+        }
+    }
+}
+
+TEST(CoreRenderLoopTest, RenderWithoutOutputsOrFramesDoesNothing)
+{
+    // 441 frames would run a tick: none of these calls may.
+    RampCore c;
+    ASSERT_TRUE(c.ok);
+    std::vector<float> l(441, 5.0f), r(441, 5.0f);
+    float* noLeft[2] = {nullptr, r.data()};
+    float* noRight[2] = {l.data(), nullptr};
+    float* both[2] = {l.data(), r.data()};
+    EXPECT_EQ(c.render(nullptr, 441), 0u);
+    EXPECT_EQ(c.render(noLeft, 441), 0u);
+    EXPECT_EQ(c.render(noRight, 441), 0u);
+    EXPECT_EQ(c.render(both, -441), 0u);
+    EXPECT_EQ(c.ticks, 0);
+    EXPECT_EQ(c.framesRendered, 0);
+    EXPECT_EQ(l, std::vector<float>(441, 5.0f));
+    EXPECT_EQ(r, std::vector<float>(441, 5.0f));
+}
+
+// A frame whose renderer or effect unit cannot be made.
+class FailingCore : public CCore {
+public:
+    bool make() { return createBuffers(); }
+    std::uint32_t setMasterVolume(int, int, float) override { return 0; }
+    std::uint32_t getMasterVolume(int, int, float*) override { return 0; }
+    std::uint32_t setParameter(int, void*, int) override { return 0; }
+    std::uint32_t exchangeParameter(int, void*, int) override { return 0; }
+    std::uint32_t sendMidi(const std::uint8_t*, int) override { return 0; }
+
+    bool failRenderer = false;
+    bool failEffects = false;
+    int effectsMade = 0;
+    int ticks = 0;
+
+protected:
+    kvsyn::pelmar::CSvtgIF* createRenderer(float* b) override
+    {
+        return failRenderer ? nullptr : kvsyn::pelmar::createVoiceRenderer(b);
+    }
+    kvsyn::pelmar::CSuefIF* createEffects(float* b) override
+    {
+        ++effectsMade;
+        return failEffects ? nullptr : kvsyn::pelmar::createEffectUnit(b);
+    }
+    void controlTick() override { ++ticks; }
+};
+
+TEST(CoreRenderLoopTest, FailedCreationReleasesTheBuffers)
+{
+    struct Case {
+        bool failRenderer, failEffects;
+        bool made;
+        int effectsMade; // the effect unit is made only over a renderer
+    };
+    for (const Case k : {Case{false, false, true, 1}, Case{true, false, false, 0}, Case{false, true, false, 1}}) {
+        FailingCore c;
+        c.failRenderer = k.failRenderer;
+        c.failEffects = k.failEffects;
+        EXPECT_EQ(c.make(), k.made);
+        EXPECT_EQ(c.effectsMade, k.effectsMade);
+        // Without buffers a render writes nothing; with them it fills the call.
+        std::vector<float> l(64, 5.0f), r(64, 5.0f);
+        float* out[2] = {l.data(), r.data()};
+        EXPECT_EQ(c.render(out, 64), 0u);
+        EXPECT_EQ(l[0] == 5.0f, !k.made) << k.failRenderer << k.failEffects;
+    }
+}
+
+} // namespace
+} // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+std::pair<std::vector<float>, std::vector<float>> renderBoth(RampCore& c, int frames)
+{
+    std::vector<float> l(static_cast<std::size_t>(frames)), r(static_cast<std::size_t>(frames));
+    float* out[2] = {l.data(), r.data()};
+    EXPECT_EQ(c.render(out, frames), 0u);
+    return {l, r};
+}
+
+TEST(CoreRenderLoopTest, EverySplitGivesTheSameFramesOnBothSides)
+{
+    // The right bus carries the left ramp negated, so a side taken from the
+    // wrong bus or the wrong position shows.
+    const std::vector<std::vector<int>> splits = {{64, 64, 64}, {100, 28, 64}, {63, 1, 1, 127}, {1, 63, 128}, {192}};
+    std::vector<float> wantL, wantR;
+    for (const auto& calls : splits) {
+        RampCore c;
+        ASSERT_TRUE(c.ok);
+        c.rightSign = -1.0f;
+        std::vector<float> l, r;
+        for (int n : calls) {
+            const auto [cl, cr] = renderBoth(c, n);
+            l.insert(l.end(), cl.begin(), cl.end());
+            r.insert(r.end(), cr.begin(), cr.end());
+        }
+        ASSERT_EQ(l.size(), 192u);
+        EXPECT_EQ(c.framesRendered, 192) << calls.size();
+        for (std::size_t i = 0; i < l.size(); ++i)
+            ASSERT_EQ(r[i], -l[i]) << i;
+        if (wantL.empty()) {
+            wantL = l;
+            wantR = r;
+            EXPECT_GT(l.back(), l[64]); // the ramp rises through the fade-in
+        }
+        EXPECT_EQ(l, wantL) << calls.size() << " calls";
+        EXPECT_EQ(r, wantR) << calls.size() << " calls";
+    }
+}
+
+TEST(CoreRenderLoopTest, SupportedRatesReachTheMasterStage)
+{
+    // Each case starts from another supported rate; an unsupported one leaves
+    // the smoother at that rate but still restarts the clock.
+    struct Case {
+        float rate;
+        bool supported;
+    };
+    const Case cases[] = {{11025.0f, true},  {22050.0f, true},  {44100.0f, true},   {48000.0f, true},
+                          {96000.0f, true},  {44100.7f, true},  {32000.0f, false},  {11024.9f, false},
+                          {96001.0f, false}, {-44100.0f, false}};
+    for (const Case& k : cases) {
+        RampCore c;
+        ASSERT_TRUE(c.ok);
+        const float before = k.rate == 48000.0f ? 22050.0f : 48000.0f;
+        EXPECT_EQ(c.setSampleRate(before), 0u);
+        EXPECT_EQ(c.setSampleRate(k.rate), 0u);
+        const float expected = k.supported ? k.rate : before;
+        EXPECT_FLOAT_EQ(c.masterSmoother().step(), 1.0f / (0.043f * expected)) << k.rate;
+        EXPECT_EQ(c.sampleRate(), k.rate);
+    }
+}
+
+TEST(CoreRenderLoopTest, SetSampleRateDropsEveryKeptFrame)
+{
+    RampCore c;
+    ASSERT_TRUE(c.ok);
+    (void)renderLeft(c, 1); // 63 frames kept
+    EXPECT_EQ(c.setSampleRate(44100.0f), 0u);
+    (void)renderLeft(c, 10); // a new block, 54 kept
+    EXPECT_EQ(c.framesRendered, 128);
+    (void)renderLeft(c, 54);
+    EXPECT_EQ(c.framesRendered, 128);
+    (void)renderLeft(c, 1);
+    EXPECT_EQ(c.framesRendered, 192);
 }
 
 } // namespace

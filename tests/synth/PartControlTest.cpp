@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ToneGeneratorTestSupport.h"
@@ -104,6 +106,7 @@ TEST(PartControlTest, StealScoreFollowsLevelEnvelopeAndWeight)
         {"unqueried level", {40, false, 100, false, 64, 127}, 200, 40},
         {"unqueried zero becomes 1", {0, false, 0, false, 0, 127}, 200, 1},
         {"negative level taken as 0", {-30, false, 0, false, 0, 127}, 200, 1},
+        {"negative level taken as 0 before the envelope", {-30, true, 100, false, 0, 127}, 254, 100},
         {"unqueried above cap", {230, false, 0, false, 0, 127}, 200, -1},
         // Sounding: the envelope adds, the weight pulls towards or away from 256.
         {"queried w 0", {40, true, 100, false, 0, 127}, 254, 140},
@@ -411,6 +414,144 @@ TEST(PartControlTest, ReleasedFirstStealTakesAKeyLetGoUnderThePedal)
         EXPECT_EQ(has40, letGo) << letGo;
         EXPECT_EQ(has50, !letGo) << letGo;
     }
+}
+
+} // namespace
+} // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(PartControlTest, PoolCountsPerPartAndInAll)
+{
+    // Element and part counts through activations and releases, a repeated
+    // call of either changing nothing, and the part count never below 0.
+    using kvsyn::pelmar::ElementDriverSet;
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& pool = g.control().pool();
+    PART_C* a = &g.control().part(0);
+    PART_C* b = &g.control().part(1);
+    ElementDriverSet* e[kvsyn::pelmar::ElementPool::kCapacity];
+    pool.setScore(0, 900);
+    ASSERT_EQ(pool.takeFree(e, 32), 32);
+    EXPECT_EQ(pool.score(0), 1); // what it hands out starts at 1
+    struct Step {
+        bool activate;
+        int element;
+        PART_C* part;
+        int active, parts, countA, countB;
+    };
+    const Step steps[] = {
+        {true, 0, a, 1, 1, 1, 0},        {true, 1, a, 2, 1, 2, 0},       {true, 2, b, 3, 2, 2, 1},
+        {true, 0, a, 3, 2, 2, 1},        // already active
+        {false, 0, a, 2, 2, 1, 1},       {false, 0, a, 2, 2, 1, 1},       // already free
+        {false, 1, a, 1, 1, 0, 1},       // the part's last element
+        {false, 2, a, 0, 0, 0, 1},       // a part already at 0 still ends one
+        {true, 3, nullptr, 1, 0, 0, 1},  {false, 3, a, 0, 0, 0, 1}, // never below 0
+    };
+    for (const Step& s : steps) {
+        if (s.activate)
+            pool.activate(e[s.element], s.part);
+        else
+            pool.release(e[s.element], s.part);
+        const std::string at = (s.activate ? "activate " : "release ") + std::to_string(s.element);
+        EXPECT_EQ(pool.activeCount(), s.active) << at;
+        EXPECT_EQ(pool.activePartCount(), s.parts) << at;
+        EXPECT_EQ(a->poolCount, s.countA) << at;
+        EXPECT_EQ(b->poolCount, s.countB) << at;
+    }
+}
+
+TEST(PartControlTest, PoolResizeTakesOneToThirtyTwo)
+{
+    using kvsyn::pelmar::ElementDriverSet;
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& pool = g.control().pool();
+    ElementDriverSet* e[kvsyn::pelmar::ElementPool::kCapacity];
+    ElementDriverSet* all[kvsyn::pelmar::ElementPool::kCapacity];
+    ASSERT_EQ(pool.takeFree(all, 32), 32);
+    struct Case {
+        int n;
+        int free, active; // afterwards; before, 5 usable and element 0 active
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{32, 32, 0}, Case{0, 4, 1}, Case{33, 4, 1}, Case{-1, 4, 1}}) {
+        pool.resize(5);
+        pool.activate(all[0], nullptr);
+        pool.resize(c.n);
+        EXPECT_EQ(pool.takeFree(e, 32), c.free) << c.n;
+        EXPECT_EQ(pool.activeCount(), c.active) << c.n;
+        // An element beyond the usable ones is never activated.
+        const int beyond = c.free + c.active;
+        if (beyond < 32) {
+            pool.activate(all[beyond], nullptr);
+            EXPECT_FALSE(pool.isActive(beyond)) << c.n;
+        }
+    }
+}
+
+} // namespace
+} // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+bool sounds(ToneGenerator& g, int note)
+{
+    for (auto* k = g.control().part(0).manager(0).firstKey(); k; k = k->next)
+        if (k->note() == note)
+            return true;
+    return false;
+}
+
+TEST(PartControlTest, ReleasedFirstStealPassesOverHigherScores)
+{
+    // The first note's element is let go while a sounding one has a far
+    // higher score: the released one is taken; with none released, the
+    // highest score is.
+    for (const bool letGo : {true, false}) {
+        ToneGenerator g;
+        ASSERT_TRUE(g.tg);
+        for (int n = 40; n < 72; ++n)
+            g.send({0x90, n, 100});
+        ASSERT_EQ(g.control().element(0).key()->note(), 40);
+        ASSERT_EQ(g.control().element(5).key()->note(), 45);
+        if (letGo)
+            g.send({0x80, 40, 0});
+        g.control().pool().setScore(5, 500);
+        g.send({0x90, 81, 100});
+        EXPECT_EQ(sounds(g, 40), !letGo) << letGo;
+        EXPECT_EQ(sounds(g, 45), letGo) << letGo;
+    }
+}
+
+TEST(PartControlTest, ScoreUpdateStopsElementsAboveTheCap)
+{
+    // Four parts of eight quiet notes: the cap for 4 parts and 32 elements is
+    // 121, and every element whose level passes it is listed to stop with
+    // score FFFF.
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    for (int p = 0; p < 4; ++p)
+        for (int n = 0; n < 8; ++n)
+            g.send({0x90 | p, 40 + n, 1 + 16 * p});
+    auto& pool = g.control().pool();
+    ASSERT_EQ(pool.activeCount(), 32);
+    ASSERT_EQ(pool.activePartCount(), 4);
+    kvsyn::pelmar::ElementDriverSet* toStop[kvsyn::pelmar::ElementPool::kCapacity];
+    const int stops = pool.updateScores(pool.activePartCount(), toStop);
+    int over = 0;
+    for (int i = 0; i < 32; ++i) {
+        const auto& e = g.control().element(i);
+        const bool listed = std::find(toStop, toStop + std::max(stops, 0), &e) != toStop + std::max(stops, 0);
+        EXPECT_EQ(listed, e.amp().level() > 121) << i;
+        EXPECT_EQ(pool.score(i) == 0xFFFF, listed) << i;
+        over += listed ? 1 : 0;
+    }
+    EXPECT_EQ(stops, over);
+    EXPECT_GT(over, 0);
+    EXPECT_LT(over, 32);
 }
 
 } // namespace
