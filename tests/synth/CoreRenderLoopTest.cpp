@@ -430,3 +430,25 @@ TEST(CoreRenderLoopTest, SetSampleRateDropsEveryKeptFrame)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(CoreRenderLoopTest, TickWhenTheClockReachesThePeriodExactly)
+{
+    // At 48000 Hz the single-precision clock lands exactly on 0.010000001
+    // after frame 2147519, the 4474th tick: it ticks there, not a frame later.
+    RampCore c;
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.setSampleRate(48000.0f), 0u);
+    std::vector<float> l(65536), r(65536);
+    float* out[2] = {l.data(), r.data()};
+    for (int left = 2147518; left > 0; left -= 65536)
+        EXPECT_EQ(c.render(out, std::min(left, 65536)), 0u);
+    EXPECT_EQ(c.ticks, 4473);
+    EXPECT_EQ(c.render(out, 1), 0u);
+    EXPECT_EQ(c.ticks, 4474);
+}
+
+} // namespace
+} // namespace tess::synthtest

@@ -556,3 +556,31 @@ TEST(PartControlTest, ScoreUpdateStopsElementsAboveTheCap)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(PartControlTest, PoolListsStayWholeWhenTheNodeBeforeElementZeroLeaves)
+{
+    // Active order 1, 0: element 1 leaves, so element 0 must become both ends
+    // of the list, and an element activated next follows it.
+    using kvsyn::pelmar::ElementDriverSet;
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    auto& pool = g.control().pool();
+    ElementDriverSet* e[kvsyn::pelmar::ElementPool::kCapacity];
+    ASSERT_EQ(pool.takeFree(e, 32), 32);
+    pool.activate(e[1], nullptr);
+    pool.activate(e[0], nullptr);
+    pool.release(e[1], nullptr);
+    pool.activate(e[3], nullptr); // active: 0, 3
+    EXPECT_EQ(pool.chooseVictim(0), e[0]);
+    pool.release(e[0], nullptr);
+    EXPECT_EQ(pool.chooseVictim(0), e[3]);
+    pool.release(e[3], nullptr);
+    EXPECT_EQ(pool.chooseVictim(0), nullptr);
+    EXPECT_EQ(pool.activeCount(), 0);
+}
+
+} // namespace
+} // namespace tess::synthtest
