@@ -286,6 +286,8 @@ TEST(MidiReceiverTest, PiecesRunningStatusAndTheirLimits)
          {0x08, 0x0B, 0x21, 2}},
         {"an unfinished message taken as it is", {unfinished, {0xF0, 0x43, 0x10}}, Parser::Xg, 1, {0x08, 0x0B, 0x21, 2}},
         {"a note-off ends an unfinished message", {unfinished, {0x80, 0x3C, 0x00}}, Parser::Channel, 1, {0x80, 0x3C, 0x00, 0}},
+        {"running status after the note-off that ended it", {unfinished, {0x80, 0x3C, 0x00}, {0x3D, 0x00}},
+         Parser::Channel, 1, {0x80, 0x3D, 0x00, 0}},
         {"4096 bytes in two pieces", {xgHead, padded({}, 4096 - xgHead.size(), 0x21)}, Parser::Xg, 256,
          {0x08, 0x0B, 0x21, 2}},
         {"4097 bytes in two pieces", {xgHead, padded({}, 4097 - xgHead.size(), 0x21)}, Parser::None, 0, {}},
