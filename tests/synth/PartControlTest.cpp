@@ -584,3 +584,34 @@ TEST(PartControlTest, PoolListsStayWholeWhenTheNodeBeforeElementZeroLeaves)
 
 } // namespace
 } // namespace tess::synthtest
+
+namespace tess::synthtest {
+namespace {
+
+TEST(PartControlTest, ScoreUpdateAddsTheEnvelopeOfSoundingElements)
+{
+    // Part 0 plays at velocity 12, a level a little under the cap of 121 for
+    // four parts of eight elements. Once its elements sound past the attack,
+    // the envelope's level query is added and, with the query's flag, the sum
+    // is not held at the cap: those eight are listed to stop, the loud parts'
+    // elements are not.
+    ToneGenerator g;
+    ASSERT_TRUE(g.tg);
+    for (int p = 0; p < 4; ++p)
+        for (int n = 0; n < 8; ++n)
+            g.send({0x90 | p, 40 + n, p == 0 ? 12 : 100});
+    (void)g.render(441); // one control tick: sounding, no score update yet
+    auto& pool = g.control().pool();
+    ASSERT_EQ(pool.activeCount(), 32);
+    ASSERT_EQ(pool.activePartCount(), 4);
+    kvsyn::pelmar::ElementDriverSet* toStop[kvsyn::pelmar::ElementPool::kCapacity];
+    const int stops = pool.updateScores(pool.activePartCount(), toStop);
+    ASSERT_EQ(stops, 8);
+    for (int i = 0; i < stops; ++i) {
+        EXPECT_EQ(toStop[i]->part(), &g.control().part(0)) << i;
+        EXPECT_LE(toStop[i]->amp().level(), 121) << i; // the level alone is under the cap
+    }
+}
+
+} // namespace
+} // namespace tess::synthtest
