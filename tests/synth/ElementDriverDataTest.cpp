@@ -196,6 +196,29 @@ TEST(ElementDriverDataTest, PitchAnchorsAndThePartDetuneInBothVariants)
     }
 }
 
+TEST(ElementDriverDataTest, FixedPitchWaveTakesTheSampleRateCorrectionAlone)
+{
+    // Root 60 played at 72 from a 22050 Hz wave whose entry adds 3 semitones
+    // and 20 cents: 1200 + 300 + 20 - 1200; a fixed-pitch wave plays at its
+    // recorded pitch, -1200, whatever the key and the entry's tuning.
+    struct Case {
+        int flags, cents;
+    };
+    for (const Case c : {Case{0, 320}, Case{1, -1200}}) {
+        TinyImageOptions o;
+        o.rootKey = 60;
+        o.waveRate = 22050;
+        o.waveFlags = c.flags;
+        o.entryCoarse = 3;
+        o.entryFine = 20;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(72));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->pitchCents(), c.cents) << c.flags;
+    }
+}
+
 TEST(ElementDriverDataTest, PortamentoRateByModeAndDistance)
 {
     struct Case {

@@ -141,6 +141,21 @@ TEST(PartControlTest, StealScoreFollowsLevelEnvelopeAndWeight)
     EXPECT_EQ(ElementPool::scoreCap(9, 32), 121);
 }
 
+TEST(PartControlTest, StealCapTableAtItsBoundaries)
+{
+    // 254 through entry 26, 253 from 27 to 31, then falling through the
+    // anchors 242 (64), 204 (128), 158 (192) and 121 (256).
+    struct Row {
+        int index, cap;
+    };
+    for (const Row r : {Row{0, 254}, Row{26, 254}, Row{27, 253}, Row{29, 253}, Row{31, 253}, Row{64, 242},
+                        Row{128, 204}, Row{192, 158}, Row{256, 121}})
+        EXPECT_EQ(kvsyn::pelmar::stealCap(r.index), r.cap) << r.index;
+    EXPECT_LT(kvsyn::pelmar::stealCap(32), 253);
+    for (int i = 1; i <= 256; ++i)
+        EXPECT_LE(kvsyn::pelmar::stealCap(i), kvsyn::pelmar::stealCap(i - 1)) << i;
+}
+
 TEST(PartControlTest, PoolListsKeepTheirOrderWhenTheSecondNodeLeaves)
 {
     // Element 0 stands before the element that leaves, in the free list and

@@ -60,6 +60,12 @@ struct TinyImageOptions {
     // The melodic entry's modulation envelopes (entry bytes 32 to 43); they
     // need an entry of 48 bytes or more, so some sections bytes too.
     std::vector<std::uint8_t> modEnvelopes;
+    // The melodic wave's sample rate and flags byte (bit 0 fixed pitch), and
+    // its entry's coarse (semitones) and fine (cents) tuning.
+    std::uint32_t waveRate = 44100;
+    int waveFlags = 0;
+    int entryCoarse = 0;
+    int entryFine = 0;
 };
 
 // Section bytes with the plain values: the melodic voice's fast envelope, no
@@ -161,8 +167,11 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[at + lay::kRFormat] = lay::kFormat16;
         bank[at + lay::kRRootKey] = static_cast<std::uint8_t>(root);
         bank[at + lay::kRLoopMode] = static_cast<std::uint8_t>(loopMode);
-        if (at == waves)
+        if (at == waves) {
             bank[at + lay::kRPan] = static_cast<std::uint8_t>(static_cast<std::int8_t>(o.wavePan));
+            bank[at + lay::kRFlags] = static_cast<std::uint8_t>(o.waveFlags);
+            put32(bank, at + lay::kRRate, o.waveRate);
+        }
     };
     wave(waves, 0, static_cast<std::uint32_t>(loopLen + 1), 0, static_cast<std::uint32_t>(loopLen), o.rootKey, 0);
     wave(waves + lay::kWaveRecordSize, static_cast<std::uint32_t>(drumStart * 2), drumLen + 1, 0, 0, 60, 1);
@@ -191,6 +200,8 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
         bank[w + lay::kWPan] = static_cast<std::uint8_t>(waveIndex == 0 ? o.entryPan : 64);
         if (waveIndex == 0) {
             bank[w + lay::kWFlags] = static_cast<std::uint8_t>(o.entryFlags);
+            bank[w + lay::kWCoarse] = static_cast<std::uint8_t>(static_cast<std::int8_t>(o.entryCoarse));
+            bank[w + lay::kWFine] = static_cast<std::uint8_t>(static_cast<std::int8_t>(o.entryFine));
             put16(bank, w + lay::kWStartDelay, static_cast<std::uint32_t>(o.startDelay));
             if (sections) {
                 put16(bank, w + lay::kWPanKeyCurve, static_cast<std::uint32_t>(o.panKeyCurve));

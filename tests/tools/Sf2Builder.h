@@ -17,6 +17,10 @@ struct Sf2Builder {
     // A stereo instrument: a left sample (pan -500) linked to a right one at
     // half its amplitude (pan +500), as two zones.
     bool stereo = false;
+    // The right half's amplitude (negative: opposite phase) and how many
+    // samples shorter than the left half it ends.
+    double rightAmplitude = 6000.0;
+    int rightShorter = 0;
     // Generators and modulators added to every instrument zone (before its
     // sample generator); a modulator is source, destination, amount, amount
     // source and transform.
@@ -66,7 +70,7 @@ struct Sf2Builder {
         for (int channel = 0; channel < (stereo ? 2 : 1); ++channel)
             for (int i = 0; i < period * cycles + 46; ++i)
                 put16(smpl, static_cast<std::uint16_t>(static_cast<std::int16_t>(
-                                i < period * cycles ? std::lround((channel ? 6000.0 : 12000.0) *
+                                i < period * cycles ? std::lround((channel ? rightAmplitude : 12000.0) *
                                                                   std::sin(2.0 * std::numbers::pi * i / period))
                                                     : 0)));
         std::vector<std::uint8_t> phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
@@ -130,11 +134,12 @@ struct Sf2Builder {
             imod.push_back(0);
         for (int channel = 0; channel < (stereo ? 2 : 1); ++channel) {
             const std::uint32_t at = channel ? second : 0;
+            const auto length = static_cast<std::uint32_t>(period * cycles - (channel ? rightShorter : 0));
             name(shdr, channel ? "sineR" : "sine");
             put32(shdr, at);
-            put32(shdr, at + static_cast<std::uint32_t>(period * cycles));
+            put32(shdr, at + length);
             put32(shdr, at);
-            put32(shdr, at + (loopEndOverride ? loopEndOverride : static_cast<std::uint32_t>(period * cycles)));
+            put32(shdr, at + (loopEndOverride ? loopEndOverride : length));
             put32(shdr, 44100);
             shdr.push_back(69);
             shdr.push_back(0);

@@ -87,6 +87,78 @@ TEST(SoundFontConversionTest, AStereoSamplePlaysMidwayOrAsAnElementPair)
     }
 }
 
+// Energy of both output sides over the second half of a 0.2 s note A4 of
+// the image's melodic voice.
+double noteEnergy(std::vector<std::uint8_t> image)
+{
+    kvsyn::WaveTableInfo info;
+    EXPECT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+    std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+    EXPECT_TRUE(tg);
+    if (!tg)
+        return 0.0;
+    tg->setSampleRate(44100.0f);
+    std::vector<float> l(8820), r(8820);
+    float* out[2] = {l.data(), r.data()};
+    const std::uint8_t on[3] = {0x90, 69, 100};
+    tg->sendMidi(on, 3);
+    tg->render(out, 8820);
+    double e = 0.0;
+    for (std::size_t i = 4410; i < l.size(); ++i)
+        e += static_cast<double>(l[i]) * l[i] + static_cast<double>(r[i]) * r[i];
+    return e;
+}
+
+TEST(SoundFontConversionTest, AStereoSampleSoundsAsLoudAsBothHalves)
+{
+    // Played as one wave, a stereo sample carries the energy of both halves
+    // (here a sine of amplitude 12000 and one of a in the right half): the
+    // halves' mean when they match word for word, else the left half alone
+    // raised to the same energy, and the left half as recorded when the mean
+    // would cancel them (both energies over the left's: 1 + (a / 12000)^2).
+    struct Case {
+        const char* what;
+        double rightAmplitude;
+        int rightShorter;
+        int waveWord; // the image's word 25 (a quarter period in)
+        double overMono;
+    };
+    const Case cases[] = {
+        {"mixed", 6000.0, 0, 9000, 1.25},
+        {"halves of unequal length", 6000.0, 30, 12000, 1.25},
+        {"halves in opposite phase", -12000.0, 0, 12000, 2.0},
+        {"quiet right half", 2000.0, 0, 7000, 1.028},
+    };
+    const auto convert = [](const Sf2Builder& builder, std::vector<std::uint8_t>& image) {
+        Sf2Builder b = builder;
+        const auto sf2 = b.build(100);
+        tools::Sf2File sf;
+        std::string error;
+        EXPECT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
+        tools::ConversionReport report;
+        EXPECT_TRUE(tools::buildWaveTable(sf, image, report, error)) << error;
+        return report.waves;
+    };
+    std::vector<std::uint8_t> mono;
+    convert(Sf2Builder{}, mono);
+    const double monoEnergy = noteEnergy(mono);
+    ASSERT_GT(monoEnergy, 0.1);
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> image;
+        EXPECT_EQ(
+            convert(Sf2Builder{.stereo = true, .rightAmplitude = c.rightAmplitude, .rightShorter = c.rightShorter},
+                    image),
+            1)
+            << c.what;
+        const std::uint8_t* word = image.data() + kvsyn::kWaveTableHeaderLength + 2 * 25;
+        EXPECT_EQ(static_cast<std::int16_t>(word[0] | word[1] << 8), c.waveWord) << c.what;
+        // Within 0.6 dB of the halves' energy: level steps of 0.376 dB, and the
+        // renderer's gain runs straight between the octaves.
+        EXPECT_NEAR(10.0 * std::log10(noteEnergy(image) / monoEnergy), 10.0 * std::log10(c.overMono), 0.6)
+            << c.what;
+    }
+}
+
 TEST(SoundFontConversionTest, DamagedFilesAreRefused)
 {
     const auto good = Sf2Builder{}.build(100);

@@ -93,12 +93,37 @@ struct WaveKey {
     bool loop;
     std::uint32_t rate;
     int root, fine;
+    // A stereo sample mixed into one wave: the right half's words from here,
+    // word for word alongside the left half's (kNoMix: the left half alone).
+    std::uint32_t mixStart = kNoMix;
+    static constexpr std::uint32_t kNoMix = 0xFFFFFFFF;
     bool operator<(const WaveKey& o) const
     {
-        return std::tie(start, end, loopStart, loopEnd, loop, rate, root, fine) <
-               std::tie(o.start, o.end, o.loopStart, o.loopEnd, o.loop, o.rate, o.root, o.fine);
+        return std::tie(start, end, loopStart, loopEnd, loop, rate, root, fine, mixStart) <
+               std::tie(o.start, o.end, o.loopStart, o.loopEnd, o.loop, o.rate, o.root, o.fine, o.mixStart);
     }
+    std::uint32_t last() const { return loop ? loopEnd : end; }
 };
+
+// The wave's word i (counted from the SoundFont's sample data), the two
+// halves' mean for a mixed stereo sample.
+std::int16_t waveWord(const Sf2File& sf, const WaveKey& w, std::uint32_t i)
+{
+    if (w.mixStart == WaveKey::kNoMix)
+        return sf.sample(i);
+    return static_cast<std::int16_t>((sf.sample(i) + sf.sample(w.mixStart + (i - w.start))) / 2);
+}
+
+// Mean square of the words the wave plays (to its loop end or end).
+double waveEnergy(const Sf2File& sf, const WaveKey& w)
+{
+    double sum = 0.0;
+    for (std::uint32_t i = w.start; i < w.last(); ++i) {
+        const double x = waveWord(sf, w, i);
+        sum += x * x;
+    }
+    return sum / std::max<double>(1.0, w.last() - w.start);
+}
 
 struct WaveEntry {
     std::uint16_t wave = 0;
@@ -347,11 +372,6 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     ++report.skippedZones;
                     continue;
                 }
-                const int waveNumber = indexOf(key);
-                if (waveNumber < 0) {
-                    ++report.skippedZones;
-                    continue;
-                }
                 // The left half of a stereo sample plays as the first element of a pair
                 // whose second plays the right half, from the zone over the same keys
                 // and velocities that names a right sample (the linked one first:
@@ -380,11 +400,38 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                             break;
                     }
                 }
-                int pairWave = -1;
-                if (partnerZone && options.stereoPairs) {
-                    WaveKey right{};
-                    if (waveOf(sf.samples[static_cast<std::size_t>(partnerSample)], partner, right))
-                        pairWave = indexOf(right);
+                WaveKey rightWave{};
+                const bool hasRight =
+                    partnerZone && waveOf(sf.samples[static_cast<std::size_t>(partnerSample)], partner, rightWave);
+                // Without element pairs a stereo sample plays as one wave: both halves
+                // mixed when they match word for word in length, loop, rate and tuning,
+                // else the left half alone. Either way the wave is raised to the
+                // energy of both halves together, which is what the pair plays in the
+                // middle, unless the halves cancel (then the left half alone).
+                int stereoGainCb = 0;
+                WaveKey played = key;
+                if (hasRight && !options.stereoPairs) {
+                    const double both = waveEnergy(sf, key) + waveEnergy(sf, rightWave);
+                    WaveKey mixed = key;
+                    mixed.mixStart = rightWave.start;
+                    const WaveKey& r = rightWave;
+                    const bool sameShape = r.last() - r.start == key.last() - key.start && r.loop == key.loop &&
+                                           r.loopStart - r.start == key.loopStart - key.start &&
+                                           r.rate == key.rate && r.root == key.root && r.fine == key.fine &&
+                                           partner.gen[kCoarseTune] == iv.gen[kCoarseTune] &&
+                                           partner.gen[kFineTune] == iv.gen[kFineTune];
+                    if (sameShape && 4.0 * waveEnergy(sf, mixed) >= both)
+                        played = mixed;
+                    const double energy = waveEnergy(sf, played);
+                    if (energy > 0.0)
+                        stereoGainCb =
+                            std::clamp(static_cast<int>(std::lround(100.0 * std::log10(both / energy))), 0, 120);
+                }
+                const int waveNumber = indexOf(played);
+                const int pairWave = hasRight && options.stereoPairs ? indexOf(rightWave) : -1;
+                if (waveNumber < 0) {
+                    ++report.skippedZones;
+                    continue;
                 }
                 WaveEntry e;
                 e.wave = static_cast<std::uint16_t>(waveNumber);
@@ -421,7 +468,8 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 }
                 e.level3 = static_cast<std::uint8_t>(sustain);
                 // Attenuation in centibels takes the 0.4 factor SoundFont players apply.
-                const int attenuation = static_cast<int>(std::lround(0.4 * std::clamp(g(kAttenuation), 0, 1440) / kCentibelsPerStep));
+                const int attenuation = static_cast<int>(
+                    std::lround((0.4 * std::clamp(g(kAttenuation), 0, 1440) - stereoGainCb) / kCentibelsPerStep));
                 e.level = static_cast<std::uint8_t>(
                     std::clamp(attenuation + kHeadroomSteps - (drum ? drumDefaultLevelSteps() : 0), 0, 254));
                 int pan = g(kPan);
@@ -558,14 +606,13 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
     std::vector<std::uint32_t> waveStart;
     for (const WaveKey& w : waves) {
         waveStart.push_back(static_cast<std::uint32_t>(samples.size()));
-        const std::uint32_t last = w.loop ? w.loopEnd : w.end;
-        for (std::uint32_t i = w.start; i < last; ++i) {
-            samples.push_back(sf.sampleData[2 * i]);
-            samples.push_back(sf.sampleData[2 * i + 1]);
-        }
-        const std::uint32_t guard = w.loop ? w.loopStart : last - 1;
-        samples.push_back(w.loop ? sf.sampleData[2 * guard] : 0);
-        samples.push_back(w.loop ? sf.sampleData[2 * guard + 1] : 0);
+        const auto word = [&samples](std::int16_t v) {
+            samples.push_back(static_cast<std::uint8_t>(v));
+            samples.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+        };
+        for (std::uint32_t i = w.start; i < w.last(); ++i)
+            word(waveWord(sf, w, i));
+        word(w.loop ? waveWord(sf, w, w.loopStart) : 0);
         if (samples.size() > 0xF0000000u) {
             error = "sample area too large";
             return false;
