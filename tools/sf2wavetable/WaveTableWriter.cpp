@@ -407,7 +407,9 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 // mixed when they match word for word in length, loop, rate and tuning,
                 // else the left half alone. Either way the wave is raised to the
                 // energy of both halves together, which is what the pair plays in the
-                // middle, unless the halves cancel (then the left half alone).
+                // middle. Halves recorded apart are hardly correlated (their mix is
+                // about 6 dB below both); only a mix that cancels more than 9 dB of
+                // them gives way to the left half alone.
                 int stereoGainCb = 0;
                 WaveKey played = key;
                 if (hasRight && !options.stereoPairs) {
@@ -420,7 +422,7 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                                            r.rate == key.rate && r.root == key.root && r.fine == key.fine &&
                                            partner.gen[kCoarseTune] == iv.gen[kCoarseTune] &&
                                            partner.gen[kFineTune] == iv.gen[kFineTune];
-                    if (sameShape && 4.0 * waveEnergy(sf, mixed) >= both)
+                    if (sameShape && 8.0 * waveEnergy(sf, mixed) >= both)
                         played = mixed;
                     const double energy = waveEnergy(sf, played);
                     if (energy > 0.0)

@@ -10,10 +10,12 @@
 //       (note 60) and of every standard-kit note (35..81), each in its own slot.
 //   synthcompare notestats OURS.wav REF.wav   per slot of the notes file: level
 //       offset (dB), centroid ratio and pitch offset (cents) against the reference.
+// The image is the build's, or the one the environment's TESS_WAVETABLE names.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -286,14 +288,16 @@ std::vector<double> chromagram(const std::vector<float>& x)
 int render(const std::vector<Event>& events, double length, const std::string& wavPath)
 {
     const auto l0 = std::chrono::steady_clock::now();
-    std::ifstream in(TESS_WAVETABLE_IMAGE, std::ios::binary);
+    // TESS_WAVETABLE names another image (one converted with other options).
+    const char* imagePath = std::getenv("TESS_WAVETABLE") ? std::getenv("TESS_WAVETABLE") : TESS_WAVETABLE_IMAGE;
+    std::ifstream in(imagePath, std::ios::binary);
     in.seekg(0, std::ios::end);
     std::vector<std::uint8_t> image(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
     tess::kvsyn::WaveTableInfo info;
     if (!tess::kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info)) {
-        std::fprintf(stderr, "synthcompare: no usable %s\n", TESS_WAVETABLE_IMAGE);
+        std::fprintf(stderr, "synthcompare: no usable %s\n", imagePath);
         return 1;
     }
     std::unique_ptr<tess::kvsyn::CKvsynIF> tg(tess::kvsyn::createToneGenerator(&info));
