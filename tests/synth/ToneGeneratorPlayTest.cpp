@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "ToneGeneratorTestSupport.h"
 
 namespace tess::synthtest {
@@ -27,6 +30,30 @@ TEST(ToneGeneratorPlayTest, NoteOnSoundsAtPitchAndNoteOffEndsIt)
         g.send({0x80, c.note, 64});
         (void)g.render(22050);
         EXPECT_LT(rms(g.render(4410)), 1e-4) << c.note;
+    }
+}
+
+TEST(ToneGeneratorPlayTest, AReleaseSoundsToItsEndWhateverTheRenderCallSize)
+{
+    // Release rate 40: about 6 s for the envelope's whole range, so a quarter
+    // of a second after the key goes up the note is only a few dB down, when
+    // the host renders in one call and in 64-frame calls alike.
+    for (const int call : {44100, 64}) {
+        TinyImageOptions o;
+        o.release = 40;
+        ToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        g.send({0x90, 69, 100});
+        const double held = rms(g.render(4410), 3969);
+        g.send({0x80, 69, 0});
+        std::vector<float> after;
+        while (after.size() < 11025) {
+            const auto part = g.render(call);
+            after.insert(after.end(), part.begin(), part.end());
+        }
+        ASSERT_GT(held, 0.01) << call;
+        const std::vector<float> tail(after.begin() + 10584, after.begin() + 11025);
+        EXPECT_GT(20.0 * std::log10(rms(tail) / held), -8.0) << call;
     }
 }
 

@@ -159,6 +159,49 @@ TEST(SoundFontConversionTest, AStereoSampleSoundsAsLoudAsBothHalves)
     }
 }
 
+TEST(SoundFontConversionTest, AReleasedNoteFadesOverTheZonesReleaseTime)
+{
+    // Release time t (timecents 1200 log2 t) is the time of a fall of 100 dB
+    // from full level: 0.25 s after the key goes up a 1 s release is 25 dB
+    // down, a 4 s one about 6 dB.
+    struct Case {
+        int timecents;
+        double dbAfterQuarterSecond;
+    };
+    for (const Case c : {Case{0, -25.0}, Case{2400, -6.25}}) {
+        Sf2Builder b{.zoneGens = {{38, static_cast<std::int16_t>(c.timecents)}}};
+        const auto sf2 = b.build(100);
+        tools::Sf2File sf;
+        std::string error;
+        ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
+        std::vector<std::uint8_t> image;
+        tools::ConversionReport report;
+        ASSERT_TRUE(tools::buildWaveTable(sf, image, report, error)) << error;
+        kvsyn::WaveTableInfo info;
+        ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
+        std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
+        ASSERT_TRUE(tg);
+        ASSERT_EQ(tg->setSampleRate(44100.0f), 0u);
+        std::vector<float> l(22050), r(22050);
+        float* out[2] = {l.data(), r.data()};
+        const std::uint8_t on[3] = {0x90, 69, 100};
+        const std::uint8_t off[3] = {0x80, 69, 0};
+        ASSERT_EQ(tg->sendMidi(on, 3), 0u);
+        ASSERT_EQ(tg->render(out, 4410), 0u);
+        ASSERT_EQ(tg->sendMidi(off, 3), 0u);
+        float* later[2] = {l.data() + 4410, r.data() + 4410};
+        ASSERT_EQ(tg->render(later, 22050 - 4410), 0u);
+        const auto levelAt = [&l](double seconds) {
+            const auto from = static_cast<std::size_t>(seconds * 44100.0);
+            double e = 0.0;
+            for (std::size_t i = from; i < from + 441; ++i)
+                e += static_cast<double>(l[i]) * l[i];
+            return 10.0 * std::log10(e / 441.0 + 1e-30);
+        };
+        EXPECT_NEAR(levelAt(0.35) - levelAt(0.09), c.dbAfterQuarterSecond, 3.0) << c.timecents;
+    }
+}
+
 TEST(SoundFontConversionTest, DamagedFilesAreRefused)
 {
     const auto good = Sf2Builder{}.build(100);

@@ -225,9 +225,12 @@ void RenderLink::publishStatus()
         s.envelopePhase = m_renderer->envelopePhase(r);
         s.envelopeLevel = m_renderer->envelopeLevel(r);
         s.startSerial = m_appliedSerial[i];
-        // Envelope phases 3 and 5 (finished, held or released) and 6 (free)
-        // mean the record's sound is over; report each note's end once.
-        const bool ended = s.envelopePhase == 3 || s.envelopePhase == 5 || s.envelopePhase == 6;
+        // Envelope phases 3 and 5 (held or released) and 6 (free) at a silent
+        // envelope mean the record's sound is over; report each note's end once.
+        // Phases 3 and 5 alone also cover a decay to silence and a release
+        // still sounding: those end when they have run out.
+        const bool ended =
+            (s.envelopePhase == 3 || s.envelopePhase == 5 || s.envelopePhase == 6) && s.envelopeLevel >= 255;
         if (ended && (m_lastPhase[i] == 0 || m_startedThisBlock[i]))
             (void)m_finished.push({static_cast<std::uint8_t>(i), m_appliedSerial[i]}); // at most one per record
         m_lastPhase[i] = ended ? 1 : 0;
