@@ -52,8 +52,9 @@ using Gens = std::vector<std::pair<std::uint16_t, std::int16_t>>;
 TEST(WaveEntryConversionTest, LevelPanAndLoopBytes)
 {
     // Attenuation in centibels x 0.4 in 3.763 cB steps, plus 44 steps of
-    // headroom; the kit's entries 32 steps louder (the drum setup's default
-    // level takes them away again). Pan -500..500 onto 1..127 around 64.
+    // headroom and half a resonance peak; the kit's entries 32 steps louder
+    // (the drum setup's default level takes them away again). Pan -500..500
+    // onto 1..127 around 64.
     struct Case {
         const char* what;
         Gens gens;
@@ -68,6 +69,10 @@ TEST(WaveEntryConversionTest, LevelPanAndLoopBytes)
         {"pan right", {{17, 250}}, 1, 44, 12, 95, 0},
         {"played once", {}, 0, 44, 12, 64, 1},
         {"loops until released", {}, 3, 44, 12, 64, 0},
+        // Half of a resonance peak's decibels above the flat 3.01 dB: Q 100 cB
+        // 3.5 dB (9 steps); Q 20 cB none.
+        {"resonance 100 cB", {{9, 100}}, 1, 53, 21, 64, 0},
+        {"resonance 20 cB", {{9, 20}}, 1, 44, 12, 64, 0},
     };
     for (const Case& c : cases) {
         const Converted img = convert(Sf2Builder{.zoneGens = c.gens, .loopMode = c.loopMode});

@@ -470,8 +470,12 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 }
                 e.level3 = static_cast<std::uint8_t>(sustain);
                 // Attenuation in centibels takes the 0.4 factor SoundFont players apply.
+                // A resonant filter's peak (Q above the flat 3 dB) adds loudness the
+                // players take back from the pass band: half the peak's decibels.
+                const double peakDb = std::max(0.0, std::clamp(g(kFilterQ), 0, 960) / 10.0 - 3.01);
                 const int attenuation = static_cast<int>(
-                    std::lround((0.4 * std::clamp(g(kAttenuation), 0, 1440) - stereoGainCb) / kCentibelsPerStep));
+                    std::lround((0.4 * std::clamp(g(kAttenuation), 0, 1440) - stereoGainCb + 5.0 * peakDb) /
+                                kCentibelsPerStep));
                 e.level = static_cast<std::uint8_t>(
                     std::clamp(attenuation + kHeadroomSteps - (drum ? drumDefaultLevelSteps() : 0), 0, 254));
                 int pan = g(kPan);
