@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "Sf2Builder.h"
 #include "Sf2Reader.h"
@@ -116,6 +117,8 @@ TEST(SoundFontConversionTest, AStereoSampleSoundsAsLoudAsBothHalves)
     // halves' mean when they match word for word, else the left half alone
     // raised to the same energy, and the left half as recorded when the mean
     // would cancel them (both energies over the left's: 1 + (a / 12000)^2).
+    // Halves alike add half of what panning the pair hard gains: half the
+    // decibels of 1 + sqrt2 x (mean product) / (both energies).
     struct Case {
         const char* what;
         double rightAmplitude;
@@ -123,11 +126,15 @@ TEST(SoundFontConversionTest, AStereoSampleSoundsAsLoudAsBothHalves)
         int waveWord; // the image's word 25 (a quarter period in)
         double overMono;
     };
+    const auto sameShape = [](double a) {
+        const double k = a / 12000.0, both = 1.0 + k * k;
+        return both * std::sqrt((both + std::numbers::sqrt2 * k) / both);
+    };
     const Case cases[] = {
-        {"mixed", 6000.0, 0, 9000, 1.25},
+        {"mixed", 6000.0, 0, 9000, sameShape(6000.0)},
         {"halves of unequal length", 6000.0, 30, 12000, 1.25},
-        {"halves in opposite phase", -12000.0, 0, 12000, 2.0},
-        {"quiet right half", 2000.0, 0, 7000, 1.028},
+        {"halves in opposite phase", -12000.0, 0, 12000, sameShape(-12000.0)},
+        {"quiet right half", 2000.0, 0, 7000, sameShape(2000.0)},
     };
     const auto convert = [](const Sf2Builder& builder, std::vector<std::uint8_t>& image) {
         Sf2Builder b = builder;

@@ -405,11 +405,13 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     partnerZone && waveOf(sf.samples[static_cast<std::size_t>(partnerSample)], partner, rightWave);
                 // Without element pairs a stereo sample plays as one wave: both halves
                 // mixed when they match word for word in length, loop, rate and tuning,
-                // else the left half alone. Either way the wave is raised to the
-                // energy of both halves together, which is what the pair plays in the
-                // middle. Halves recorded apart are hardly correlated (their mix is
-                // about 6 dB below both); only a mix that cancels more than 9 dB of
-                // them gives way to the left half alone.
+                // else the left half alone. Halves recorded apart are hardly correlated
+                // (their mix is about 6 dB below both); only a mix that cancels more
+                // than 9 dB of them gives way to the left half alone.
+                // Level: the pair in the middle plays the energy of both halves; panned
+                // hard, one side takes the other half at 3 dB down, which adds as much
+                // as the halves are alike. One wave cannot follow the pan, so it takes
+                // the mean in decibels of the two.
                 int stereoGainCb = 0;
                 WaveKey played = key;
                 if (hasRight && !options.stereoPairs) {
@@ -422,12 +424,17 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                                            r.rate == key.rate && r.root == key.root && r.fine == key.fine &&
                                            partner.gen[kCoarseTune] == iv.gen[kCoarseTune] &&
                                            partner.gen[kFineTune] == iv.gen[kFineTune];
-                    if (sameShape && 8.0 * waveEnergy(sf, mixed) >= both)
+                    const double mixEnergy = sameShape ? waveEnergy(sf, mixed) : 0.0;
+                    if (sameShape && 8.0 * mixEnergy >= both)
                         played = mixed;
+                    // The halves' mean product: 4 x the mix's energy is both plus twice it.
+                    const double alike = sameShape ? (4.0 * mixEnergy - both) / 2.0 : 0.0;
+                    const double hardPan = std::max(0.25, (both + std::numbers::sqrt2 * alike) / both);
                     const double energy = waveEnergy(sf, played);
                     if (energy > 0.0)
-                        stereoGainCb =
-                            std::clamp(static_cast<int>(std::lround(100.0 * std::log10(both / energy))), 0, 120);
+                        stereoGainCb = std::clamp(static_cast<int>(std::lround(100.0 * std::log10(both / energy) +
+                                                                               50.0 * std::log10(hardPan))),
+                                                  0, 120);
                 }
                 const int waveNumber = indexOf(played);
                 const int pairWave = hasRight && options.stereoPairs ? indexOf(rightWave) : -1;
