@@ -9,7 +9,8 @@
 //   synthcompare notes OUT.mid OUT.wav   one note of every General MIDI program
 //       (note 60) and of every standard-kit note (35..81), each in its own slot.
 //   synthcompare notestats OURS.wav REF.wav   per slot of the notes file: level
-//       offset (dB), centroid ratio and pitch offset (cents) against the reference.
+//       offset (dB), centroid ratio and pitch offset (cents) against the reference,
+//       and how far the release's first half second strays from that offset.
 // The image is the build's, or the one the environment's TESS_WAVETABLE names.
 #include <algorithm>
 #include <chrono>
@@ -601,9 +602,10 @@ int notestats(const std::string& oursPath, const std::string& refPath)
         return 1;
     }
     std::vector<double> melodic, drums;
-    std::printf("slot        level dB  ref dB  offset  centroid  pitch\n");
+    std::printf("slot        level dB  ref dB  offset  centroid  pitch  release\n");
     std::vector<double> offsets(kSlots, 0.0), ratios(kSlots, 0.0);
     std::vector<int> pitches(kSlots, 0);
+    int releasesOff = 0, releasesHeard = 0;
     for (int i = 0; i < kSlots; ++i) {
         const auto from = static_cast<std::size_t>((kFirst + i * kSlot) * kRate);
         const auto to = from + static_cast<std::size_t>(kHeld * kRate);
@@ -613,9 +615,16 @@ int notestats(const std::string& oursPath, const std::string& refPath)
         ratios[static_cast<std::size_t>(i)] = cb > 0 ? ca / cb : 0.0;
         pitches[static_cast<std::size_t>(i)] = pitchOffset(y, x, from);
         (i < kPrograms ? melodic : drums).push_back(a - b);
-        std::printf("%s %3d  %8.1f %7.1f %7.1f %9.2f %6d\n", i < kPrograms ? "program" : "drum   ",
-                    i < kPrograms ? i : kDrumFirst + i - kPrograms, a, b, a - b, ratios[static_cast<std::size_t>(i)],
-                    pitches[static_cast<std::size_t>(i)]);
+        // The first half second after the key goes up, against the held offset:
+        // a release cut short or drawn out shows here.
+        const auto tail = to + static_cast<std::size_t>(0.5 * kRate);
+        const double ra = rmsDb(x, to, tail), rb = rmsDb(y, to, tail);
+        const double release = rb > -80.0 ? (ra - rb) - (a - b) : 0.0;
+        releasesHeard += rb > -80.0 ? 1 : 0;
+        releasesOff += std::fabs(release) > 6.0 ? 1 : 0;
+        std::printf("%s %3d  %8.1f %7.1f %7.1f %9.2f %6d %8.1f\n", i < kPrograms ? "program" : "drum   ",
+                    i < kPrograms ? i : kDrumFirst + i - kPrograms, a, b, a - b,
+                    ratios[static_cast<std::size_t>(i)], pitches[static_cast<std::size_t>(i)], release);
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -637,6 +646,8 @@ int notestats(const std::string& oursPath, const std::string& refPath)
                 drumsOut, kDrumLast - kDrumFirst + 1, programsOut, kPrograms);
     std::printf("programs with a centroid ratio outside 0.7..1.4: %d; pitch of programs 115..118: %d %d %d %d cents\n", dark,
                 pitches[115], pitches[116], pitches[117], pitches[118]);
+    std::printf("release tails beyond +-6 dB of their note's offset: %d of %d heard\n", releasesOff,
+                releasesHeard);
     std::printf("clipped samples: ours %zu, reference %zu\n", cx, cy);
     return 0;
 }
