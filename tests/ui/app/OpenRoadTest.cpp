@@ -217,6 +217,14 @@ TEST_F(OpenRoad, FailedOpensEndOnTheImportPageWithAnEmptyUndoStack)
                                                   .track(test::TrackBuilder().endOfTrack(1920))
                                                   .bytes());
     const QString good = write("good.mid", song());
+    // An old binary project named .zqp still goes to the compressed reader.
+    const QString oldProject = QString::fromStdU16String(folder.file("old.zqp"));
+    {
+        VelbrookCore& core = VelbrookCore::instance();
+        ASSERT_EQ(core.loadSmf(good.toStdU16String()), kOk);
+        ASSERT_EQ(core.analyze(0, true), kOk);
+        ASSERT_EQ(core.saveProject(oldProject.toStdU16String()), kOk);
+    }
     struct Case {
         QString path;
         int ftMode;
@@ -225,7 +233,7 @@ TEST_F(OpenRoad, FailedOpensEndOnTheImportPageWithAnEmptyUndoStack)
         bool analysisFails = false;
     };
     for (const Case& c : {Case{broken, 0, true, {}}, Case{missing, 1, false, {}}, Case{notes, 0, true, {}},
-                          Case{good, 1, true, "error in analyzing process", true}}) {
+                          Case{good, 1, true, "error in analyzing process", true}, Case{oldProject, 0, true, {}}}) {
         VelbrookCore::instance().clear();
         QMLDialog::clearRecordedRequests();
         MainWindow w;
