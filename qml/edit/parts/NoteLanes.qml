@@ -55,6 +55,9 @@ Item {
             width: modelData[SectionStyle.kAreaEndxID] - modelData[SectionStyle.kBegxID]
             height: lanes.height
             color: "transparent"
+            // Below scale 1 a one-pixel edge can fall between pixel centres
+            // and vanish; smoothed, it always shows.
+            antialiasing: true
             border.width: 1
             border.color: sectionId === lanes.selected ? Theme.accent : Theme.line
         }

@@ -34,13 +34,14 @@ Pane {
     palette.highlightedText: Theme.textOnAccent
     palette.placeholderText: Theme.off
 
-    // Top bar.
+    // Top bar: the ☰ of the side menu, unscaled, sits over its left end
+    // (40 px of the window, 50 of the canvas at the smallest scale).
     Rectangle {
         width: page.width
         height: 48
         color: Theme.bg2
         Row {
-            x: 12
+            x: 56
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16
             Text {
@@ -86,6 +87,16 @@ Pane {
                 focusPolicy: Qt.TabFocus
                 onClicked: shortCutDistributor.controlShiftD()
             }
+            Button {
+                objectName: "easySwitch"
+                anchors.verticalCenter: parent.verticalCenter
+                height: Theme.controlHeight
+                text: "Easy"
+                focusPolicy: Qt.TabFocus
+                enabled: screenArrangement.uiStatus === 0
+                Accessible.name: "Back to the easy screen"
+                onClicked: screenArrangement.setFtMode(0)
+            }
         }
         Button {
             anchors.right: parent.right
@@ -100,11 +111,27 @@ Pane {
         }
     }
 
-    // Header column: zoom beside the ruler, then the sixteen channel rows.
+    // Header column: zoom and the page lock beside the ruler, then the
+    // sixteen channel rows.
     ZoomControl {
+        id: zoomControl
         x: 8
         y: 52
         onZoomChanged: zoom => page.zoomChanged(zoom)
+    }
+    Button {
+        objectName: "pageLock"
+        x: zoomControl.x + zoomControl.width + 12
+        y: 52
+        height: 24
+        text: "Lock"
+        // Not checkable: the click writes the model and the binding shows it.
+        checked: screenArrangement.pageLockOn
+        palette.button: checked ? Theme.accent : Theme.control
+        palette.buttonText: checked ? Theme.textOnAccent : Theme.text
+        focusPolicy: Qt.TabFocus
+        Accessible.name: "Keep the view while playing"
+        onClicked: screenArrangement.pageLockOn = !screenArrangement.pageLockOn
     }
     ChannelHeaders {
         y: 146

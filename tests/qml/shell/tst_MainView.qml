@@ -49,6 +49,34 @@ Item {
             compare(findChild(page.item, "progressSteps").text, "Steps 23/45")
             progressInfo.curProgress = 0
         }
+        function test_edit_screen_top_bar_and_ruler_header() {
+            const root = page.item
+            screenArrangement.editScale = 0.8 // the narrowest edit window
+            screenArrangement.setFtMode(1)
+            tryVerify(() => findChild(root, "easySwitch") !== null)
+            const burger = findChild(root, "sideMenuButton")
+            const name = findChild(root, "fileName")
+            verify(name.mapToItem(root, 0, 0).x >= burger.mapToItem(root, burger.width, 0).x,
+                   "the file name starts right of the menu button")
+
+            screenArrangement.editScale = 0.35 // every control inside the host
+            wait(0)
+            const lock = findChild(root, "pageLock")
+            screenArrangement.pageLockOn = false
+            mouseClick(lock)
+            verify(screenArrangement.pageLockOn)
+            verify(lock.checked)
+            screenArrangement.pageLockOn = false
+            verify(!lock.checked, "the button follows the model")
+
+            const easy = findChild(root, "easySwitch")
+            screenArrangement.setUiStatus(3)
+            verify(!easy.enabled, "no switch while a side view is open")
+            screenArrangement.setUiStatus(0)
+            mouseClick(easy)
+            compare(screenArrangement.ftMode, 0)
+            screenArrangement.editScale = 0.8
+        }
         function test_dialog_protocol() {
             const root = page.item
             root.dialogState = 1
