@@ -37,7 +37,10 @@ void ensureGuiApplication()
     static int argc = 1;
     static char name[] = "bench_ui";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: at exit Qt's own globals are gone before a static
+    // application's destructor would run.
+    static QGuiApplication* const app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 std::vector<uint8_t> songBytes(bool largest)

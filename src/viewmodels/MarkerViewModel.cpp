@@ -6,6 +6,8 @@
 #include "viewmodels/LabelFont.h"
 #include "viewmodels/PositionConverter.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <limits>
 
@@ -83,10 +85,15 @@ void MarkerViewModel::updateMarkers()
     m_markerPositionList.clear();
     m_markerLengthList.clear();
     const CInfoSmf* info = m_core->getSmfInfo();
-    const auto add = [this](int64_t time, const QString& text) {
+    // A song repeats few chord texts: each distinct one is measured once.
+    QHash<QString, int> lengths;
+    const auto add = [this, &lengths](int64_t time, const QString& text) {
+        auto length = lengths.constFind(text);
+        if (length == lengths.cend())
+            length = lengths.insert(text, m_fontMetrics.horizontalAdvance(text) + kFlagPadding);
         m_markerTextList.append(text);
         m_markerPositionList.append(m_converter->tickToX(time));
-        m_markerLengthList.append(m_fontMetrics.horizontalAdvance(text) + kFlagPadding);
+        m_markerLengthList.append(*length);
     };
     switch (m_displayMode) {
     case kMarker:
