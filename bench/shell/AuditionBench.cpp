@@ -1,15 +1,12 @@
 // The audition paths that run per message: the style player's channel-message
-// hook (target under 2 us, no allocation: counted by the allocator below),
+// hook (target under 2 us, no allocation: counted by the counting allocator),
 // External-mode input from the driver's thread into the player, and the
 // instrument identity check with an instrument that answers at once.
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,31 +20,8 @@
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiPortMapper.h"
 #include "engine/VelbrookCore.h"
+#include "support/CountingAllocator.h"
 #include "support/SongComposer.h"
-
-namespace {
-
-// Counts global allocations while armed.
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAlloc(std::size_t n)
-{
-    if (g_armed.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -116,18 +90,17 @@ void BM_ChannelMessageHook(benchmark::State& state)
         return;
     }
     long calls = 0;
-    g_allocations = 0;
-    g_armed = true;
+    tess::test::AllocationCount::start();
     for (auto _ : state) {
         const auto key = static_cast<uint8_t>(36 + calls % 48);
         tess::engineHostHooks::sendShortMessage(0x90, 10, key, 100);
         tess::engineHostHooks::sendShortMessage(0x80, 10, key, 0);
         calls += 2;
     }
-    g_armed = false;
+    const long allocations = tess::test::AllocationCount::stop();
     state.counters["ns_per_message"] =
         benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocations_per_message"] = static_cast<double>(g_allocations.load()) / static_cast<double>(calls);
+    state.counters["allocations_per_message"] = static_cast<double>(allocations) / static_cast<double>(calls);
 }
 BENCHMARK(BM_ChannelMessageHook);
 

@@ -2,45 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <iterator>
-#include <new>
 
 #include "SynthTestSupport.h"
-
-namespace {
-
-// Counts global allocations made while armed; the whole test program shares it.
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAlloc(std::size_t n)
-{
-    if (g_armed.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlloc(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 namespace tess::synthtest {
 namespace {
@@ -58,8 +23,7 @@ TEST(RenderAllocationTest, RenderingAndSettersAllocateNothing)
         h.record(r).filter[0].type = r % 2 ? 0 : 8;
     }
 
-    g_allocations = 0;
-    g_armed = true;
+    test::AllocationCount::start();
     for (int r = 0; r < 32; ++r)
         h.renderer->keyOn(&h.record(r), 0, 0);
     h.renderer->commitKeyOns();
@@ -77,8 +41,7 @@ TEST(RenderAllocationTest, RenderingAndSettersAllocateNothing)
         h.renderBlock();
     h.renderer->setSampleRate(48000.0f);
     h.renderBlock();
-    g_armed = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(test::AllocationCount::stop(), 0);
 }
 
 } // namespace
@@ -95,8 +58,7 @@ TEST(RenderAllocationTest, MidiAndControlPathIntoRenderAllocateNothing)
     ASSERT_TRUE(g.tg);
     std::vector<float> l(256), r(256);
     float* out[2] = {l.data(), r.data()};
-    g_allocations = 0;
-    g_armed = true;
+    test::AllocationCount::start();
     for (int block = 0; block < 400; ++block) {
         const int ch = block % 16;
         const std::uint8_t on[3] = {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(40 + block % 40), 100};
@@ -113,8 +75,7 @@ TEST(RenderAllocationTest, MidiAndControlPathIntoRenderAllocateNothing)
     (void)g.tg->sendMidi(gsReset, 11); // always 0
     (void)g.tg->reset();               // always 0
     (void)g.tg->render(out, 256);      // always 0
-    g_armed = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(test::AllocationCount::stop(), 0);
 }
 
 } // namespace
@@ -141,8 +102,7 @@ TEST(RenderAllocationTest, PianoKeysPedalAndNoteOffLayersAllocateNothing)
     g.part().event(7, 99, 0, 64);
     g.part().event(7, 99, 1, 64);
     g.part().event(7, 99, 2, 64);
-    g_allocations = 0;
-    g_armed = true;
+    test::AllocationCount::start();
     for (int block = 0; block < 400; ++block) {
         const std::uint8_t on[3] = {0x90, static_cast<std::uint8_t>(40 + block % 40), 100};
         const std::uint8_t off[3] = {0x80, static_cast<std::uint8_t>(40 + (block + 37) % 40), 64};
@@ -157,8 +117,7 @@ TEST(RenderAllocationTest, PianoKeysPedalAndNoteOffLayersAllocateNothing)
     const int noises = g.part().piano().pedalNoiseCount();
     (void)g.tg->reset();          // always 0
     (void)g.tg->render(out, 256); // always 0
-    g_armed = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(test::AllocationCount::stop(), 0);
     EXPECT_GT(noises, 0);
 }
 
@@ -184,8 +143,7 @@ TEST(RenderAllocationTest, EffectMessagesAndEffectBlocksAllocateNothing)
                                                           {9, 0},  {9, 1},  {10, 0}, {11, 0}, {20, 0}, {68, 0},
                                                           {69, 0}, {71, 0}, {72, 8}, {75, 0}, {76, 0}, {78, 0}};
     constexpr int kTypeCount = static_cast<int>(std::size(kVariationTypes));
-    g_allocations = 0;
-    g_armed = true;
+    test::AllocationCount::start();
     for (int step = 0; step < 48; ++step) {
         const auto* t = kVariationTypes[step % kTypeCount];
         const std::uint8_t varType[10] = {0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x40, t[0], t[1], 0xF7};
@@ -209,8 +167,7 @@ TEST(RenderAllocationTest, EffectMessagesAndEffectBlocksAllocateNothing)
         }
     }
     fx->setSampleRate(48000.0f);
-    g_armed = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(test::AllocationCount::stop(), 0);
 }
 
 } // namespace
