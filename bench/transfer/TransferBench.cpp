@@ -18,14 +18,7 @@
 namespace {
 
 using tess::test::Bytes;
-
-Bytes styleBytes(size_t size)
-{
-    Bytes b(size);
-    for (size_t i = 0; i < size; ++i)
-        b[i] = static_cast<uint8_t>(i * 31 + 7 + (i >> 9));
-    return b;
-}
+using tess::test::styleBytes;
 
 // One push and one pop of a 100-byte reply; the ring wraps every 655 rounds.
 void BM_QueuePushPop(benchmark::State& state)

@@ -17,14 +17,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-Bytes styleBytes(size_t size)
-{
-    Bytes b(size);
-    for (size_t i = 0; i < size; ++i)
-        b[i] = static_cast<uint8_t>(i * 31 + 7 + (i >> 9));
-    return b;
-}
-
 bool isDataBlock(const Bytes& r, uint8_t number)
 {
     return r.size() > 8 && r[3] == 0x01 && r[8] == number;

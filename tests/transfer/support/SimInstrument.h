@@ -29,6 +29,15 @@ namespace tess::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// A stand-in style file of `size` bytes: every byte value, no long runs.
+inline Bytes styleBytes(size_t size)
+{
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<uint8_t>(i * 31 + 7 + (i >> 9));
+    return b;
+}
+
 class SimInstrument {
 public:
     struct Drive {
