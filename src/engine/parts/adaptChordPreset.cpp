@@ -24,15 +24,8 @@ constexpr std::array<uint8_t, 7> kAccidental = {9, 10, 11, 0, 1, 2, 3};
 
 uint8_t adaptChord::nttGuitarNote(uint8_t note, uint8_t ntt, uint8_t type, uint8_t root)
 {
-    if (note < 48)
-        return kNoNote;
-    if (note >= 96)
-        return note;
-    if (root >= 12 || type >= kChordTypes || ntt >= kGuitarTables)
-        return kNoNote;
-    const unsigned block = (note - 48u) / 12u;
-    const unsigned position = (note - 48u) % 12u;
-    return noteTransposeTables().guitar[ntt][block * 12 + root][type][position];
+    // The style player's guitar lookup, as for the other notes.
+    return acc_GuitarNote(note, ntt, type, root);
 }
 
 uint8_t adaptChord::nttConvertChordNote(const tNttRecord& r, uint8_t note)
