@@ -186,6 +186,8 @@ std::int32_t PartModulation::query(int kind, int key) const
     case 252:
     case 0:
     case 255: {
+        // The base level stays on a part that feeds the variation: its output
+        // is not mixed back, so the part's elements play dry and carry it.
         std::int32_t v = m_levelSum + m_baseLevel + m_ampSum;
         if (kp && m_baseLevel < 255)
             v += amplitudeControl(param(88), pressure);
