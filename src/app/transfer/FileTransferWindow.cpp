@@ -1,5 +1,4 @@
 #include "app/transfer/FileTransferWindow.h"
-#include "app/transfer/ThreadHandOver.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -8,7 +7,8 @@
 #include <QThreadPool>
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,6 +59,63 @@ void selectDriveFamily()
     else if (modes.isLidwenMode())
         STYUiLogic_SetLidwenDrive();
 }
+
+// The connection's hand-over to and from its pooled thread. Qt's pool hands
+// the task over under its own lock, which the thread checker cannot see, so
+// the task takes nothing from its closure and meets the transfer thread
+// under this lock, before and after the connection.
+struct ConnectionHandOver {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::string result;
+    std::exception_ptr failure;
+};
+ConnectionHandOver g_connection;
+
+// One connection at a time: only the transfer thread calls this.
+std::string connectOnPooledThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_connection.mutex);
+        g_connection.done = false;
+        g_connection.result.clear();
+        g_connection.failure = nullptr;
+    }
+    QThreadPool::globalInstance()->start([] {
+        {
+            // What the transfer thread wrote before the start is seen from here on.
+            std::lock_guard<std::mutex> lock(g_connection.mutex);
+        }
+        std::string result;
+        std::exception_ptr failure;
+        try {
+            result = STYUiLogic_ConnectInstrument();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(g_connection.mutex);
+        g_connection.result = std::move(result);
+        g_connection.failure = failure;
+        g_connection.done = true;
+        g_connection.finished.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(g_connection.mutex);
+    g_connection.finished.wait(lock, [] { return g_connection.done; });
+    if (g_connection.failure)
+        std::rethrow_exception(g_connection.failure);
+    return std::move(g_connection.result);
+}
+
+// The style image, built on the GUI thread for the transfer thread. The
+// blocking queued call waits on Qt's own lock; this one is what the thread
+// checker sees.
+struct BuiltImage {
+    std::mutex mutex;
+    std::vector<uint8_t> image;
+    bool built = false;
+    std::string engineError;
+};
 
 } // namespace
 
@@ -218,10 +275,7 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
 
     // On a pooled thread of normal priority: a thread started from this one
     // would inherit its idle scheduling.
-    auto connection = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> pending = connection->get_future();
-    QThreadPool::globalInstance()->start([connection] { connection->set_value(STYUiLogic_ConnectInstrument()); });
-    const std::string connected = pending.get();
+    const std::string connected = connectOnPooledThread();
     if (!connected.empty()) {
         showError(connected);
         (void)STYUiLogic_DisconnectInstrument(); // the error is the connection's
@@ -232,18 +286,28 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
     pause(250);
     onGui([this] { m_progress->setProgress(2); });
 
+    BuiltImage made;
+    {
+        // The record as made here reaches the GUI thread through its lock.
+        std::lock_guard<std::mutex> lock(made.mutex);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [&made] {
+            std::lock_guard<std::mutex> lock(made.mutex);
+            made.built = VelbrookCore::instance().buildStyleImage(true, made.image) == kOk;
+            made.engineError = VelbrookCore::instance().getErrorString();
+        },
+        Qt::BlockingQueuedConnection);
     std::vector<uint8_t> image;
     bool built = false;
     std::string engineError;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            built = VelbrookCore::instance().buildStyleImage(true, image) == kOk;
-            engineError = VelbrookCore::instance().getErrorString();
-            handOverRelease(&image);
-        },
-        Qt::BlockingQueuedConnection);
-    handOverAcquire(&image);
+    {
+        std::lock_guard<std::mutex> lock(made.mutex);
+        image = std::move(made.image);
+        built = made.built;
+        engineError = std::move(made.engineError);
+    }
     if (!built) {
         showError(engineError);
         (void)STYUiLogic_DisconnectInstrument();
