@@ -222,5 +222,43 @@ TEST(ReplyParsing, ConnectionReplies)
     resetTransferStateForTesting();
 }
 
+// The user's text of every code, word for word
+// (typing slips and the 200KB of either family included).
+TEST(ResultTexts, EveryCodeVerbatim)
+{
+    const char* const texts[] = {
+        "",
+        "file path is invalid",
+        "file path is too long",
+        "char code is invalid (only Latin1)",
+        "/, \\, :, *, ?, <, >, |, \xC2\xA5 are forbidden for file name",
+        "filename must include .sty",
+        "first char of space( ) and dot(.) are forbidden for file name",
+        "over file size(>200KB)",
+        "no connections",
+        "instrument path error",
+        "condition error",
+        "can't send becase there are the same folder",
+        "A file with the same name already exists.\nAre you sure you want to overwrite?",
+        "can't delete the same file",
+        "memory get error",
+        "over memory size",
+        "send error",
+        "mode off error. please push exit button in your instrument.",
+        "can't get model name",
+        "can't find user drive",
+        "Data transfer failed because your instrument is busy with another operation. Make sure your instrument is "
+        "not in any operation or playing any Songs/Styles when transferring, and try again.",
+    };
+    int32_t code = 0;
+    for (const char* text : texts) {
+        EXPECT_EQ(fileTransferResultText(code), text) << code;
+        ++code;
+    }
+    EXPECT_EQ(code, 21);
+    EXPECT_EQ(fileTransferResultText(21), "");
+    EXPECT_EQ(fileTransferResultText(-1), "");
+}
+
 } // namespace
 } // namespace tess::test
