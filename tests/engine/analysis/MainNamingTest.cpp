@@ -205,13 +205,16 @@ struct SearchCase {
 // first half or all in its second; `late` says which channel plays late in
 // which bar. Equal counts of both make every early channel-bar score 60 and
 // every late one 40 exactly.
-void frontHalfSong(Naming& n, bool (*late)(uint8_t ch, uint32_t bar))
+void frontHalfSong(Naming& n, bool (*late)(uint8_t ch, uint32_t bar), bool earlyMelody = false)
 {
     SongSpec spec;
     spec.barLines = evenBarLines(16);
-    for (uint32_t b = 0; b < 16; ++b)
+    for (uint32_t b = 0; b < 16; ++b) {
         for (uint8_t ch : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(9)})
             spec.notes.push_back(stepNote(ch, b, late(ch, b) ? 20 : 0, ch == 9 ? 36 : 60, 4));
+        if (earlyMelody)
+            spec.notes.push_back(stepNote(0, b, 0, 72, 4));
+    }
     fillRecords(spec, n.info);
     n.info.setTrkAtri(1, 6);
 }
@@ -319,6 +322,37 @@ void frontHeavyPartsCost(Naming& n, uint32_t firstBar)
         return ch == 1 && b > 11;
     });
     n.list = {Naming::cand(firstBar, firstBar + 4), Naming::cand(4, 8)};
+}
+
+// Three of the four parts play early in bars 0-3, two in bars 4-13, none in
+// bars 14-15: 32 early channel-bars of 64, so bars 0-3 alone mean exactly
+// 55. A melody playing early everywhere makes it 48 of 80 when it joins the
+// pool: the early scores drop to 58.2 and the late to 37.8, and bars 0-3 mean
+// 53.1. Where the melody lies decides whether it joins.
+void melodyInThePool(Naming& n, bool seventeenthRecord)
+{
+    frontHalfSong(n, [](uint8_t ch, uint32_t b) { return b >= 14 || ch == 3 || (ch == 2 && b >= 4); }, true);
+    if (seventeenthRecord) {
+        n.info.trkInfo.resize(16);
+        n.info.trkInfo.push_back(n.info.trkInfo[0]);
+        n.info.trkInfo[0] = CTrkInfo{};
+    }
+    n.list = {Naming::cand(0, 4), Naming::cand(4, 8)};
+}
+
+// Every part plays steps 10-13 of every bar. The first bar counts as 960
+// ticks, so there the notes lie in its second half; in every later bar they
+// lie in the first. Pool: 60 early, 4 late (scores 52.6 and 11.3).
+void middleOfEveryBar(Naming& n, uint32_t firstBar)
+{
+    SongSpec spec;
+    spec.barLines = evenBarLines(16);
+    for (uint32_t b = 0; b < 16; ++b)
+        for (uint8_t ch : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(9)})
+            spec.notes.push_back(stepNote(ch, b, 10, ch == 9 ? 36 : 60, 4));
+    fillRecords(spec, n.info);
+    n.info.setTrkAtri(1, 6);
+    n.list = {Naming::cand(firstBar, firstBar + 1), Naming::cand(5, 6)};
 }
 
 // The band of the fixture with channel `silent` resting in bars 4-7.
@@ -448,6 +482,10 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
         {"the lower labelling rule first", lowerRuleFirst, 8},
         {"parts playing early with a mean of 55 cost a point", [](Naming& n) { frontHeavyPartsCost(n, 8); }, 4},
         {"parts playing late with a mean of 45 cost a point", [](Naming& n) { frontHeavyPartsCost(n, 12); }, 4},
+        {"a melody channel's bars join the pool of front ratios", [](Naming& n) { melodyInThePool(n, false); }, 0},
+        {"a seventeenth record stays out of the pool", [](Naming& n) { melodyInThePool(n, true); }, 4},
+        {"notes in the middle of the first bar play late", [](Naming& n) { middleOfEveryBar(n, 0); }, 5},
+        {"notes in the middle of a later bar play early", [](Naming& n) { middleOfEveryBar(n, 1); }, 1},
         {"all three big parts first: no bass", missingBassRanksAfter, 8},
         {"all three big parts first: no drums", missingDrumsRanksAfter, 8},
         {"candidates in a common group alone are sorted", commonGroupAloneStillSorts, 8},

@@ -57,6 +57,7 @@ protected:
         discard(out.setHead(CHead(1, 16, kDivision)), "fixture");
         CSetupData chase(true);
         prm.emplace();
+        prm->exportMode = exportMode;
         return parser.cutSection(1, sec, source, info, mixer, out, chase, *prm, tempo);
     }
 
@@ -89,6 +90,7 @@ protected:
     mixerMngr mixer{&sections};
     CSecInfo sec;
     std::optional<tStyleBuildPrm> prm;
+    uint8_t exportMode = 1;
     tTempoPrm tempo;
 };
 
@@ -228,6 +230,7 @@ TEST_F(SectionCut, RangesTheSongCannotHoldAreRefused)
         {int32_t(3 * kBar), int32_t(2 * kBar)},  // reversed
         {-480, int32_t(kBar)},                   // before the song
         {int32_t(40 * kBar), int32_t(41 * kBar)}, // after it
+        {int32_t(12 * kBar), int32_t(13 * kBar)}, // from the last bar line on
     };
     for (const auto& [s, e] : ranges) {
         sec.timeS = s;
@@ -318,26 +321,35 @@ TEST_F(SectionCut, RestrikeWindowLimitsAtTheirExactBoundaries)
 // struck anew or the pedal is released within the restrike window.
 TEST_F(SectionCut, PedalInsideTheRestrikeWindowCarriesHeldNotesOff)
 {
+    enum Action { strikeAgain, release, otherEvents };
     struct Case {
         const char* what;
         uint32_t at; // ticks after the start
-        bool strikeAgain; // else release the pedal there
+        Action action;
         std::vector<Note> expected;
     };
     const Case cases[] = {
-        {"struck anew within the window", 72, true, {{72, 60, 100}, {2 * kBar, 60, 0}}},
-        {"pedal released within the window", 72, false, {}},
-        {"pedal released after the window", 73, false, {{0, 60, 100}, {73, 60, 0}}},
+        {"struck anew within the window", 72, strikeAgain, {{72, 60, 100}, {2 * kBar, 60, 0}}},
+        {"pedal released within the window", 72, release, {}},
+        {"pedal released after the window", 73, release, {{0, 60, 100}, {73, 60, 0}}},
+        // A volume change, and a soft note of another key released (and held
+        // by the pedal) within the window, leave the held note alone.
+        {"other events within the window", 20, otherEvents,
+         {{0, 60, 100}, {20, 62, 50}, {2 * kBar, 60, 0}, {2 * kBar, 62, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         discard(source.getTrack(0)->clear(), "fixture");
         pedal(kBar, true);
         note(0, kBar + 100, kBar + 400, 60);
-        if (c.strikeAgain)
+        if (c.action == strikeAgain) {
             note(0, 2 * kBar + c.at, 3 * kBar, 60);
-        else
+        } else if (c.action == release) {
             pedal(2 * kBar + c.at, false);
+        } else {
+            add(0, newEvent(2 * kBar + c.at - 10, 0xB0, 0, 7, 90));
+            note(0, 2 * kBar + c.at, 2 * kBar + c.at + 50, 62, 50);
+        }
         ASSERT_EQ(kOk, cut());
         EXPECT_EQ(c.expected, notes(0));
     }
@@ -381,6 +393,43 @@ TEST_F(SectionCut, CrashesNearTheBordersAtTheirExactBoundaries)
             add(kDrumCh, newEvent(t, v ? 0x90 : 0x80, kDrumCh, n, v));
         ASSERT_EQ(kOk, cut());
         EXPECT_EQ(c.expected, notes(kDrumCh));
+    }
+}
+
+// The channel's setup before the start is written at tick 0. In export mode
+// a channel whose part no channel of the style carries loses its controllers
+// and program changes; outside export mode they stay.
+TEST_F(SectionCut, ChannelSetupAtTickZeroAndExportOverrides)
+{
+    using Ctl = std::tuple<uint32_t, uint8_t, uint8_t>; // time, status, first data byte
+    struct Case {
+        const char* what;
+        uint8_t exportMode;
+        bool partAssigned;
+        std::vector<Ctl> expected;
+    };
+    const Case cases[] = {
+        {"no part: every event stays", 1, false, {{0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
+        {"a part no channel carries, exported", 1, true, {}},
+        {"a part no channel carries, not exported", 0, true, {{0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(6)->clear(), "fixture");
+        add(6, newEvent(kBar, 0xB0, 6, 10, 30)); // pan, before the start
+        add(6, newEvent(2 * kBar + 300, 0xB0, 6, 7, 80));
+        add(6, newEvent(2 * kBar + 400, 0xC0, 6, 9));
+        note(6, 2 * kBar + 100, 2 * kBar + 200, 60);
+        sec.trkInfo.assign(c.partAssigned ? 16 : 0, CTrkInfo{});
+        if (c.partAssigned)
+            sec.trkInfo[6].asgn.part = 10;
+        exportMode = c.exportMode;
+        ASSERT_EQ(kOk, cut());
+        std::vector<Ctl> events;
+        for (const CEvnt* e : out.getTrack(6)->getEvents())
+            if ((e->status() == 0xB0 && e->data1() != 0 && e->data1() != 32) || e->status() == 0xC0)
+                events.emplace_back(e->time(), e->status(), e->data1());
+        EXPECT_EQ(c.expected, events);
     }
 }
 
