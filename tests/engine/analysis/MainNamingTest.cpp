@@ -434,6 +434,24 @@ void similarToNamedMain(Naming& n, tSecPairEval pair)
     n.pairs = {pair};
 }
 
+void startInTheRunOfANamedMain(Naming& n)
+{
+    // Rare groups only, so the run pass keeps the list order; the named
+    // main's run has group 2. Both candidates are one bar long and share the
+    // main's patterns.
+    n.runs = {{0, 2, 2, 0, {}}, {3, 5, 3, 0, {}}, {6, 15, 4, 0, {}}};
+    n.list = {Naming::cand(0, 1, 20, kCandiMain), Naming::cand(2, 3), Naming::cand(4, 5)};
+}
+
+void tempoAgainstFivePoints(Naming& n)
+{
+    // Three bars (+3), a crash after their first bar (+1) and an intro over
+    // their end (+1) make 5, as much as the other's tempo change.
+    (void)n.flags.setTempo(5);
+    (void)n.flags.setDbc(9);
+    n.list = {Naming::cand(10, 12, 20, kCandiInst), Naming::cand(4, 8), Naming::cand(8, 11)};
+}
+
 void rule34LooksAtTheBarBefore(Naming& n)
 {
     (void)n.flags.setTempo(3);
@@ -514,6 +532,8 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
          8},
         {"the pair is looked up with the main's source, not the main",
          [](Naming& n) { similarToNamedMain(n, {3, 1, 0, 1, 0.0, 0.5, 0, {}}); }, 4},
+        {"starting in a run of a named main's group ranks after", startInTheRunOfANamedMain, 4, 1},
+        {"a tempo change against five points from other passes loses", tempoAgainstFivePoints, 8},
         {"rule 34 with a tempo change in the bar before", rule34LooksAtTheBarBefore, 8},
         {"rule 35 with a tempo change one bar past its end", rule35LooksOneBarPastTheEnd, 12},
         {"rule 35 does not look at its end bar", rule35IgnoresItsEndBar, 4},
@@ -536,6 +556,29 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
                            {Naming::cand(8, 12), Naming::cand(0, 3)});
          },
          0, 2},
+        {"chroma: a tempo change costs five points, not more",
+         [](Naming& n) {
+             // Weights 0..10: weight 4 pays 6; the highest weight pays only
+             // its tempo change.
+             (void)n.flags.setTempo(1);
+             chromaRegions(n, {{0, 3, 0, 10, {}}, {4, 7, 0, 4, {}}, {8, 11, 0, 0, {}}},
+                           {Naming::cand(4, 8), Naming::cand(0, 4)});
+         },
+         0, 2},
+        {"chroma: a region's last bar lies in the region",
+         [](Naming& n) {
+             chromaRegions(n, {{0, 3, 0, 6, {}}, {4, 7, 0, 4, {}}, {8, 11, 0, 2, {}}},
+                           {Naming::cand(4, 8), Naming::cand(3, 7)});
+         },
+         3, 2},
+        {"chroma: the lowest weight counts as 10 at most",
+         [](Naming& n) {
+             // Weights 11 and 12 over a floor of 10: weight 11 pays 5, less
+             // than one bar (+1) with a tempo change (+5) at weight 12.
+             (void)n.flags.setTempo(0);
+             chromaRegions(n, {{0, 3, 0, 12, {}}, {4, 7, 0, 11, {}}}, {Naming::cand(0, 1), Naming::cand(4, 8)});
+         },
+         4, 2},
     };
     for (const SearchCase& c : cases) {
         Naming n;
