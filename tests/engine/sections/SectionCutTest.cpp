@@ -409,14 +409,16 @@ TEST_F(SectionCut, ChannelSetupAtTickZeroAndExportOverrides)
         std::vector<Ctl> expected;
     };
     const Case cases[] = {
-        {"no part: every event stays", 1, false, {{0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
+        {"no part: every event stays", 1, false, {{0, 0xB0, 7}, {0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
         {"a part no channel carries, exported", 1, true, {}},
-        {"a part no channel carries, not exported", 0, true, {{0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
+        {"a part no channel carries, not exported", 0, true,
+         {{0, 0xB0, 7}, {0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         discard(source.getTrack(6)->clear(), "fixture");
-        add(6, newEvent(kBar, 0xB0, 6, 10, 30)); // pan, before the start
+        add(6, newEvent(kBar, 0xB0, 6, 7, 90)); // volume and pan, before the start
+        add(6, newEvent(kBar, 0xB0, 6, 10, 30));
         add(6, newEvent(2 * kBar + 300, 0xB0, 6, 7, 80));
         add(6, newEvent(2 * kBar + 400, 0xC0, 6, 9));
         note(6, 2 * kBar + 100, 2 * kBar + 200, 60);
