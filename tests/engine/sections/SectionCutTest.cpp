@@ -435,6 +435,33 @@ TEST_F(SectionCut, ChannelSetupAtTickZeroAndExportOverrides)
     }
 }
 
+// The song's insertion-effect settings before the start go to the first
+// track only, all at tick 0.
+TEST_F(SectionCut, EffectSettingsBeforeTheStartOpenTheFirstTrackOnly)
+{
+    const std::vector<std::vector<uint8_t>> effect = {{0x43, 0x10, 0x4C, 0x03, 0x00, 0x02, 0x50, 0xF7},
+                                                      {0x43, 0x10, 0x4C, 0x03, 0x00, 0x03, 0x30, 0xF7}};
+    for (const auto& bytes : effect) {
+        auto* e = newEvent(kBar, 0xF0);
+        discard(e->setData(bytes.data(), uint32_t(bytes.size())), "fixture");
+        add(0, e);
+    }
+    note(1, 2 * kBar + 100, 2 * kBar + 200, 60);
+    ASSERT_EQ(kOk, cut());
+    const auto sysEx = [&](uint8_t ch) {
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> list;
+        for (const CEvnt* e : out.getTrack(ch)->getEvents())
+            if (e->status() == 0xF0) {
+                uint32_t length = 0;
+                discard(e->getDataLength(&length), "fixture");
+                list.emplace_back(e->time(), std::vector<uint8_t>(e->dataPtr(), e->dataPtr() + length));
+            }
+        return list;
+    };
+    EXPECT_EQ((std::vector<std::pair<uint32_t, std::vector<uint8_t>>>{{0, effect[0]}, {0, effect[1]}}), sysEx(0));
+    EXPECT_TRUE(sysEx(1).empty());
+}
+
 TEST_F(SectionCut, EveryOpenNoteOnIsClosedAndControllersOtherThanThePedalPass)
 {
     // Two note-ons of one note without note-offs: two note-offs at the end.
