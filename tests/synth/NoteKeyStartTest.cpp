@@ -257,8 +257,14 @@ TEST(NoteKeyStartTest, NoteOffLayerKeysEndAfterTheirNoteOff)
             EXPECT_TRUE(key->element(0)->released()) << c.name;
         }
         if (c.endAll)
-            while (key->owner() && key->elementCount() > 0)
+            while (key->owner() && key->elementCount() > 0) {
+                const bool last = key->elementCount() == 1;
                 key->elementDone(&g.control().element(key->element(0)->index()));
+                // The key lives on while any element still sounds.
+                if (!last) {
+                    EXPECT_TRUE(key->owner()) << c.name;
+                }
+            }
         EXPECT_EQ(key->owner() != nullptr, c.owned) << c.name;
     }
 }
