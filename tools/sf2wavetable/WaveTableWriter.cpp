@@ -415,7 +415,8 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                 int stereoGainCb = 0;
                 WaveKey played = key;
                 if (hasRight && !options.stereoPairs) {
-                    const double both = waveEnergy(sf, key) + waveEnergy(sf, rightWave);
+                    const double leftEnergy = waveEnergy(sf, key);
+                    const double both = leftEnergy + waveEnergy(sf, rightWave);
                     WaveKey mixed = key;
                     mixed.mixStart = rightWave.start;
                     const WaveKey& r = rightWave;
@@ -430,7 +431,7 @@ bool buildWaveTable(const Sf2File& sf, std::vector<std::uint8_t>& image, Convers
                     // The halves' mean product: 4 x the mix's energy is both plus twice it.
                     const double alike = sameShape ? (4.0 * mixEnergy - both) / 2.0 : 0.0;
                     const double hardPan = std::max(0.25, (both + std::numbers::sqrt2 * alike) / both);
-                    const double energy = waveEnergy(sf, played);
+                    const double energy = played.mixStart == WaveKey::kNoMix ? leftEnergy : mixEnergy;
                     if (energy > 0.0)
                         stereoGainCb = std::clamp(static_cast<int>(std::lround(100.0 * std::log10(both / energy) +
                                                                                50.0 * std::log10(hardPan))),
