@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "StyleLoadFixtures.h"
+#include "devices/DeviceClock.h"
 #include "devices/sequencer/CMidiAccessor.h"
 #include "devices/sequencer/CMidiProcessorThread.h"
 #include "devices/sequencer/MidiDeviceApi.h"
@@ -58,6 +59,11 @@ TEST_F(StyleOutputTest, QueuedEntriesGoOutAtTheirTicks)
         queue.push_back({StyleQueueEvent::Short, tick, {0x9B, static_cast<uint8_t>(60 + tick % 12), 100}, nullptr});
     queue.push_back({StyleQueueEvent::Tempo, 96, {0, 0}, nullptr}); // a tempo of 0 changes nothing
     queue.push_back({StyleQueueEvent::Short, 192, {0x8B, 60, 0}, nullptr});
+    // The thread counts its waits from its own start, which lies between
+    // `before` and the first send: no entry may go out earlier than its time
+    // after `before` (less the whole-millisecond rounding of a wait), nor
+    // later than a loaded machine's slack after the first send.
+    const uint64_t before = getCurrentMicroseconds();
     out.start(&queue, &mutex);
     out.stop(); // waits until everything was sent at its time
     const auto s = loopback->sent("Out");
@@ -65,7 +71,7 @@ TEST_F(StyleOutputTest, QueuedEntriesGoOutAtTheirTicks)
     const uint64_t t0 = s[0].microseconds;
     const uint64_t expected[] = {0, 0, 125000, 250000, 500000};
     for (size_t i = 0; i < s.size(); ++i) {
-        EXPECT_GE(s[i].microseconds - t0 + 1000, expected[i]) << i; // whole-millisecond waits
+        EXPECT_GE(s[i].microseconds - before + 1000, expected[i]) << i;
         EXPECT_LT(s[i].microseconds - t0, expected[i] + 30000) << i;
     }
     EXPECT_EQ(out.tempo(), 240);
