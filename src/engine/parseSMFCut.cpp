@@ -28,6 +28,7 @@ constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kSustain = 64;
 constexpr uint8_t kNotes = 128;
 constexpr uint8_t kNoPart = 16;
+constexpr uint8_t kNeverOverridden = 255; // the one part code whose program changes the mixer never decides
 
 bool isNoteOffEvent(const CEvnt& e)
 {
@@ -609,7 +610,9 @@ Result SectionCut::emit(const CEvnt& event, uint32_t t, bool& written)
                 discard(copy->setDataBytes(copy->data1(), uint8_t(value), 0, 0), "infallible");
         }
     } else if (status == kProgramChange) {
-        if (useOverride && m_part < kNoPart) {
+        // Unlike a controller, a program change asks the mixer for part 16 too:
+        // it drops a voice change on a channel that plays no part here.
+        if (useOverride && m_part != kNeverOverridden) {
             uint8_t kind = 0;
             uint32_t value = 0;
             m_mixer.getEventOverride(m_kind, m_part, kProgramChange, 0, true, kind, value);

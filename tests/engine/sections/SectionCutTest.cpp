@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -194,6 +195,10 @@ TEST_F(SectionCut, HeaderAndProgramChangeAtTheStart)
     add(0, test::newMeta(kBar, 0x51, {0x06, 0x1A, 0x80})); // 150
     add(3, newEvent(2 * kBar, 0xC0, 3, 5));
     note(3, 2 * kBar, 2 * kBar + 100, 60);
+    // Channel 3 plays the bass in the style, so the export keeps its voice.
+    sec.trkInfo.assign(16, CTrkInfo{});
+    sec.trkInfo[3].asgn.part = 10;
+    sections.addSecInfo(sec);
     ASSERT_EQ(kOk, cut());
     bool marker = false;
     bool tempoMeta = false;
@@ -212,6 +217,7 @@ TEST_F(SectionCut, HeaderAndProgramChangeAtTheStart)
     // follows it as its own triple.
     ASSERT_GE(voice.size(), 3u);
     EXPECT_EQ(std::make_tuple(uint8_t(0xC0), uint8_t(5), uint8_t(0)), voice.back());
+    EXPECT_EQ(2, std::count(voice.begin(), voice.end(), std::make_tuple(uint8_t(0xC0), uint8_t(5), uint8_t(0))));
 }
 
 TEST_F(SectionCut, FixedTempoKeepsTempoEventsOut)
@@ -398,21 +404,26 @@ TEST_F(SectionCut, CrashesNearTheBordersAtTheirExactBoundaries)
 
 // The channel's setup before the start is written at tick 0. In export mode
 // a channel whose part no channel of the style carries loses its controllers
-// and program changes; outside export mode they stay.
+// and program changes, and a channel with no part in the section keeps its
+// controllers but loses its program changes; outside export mode they stay.
 TEST_F(SectionCut, ChannelSetupAtTickZeroAndExportOverrides)
 {
     using Ctl = std::tuple<uint32_t, uint8_t, uint8_t>; // time, status, first data byte
+    enum class Part { none, uncarried, carried };
     struct Case {
         const char* what;
         uint8_t exportMode;
-        bool partAssigned;
+        Part part;
         std::vector<Ctl> expected;
     };
+    const std::vector<Ctl> all = {{0, 0xB0, 7}, {0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}};
     const Case cases[] = {
-        {"no part: every event stays", 1, false, {{0, 0xB0, 7}, {0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
-        {"a part no channel carries, exported", 1, true, {}},
-        {"a part no channel carries, not exported", 0, true,
-         {{0, 0xB0, 7}, {0, 0xB0, 10}, {300, 0xB0, 7}, {400, 0xC0, 9}}},
+        {"no part, exported: the program change goes", 1, Part::none,
+         {{0, 0xB0, 7}, {0, 0xB0, 10}, {300, 0xB0, 7}}},
+        {"no part, not exported", 0, Part::none, all},
+        {"a part no channel carries, exported", 1, Part::uncarried, {}},
+        {"a part no channel carries, not exported", 0, Part::uncarried, all},
+        {"a part its channel carries, exported", 1, Part::carried, all},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,9 +433,12 @@ TEST_F(SectionCut, ChannelSetupAtTickZeroAndExportOverrides)
         add(6, newEvent(2 * kBar + 300, 0xB0, 6, 7, 80));
         add(6, newEvent(2 * kBar + 400, 0xC0, 6, 9));
         note(6, 2 * kBar + 100, 2 * kBar + 200, 60);
-        sec.trkInfo.assign(c.partAssigned ? 16 : 0, CTrkInfo{});
-        if (c.partAssigned)
+        sec.trkInfo.assign(c.part == Part::none ? 0 : 16, CTrkInfo{});
+        if (c.part != Part::none)
             sec.trkInfo[6].asgn.part = 10;
+        sections = CFabricateSec{};
+        if (c.part == Part::carried)
+            sections.addSecInfo(sec);
         exportMode = c.exportMode;
         ASSERT_EQ(kOk, cut());
         std::vector<Ctl> events;
