@@ -248,5 +248,37 @@ TEST(DriverTablesTest, RateAndDelayLimitTables)
     EXPECT_EQ(k::lfoDelayLimit(64), 12);
 }
 
+
+TEST(DriverTablesTest, SignedCurveValuesAndCentredParameters)
+{
+    namespace k = kvsyn::pelmar;
+    // T(b): b up to 126, 128 for 127, b - 256 from 128; centred p - 64, 127 gives +64.
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(k::signedCurve(static_cast<std::uint8_t>(b)), b <= 126 ? b : (b == 127 ? 128 : b - 256)) << b;
+    for (int p = 0; p < 128; ++p)
+        EXPECT_EQ(k::centredParameter(p), p == 127 ? 64 : p - 64) << p;
+    const std::uint8_t curve[128] = {0, 126, 127, 128, 255};
+    for (const auto& [index, value] : {std::pair{1, 126}, {2, 128}, {3, -128}, {4, -1}, {5, 0}})
+        EXPECT_EQ(k::curveAt(curve, index), value) << index;
+    EXPECT_EQ(k::curveAt(nullptr, 2), 0);
+}
+
+TEST(DriverTablesTest, LfoSpeedRatesAndRateLimitAnchors)
+{
+    namespace k = kvsyn::pelmar;
+    // R[v] = 3.125 v up to 64, 200 + 28.125 (v - 64) above, halves going up;
+    // the speed is first held to 2 to 93.
+    for (const auto& [speed, rate] : {std::pair{0, 6}, {1, 6}, {2, 6}, {3, 9}, {5, 16}, {64, 200}, {65, 228},
+                                      {66, 256}, {67, 284}, {93, 1016}, {100, 1016}, {255, 1016}})
+        EXPECT_EQ(k::lfoSpeedRate(speed), rate) << speed;
+    const std::vector<int> low = numbers("15 20 25 30 35 40 46 51 57 63");
+    for (std::size_t p = 0; p < low.size(); ++p)
+        EXPECT_EQ(k::lfoRateLimit(static_cast<int>(p)), low[p]) << p;
+    EXPECT_EQ(k::lfoRateLimit(64), 455);
+    EXPECT_EQ(k::lfoRateLimit(95), 715);
+    EXPECT_EQ(k::lfoRateLimit(127), 1000);
+    for (int p = 1; p < 128; ++p)
+        EXPECT_GE(k::lfoRateLimit(p), k::lfoRateLimit(p - 1)) << p;
+}
 } // namespace
 } // namespace tess::synthtest

@@ -73,8 +73,10 @@ TEST(ElementDriverEdgeCaseTest, AttackStepAtItsLimitsAndASkippedAttack)
         int rate;
         bool startsAtLevel1;
     };
+    // Above 64 the limit is the attack limit table at p - 64 (23 at 32).
     for (const Case c : {Case{50, 64, 50, false}, Case{50, 63, 51, false}, Case{50, 127, 3, false},
-                         Case{127, 63, 128, true}, Case{127, 64, 127, false}}) {
+                         Case{127, 63, 128, true}, Case{127, 64, 127, false}, Case{50, 96, 23, false},
+                         Case{10, 96, 10, false}}) {
         auto sections = plainSections();
         setSection(sections, lay::kSAmpRates, c.attack);
         setSection(sections, lay::kSAmpLevels, 10);     // initial level
@@ -97,13 +99,16 @@ TEST(ElementDriverEdgeCaseTest, ReleaseInterpolatesBetweenThePedalRates)
     struct Case {
         int mode, pedal;
         int rate;
+        int up = 100, down = 20;
     };
-    // Pedal up 100, pedal down 20; mode 3 switches at 64.
+    // Pedal up 100, pedal down 20 unless given; mode 3 switches at 64. Each
+    // pedal rate is held to 1 to 127 before it is chosen or interpolated.
     for (const Case c : {Case{0, 0, 100}, Case{0, 127, 20}, Case{0, 64, 100 - 80 * 64 / 127}, Case{3, 63, 100},
-                         Case{3, 64, 20}}) {
+                         Case{3, 64, 20}, Case{3, 0, 1, 0, 20}, Case{3, 127, 1, 100, 0}, Case{0, 0, 1, 0, 20},
+                         Case{0, 127, 1, 100, 0}, Case{0, 64, 1 + 19 * 64 / 127, 0, 20}}) {
         auto sections = plainSections();
-        setSection(sections, lay::kSAmpRates + 4, 100);
-        setSection(sections, lay::kSAmpRates + 5, 20);
+        setSection(sections, lay::kSAmpRates + 4, c.up);
+        setSection(sections, lay::kSAmpRates + 5, c.down);
         setSection(sections, lay::kSEnvelopeMode, c.mode);
         TinyImageOptions o;
         o.sections = sections;
@@ -402,6 +407,30 @@ TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesByVelocityAndPartSteps)
         // The release computes the rate again with VS: row 111 at 64 leaves it.
         e->release();
         EXPECT_EQ(e->peg().releaseRate(), c.release) << c.velocityFactor << "/" << c.row109;
+    }
+}
+
+TEST(ElementDriverEdgeCaseTest, PitchEnvelopeDecayTwoTakesHalfTheDecayRow)
+{
+    // Decay 2 less half the centred row 37, the halving toward zero, held
+    // to 0 to 127; 64 leaves it.
+    struct Case {
+        int decay2, row37;
+        int rate;
+    };
+    for (const Case c : {Case{50, 64, 50}, Case{50, 0, 82}, Case{50, 127, 18}, Case{50, 65, 50}, Case{50, 63, 50},
+                         Case{50, 66, 49}, Case{50, 61, 51}, Case{10, 127, 0}, Case{120, 0, 127}}) {
+        auto sections = plainSections();
+        setSection16(sections, lay::kSPegDepths + 2, 1);
+        setSection(sections, lay::kSPegRates + 2, c.decay2);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(PART_C::Decay, c.row37);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->record().peg.rate3, c.rate) << c.decay2 << "/" << c.row37;
     }
 }
 

@@ -75,6 +75,29 @@ TEST(ElementDriverSectionFieldsTest, FilterShapingSlopeAndVelocityCurves)
     }
 }
 
+TEST(ElementDriverSectionFieldsTest, FilterTypeMapAndTheTypeBytesFlags)
+{
+    // Types 0 to 11 map to the channel's 0 1 2 3 4 5 6 7 8 9 2 0; bits 6 and
+    // 7 of the type byte add the envelope and the LFO, never on type 10.
+    const int map[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 0};
+    for (int type = 0; type < 12; ++type) {
+        for (const int flags : {0x00, 0x40, 0x80, 0xC0}) {
+            auto sections = plainAllSections();
+            setSection(sections, lay::kSFltType, type | flags);
+            TinyImageOptions o;
+            o.sections = sections;
+            Started s(o);
+            ASSERT_TRUE(s.g.tg);
+            const ElementDriverSet* e = s.start(noteRequest(69));
+            ASSERT_NE(e, nullptr);
+            const auto& f = e->record().filter[0];
+            EXPECT_EQ(f.type, map[type]) << type;
+            EXPECT_EQ(f.addEnvelope, type != 10 && (flags & 0x40) ? 1 : 0) << type << " " << flags;
+            EXPECT_EQ(f.addLfo, type != 10 && (flags & 0x80) ? 1 : 0) << type << " " << flags;
+        }
+    }
+}
+
 TEST(ElementDriverSectionFieldsTest, SecondKeyAndVelocityCurvesByPartRows)
 {
     struct Case {
@@ -331,6 +354,122 @@ TEST(ElementDriverSectionFieldsTest, FilterEnvelopeDepthsByVelocityAndItsRunning
         EXPECT_EQ(feg.level1, scaled(c.level1));
         EXPECT_EQ(feg.level2, scaled(c.level2));
         EXPECT_EQ(feg.level3, scaled(c.level3));
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, FilterEnvelopeRatesAndInitialTimeFromTheSection)
+{
+    struct Case {
+        int attack, decay1, decay2, time;     // section fields (time: the 16-bit word)
+        int keyByte, rateByte, attackByte, timeByte; // flat curves at full depth: T(byte) each
+        int rate1, rate2, rate3, delay, release;
+        int releaseUp = 30;
+    };
+    // KS from the key-scaling curve joins every rate; VS from the rate
+    // velocity curve joins decay 1, decay 2 and the release (pedal up 30),
+    // the attack velocity curve only the attack. The time velocity curve
+    // takes T x 16 x 125 / 256 from the time, limited to 1000 first.
+    const Case cases[] = {
+        {60, 50, 40, 500, 0, 0, 0, 0, 60, 50, 40, 500, 30},
+        {60, 50, 40, 500, 10, 5, 253, 64, 67, 65, 55, 0, 45},
+        {120, 120, 10, 1500, 20, 5, 0, 224, 127, 127, 35, 1000, 55},
+        {5, 5, 10, 100, 236, 251, 0, 32, 0, 0, 0, 0, 5},
+        {60, 50, 40, 2047, 0, 0, 0, 0, 60, 50, 40, 1000, 30},
+        {60, 50, 40, 0xF800 + 400, 0, 0, 0, 0, 60, 50, 40, 400, 30}, // bits above the 11-bit field ignored
+        {5, 5, 10, 100, 236, 251, 0, 32, 0, 0, 0, 0, 0, 20},          // the release held at 0
+    };
+    for (const Case& c : cases) {
+        auto sections = plainFilterSections();
+        setSection16(sections, lay::kSFegDepths + 2, 1200);
+        setSection16(sections, lay::kSFegTime, c.time);
+        setSection(sections, lay::kSFegRates, c.attack);
+        setSection(sections, lay::kSFegRates + 1, c.decay1);
+        setSection(sections, lay::kSFegRates + 2, c.decay2);
+        setSection(sections, lay::kSFegRates + 3, c.releaseUp);
+        setSection(sections, lay::kSFegRates + 4, 90);
+        setSection16(sections, lay::kSFegCurves, 0);     // key scaling
+        setSection16(sections, lay::kSFegCurves + 4, 3); // time velocity
+        setSection16(sections, lay::kSFegCurves + 6, 2); // attack velocity
+        setSection16(sections, lay::kSFegCurves + 8, 1); // rate velocity
+        setSection(sections, lay::kSFegDepthBytes, 0xF0);
+        setSection(sections, lay::kSFegDepthBytes + 1, 0xFF);
+        setSection(sections, lay::kSFegDepthBytes + 2, 0xF0);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.curves = {flat(c.keyByte), flat(c.rateByte), flat(c.attackByte), flat(c.timeByte)};
+        o.cutoff = 9600; // a low-pass: the filter takes the envelope
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        const auto& feg = e->record().feg;
+        ASSERT_TRUE(e->ceg().running());
+        EXPECT_EQ(feg.rate1, c.rate1) << c.attack << " " << c.keyByte << " " << c.attackByte;
+        EXPECT_EQ(feg.rate2, c.rate2) << c.decay1 << " " << c.keyByte << " " << c.rateByte;
+        EXPECT_EQ(feg.rate3, c.rate3) << c.decay2 << " " << c.keyByte << " " << c.rateByte;
+        EXPECT_EQ(feg.delay, c.delay) << c.time << " " << c.timeByte;
+        e->release();
+        EXPECT_EQ(e->ceg().releaseRate(), c.release) << c.keyByte << " " << c.rateByte;
+    }
+}
+
+TEST(ElementDriverSectionFieldsTest, VelocityCurvesAreReadAtVelocityMinusOne)
+{
+    namespace pel = kvsyn::pelmar;
+    // Every velocity curve is the identity at full depth, so each term is
+    // T(velocity - 1): rates of 10 gain it (the record's attack stops at 126),
+    // the level falls by 16 T / 8, the pitch envelope's depth scale is T.
+    struct Case {
+        int velocity;
+        int attack, decay1, decay2, levelChange, filterDecay1, pitchLevel;
+    };
+    for (const Case c : {Case{1, 10, 10, 10, 0, 10, 0}, Case{50, 59, 59, 59, -98, 59, 1200 * 49 * 2 / 256},
+                         Case{100, 109, 109, 109, -198, 109, 1200 * 99 * 2 / 256},
+                         Case{118, 126, 127, 127, -234, 127, 1200 * 117 * 2 / 256}}) {
+        auto level = [&c](Started& s, ElementDriverSet*& element) {
+            s.part().setDirect(138, 0); // no second curves
+            element = s.start(noteRequest(69, c.velocity));
+            return element ? element->amp().baseLevel() : 9999;
+        };
+        auto sections = plainFilterSections();
+        for (int r = 0; r < 3; ++r)
+            setSection(sections, lay::kSAmpRates + r, 10);
+        for (const int curve : {pel::LevelByVelocity, pel::AttackByVelocity, pel::Decay1ByVelocity, pel::EgVelocity})
+            setSection16(sections, lay::kSAmpCurves + 2 * curve, 0);
+        setSection(sections, lay::kSAmpDepths + 1, 0xFF); // B: level and attack by velocity
+        setSection(sections, lay::kSAmpDepths + 2, 0xFF); // C: decay 1 and envelope velocity
+        setSection16(sections, lay::kSPegDepths + 2, 1200);
+        setSection16(sections, lay::kSPegVelocityCurve, 0);
+        setSection(sections, lay::kSPegDepthNibble, 15);
+        setSection16(sections, lay::kSFegDepths + 2, 1200);
+        setSection(sections, lay::kSFegRates + 1, 10);
+        setSection16(sections, lay::kSFegCurves + 8, 0); // rate velocity
+        setSection(sections, lay::kSFegDepthBytes + 2, 0xF0);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.curves = {identity()};
+        o.cutoff = 9600; // a low-pass: the filter takes the envelope
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        ElementDriverSet* e = nullptr;
+        const int withCurves = level(s, e);
+        ASSERT_NE(e, nullptr);
+        const auto& r = e->record();
+        EXPECT_EQ(r.aegAttackRate, c.attack) << c.velocity;
+        EXPECT_EQ(r.aegDecay1Rate, c.decay1) << c.velocity;
+        EXPECT_EQ(r.aegDecay2Rate, c.decay2) << c.velocity;
+        EXPECT_EQ(e->amp().velocityPart(), c.levelChange) << c.velocity;
+        EXPECT_EQ(r.feg.rate2, c.filterDecay1) << c.velocity;
+        EXPECT_EQ(r.peg.level1, c.pitchLevel) << c.velocity;
+
+        TinyImageOptions po;
+        po.sections = plainFilterSections();
+        Started ps(po);
+        ASSERT_TRUE(ps.g.tg);
+        ElementDriverSet* pe = nullptr;
+        EXPECT_EQ(withCurves - level(ps, pe), c.levelChange) << c.velocity;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ToneGeneratorTestSupport.h"
@@ -321,6 +322,10 @@ TEST(ElementDriverUpdateTest, FilterFromItsSectionAndThePartWhileTheNoteSounds)
         {10, 9601, 50, 64, 64, 9601, 0},
         {10, 9000, 50, 64, 72, 10800, 0},          // 9600 + 8 x 150
         {0, 25000, 16, 64, 64, 19200, 16},         // the base cutoff is limited to 19200
+        {10, 9000, 50, 64, 65, 9750, 0},           // one step of row 121: 150 cents
+        {2, 12000, 50, 64, 65, 12150, 32 - 50},
+        {2, 12000, 50, 64, 63, 11850, 32 - 50},
+        {0, 12000, 50, 64, 72, 12000, 32 - 50},    // row 121 moves band filters only
     };
     for (const Case& c : cases) {
         auto s = plainAllSections();
@@ -341,6 +346,53 @@ TEST(ElementDriverUpdateTest, FilterFromItsSectionAndThePartWhileTheNoteSounds)
         EXPECT_EQ(r->filter[0].type, c.type == 10 ? 2 : c.type) << c.type << " " << c.cutoff;
         EXPECT_EQ(r->filter[0].cutoff, c.renderedCutoff) << c.type << " " << c.cutoff << " " << c.partCutoff;
         EXPECT_EQ(r->filter[0].resonance, c.renderedResonance) << c.resonance << " " << c.partResonance;
+    }
+}
+
+TEST(ElementDriverUpdateTest, LfoControllerDepthsFollowTheWheelWhileTheNoteSounds)
+{
+    // The wheel's LFO depths reach the sounding note through the controller
+    // depth updates: the plain LFO adds the part's controller modulation to
+    // 0; the GS LFO takes off the section's own depths first, never below 0.
+    constexpr int kXgWheelLfoPitch = 0x20, kXgWheelLfoFilter = 0x21, kXgWheelLfoAmp = 0x22;
+    for (const int kind : {0, 6}) {
+        for (const int voiceDepth : {0, 20}) {
+            auto s = plainFilterSections();
+            setSection(s, lay::kSLfoAmpDepth, voiceDepth);
+            setSection16(s, lay::kSLfoFilterDepth, voiceDepth * 10);
+            ToneGenerator g(withSections(s, kind));
+            ASSERT_TRUE(g.tg);
+            xgPart(g, kXgWheelLfoPitch, 127);
+            xgPart(g, kXgWheelLfoFilter, 127);
+            xgPart(g, kXgWheelLfoAmp, 127);
+            g.send({0x90, kNote, 127});
+            (void)g.render(64);
+            const ElementDriverSet* e = sounding(g, kNote);
+            ASSERT_NE(e, nullptr);
+            const auto* r = g.control().link()->rendered(e->index());
+            EXPECT_EQ(r->lfo[0].pitchOffset, 0) << kind;
+            EXPECT_EQ(r->lfo[0].ampOffset, 0) << kind;
+            EXPECT_EQ(r->lfo[0].filterOffset, 0) << kind;
+            g.send({0xB0, 1, 127});
+            (void)g.render(1024); // a control tick sums the sources
+            const auto& mod = g.control().part(0).modulation();
+            const int pitch = mod.query(3, kNote), filter = mod.query(4, kNote), amp = mod.query(5, kNote);
+            ASSERT_GT(pitch, 0);
+            ASSERT_GT(filter, voiceDepth * 10);
+            ASSERT_GT(amp, voiceDepth);
+            const int ampSub = kind == 6 ? voiceDepth : 0, filterSub = kind == 6 ? voiceDepth * 10 : 0;
+            r = g.control().link()->rendered(e->index());
+            EXPECT_EQ(r->lfo[0].pitchOffset, std::clamp(pitch, 0, 1280)) << kind << "/" << voiceDepth;
+            EXPECT_EQ(r->lfo[0].ampOffset, std::clamp(amp - ampSub, 0, 64)) << kind << "/" << voiceDepth;
+            EXPECT_EQ(r->lfo[0].filterOffset, std::clamp(filter - filterSub, 0, 4800)) << kind << "/" << voiceDepth;
+            // Back to rest: every controller depth returns to 0.
+            g.send({0xB0, 1, 0});
+            (void)g.render(1024);
+            r = g.control().link()->rendered(e->index());
+            EXPECT_EQ(r->lfo[0].pitchOffset, 0) << kind << "/" << voiceDepth;
+            EXPECT_EQ(r->lfo[0].ampOffset, 0) << kind << "/" << voiceDepth;
+            EXPECT_EQ(r->lfo[0].filterOffset, 0) << kind << "/" << voiceDepth;
+        }
     }
 }
 
