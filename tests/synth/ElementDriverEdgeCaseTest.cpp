@@ -94,6 +94,32 @@ TEST(ElementDriverEdgeCaseTest, AttackStepAtItsLimitsAndASkippedAttack)
     }
 }
 
+TEST(ElementDriverEdgeCaseTest, ReleaseStepOfTheReleaseRow)
+{
+    // Row 38 below 64 speeds a release of 110 or less up by 64 - p, to at
+    // most 110, and leaves a faster one; above 64 it limits the release to
+    // the release limit table at p - 64 (51 at 32).
+    struct Case {
+        int release, row38;
+        int rate;
+    };
+    for (const Case c : {Case{50, 64, 50}, Case{50, 32, 82}, Case{100, 32, 110}, Case{110, 63, 110},
+                         Case{109, 63, 110}, Case{111, 0, 111}, Case{127, 32, 127}, Case{100, 96, 51},
+                         Case{40, 96, 40}}) {
+        auto sections = plainSections();
+        setSection(sections, lay::kSAmpRates + 4, c.release);
+        TinyImageOptions o;
+        o.sections = sections;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(PART_C::Release, c.row38);
+        ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        e->release();
+        EXPECT_EQ(e->aeg().releaseRate(), c.rate) << c.release << "/" << c.row38;
+    }
+}
+
 TEST(ElementDriverEdgeCaseTest, ReleaseInterpolatesBetweenThePedalRates)
 {
     struct Case {

@@ -98,6 +98,42 @@ TEST(ElementDriverSectionFieldsTest, FilterTypeMapAndTheTypeBytesFlags)
     }
 }
 
+TEST(ElementDriverSectionFieldsTest, CutoffByTheKeyCurveAndTheKeyFollowPart)
+{
+    struct Case {
+        int keyByte, keyDepth;       // cutoff key curve (flat), its depth nibble
+        int followByte, followDepth; // key-follow curve (flat), its depth nibble
+        int row138, row173;
+        int cutoff;
+    };
+    // Base 12000. The key curve adds T x (depth + 1) x 75 / 16, toward zero;
+    // the key-follow part F = T x (depth + 1) x 75 / 16 joins only with row
+    // 138 at 64 or more, as F + F c / 64 with c the centred row 173.
+    for (const Case c : {Case{0, 0, 0, 0, 0, 64, 12000}, Case{32, 15, 0, 0, 0, 64, 14400},
+                         Case{10, 0, 0, 0, 0, 64, 12046}, Case{250, 3, 0, 0, 0, 64, 11888},
+                         Case{0, 0, 16, 15, 0, 64, 12000}, Case{0, 0, 16, 15, 64, 64, 13200},
+                         Case{0, 0, 16, 15, 64, 96, 13800}, Case{0, 0, 10, 0, 64, 64, 12046},
+                         Case{10, 0, 10, 0, 127, 0, 12046}}) {
+        auto sections = plainAllSections();
+        setSection16(sections, lay::kSFltCutoff, 12000);
+        setSection16(sections, lay::kSFltCurves, 0);
+        setSection(sections, lay::kSFltDepths, c.keyDepth << 4);
+        setSection16(sections, lay::kSFltKeyFollowCurve, 1);
+        setSection(sections, lay::kSFltKeyFollowDepth, c.followDepth << 4);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.curves = {flat(c.keyByte), flat(c.followByte)};
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        s.part().setDirect(138, c.row138);
+        s.part().setDirect(173, c.row173);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->filter().cutoff(), c.cutoff) << c.keyByte << "/" << c.keyDepth << " " << c.followByte << "/"
+                                                  << c.followDepth << " " << c.row138 << "/" << c.row173;
+    }
+}
+
 TEST(ElementDriverSectionFieldsTest, SecondKeyAndVelocityCurvesByPartRows)
 {
     struct Case {
@@ -377,6 +413,7 @@ TEST(ElementDriverSectionFieldsTest, FilterEnvelopeRatesAndInitialTimeFromTheSec
         {60, 50, 40, 2047, 0, 0, 0, 0, 60, 50, 40, 1000, 30},
         {60, 50, 40, 0xF800 + 400, 0, 0, 0, 0, 60, 50, 40, 400, 30}, // bits above the 11-bit field ignored
         {5, 5, 10, 100, 236, 251, 0, 32, 0, 0, 0, 0, 0, 20},          // the release held at 0
+        {60, 50, 40, 1001, 0, 0, 0, 32, 60, 50, 40, 750, 30},           // 1000 less 250
     };
     for (const Case& c : cases) {
         auto sections = plainFilterSections();
