@@ -206,7 +206,8 @@ inline std::vector<std::uint8_t> buildTinyImage(const TinyImageOptions& o = {})
             if (sections) {
                 put16(bank, w + lay::kWPanKeyCurve, static_cast<std::uint32_t>(o.panKeyCurve));
                 bank[w + lay::kWPanKeyDepth] = static_cast<std::uint8_t>(o.panKeyDepth);
-                std::memcpy(bank.data() + w + lay::kWModFlags, o.modEnvelopes.data(), o.modEnvelopes.size());
+                if (!o.modEnvelopes.empty()) // an empty vector's data() may be null
+                    std::memcpy(bank.data() + w + lay::kWModFlags, o.modEnvelopes.data(), o.modEnvelopes.size());
             }
         }
         put16(bank, w + lay::kWCutoff, static_cast<std::uint32_t>(waveIndex == 0 ? o.cutoff : 24000));
