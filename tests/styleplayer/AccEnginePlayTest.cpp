@@ -241,6 +241,7 @@ TEST(AccEnginePlay, SectionLengthsFollowTheTimeSignatureAndKeepTheBarPosition)
         {0x0302, 1000, 1920, 5760, 960, 4800, 1000}, // 3/4
         {0x0603, 6000, 960, 5760, 480, 5280, 240},   // 6/8: the position kept within the new bar
         {0x0102, 1000, 1920, 1920, 960, 960, 1000},  // 1/4: a bar of one beat
+        {0x020C, 1000, 1, 2, 1, 1, 0},               // 2/4096: beats of one tick, a half beat never 0
     };
     for (const Case& c : cases) {
         TimedHost host;
@@ -336,6 +337,25 @@ TEST(AccEnginePlay, AMainTrackEndingInsideTheBarWaitsForTheBarEnd)
             EXPECT_EQ(a.bSectNum, section); // the main starts again
             EXPECT_EQ(g_acc.state.bPlay, 127);
         }
+    }
+}
+
+TEST(AccEnginePlay, OnlyTheFirstSeventeenReadersSetTheStep)
+{
+    // Readers 17-33 form the second list, which the step never looks at.
+    static const uint8_t kEnd[12] = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    for (uint32_t soon : {16u, 17u}) {
+        TimedHost host;
+        startStyle(host, playStyle());
+        AccPlayState& a = g_acc.state;
+        for (uint32_t k = 0; k < kAccReaders; ++k)
+            acc_InitReader(g_acc.readers[k], k);
+        for (uint32_t k = 0; k <= 17; ++k) {
+            acc_StartReader(k, 0xFFFF, kEnd, kEnd + sizeof kEnd, 0, 0);
+            g_acc.readers[k].nNextTime = k == soon ? 10 : -1;
+        }
+        a.dwSectTick = a.dwBarTick = a.dwOutTick = a.dwBeatTick = a.dwHalfBeatTick = 0;
+        EXPECT_EQ(acc_ScheduleStep(), soon < 17 ? 10u : 160u) << soon;
     }
 }
 

@@ -368,5 +368,48 @@ TEST(AccTranspose, ChordNoteRuleAndFold)
     EXPECT_EQ(acc_GuitarNote(52, 0, 59, 7), 255);
 }
 
+// Every rule measures from the chunk's source root, which need not be C.
+TEST(AccTranspose, RulesMeasureFromASourceRootOtherThanC)
+{
+    struct Case {
+        const char* what;
+        uint8_t note, srcRoot, root, ntr, ntt, highKey;
+        int32_t out;
+    };
+    const Case cases[] = {
+        {"source D, chord E: up a tone", 62, 2, 4, 0, 0, 11, 64},
+        {"source D, chord C: down a tone", 62, 2, 0, 0, 0, 11, 60},
+        {"source D, chord E above the high key: an octave lower", 62, 2, 4, 0, 0, 3, 52},
+        {"root fixed: the source third over G becomes its root", 66, 2, 7, 1, 2, 7, 67},
+        {"root fixed: the root distance wraps below the source", 66, 2, 0, 1, 2, 7, 67},
+    };
+    for (const Case& c : cases) {
+        int32_t out = 0;
+        ASSERT_TRUE(acc_TransposeChordNote(c.note, c.srcRoot, 0, c.root, 0, c.ntr, c.ntt, c.highKey, out))
+            << c.what;
+        EXPECT_EQ(out, c.out) << c.what;
+    }
+    struct PartCase {
+        const char* what;
+        uint8_t srcRoot, root, rtr;
+        bool window;
+        uint8_t note, expected;
+    };
+    const PartCase parts[] = {
+        {"chunk source D, chord E", 2, 4, 1, false, 62, 64},
+        {"root window, source above the target: no octave up", 7, 6, 2, true, 60, 54},
+        {"root window, source below the target: an octave up", 5, 6, 2, true, 60, 66},
+    };
+    for (const PartCase& c : parts) {
+        resetChannels();
+        auto t = table(11, 11, 0, 0, 6, 0, 127, c.rtr);
+        t[ctb::kSrcRoot] = c.srcRoot;
+        t[ctb::kSrcType] = 0;
+        AccPartChannel& p = bindPart(t, c.root, 0);
+        g_acc.state.lChordWindow = c.window ? -960 : 0;
+        EXPECT_EQ(convert(p, c.note), c.expected) << c.what;
+    }
+}
+
 } // namespace
 } // namespace tess
