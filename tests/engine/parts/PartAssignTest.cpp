@@ -423,6 +423,16 @@ TEST(PartAssign, RhythmRecommendations)
     PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
     EXPECT_EQ(partsOf(song.list, 0), (Recs{{9, kPartR2}}));
     EXPECT_EQ(partsOf(song.list, 1), Recs{});
+    // A mono melody on channel 10 may take a part in an Intro only (no solo
+    // melodies by default): R2 is recommended and set there alone.
+    Song mono({{9, kAtriMelody, kDrumKit}}, {"Intro A", "Main A"}, 16);
+    for (CSecInfo& s : mono.list.sections)
+        s.trkInfo[9].agregate.mono = 1;
+    chConv monoConv;
+    PartAssignerSteps::rhythm(partAssigner(&config, false, false), mono.info, mono.list, monoConv);
+    EXPECT_EQ(recsOf(monoConv, true), (Recs{{9, kPartR2}}));
+    EXPECT_EQ(partsOf(mono.list, 0), (Recs{{9, kPartR2}}));
+    EXPECT_EQ(partsOf(mono.list, 1), Recs{});
 }
 
 // Attributes per channel over the sections (Main A, Fill In AA, Ending A);
@@ -436,6 +446,7 @@ TEST(PartAssign, RecommendationsFromAttributes)
         std::vector<uint8_t> insertion;                    // channels with an insertion effect
         bool fillAcmp;
         Recs hard, soft;
+        std::vector<uint8_t> disabled = {}; // channels the song disabled
     };
     const Case cases[] = {
         {"single attributes first: the pad channel keeps PAD from a pad-and-chord channel",
@@ -466,6 +477,10 @@ TEST(PartAssign, RecommendationsFromAttributes)
          {{0, kAtriMelody, {0, 0, 80}, true}, {9, kAtriChord}}, {}, {}, false, {}, {}},
         {"the Ending's attributes do not count",
          {{3, kAtriOther}}, {{3, kAtriOther}}, {}, false, {}, {{3, kPartC1}}},
+        {"a channel the song disabled plays nowhere: no fallback",
+         {{3, kAtriOther}, {4, kAtriOther}}, {}, {}, false, {}, {{4, kPartC1}}, {3}},
+        {"a disabled channel still takes its attribute's part",
+         {{3, kAtriChord}, {4, kAtriOther}}, {}, {}, false, {}, {{3, kPartC1}, {4, kPartC2}}, {3}},
     };
     OrvathConfig config;
     for (const Case& c : cases) {
@@ -478,6 +493,8 @@ TEST(PartAssign, RecommendationsFromAttributes)
                 song.list.sections[2].trkInfo[ch.channel].asgn.atri = kAtriBass;
         if (std::string(c.what).find("Ending") != std::string::npos)
             song.list.sections[2].trkInfo[3].asgn.atri = kAtriBass;
+        for (uint8_t ch : c.disabled)
+            song.info.trkInfo[ch].setEnable(false);
         mixerMngr mixer(&song.list);
         chConv& conv = mixer.getChConv();
         for (uint8_t ch : c.insertion)
@@ -807,17 +824,89 @@ TEST(PartAssign, DoublingScoresOverChannelsThatMove)
 
 TEST(PartAssign, LaterAttributesAreTriedUntilOneGivesAPart)
 {
-    // Channel 1 is Pad, Chord and Bass in three sections; PAD, C1 and C2 are
-    // taken by single-attribute channels, so its third attribute gives Bass.
-    Song song({{1, kAtriPad}, {2, kAtriChord}, {3, kAtriChord}, {5, kAtriPad}}, {"Main A", "Fill In AA", "Intro A"});
-    song.list.sections[1].trkInfo[1].asgn.atri = kAtriChord;
-    song.list.sections[2].trkInfo[1].asgn.atri = kAtriBass;
-    mixerMngr mixer(&song.list);
-    OrvathConfig config;
-    const partAssigner pa(&config, false, false);
-    ASSERT_EQ(PartAssignerSteps::byRecommendation(pa, song.info, song.list, mixer.getChConv(), {}), kOk);
-    EXPECT_EQ(recsOf(mixer.getChConv(), false),
-              (Recs{{1, kPartBass}, {2, kPartC1}, {3, kPartC2}, {5, kPartPad}}));
+    // The channel is Pad, Chord and Bass in three sections; single-attribute
+    // channels take PAD and C1 (and C2), so its second attribute gives C2, or
+    // else its third gives Bass, before any fallback.
+    struct Case {
+        const char* what;
+        uint8_t channel;
+        std::vector<Chan> others;
+        Recs soft;
+    };
+    const Case cases[] = {
+        {"the third attribute", 1, {{2, kAtriChord}, {3, kAtriChord}, {5, kAtriPad}},
+         {{1, kPartBass}, {2, kPartC1}, {3, kPartC2}, {5, kPartPad}}},
+        {"the third attribute on channel 0", 0, {{2, kAtriChord}, {3, kAtriChord}, {5, kAtriPad}},
+         {{0, kPartBass}, {2, kPartC1}, {3, kPartC2}, {5, kPartPad}}},
+        {"the second attribute", 1, {{2, kAtriChord}, {5, kAtriPad}}, {{1, kPartC2}, {2, kPartC1}, {5, kPartPad}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Chan> chans = c.others;
+        chans.push_back({c.channel, kAtriPad});
+        Song song(chans, {"Main A", "Fill In AA", "Intro A"});
+        song.list.sections[1].trkInfo[c.channel].asgn.atri = kAtriChord;
+        song.list.sections[2].trkInfo[c.channel].asgn.atri = kAtriBass;
+        mixerMngr mixer(&song.list);
+        OrvathConfig config;
+        const partAssigner pa(&config, false, false);
+        ASSERT_EQ(PartAssignerSteps::byRecommendation(pa, song.info, song.list, mixer.getChConv(), {}), kOk) << c.what;
+        EXPECT_EQ(recsOf(mixer.getChConv(), false), c.soft) << c.what;
+    }
+}
+
+// Without sub melodies a channel that doubles the melody in a section gets
+// no part there, even though it is recommended; with them it does.
+TEST(PartAssign, DoublingChannelGetsNoPartWhereItDoubles)
+{
+    for (const uint8_t allowSubMelody : {uint8_t(0), uint8_t(1)}) {
+        Song song({{3, kAtriChord}}, {"Main A", "Main B"});
+        mixerMngr mixer(&song.list);
+        OrvathConfig config;
+        config.allowSubMelody = allowSubMelody;
+        partAssigner::tVecCondSec cond(2);
+        for (auto& section : cond)
+            for (auto& marks : section)
+                marks = {partAssigner::kIndependent};
+        cond[0][3] = {1}; // doubles the melody in Main A
+        ASSERT_EQ(PartAssignerSteps::byRecommendation(partAssigner(&config, false, false), song.info, song.list,
+                                                      mixer.getChConv(), cond),
+                  kOk);
+        EXPECT_EQ(recsOf(mixer.getChConv(), false), (Recs{{3, kPartC1}})) << int(allowSubMelody);
+        EXPECT_EQ(partsOf(song.list, 0), allowSubMelody ? (Recs{{3, kPartC1}}) : Recs{}) << int(allowSubMelody);
+        EXPECT_EQ(partsOf(song.list, 1), (Recs{{3, kPartC1}})) << int(allowSubMelody);
+    }
+}
+
+// The user's edit chooses the tables with the configuration's mode, intro
+// test and split estimate.
+TEST(PartAssign, UserEditChoosesTablesWithTheConfiguration)
+{
+    struct Case {
+        const char* what;
+        uint8_t mode, introTest;
+        uint32_t slot;
+        uint8_t ctab, conv;
+    };
+    constexpr uint32_t kMainA = 0, kIntroA = 8;
+    const Case cases[] = {
+        {"Intro without the intro test", 0, 0, kIntroA, kCtabMajMinIntro, 0},
+        {"Intro with the intro test", 0, 1, kIntroA, kCtabMajMinIntro, 12},
+        {"Main, stable mode", 0, 0, kMainA, kCtabChord, 1},
+        {"Main, active mode", 1, 0, kMainA, kCtabChord, 5},
+    };
+    for (const Case& c : cases) {
+        Song song({{3, kAtriChord}}, {"Intro A", "Main A"});
+        OrvathConfig config;
+        config.defaultConvMode = c.mode;
+        config.introTest = c.introTest;
+        uint8_t reason = 9;
+        ASSERT_EQ(partAssigner(&config, false, false).assignPart(c.slot, 3, kPartC1, true, song.list, reason), kOk)
+            << c.what;
+        const tTrkAssign* a = song.list.getTrkAssign(c.slot == kMainA ? 1 : 0, 3);
+        EXPECT_EQ(a->part, kPartC1) << c.what;
+        EXPECT_EQ(a->prmMain.ctab, c.ctab) << c.what;
+        EXPECT_EQ(a->prmMain.conv, c.conv) << c.what;
+    }
 }
 
 TEST(PartAssign, RhythmFromTheFirstSectionWhereTheChannelPlays)
