@@ -351,6 +351,33 @@ TEST(ElementDriverEdgeCaseTest, AmplitudeTakeOverFromAReleasedEnvelopeIsAPlainSt
     }
 }
 
+TEST(ElementDriverEdgeCaseTest, EnvelopeStagesReadZeroWhileTheStartIsDelayed)
+{
+    // Each envelope's stage is 0 while the record's key phase is 0 (the
+    // start delay), else the renderer's phase of that envelope plus 1.
+    for (const int delay : {0, 100}) {
+        auto sections = plainFilterSections();
+        setSection(sections, lay::kSAmpRates, 40); // a slow attack
+        setSection16(sections, lay::kSPegDepths + 2, 600);
+        setSection16(sections, lay::kSFegDepths + 2, 1200);
+        TinyImageOptions o;
+        o.sections = sections;
+        o.startDelay = delay;
+        o.cutoff = 9600; // a low-pass: the filter takes the envelope
+        o.filterType = 0;
+        Started s(o);
+        ASSERT_TRUE(s.g.tg);
+        const ElementDriverSet* e = s.start(noteRequest(69));
+        ASSERT_NE(e, nullptr);
+        (void)s.g.render(256);
+        const auto live = e->liveStatus();
+        ASSERT_EQ(live.keyPhase == 0, delay > 0) << delay;
+        EXPECT_EQ(e->aeg().stage(), delay > 0 ? 0 : 1) << delay;
+        EXPECT_EQ(e->peg().stage(), delay > 0 ? 0 : live.pitchEnvelopePhase + 1) << delay;
+        EXPECT_EQ(e->ceg().stage(), delay > 0 ? 0 : live.filterEnvelopePhase + 1) << delay;
+    }
+}
+
 TEST(ElementDriverEdgeCaseTest, PitchEnvelopeRatesFollowTheKeyOnlyWithAFactor)
 {
     // KS = (key - centre 60) x factor x 128 / 2032 joins each rate; a
