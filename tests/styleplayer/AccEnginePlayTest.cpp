@@ -306,6 +306,33 @@ TEST(AccEnginePlay, TimeAdvanceClosesTheChordWindowAtZero)
     EXPECT_EQ(a.lChordWindow, 0);
 }
 
+TEST(AccEnginePlay, OutputClockFollowsTheBarPosition)
+{
+    struct Case {
+        const char* what;
+        uint32_t sectTick, barTick, outTick, step, result, outAfter;
+    };
+    const Case cases[] = {
+        {"moving forward: the step", 100, 100, 100, 160, 160, 260},
+        {"the bar completes: the rest of the bar", 7520, 7520, 7520, 160, 160, 0},
+        {"the output clock ahead: nothing, and it waits", 500, 500, 1000, 100, 0, 1000},
+        {"the section wraps but the bar does not: it waits", 7520, 100, 7520, 160, 0, 7520},
+        {"catching up with the output clock", 900, 900, 1000, 150, 50, 1050},
+    };
+    for (const Case& c : cases) {
+        g_acc = AccEngine{};
+        acc_InitScheduler(g_acc.state);
+        AccPlayState& a = g_acc.state;
+        a.dwSectTick = c.sectTick;
+        a.dwBarTick = c.barTick;
+        a.dwOutTick = c.outTick;
+        EXPECT_EQ(acc_AdvanceTime(c.step), c.result) << c.what;
+        EXPECT_EQ(a.dwOutTick, c.outAfter) << c.what;
+        EXPECT_EQ(a.dwSectTick, c.sectTick + c.step) << c.what;
+        EXPECT_EQ(a.dwBarTick, c.barTick + c.step) << c.what;
+    }
+}
+
 TEST(AccEnginePlay, AMainTrackEndingInsideTheBarWaitsForTheBarEnd)
 {
     // An end of track at its first tick: reader 0 then waits for the bar

@@ -64,5 +64,18 @@ TEST(AccStyleStart, EachPartParameterKindIsSentForItsChannelOnly)
                                               "X 43 73 01 52 33 06 62 00 0B"}));
 }
 
+TEST(AccStyleStart, PartsTakeTheirSetupFromTheStyle)
+{
+    TrackBuilder t;
+    t.text(0, 0x06, "SFF2").program(0, 11, 33).control(0, 12, 7, 77);
+    startLines(t);
+    // Both part channels of a MIDI channel read the style's record for it.
+    for (uint32_t set : {0u, 16u}) {
+        EXPECT_EQ(g_acc.parts[set + 11].abSetup[acs::kProgram], 33) << set;
+        EXPECT_EQ(g_acc.parts[set + 12].abSetup[acs::kVolume], 77) << set;
+        EXPECT_EQ(g_acc.parts[set + 13].abSetup[acs::kVolume], kAccChannelSetupDefault[acs::kVolume]) << set;
+    }
+}
+
 } // namespace
 } // namespace tess

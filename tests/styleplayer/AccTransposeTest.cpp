@@ -311,13 +311,17 @@ TEST(AccTranspose, SecondNoteOnlyForAnAudibleChord)
         convert(q, 60, &second);
         EXPECT_EQ(second, mute == 1 ? 255 : 60) << int(mute);
     }
-    // Over E flat the source third rotates to the class-4 tone: the second
-    // note is the nearest E flat.
+    // The source third (class 5) rotates to the class-4 tone over roots 3-6
+    // semitones above the source root: then the second note is the nearest
+    // root, else there is none.
     t[ctb::kSrcType] = 0;
-    resetChannels();
-    uint8_t second = 0;
-    convert(bindPart(t, 3, 4), 64, &second);
-    EXPECT_EQ(second, 63);
+    const std::pair<uint8_t, uint8_t> overRoot[] = {{2, 255}, {3, 63}, {6, 66}, {7, 255}};
+    for (auto [root, expected] : overRoot) {
+        resetChannels();
+        uint8_t second = 0;
+        convert(bindPart(t, root, 4), 64, &second);
+        EXPECT_EQ(second, expected) << int(root);
+    }
 }
 
 // The chord-note rule the chord adaptation shares, and the fold after it.
@@ -363,6 +367,12 @@ TEST(AccTranspose, ChordNoteRuleAndFold)
             << f.note << " " << int(f.low) << "-" << int(f.high);
     // The guitar lookup refuses what no table holds.
     EXPECT_EQ(acc_GuitarNote(52, 0, 0, 7), 47);
+    // Each block of twelve notes from 48 has its own voicings.
+    EXPECT_EQ(acc_GuitarNote(49, 0, 0, 7), 50);
+    EXPECT_EQ(acc_GuitarNote(84, 0, 0, 0), 48);
+    EXPECT_EQ(acc_GuitarNote(85, 0, 0, 0), 55);
+    EXPECT_EQ(acc_GuitarNote(86, 0, 0, 0), 255);
+    EXPECT_EQ(acc_GuitarNote(95, 0, 0, 0), 76);
     EXPECT_EQ(acc_GuitarNote(52, 3, 0, 7), 255);
     EXPECT_EQ(acc_GuitarNote(52, 0, 0, 12), 255);
     EXPECT_EQ(acc_GuitarNote(52, 0, 59, 7), 255);
