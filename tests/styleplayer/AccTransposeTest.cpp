@@ -144,6 +144,7 @@ TEST(AccTranspose, ConversionCases)
         {"NTR 3 gives no note", 3, 0, 6, 0, 127, 0, 0, 60, 255},
         {"NTT 11 gives no note", 0, 11, 6, 0, 127, 0, 0, 60, 255},
         {"guitar NTT 3 gives no note", 2, 3, 6, 0, 127, 0, 0, 60, 255},
+        {"guitar NTT 3 gives no note at 96 and above either", 2, 3, 6, 0, 127, 0, 0, 100, 255},
         {"guitar below 48 is dropped", 2, 0, 6, 0, 127, 0, 0, 47, 255},
         {"guitar 96 and above passes", 2, 0, 6, 0, 127, 7, 0, 100, 100},
         {"guitar C shape on G", 2, 0, 6, 0, 127, 7, 0, 59, 67},
