@@ -116,6 +116,7 @@ TEST(Quantize, GridSearchEdges)
     EXPECT_EQ(quantize().chooseGrid(none, empty.master, tQntData{}, offset, &failure), quantize::kDefaultLength);
     EXPECT_EQ(offset, quantize::kDefaultOffset);
     EXPECT_NE(failure, kOk);
+    EXPECT_EQ(failure & 0xFu, 3u) << "the merge step";
 
     // The first note-on after the last: the very first candidate fails in
     // its coverage step.
@@ -155,6 +156,7 @@ TEST(Quantize, CoverageAllowsTheLastOnsetToRoundUp)
     master.FirstNoteOnTime = 960;
     master.LastNoteOnTime = 1920;
     EXPECT_EQ(quantize::scoreCoverage({0, 1920}, w, grid, master, v), fail(8));
+    EXPECT_DOUBLE_EQ(v, 0.0) << "a failed score stays at its start";
 }
 
 TEST(Quantize, TripletGridKeepsItsPhase)
@@ -216,6 +218,11 @@ TEST(Quantize, TrackPass)
          {{250, 900, 60}, {335, 900, 62}}, {240, 240}},
         {"a note at g + late is not in the stretch", 480, windowOf(480, 4, 1, 0),
          {{250, 900, 60}, {336, 900, 62}}, {240, 336}},
+        // Whole-tick steps at other divisions: 8th x 48 / 480 = 24 (the
+        // lowest division the step takes), 8th x 104 / 480 = 52; hard,
+        // centred: widths 9 and 20.
+        {"division 48: step 24", 48, windowOf(48, 4, 1, 0), {{49, 60, 60}, {100, 110, 62}}, {48, 96}},
+        {"division 104: step 52", 104, windowOf(104, 4, 1, 0), {{106, 130, 60}, {150, 200, 62}}, {104, 156}},
         {"no bar lines: nothing moves", 480, windowOf(480, 4, 1, 0), {{250, 400, 60}}, {250}, 0},
         {"a single bar line", 480, windowOf(480, 4, 1, 0), {{250, 400, 60}}, {240}, 1},
     };
@@ -327,6 +334,14 @@ TEST(Quantize, GridChoiceNormalisesOverTheSuccessfulCandidatesOnly)
     scores[7][2] = {0.0, 1.0, 0.5};
     EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 7);
     EXPECT_EQ(offset, 2);
+    // The largest deviation may come from length index 0: with M = 4, (6, 0)
+    // comes to 0.5 and every other product to 0.
+    for (auto& row : scores)
+        row.fill({1.0, 1.0, 0.0});
+    scores[0].fill({4.0, 1.0, 1.0});
+    scores[6][0] = {2.0, 1.0, 1.0};
+    EXPECT_EQ(quantize::chooseFromScores(scores, ok, offset), 6);
+    EXPECT_EQ(offset, 0);
 }
 
 TEST(Quantize, TheTracksFirstEventIsNeverPulledBack)
