@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds small SoundFont 2 files in memory: one sample (a sine), one
-// instrument and presets in bank 0 and bank 128.
+// instrument and presets in a melodic bank (0 unless told) and bank 128.
 
 #include <array>
 #include <cmath>
@@ -27,6 +27,13 @@ struct Sf2Builder {
     std::vector<std::pair<std::uint16_t, std::int16_t>> zoneGens = {};
     std::vector<std::array<std::uint16_t, 5>> zoneMods = {};
     std::uint16_t loopMode = 1; // sample modes: 0 once, 1 loop, 3 loop until released
+    // The instrument's global zone (first, no sample) when not empty.
+    std::vector<std::pair<std::uint16_t, std::int16_t>> instrumentGlobalGens = {};
+    // Generators of every preset zone (before its instrument generator) and of
+    // a preset global zone (first, no instrument) when not empty.
+    std::vector<std::pair<std::uint16_t, std::int16_t>> presetGens = {};
+    std::vector<std::pair<std::uint16_t, std::int16_t>> presetGlobalGens = {};
+    std::uint16_t melodicBank = 0; // the "Sine" preset's bank
 
     std::vector<std::uint8_t> riffChunk(const char* id, const std::vector<std::uint8_t>& body)
     {
@@ -74,48 +81,68 @@ struct Sf2Builder {
                                                                   std::sin(2.0 * std::numbers::pi * i / period))
                                                     : 0)));
         std::vector<std::uint8_t> phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
-        // Presets: 0 "Sine" bank 0 program 0; 1 "Kit" bank 128 program 0; terminal.
+        const auto gens = [](std::vector<std::uint8_t>& b, const std::vector<std::pair<std::uint16_t, std::int16_t>>& g) {
+            for (const auto& [op, amount] : g) {
+                put16(b, op);
+                put16(b, static_cast<std::uint16_t>(amount));
+            }
+        };
+        // Presets: 0 "Sine" bank melodicBank program 0; 1 "Kit" bank 128 program 0; terminal.
+        const int presetZones = presetGlobalGens.empty() ? 1 : 2;
         for (int p = 0; p < 2; ++p) {
             name(phdr, p == 0 ? "Sine" : "Kit");
             put16(phdr, 0);
-            put16(phdr, p == 0 ? 0 : 128);
-            put16(phdr, static_cast<std::uint32_t>(p)); // bag index
+            put16(phdr, p == 0 ? melodicBank : 128u);
+            put16(phdr, static_cast<std::uint32_t>(p * presetZones)); // bag index
             put32(phdr, 0);
             put32(phdr, 0);
             put32(phdr, 0);
         }
         name(phdr, "EOP");
         for (int i = 0; i < 3; ++i)
-            put16(phdr, i == 2 ? 2 : 0);
+            put16(phdr, i == 2 ? static_cast<std::uint32_t>(2 * presetZones) : 0u);
         put32(phdr, 0);
         put32(phdr, 0);
         put32(phdr, 0);
-        for (int b = 0; b <= 2; ++b) {
-            put16(pbag, static_cast<std::uint32_t>(b));
+        std::uint32_t pgens = 0;
+        for (int p = 0; p < 2; ++p) {
+            if (!presetGlobalGens.empty()) {
+                put16(pbag, pgens);
+                put16(pbag, 0);
+                gens(pgen, presetGlobalGens);
+                pgens += static_cast<std::uint32_t>(presetGlobalGens.size());
+            }
+            put16(pbag, pgens);
             put16(pbag, 0);
-        }
-        for (int z = 0; z < 2; ++z) {
+            gens(pgen, presetGens);
             put16(pgen, 41);
             put16(pgen, 0); // instrument 0
+            pgens += static_cast<std::uint32_t>(presetGens.size()) + 1;
         }
+        put16(pbag, pgens);
+        put16(pbag, 0);
         put32(pgen, 0);
         for (int i = 0; i < 10; ++i)
             pmod.push_back(0);
         const int zones = stereo ? 2 : 1;
+        const int globalZones = instrumentGlobalGens.empty() ? 0 : 1;
         name(inst, "SineInst");
         put16(inst, 0);
         name(inst, "EOI");
-        put16(inst, static_cast<std::uint32_t>(zones));
+        put16(inst, static_cast<std::uint32_t>(globalZones + zones));
         const int perZone = (stereo ? 3 : 2) + static_cast<int>(zoneGens.size());
+        const int globalCount = static_cast<int>(instrumentGlobalGens.size());
+        if (globalZones) {
+            put16(ibag, 0);
+            put16(ibag, 0);
+            gens(igen, instrumentGlobalGens);
+        }
         for (int z = 0; z <= zones; ++z) {
-            put16(ibag, static_cast<std::uint32_t>(z * perZone));
+            put16(ibag, static_cast<std::uint32_t>(globalCount + z * perZone));
             put16(ibag, static_cast<std::uint32_t>(z * static_cast<int>(zoneMods.size())));
         }
         for (int z = 0; z < zones; ++z) {
-            for (const auto& [op, amount] : zoneGens) {
-                put16(igen, op);
-                put16(igen, static_cast<std::uint16_t>(amount));
-            }
+            gens(igen, zoneGens);
             if (stereo) {
                 put16(igen, 17);
                 put16(igen, z == 0 ? static_cast<std::uint16_t>(-500) : 500u); // pan

@@ -67,6 +67,9 @@ TEST(WaveEntryConversionTest, LevelPanAndLoopBytes)
         {"attenuation 500 cB", {{48, 500}}, 1, 97, 65, 64, 0},
         {"pan left", {{17, -250}}, 1, 44, 12, 33, 0},
         {"pan right", {{17, 250}}, 1, 44, 12, 95, 0},
+        {"pan hard left", {{17, -500}}, 1, 44, 12, 1, 0},
+        {"pan hard right", {{17, 500}}, 1, 44, 12, 127, 0},
+        {"pan past hard left", {{17, -700}}, 1, 44, 12, 1, 0},
         {"played once", {}, 0, 44, 12, 64, 1},
         {"loops until released", {}, 3, 44, 12, 64, 0},
         // Half of a resonance peak's decibels above the flat 3.01 dB: Q 100 cB
