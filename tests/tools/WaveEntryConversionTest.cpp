@@ -106,6 +106,7 @@ TEST(WaveEntryConversionTest, EnvelopeHoldSustainAndRelease)
         {"no hold, full sustain", {}, quickDecay, 127, 0, 0, quickRelease},
         {"sustain 200 cB", {{36, -1200}, {37, 200}}, decayRateForSeconds(0.5 * 0.9596), 127, 53, 53, quickRelease},
         {"silent sustain", {{37, 1000}}, quickDecay, 127, 255, 255, quickRelease},
+        {"sustain just above silence", {{37, 990}}, quickDecay, 127, 254, 254, quickRelease},
         {"hold 1 s, decay 0.5 s",
          {{35, 0}, {36, -1200}, {37, 200}},
          decayRateForSeconds(1.0 * 0xFF000 / 0x80000),

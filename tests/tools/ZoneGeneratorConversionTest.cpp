@@ -194,6 +194,8 @@ TEST(ZoneGeneratorConversionTest, CoarseOffsetsMoveBy32768Samples)
         {"start past the loop start", {{4, 1}}, 7233, 0, 0, 1},
         {"end 32768 earlier with the loop end", {{12, -1}, {50, -1}}, 7233, 0, 7232, 0},
         {"end before the loop end", {{12, -1}}, 7233, 0, 0, 1},
+        {"a loop of two samples", {{45, 1}, {2, 7230}}, 40001, 39998, 40000, 0},
+        {"a loop of one sample plays once", {{45, 1}, {2, 7231}}, 40001, 0, 0, 1},
     };
     for (const Case& c : cases) {
         const Image img = convert(Sf2Builder{.zoneGens = c.gens}, 2000);
@@ -231,6 +233,7 @@ TEST(ZoneGeneratorConversionTest, BanksTheVoicesAreFoundUnder)
         const std::string found = !v ? "none" : (bank.voiceFlags(v) & 1) ? "kit" : "melodic";
         EXPECT_EQ(found, c.found) << "bank " << c.melodicBank << ", MSB " << c.msb << " LSB " << c.lsb << " program "
                                   << c.program;
+        EXPECT_EQ(lay::u32(img.bank() + lay::kHPianoDirectory), 0u); // a SoundFont has no piano data
     }
 }
 
@@ -239,16 +242,33 @@ TEST(ZoneGeneratorConversionTest, KitNotesLeaveTheZoneAsItSounds)
     // A kit note's drum-setup rows start where they change nothing the
     // SoundFont's zone says: pitch, level, pan, filter, envelope, EQ gains and
     // the velocity senses at their centre (64), the EQ at its default
-    // frequencies, note-on received.
+    // frequencies, the variation send at its default (127), note-on received.
     struct Row {
         int row, value;
     };
-    const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {10, 1}, {11, 64}, {12, 64}, {13, 64}, {14, 64},
+    const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {7, 127}, {10, 1}, {11, 64}, {12, 64}, {13, 64}, {14, 64},
                         {15, 64}, {16, 64}, {17, 64}, {18, 12}, {19, 54}, {22, 64}, {23, 64}};
     const Image img = convert(Sf2Builder{});
     for (int note : {13, 69, 91})
         for (const Row& r : rows)
             EXPECT_EQ(img.kitNote(note)[r.row], r.value) << "note " << note << " row " << r.row;
+}
+
+TEST(ZoneGeneratorConversionTest, OverridingRootKeyNamesTheWavesRoot)
+{
+    // overridingRootKey 0..127 stands for the sample's own pitch (69 here);
+    // -1, its default, and values past 127 leave the sample's.
+    struct Case {
+        Gens gens;
+        int root;
+    };
+    const Case cases[] = {{{}, 69}, {{{58, 60}}, 60}, {{{58, 0}}, 0}, {{{58, 127}}, 127}, {{{58, -1}}, 69}, {{{58, 128}}, 69}};
+    for (const Case& c : cases) {
+        const Image img = convert(Sf2Builder{.zoneGens = c.gens});
+        const int given = c.gens.empty() ? -1 : c.gens[0].second;
+        EXPECT_EQ(img.waveRecord()[lay::kRRootKey], c.root) << given;
+        EXPECT_EQ(img.entry(0)[lay::kWCentre], c.root) << given;
+    }
 }
 
 // Frequency of the left output from 0.05 s to 0.45 s, by the upward zero
