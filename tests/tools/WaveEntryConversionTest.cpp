@@ -173,6 +173,10 @@ TEST(WaveEntryConversionTest, TuningModulationEnvelopeAndFilter)
         // 261.6 Hz: 2 sin(pi f / 44100) = 0.03727, 19200 + 1200 log2 of it (13505.2);
         // Q 10 dB: peak gain 7 dB, damping 0.447, 32 steps a halving from 2.
         {"low-pass", {{8, 6000}, {9, 100}}, {}, 0, 0, 0, 0, 13505, 69, 1, 15},
+        // Q 20 dB: peak 16.99 dB, q 7.07, 32 log2(2q) = 122.3. At 96 dB, the most
+        // a SoundFont holds, the byte stops at the renderer's narrowest 140.
+        {"low-pass, Q 200 cB", {{8, 6000}, {9, 200}}, {}, 0, 0, 0, 0, 13505, 122, 1, 15},
+        {"low-pass, Q 960 cB", {{8, 6000}, {9, 960}}, {}, 0, 0, 0, 0, 13505, 140, 1, 15},
         {"low-pass, no velocity modulator", {{8, 6000}, {9, 100}}, {noVelocityCutoff}, 0, 0, 0, 0, 13505, 69, kNone, 0},
         {"low-pass with its envelope", {{8, 6000}, {11, 2400}}, {}, 0, 0, 0, 0x40, 13505, 16, 1, 15},
     };
