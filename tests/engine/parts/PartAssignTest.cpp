@@ -408,6 +408,14 @@ TEST(PartAssign, RhythmRecommendations)
         EXPECT_EQ(partsOf(song.list, 0), c.mainParts) << c.what;
         EXPECT_EQ(partsOf(song.list, 1), c.mainParts) << c.what;
     }
+    // A drum channel the song disabled is passed over by the R1 search.
+    {
+        Song song({{3, kAtriDrum, kDrumKit}, {5, kAtriDrum, kDrumKit}}, {"Main A"}, 8);
+        song.info.trkInfo[3].setEnable(false);
+        chConv conv;
+        PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
+        EXPECT_EQ(recsOf(conv, false), (Recs{{5, kPartR1}}));
+    }
     // R1 from the first section where the channel may take a part.
     {
         Song song({{3, kAtriDrum, kDrumKit}}, {"Main A", "Fill In AA"}, 16);
@@ -598,6 +606,12 @@ TEST(PartAssign, RemainingChannelsTakeFreeParts)
         {"channel 0's part too",
          [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 0, kPartC1); }, false,
          kPartPad, kPartC2},
+        {"a mono melody outside Intro and Ending is passed over",
+         [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) {
+             list.sections[0].trkInfo[6].agregate.mono = 1;
+             list.sections[0].trkInfo[6].asgn.atri = kAtriMelody;
+         },
+         false, kPartC1, kPartNone},
         {"a channel with a part keeps it",
          [](chConv&, CFabricateSec& list, partAssigner::tVecCondSec&) { list.setTrkPart(0, 6, kPartBass); }, false,
          kPartC1, kPartBass},
