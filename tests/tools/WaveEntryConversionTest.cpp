@@ -7,47 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Sf2Builder.h"
-#include "Sf2Reader.h"
-#include "WaveTableWriter.h"
-#include "synth/CKvsynIF.h"
+#include "ConvertedImage.h"
 #include "synth/control/WaveImageLayout.h"
 
 namespace tess::tooltest {
 namespace {
 
 namespace lay = kvsyn::pelmar::layout;
-
-struct Converted {
-    std::vector<std::uint8_t> image;
-    const std::uint8_t* bank() const
-    {
-        return image.data() + kvsyn::kWaveTableHeaderLength + lay::u32(image.data() + kvsyn::kWaveTableLengthField);
-    }
-    // The first wave entry of group g: 0 the melodic voice, 1 the kit.
-    const std::uint8_t* entry(int g) const
-    {
-        const std::uint8_t* b = bank();
-        return b + lay::u32(b + lay::u32(b + lay::kHGroupTable) + 4 * static_cast<std::uint32_t>(g)) + lay::kGroupHeader;
-    }
-    const std::uint8_t* waveRecord() const { return bank() + lay::u32(bank() + lay::kHWaveData); }
-    int i16At(int g, int at) const { return static_cast<std::int16_t>(lay::u16(entry(g) + at)); }
-};
-
-Converted convert(const Sf2Builder& builder)
-{
-    Sf2Builder b = builder;
-    const auto sf2 = b.build(100);
-    tools::Sf2File sf;
-    std::string error;
-    Converted c;
-    EXPECT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
-    tools::ConversionReport report;
-    EXPECT_TRUE(tools::buildWaveTable(sf, c.image, report, error)) << error;
-    return c;
-}
-
-using Gens = std::vector<std::pair<std::uint16_t, std::int16_t>>;
 
 TEST(WaveEntryConversionTest, LevelPanAndLoopBytes)
 {
@@ -78,7 +44,7 @@ TEST(WaveEntryConversionTest, LevelPanAndLoopBytes)
         {"resonance 20 cB", {{9, 20}}, 1, 44, 12, 64, 0},
     };
     for (const Case& c : cases) {
-        const Converted img = convert(Sf2Builder{.zoneGens = c.gens, .loopMode = c.loopMode});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens, .loopMode = c.loopMode});
         EXPECT_EQ(img.entry(0)[lay::kWLevel], c.level) << c.what;
         EXPECT_EQ(img.entry(1)[lay::kWLevel], c.kitLevel) << c.what;
         EXPECT_EQ(img.entry(0)[lay::kWPan], c.pan) << c.what;
@@ -117,7 +83,7 @@ TEST(WaveEntryConversionTest, EnvelopeHoldSustainAndRelease)
         {"release 1 s", {{38, 0}}, quickDecay, 127, 0, 0, releaseRateForSeconds(1.0)},
     };
     for (const Case& c : cases) {
-        const Converted img = convert(Sf2Builder{.zoneGens = c.gens});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens});
         for (int g : {0, 1}) {
             const std::uint8_t* e = img.entry(g);
             EXPECT_EQ(e[lay::kSAmpRates + 1], c.decay1) << c.what;
@@ -138,7 +104,7 @@ TEST(WaveEntryConversionTest, EnvelopeHoldSustainAndRelease)
 
 TEST(WaveEntryConversionTest, VelocityCurvesFollowTheDefaultModulators)
 {
-    const Converted img = convert(Sf2Builder{});
+    const ConvertedImage img = convert(Sf2Builder{});
     const std::uint8_t* b = img.bank();
     ASSERT_EQ(lay::u32(b + lay::kHCurveCount), 2u);
     const std::uint8_t* level = b + lay::u32(b + lay::kHCurveArea);
@@ -181,7 +147,7 @@ TEST(WaveEntryConversionTest, TuningModulationEnvelopeAndFilter)
         {"low-pass with its envelope", {{8, 6000}, {11, 2400}}, {}, 0, 0, 0, 0x40, 13505, 16, 1, 15},
     };
     for (const Case& c : cases) {
-        const Converted img = convert(Sf2Builder{.zoneGens = c.gens, .zoneMods = c.mods});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens, .zoneMods = c.mods});
         const std::uint8_t* e = img.entry(0);
         EXPECT_EQ(e[lay::kWKeyFollow], c.keyFollow) << c.what;
         EXPECT_EQ(e[lay::kWCentre], 69) << c.what;

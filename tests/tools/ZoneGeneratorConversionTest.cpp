@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Sf2Builder.h"
-#include "Sf2Reader.h"
-#include "WaveTableWriter.h"
+#include "ConvertedImage.h"
 #include "synth/CKvsynIF.h"
 #include "synth/control/PVD_C.h"
 #include "synth/control/WaveImageLayout.h"
@@ -22,43 +20,6 @@ namespace tess::tooltest {
 namespace {
 
 namespace lay = kvsyn::pelmar::layout;
-using Gens = std::vector<std::pair<std::uint16_t, std::int16_t>>;
-
-struct Image {
-    std::vector<std::uint8_t> bytes;
-    const std::uint8_t* bank() const
-    {
-        return bytes.data() + kvsyn::kWaveTableHeaderLength + lay::u32(bytes.data() + kvsyn::kWaveTableLengthField);
-    }
-    // The first wave entry of group g: 0 the melodic voice, 1 the kit.
-    const std::uint8_t* entry(int g) const
-    {
-        const std::uint8_t* b = bank();
-        return b + lay::u32(b + lay::u32(b + lay::kHGroupTable) + 4 * static_cast<std::uint32_t>(g)) + lay::kGroupHeader;
-    }
-    const std::uint8_t* waveRecord() const { return bank() + lay::u32(bank() + lay::kHWaveData); }
-    // The kit's record for a note (13..91).
-    const std::uint8_t* kitNote(int note) const
-    {
-        const std::uint8_t* b = bank();
-        return b + lay::u32(b + lay::u32(b + lay::kHDrumTable)) +
-               static_cast<std::uint32_t>(note - lay::kDrumFirstNote) * lay::kDrumRecord;
-    }
-};
-
-Image convert(const Sf2Builder& builder, int period = 100)
-{
-    Sf2Builder b = builder;
-    const auto sf2 = b.build(period);
-    tools::Sf2File sf;
-    std::string error;
-    Image img;
-    EXPECT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
-    tools::ConversionReport report;
-    EXPECT_TRUE(tools::buildWaveTable(sf, img.bytes, report, error)) << error;
-    return img;
-}
-
 std::int16_t keyRange(int lo, int hi) { return static_cast<std::int16_t>(lo | hi << 8); }
 
 TEST(ZoneGeneratorConversionTest, GlobalZoneAndPresetZonesSetTheZoneValues)
@@ -85,7 +46,7 @@ TEST(ZoneGeneratorConversionTest, GlobalZoneAndPresetZonesSetTheZoneValues)
         {"the preset zone's own over its global zone", {}, {}, {{48, 500}}, {{48, 100}}, 55, 64},
     };
     for (const Case& c : cases) {
-        const Image img = convert(Sf2Builder{.zoneGens = c.zone,
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.zone,
                                              .instrumentGlobalGens = c.instrumentGlobal,
                                              .presetGens = c.preset,
                                              .presetGlobalGens = c.presetGlobal});
@@ -100,7 +61,7 @@ TEST(ZoneGeneratorConversionTest, PresetTuningAddsToTheInstruments)
 {
     // Coarse and fine tune are additive too: the preset's semitones and cents
     // on the instrument's.
-    const Image img = convert(Sf2Builder{.zoneGens = {{51, 2}, {52, 10}}, .presetGens = {{51, -5}, {52, 15}}});
+    const ConvertedImage img = convert(Sf2Builder{.zoneGens = {{51, 2}, {52, 10}}, .presetGens = {{51, -5}, {52, 15}}});
     EXPECT_EQ(static_cast<std::int8_t>(img.entry(0)[lay::kWCoarse]), -3);
     EXPECT_EQ(static_cast<std::int8_t>(img.entry(0)[lay::kWFine]), 25);
 }
@@ -132,7 +93,7 @@ TEST(ZoneGeneratorConversionTest, HoldAndDecayFollowTheKey)
          hold(2.0), decay(1.0)},
     };
     for (const Case& c : cases) {
-        const Image img = convert(Sf2Builder{.zoneGens = c.gens});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens});
         EXPECT_EQ(img.entry(0)[lay::kSAmpRates + 1], c.decay1) << c.what;
         EXPECT_EQ(img.entry(0)[lay::kSAmpRates + 2], c.decay2) << c.what;
     }
@@ -158,7 +119,7 @@ TEST(ZoneGeneratorConversionTest, VibratoRateDepthAndDelay)
         {"a second's delay", {{23, 0}, {6, 50}}, 8.176, 50, 100},
     };
     for (const Case& c : cases) {
-        const Image img = convert(Sf2Builder{.zoneGens = c.gens});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens});
         const std::uint8_t* e = img.entry(0);
         const double target = c.hertz * 100.0;
         const int speed = e[lay::kSLfoSpeed];
@@ -198,7 +159,7 @@ TEST(ZoneGeneratorConversionTest, CoarseOffsetsMoveBy32768Samples)
         {"a loop of one sample plays once", {{45, 1}, {2, 7231}}, 40001, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        const Image img = convert(Sf2Builder{.zoneGens = c.gens}, 2000);
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens}, 2000);
         const std::uint8_t* r = img.waveRecord();
         EXPECT_EQ(lay::u32(r + lay::kRLength), static_cast<std::uint32_t>(c.length)) << c.what;
         EXPECT_EQ(lay::u32(r + lay::kRLoopStart), static_cast<std::uint32_t>(c.loopStart)) << c.what;
@@ -224,7 +185,7 @@ TEST(ZoneGeneratorConversionTest, BanksTheVoicesAreFoundUnder)
         {5, 8, 0, 0, "none"},      {5, 8, 5, 0, "none"},      {5, 118, 0, 0, "kit"},
     };
     for (const Case& c : cases) {
-        const Image img = convert(Sf2Builder{.melodicBank = static_cast<std::uint16_t>(c.melodicBank)});
+        const ConvertedImage img = convert(Sf2Builder{.melodicBank = static_cast<std::uint16_t>(c.melodicBank)});
         const std::uint8_t* samples = img.bytes.data() + kvsyn::kWaveTableHeaderLength;
         kvsyn::pelmar::PVD_C bank;
         ASSERT_TRUE(bank.init(img.bank(), lay::u32(img.bank() + lay::kHSize), samples,
@@ -248,7 +209,7 @@ TEST(ZoneGeneratorConversionTest, KitNotesLeaveTheZoneAsItSounds)
     };
     const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {7, 127}, {10, 1}, {11, 64}, {12, 64}, {13, 64}, {14, 64},
                         {15, 64}, {16, 64}, {17, 64}, {18, 12}, {19, 54}, {22, 64}, {23, 64}};
-    const Image img = convert(Sf2Builder{});
+    const ConvertedImage img = convert(Sf2Builder{});
     for (int note : {13, 69, 91})
         for (const Row& r : rows)
             EXPECT_EQ(img.kitNote(note)[r.row], r.value) << "note " << note << " row " << r.row;
@@ -264,7 +225,7 @@ TEST(ZoneGeneratorConversionTest, OverridingRootKeyNamesTheWavesRoot)
     };
     const Case cases[] = {{{}, 69}, {{{58, 60}}, 60}, {{{58, 0}}, 0}, {{{58, 127}}, 127}, {{{58, -1}}, 69}, {{{58, 128}}, 69}};
     for (const Case& c : cases) {
-        const Image img = convert(Sf2Builder{.zoneGens = c.gens});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens});
         const int given = c.gens.empty() ? -1 : c.gens[0].second;
         EXPECT_EQ(img.waveRecord()[lay::kRRootKey], c.root) << given;
         EXPECT_EQ(img.entry(0)[lay::kWCentre], c.root) << given;
@@ -291,7 +252,7 @@ double frequencyOf(const std::vector<float>& l)
 TEST(ZoneGeneratorConversionTest, KitNoteSoundsAtOnePitchWhateverItsVelocity)
 {
     // The kit's sine (root key 69, 441 Hz) struck soft and hard on channel 10.
-    const Image img = convert(Sf2Builder{});
+    const ConvertedImage img = convert(Sf2Builder{});
     double hertz[2] = {};
     const int velocities[2] = {20, 127};
     for (int k = 0; k < 2; ++k) {
