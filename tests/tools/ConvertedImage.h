@@ -25,14 +25,16 @@ struct ConvertedImage {
     const std::uint8_t* bank() const
     {
         namespace lay = kvsyn::pelmar::layout;
-        return bytes.data() + kvsyn::kWaveTableHeaderLength + lay::u32(bytes.data() + kvsyn::kWaveTableLengthField);
+        return bytes.data() + kvsyn::kWaveTableHeaderLength +
+               lay::u32(bytes.data() + kvsyn::kWaveTableLengthField);
     }
     // The first wave entry of group g: 0 the melodic voice, 1 the kit.
     const std::uint8_t* entry(int g) const
     {
         namespace lay = kvsyn::pelmar::layout;
         const std::uint8_t* b = bank();
-        return b + lay::u32(b + lay::u32(b + lay::kHGroupTable) + 4 * static_cast<std::uint32_t>(g)) + lay::kGroupHeader;
+        return b + lay::u32(b + lay::u32(b + lay::kHGroupTable) + 4 * static_cast<std::uint32_t>(g)) +
+               lay::kGroupHeader;
     }
     const std::uint8_t* waveRecord() const
     {
@@ -47,10 +49,7 @@ struct ConvertedImage {
         return b + lay::u32(b + lay::u32(b + lay::kHDrumTable)) +
                static_cast<std::uint32_t>(note - lay::kDrumFirstNote) * lay::kDrumRecord;
     }
-    int i16At(int g, int at) const
-    {
-        return static_cast<std::int16_t>(kvsyn::pelmar::layout::u16(entry(g) + at));
-    }
+    int i16At(int g, int at) const { return static_cast<std::int16_t>(kvsyn::pelmar::layout::u16(entry(g) + at)); }
 };
 
 // `period`: the sine's length in samples.
