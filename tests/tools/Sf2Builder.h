@@ -33,7 +33,9 @@ struct Sf2Builder {
     // a preset global zone (first, no instrument) when not empty.
     std::vector<std::pair<std::uint16_t, std::int16_t>> presetGens = {};
     std::vector<std::pair<std::uint16_t, std::int16_t>> presetGlobalGens = {};
-    std::uint16_t melodicBank = 0; // the "Sine" preset's bank
+    std::uint16_t melodicBank = 0;    // the "Sine" preset's bank
+    std::uint32_t sampleRate = 44100; // as the sample headers state it
+    std::uint8_t originalKey = 69;    // the samples' recorded pitch (255: none)
 
     std::vector<std::uint8_t> riffChunk(const char* id, const std::vector<std::uint8_t>& body)
     {
@@ -68,7 +70,7 @@ struct Sf2Builder {
         return riffChunk("LIST", body);
     }
 
-    // period samples per cycle at 44100 Hz, root key 69, looped.
+    // period samples per cycle (at 44100 Hz unless told), root key 69, looped.
     std::vector<std::uint8_t> build(int period = 100, std::uint32_t loopEndOverride = 0)
     {
         const int cycles = 20;
@@ -81,7 +83,8 @@ struct Sf2Builder {
                                                                   std::sin(2.0 * std::numbers::pi * i / period))
                                                     : 0)));
         std::vector<std::uint8_t> phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
-        const auto gens = [](std::vector<std::uint8_t>& b, const std::vector<std::pair<std::uint16_t, std::int16_t>>& g) {
+        const auto gens = [](std::vector<std::uint8_t>& b,
+                             const std::vector<std::pair<std::uint16_t, std::int16_t>>& g) {
             for (const auto& [op, amount] : g) {
                 put16(b, op);
                 put16(b, static_cast<std::uint16_t>(amount));
@@ -167,8 +170,8 @@ struct Sf2Builder {
             put32(shdr, at + length);
             put32(shdr, at);
             put32(shdr, at + (loopEndOverride ? loopEndOverride : length));
-            put32(shdr, 44100);
-            shdr.push_back(69);
+            put32(shdr, sampleRate);
+            shdr.push_back(originalKey);
             shdr.push_back(0);
             put16(shdr, stereo ? static_cast<std::uint32_t>(1 - channel) : 0); // the other half
             put16(shdr, stereo ? (channel ? 2u : 4u) : 1u);                    // left 4, right 2
@@ -180,9 +183,10 @@ struct Sf2Builder {
         std::vector<std::uint8_t> body{'s', 'f', 'b', 'k'};
         const auto info = list("INFO", {riffChunk("ifil", {2, 0, 1, 0})});
         const auto sdta = list("sdta", {riffChunk("smpl", smpl)});
-        const auto pdta = list("pdta", {riffChunk("phdr", phdr), riffChunk("pbag", pbag), riffChunk("pmod", pmod),
-                                        riffChunk("pgen", pgen), riffChunk("inst", inst), riffChunk("ibag", ibag),
-                                        riffChunk("imod", imod), riffChunk("igen", igen), riffChunk("shdr", shdr)});
+        const auto pdta =
+            list("pdta", {riffChunk("phdr", phdr), riffChunk("pbag", pbag), riffChunk("pmod", pmod),
+                          riffChunk("pgen", pgen), riffChunk("inst", inst), riffChunk("ibag", ibag),
+                          riffChunk("imod", imod), riffChunk("igen", igen), riffChunk("shdr", shdr)});
         body.insert(body.end(), info.begin(), info.end());
         body.insert(body.end(), sdta.begin(), sdta.end());
         body.insert(body.end(), pdta.begin(), pdta.end());

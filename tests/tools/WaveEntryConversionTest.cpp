@@ -136,6 +136,18 @@ TEST(WaveEntryConversionTest, TuningModulationEnvelopeAndFilter)
         {"half-semitone keys", {{56, 50}}, {}, 1, 0, 0, 8, 19200, 16, kNone, 0},
         {"keys at one pitch", {{56, 0}}, {}, 5, 0, 0, 8, 19200, 16, kNone, 0},
         {"modulation envelope to pitch", {{7, 1200}, {29, 500}}, {}, 0, 1200, 600, 8, 19200, 16, kNone, 0},
+        // The image's pitch envelope reaches two octaves either way.
+        {"modulation envelope to pitch, past two octaves down",
+         {{7, -3000}, {29, 500}},
+         {},
+         0,
+         -2400,
+         -1200,
+         8,
+         19200,
+         16,
+         kNone,
+         0},
         // 261.6 Hz: 2 sin(pi f / 44100) = 0.03727, 19200 + 1200 log2 of it (13505.2);
         // Q 10 dB: peak gain 7 dB, damping 0.447, 32 steps a halving from 2.
         {"low-pass", {{8, 6000}, {9, 100}}, {}, 0, 0, 0, 0, 13505, 69, 1, 15},
@@ -143,7 +155,17 @@ TEST(WaveEntryConversionTest, TuningModulationEnvelopeAndFilter)
         // a SoundFont holds, the byte stops at the renderer's narrowest 140.
         {"low-pass, Q 200 cB", {{8, 6000}, {9, 200}}, {}, 0, 0, 0, 0, 13505, 122, 1, 15},
         {"low-pass, Q 960 cB", {{8, 6000}, {9, 960}}, {}, 0, 0, 0, 0, 13505, 140, 1, 15},
-        {"low-pass, no velocity modulator", {{8, 6000}, {9, 100}}, {noVelocityCutoff}, 0, 0, 0, 0, 13505, 69, kNone, 0},
+        {"low-pass, no velocity modulator",
+         {{8, 6000}, {9, 100}},
+         {noVelocityCutoff},
+         0,
+         0,
+         0,
+         0,
+         13505,
+         69,
+         kNone,
+         0},
         {"low-pass with its envelope", {{8, 6000}, {11, 2400}}, {}, 0, 0, 0, 0x40, 13505, 16, 1, 15},
     };
     for (const Case& c : cases) {
@@ -159,6 +181,7 @@ TEST(WaveEntryConversionTest, TuningModulationEnvelopeAndFilter)
         EXPECT_EQ(e[lay::kSFltType], c.filterType) << c.what;
         EXPECT_EQ(lay::u16(e + lay::kSFltCutoff), c.cutoff) << c.what;
         EXPECT_EQ(e[lay::kSFltResonance], c.resonance) << c.what;
+        EXPECT_EQ(e[lay::kSFltGain], 48) << c.what; // no gain: a SoundFont's filter has none
         EXPECT_EQ(lay::u16(e + lay::kSFltCurves + 2), c.cutoffCurve) << c.what;
         EXPECT_EQ(e[lay::kSFltDepths] & 15, c.cutoffDepth) << c.what;
         if (c.filterType & 0x40) {

@@ -20,7 +20,10 @@ namespace tess::tooltest {
 namespace {
 
 namespace lay = kvsyn::pelmar::layout;
-std::int16_t keyRange(int lo, int hi) { return static_cast<std::int16_t>(lo | hi << 8); }
+std::int16_t keyRange(int lo, int hi)
+{
+    return static_cast<std::int16_t>(lo | hi << 8);
+}
 
 TEST(ZoneGeneratorConversionTest, GlobalZoneAndPresetZonesSetTheZoneValues)
 {
@@ -47,9 +50,9 @@ TEST(ZoneGeneratorConversionTest, GlobalZoneAndPresetZonesSetTheZoneValues)
     };
     for (const Case& c : cases) {
         const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.zone,
-                                             .instrumentGlobalGens = c.instrumentGlobal,
-                                             .presetGens = c.preset,
-                                             .presetGlobalGens = c.presetGlobal});
+                                                      .instrumentGlobalGens = c.instrumentGlobal,
+                                                      .presetGens = c.preset,
+                                                      .presetGlobalGens = c.presetGlobal});
         EXPECT_EQ(img.entry(0)[lay::kWLevel], c.level) << c.what;
         EXPECT_EQ(img.entry(0)[lay::kWPan], c.pan) << c.what;
         // The kit's zones alike, 32 steps louder.
@@ -61,7 +64,8 @@ TEST(ZoneGeneratorConversionTest, PresetTuningAddsToTheInstruments)
 {
     // Coarse and fine tune are additive too: the preset's semitones and cents
     // on the instrument's.
-    const ConvertedImage img = convert(Sf2Builder{.zoneGens = {{51, 2}, {52, 10}}, .presetGens = {{51, -5}, {52, 15}}});
+    const ConvertedImage img =
+        convert(Sf2Builder{.zoneGens = {{51, 2}, {52, 10}}, .presetGens = {{51, -5}, {52, 15}}});
     EXPECT_EQ(static_cast<std::int8_t>(img.entry(0)[lay::kWCoarse]), -3);
     EXPECT_EQ(static_cast<std::int8_t>(img.entry(0)[lay::kWFine]), 25);
 }
@@ -89,8 +93,10 @@ TEST(ZoneGeneratorConversionTest, HoldAndDecayFollowTheKey)
         {"decay 0.5 s at key 60", {{43, keyRange(60, 60)}, {36, -1200}, {40, 100}}, decay(0.5), 127},
         {"decay an octave up", {{43, keyRange(72, 72)}, {36, -1200}, {40, 100}}, decay(0.25), 127},
         {"decay an octave down", {{43, keyRange(48, 48)}, {36, -1200}, {40, 100}}, decay(1.0), 127},
-        {"decay after a keyed hold", {{43, keyRange(48, 48)}, {35, 0}, {36, -1200}, {39, 100}, {40, 100}},
-         hold(2.0), decay(1.0)},
+        {"decay after a keyed hold",
+         {{43, keyRange(48, 48)}, {35, 0}, {36, -1200}, {39, 100}, {40, 100}},
+         hold(2.0),
+         decay(1.0)},
     };
     for (const Case& c : cases) {
         const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens});
@@ -168,6 +174,48 @@ TEST(ZoneGeneratorConversionTest, CoarseOffsetsMoveBy32768Samples)
     }
 }
 
+TEST(ZoneGeneratorConversionTest, ZonesWhoseWaveLiesOutsideTheSampleDataAreSkipped)
+{
+    // The sine's 2000 samples are followed by the 46 silent ones every sample
+    // ends with, so the data holds 2046: a zone may end there but not past it,
+    // must start inside it and keep at least two samples, and its sample must
+    // state a rate from 1 to 192000 Hz. Both presets share the instrument, so
+    // skipping its zone leaves nothing to play, and the conversion says so.
+    struct Case {
+        const char* what;
+        Gens gens;
+        std::uint32_t rate;
+        int skipped, waves;
+    };
+    const Case cases[] = {
+        {"as recorded", {}, 44100, 0, 1},
+        {"start before the data", {{0, -1}}, 44100, 2, 0},
+        {"end at the data's end", {{1, 46}}, 44100, 0, 1},
+        {"end past the data", {{1, 47}}, 44100, 2, 0},
+        {"end 32768 past the data", {{12, 1}}, 44100, 2, 0},
+        {"two samples left", {{0, 1998}}, 44100, 0, 1},
+        {"one sample left", {{0, 1999}}, 44100, 2, 0},
+        {"rate 0", {}, 0, 2, 0},
+        {"rate 1", {}, 1, 0, 1},
+        {"rate 192000", {}, 192000, 0, 1},
+        {"rate 192001", {}, 192001, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const auto sf2 = Sf2Builder{.zoneGens = c.gens, .sampleRate = c.rate}.build(100);
+        tools::Sf2File sf;
+        std::string error;
+        ASSERT_TRUE(tools::readSf2(sf2.data(), sf2.size(), sf, error)) << error;
+        std::vector<std::uint8_t> image;
+        tools::ConversionReport report;
+        EXPECT_EQ(tools::buildWaveTable(sf, image, report, error), c.waves > 0) << c.what;
+        EXPECT_EQ(report.skippedZones, c.skipped) << c.what;
+        if (c.waves > 0)
+            EXPECT_EQ(report.waves, c.waves) << c.what;
+        else
+            EXPECT_EQ(error, "no playable preset") << c.what;
+    }
+}
+
 TEST(ZoneGeneratorConversionTest, BanksTheVoicesAreFoundUnder)
 {
     // A melodic bank b is found under MSB 0, 119 and 121 with LSB b; bank 0
@@ -178,11 +226,11 @@ TEST(ZoneGeneratorConversionTest, BanksTheVoicesAreFoundUnder)
         const char* found; // "melodic", "kit" or "none"
     };
     const Case cases[] = {
-        {0, 0, 0, 0, "melodic"},   {0, 119, 0, 0, "melodic"}, {0, 121, 0, 0, "melodic"}, {0, 8, 0, 0, "melodic"},
-        {0, 127, 0, 0, "kit"},     {0, 126, 0, 0, "kit"},     {0, 120, 0, 0, "kit"},     {0, 118, 0, 0, "kit"},
-        {0, 0, 0, 1, "none"},      {0, 127, 0, 1, "none"},    {0, 120, 1, 0, "none"},    {0, 8, 1, 0, "none"},
-        {5, 0, 5, 0, "melodic"},   {5, 119, 5, 0, "melodic"}, {5, 121, 5, 0, "melodic"}, {5, 0, 0, 0, "none"},
-        {5, 8, 0, 0, "none"},      {5, 8, 5, 0, "none"},      {5, 118, 0, 0, "kit"},
+        {0, 0, 0, 0, "melodic"}, {0, 119, 0, 0, "melodic"}, {0, 121, 0, 0, "melodic"}, {0, 8, 0, 0, "melodic"},
+        {0, 127, 0, 0, "kit"},   {0, 126, 0, 0, "kit"},     {0, 120, 0, 0, "kit"},     {0, 118, 0, 0, "kit"},
+        {0, 0, 0, 1, "none"},    {0, 127, 0, 1, "none"},    {0, 120, 1, 0, "none"},    {0, 8, 1, 0, "none"},
+        {5, 0, 5, 0, "melodic"}, {5, 119, 5, 0, "melodic"}, {5, 121, 5, 0, "melodic"}, {5, 0, 0, 0, "none"},
+        {5, 8, 0, 0, "none"},    {5, 8, 5, 0, "none"},      {5, 118, 0, 0, "kit"},
     };
     for (const Case& c : cases) {
         const ConvertedImage img = convert(Sf2Builder{.melodicBank = static_cast<std::uint16_t>(c.melodicBank)});
@@ -192,8 +240,8 @@ TEST(ZoneGeneratorConversionTest, BanksTheVoicesAreFoundUnder)
                               lay::u32(img.bytes.data() + kvsyn::kWaveTableLengthField)));
         const std::uint8_t* v = bank.voice(c.msb, c.lsb, c.program);
         const std::string found = !v ? "none" : (bank.voiceFlags(v) & 1) ? "kit" : "melodic";
-        EXPECT_EQ(found, c.found) << "bank " << c.melodicBank << ", MSB " << c.msb << " LSB " << c.lsb << " program "
-                                  << c.program;
+        EXPECT_EQ(found, c.found) << "bank " << c.melodicBank << ", MSB " << c.msb << " LSB " << c.lsb
+                                  << " program " << c.program;
         EXPECT_EQ(lay::u32(img.bank() + lay::kHPianoDirectory), 0u); // a SoundFont has no piano data
     }
 }
@@ -207,8 +255,8 @@ TEST(ZoneGeneratorConversionTest, KitNotesLeaveTheZoneAsItSounds)
     struct Row {
         int row, value;
     };
-    const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {7, 127}, {10, 1}, {11, 64}, {12, 64}, {13, 64}, {14, 64},
-                        {15, 64}, {16, 64}, {17, 64}, {18, 12}, {19, 54}, {22, 64}, {23, 64}};
+    const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {7, 127}, {10, 1},  {11, 64}, {12, 64}, {13, 64},
+                        {14, 64}, {15, 64}, {16, 64}, {17, 64}, {18, 12}, {19, 54}, {22, 64}, {23, 64}};
     const ConvertedImage img = convert(Sf2Builder{});
     for (int note : {13, 69, 91})
         for (const Row& r : rows)
@@ -218,17 +266,21 @@ TEST(ZoneGeneratorConversionTest, KitNotesLeaveTheZoneAsItSounds)
 TEST(ZoneGeneratorConversionTest, OverridingRootKeyNamesTheWavesRoot)
 {
     // overridingRootKey 0..127 stands for the sample's own pitch (69 here);
-    // -1, its default, and values past 127 leave the sample's.
+    // -1, its default, and values past 127 leave the sample's. A sample's
+    // pitch past 127 (255 is "unpitched") counts as middle C.
     struct Case {
         Gens gens;
+        std::uint8_t originalKey;
         int root;
     };
-    const Case cases[] = {{{}, 69}, {{{58, 60}}, 60}, {{{58, 0}}, 0}, {{{58, 127}}, 127}, {{{58, -1}}, 69}, {{{58, 128}}, 69}};
+    const Case cases[] = {{{}, 69, 69},         {{{58, 60}}, 69, 60},  {{{58, 0}}, 69, 0}, {{{58, 127}}, 69, 127},
+                          {{{58, -1}}, 69, 69}, {{{58, 128}}, 69, 69}, {{}, 127, 127},     {{}, 128, 60},
+                          {{}, 255, 60},        {{{58, 64}}, 255, 64}};
     for (const Case& c : cases) {
-        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens});
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens, .originalKey = c.originalKey});
         const int given = c.gens.empty() ? -1 : c.gens[0].second;
-        EXPECT_EQ(img.waveRecord()[lay::kRRootKey], c.root) << given;
-        EXPECT_EQ(img.entry(0)[lay::kWCentre], c.root) << given;
+        EXPECT_EQ(img.waveRecord()[lay::kRRootKey], c.root) << given << " over " << int(c.originalKey);
+        EXPECT_EQ(img.entry(0)[lay::kWCentre], c.root) << given << " over " << int(c.originalKey);
     }
 }
 
