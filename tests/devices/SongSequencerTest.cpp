@@ -96,7 +96,7 @@ TEST_F(SongSequencerTest, ASongWithoutTempoPlaysAt500000MicrosecondsPerQuarter)
     // real time (2 ms here) after it was queued.
     const uint64_t xgSent = s[static_cast<size_t>(xgOn)].microseconds;
     EXPECT_GE(t0 + 20000, xgSent + 50000);
-    EXPECT_LT(t0, xgSent + 50000 + 30000);
+    EXPECT_LT(t0, xgSent + 50000 + 100000); // slack for a loaded machine under the thread checker
     EXPECT_EQ(s[static_cast<size_t>(off1)].time, t0 + 500000);
     EXPECT_EQ(s[static_cast<size_t>(on2)].time, t0 + 1000000);
     EXPECT_EQ(s[static_cast<size_t>(off2)].time, t0 + 2000000);

@@ -62,7 +62,8 @@ TEST_F(StyleOutputTest, QueuedEntriesGoOutAtTheirTicks)
     // The thread counts its waits from its own start, which lies between
     // `before` and the first send: no entry may go out earlier than its time
     // after `before` (less the whole-millisecond rounding of a wait), nor
-    // later than a loaded machine's slack after the first send.
+    // later than a loaded machine's slack after the first send (50 ms late
+    // was seen under the thread checker with every other test running).
     const uint64_t before = getCurrentMicroseconds();
     out.start(&queue, &mutex);
     out.stop(); // waits until everything was sent at its time
@@ -72,7 +73,7 @@ TEST_F(StyleOutputTest, QueuedEntriesGoOutAtTheirTicks)
     const uint64_t expected[] = {0, 0, 125000, 250000, 500000};
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_GE(s[i].microseconds - before + 1000, expected[i]) << i;
-        EXPECT_LT(s[i].microseconds - t0, expected[i] + 30000) << i;
+        EXPECT_LT(s[i].microseconds - t0, expected[i] + 100000) << i;
     }
     EXPECT_EQ(out.tempo(), 240);
 }
