@@ -183,6 +183,10 @@ TEST(WaveEntryConversionTest, TuningModulationEnvelopeAndFilter)
         EXPECT_EQ(e[lay::kSFltResonance], c.resonance) << c.what;
         EXPECT_EQ(e[lay::kSFltGain], 48) << c.what; // no gain: a SoundFont's filter has none
         EXPECT_EQ(lay::u16(e + lay::kSFltCurves + 2), c.cutoffCurve) << c.what;
+        // Nothing in a SoundFont scales the cutoff by key through a curve, nor
+        // a second velocity or the resonance by velocity.
+        for (int curve : {0, 4, 6})
+            EXPECT_EQ(lay::u16(e + lay::kSFltCurves + curve), kNone) << c.what << ", curve at " << curve;
         EXPECT_EQ(e[lay::kSFltDepths] & 15, c.cutoffDepth) << c.what;
         if (c.filterType & 0x40) {
             EXPECT_EQ(img.i16At(0, lay::kSFegDepths + 2), 2400) << c.what;

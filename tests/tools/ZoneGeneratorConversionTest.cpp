@@ -263,6 +263,31 @@ TEST(ZoneGeneratorConversionTest, KitNotesLeaveTheZoneAsItSounds)
             EXPECT_EQ(img.kitNote(note)[r.row], r.value) << "note " << note << " row " << r.row;
 }
 
+TEST(ZoneGeneratorConversionTest, KitNotesTakeTheZonesExclusiveClassAndLoop)
+{
+    // Every note the kit zone covers, the first and last of the kit's 13..91
+    // included, takes its exclusive class as the alternate group (row 3); a
+    // looped sample must hear its note-off (row 9), a one-shot need not.
+    struct Case {
+        const char* what;
+        Gens gens;
+        std::uint16_t loopMode;
+        int group, noteOff;
+    };
+    const Case cases[] = {
+        {"looped, no class", {}, 1, 0, 1},
+        {"looped, class 3", {{57, 3}}, 1, 3, 1},
+        {"one-shot, class 5", {{57, 5}}, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        const ConvertedImage img = convert(Sf2Builder{.zoneGens = c.gens, .loopMode = c.loopMode});
+        for (int note : {13, 14, 69, 90, 91}) {
+            EXPECT_EQ(img.kitNote(note)[3], c.group) << c.what << ", note " << note;
+            EXPECT_EQ(img.kitNote(note)[9], c.noteOff) << c.what << ", note " << note;
+        }
+    }
+}
+
 TEST(ZoneGeneratorConversionTest, OverridingRootKeyNamesTheWavesRoot)
 {
     // overridingRootKey 0..127 stands for the sample's own pitch (69 here);
