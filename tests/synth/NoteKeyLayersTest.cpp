@@ -83,22 +83,30 @@ TEST(NoteKeyLayersTest, NoteOffLayersStartAtNoteOffAndEndAtTheirReleaseTick)
 
 TEST(NoteKeyLayersTest, PedalHoldsTheKeyBeforeItsNoteOffLayers)
 {
-    KeyImageOptions o;
-    KeyElement off;
-    off.keyOffLayer = true;
-    off.waves = {KeyWave{1, 0, 5}};
-    o.elements.push_back(off);
-    KeyToneGenerator g(o);
-    ASSERT_TRUE(g.tg);
-    g.send({0xB0, 64, 127});
-    g.send({0x90, 60, 100});
-    NKEY_C* key = g.part().manager(0).firstKey();
-    ASSERT_NE(key, nullptr);
-    g.send({0x80, 60, 64});
-    EXPECT_EQ(key->layerCount(), 1);
-    EXPECT_TRUE(key->state() & NKEY_C::PedalHeld);
-    g.send({0xB0, 64, 0});
-    EXPECT_EQ(key->layerCount(), 2);
+    struct Case {
+        int pedal;
+        bool held;
+    };
+    // The pedal holds from 64 up.
+    for (const Case c : {Case{127, true}, Case{64, true}, Case{63, false}}) {
+        KeyImageOptions o;
+        KeyElement off;
+        off.keyOffLayer = true;
+        off.waves = {KeyWave{1, 0, 5}};
+        o.elements.push_back(off);
+        KeyToneGenerator g(o);
+        ASSERT_TRUE(g.tg);
+        g.send({0xB0, 64, c.pedal});
+        g.send({0x90, 60, 100});
+        NKEY_C* key = g.part().manager(0).firstKey();
+        ASSERT_NE(key, nullptr) << c.pedal;
+        ASSERT_EQ(key->build(), NKEY_C::Build::KeyOff) << c.pedal;
+        g.send({0x80, 60, 64});
+        EXPECT_EQ(key->layerCount(), c.held ? 1 : 2) << c.pedal;
+        EXPECT_EQ((key->state() & NKEY_C::PedalHeld) != 0, c.held) << c.pedal;
+        g.send({0xB0, 64, 0});
+        EXPECT_EQ(key->layerCount(), 2) << c.pedal;
+    }
 }
 
 TEST(NoteKeyLayersTest, LastElementEndingFreesTheKey)

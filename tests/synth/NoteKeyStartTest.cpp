@@ -97,6 +97,11 @@ TEST(NoteKeyStartTest, SixteenElementsBoundTheLayers)
         g.send({0x80, 60, 64});
         for (int i = 0; i < c.elements; ++i)
             EXPECT_TRUE(key->element(i)->released()) << c.pairs << "+" << c.singles << " element " << i;
+        // All sound off frees every slot of a full key too.
+        g.send({0xB0, 120, 0});
+        EXPECT_EQ(key->owner(), nullptr) << c.pairs << "+" << c.singles;
+        EXPECT_EQ(key->elementCount(), 0) << c.pairs << "+" << c.singles;
+        EXPECT_EQ(g.part().manager(0).firstKey(), nullptr) << c.pairs << "+" << c.singles;
     }
 }
 
@@ -314,6 +319,31 @@ TEST(NoteKeyStartTest, LevelAndDampingOffsetsByLayerMask)
             key->setDampingOffset(c.value);
         EXPECT_EQ(key->element(0)->volumeOffset(), c.first) << c.name;
         EXPECT_EQ(key->element(1)->volumeOffset(), c.second) << c.name;
+        // The key is as quiet as its quietest element, whichever slot that is.
+        EXPECT_EQ(key->attenuation(), std::max(key->element(0)->levelSteps(), key->element(1)->levelSteps()))
+            << c.name;
+    }
+}
+
+TEST(NoteKeyStartTest, MaskMinusOneAlsoReachesLayersWithoutToneFlags)
+{
+    struct Case {
+        int mask;
+        int offset;
+    };
+    // One plain layer (no tone flag) started at level offset 5.
+    for (const Case c : {Case{-1, 0}, Case{0x02, 5}}) {
+        KeyToneGenerator g(KeyImageOptions{});
+        ASSERT_TRUE(g.tg);
+        NoteRequest r = requestFor(g, 60);
+        r.levelOffset = 5;
+        NKEY_C* key = g.control().acquireKey();
+        key->build(NKEY_C::Build::Plain);
+        ASSERT_TRUE(key->noteOn(&g.part().manager(0), r));
+        ASSERT_EQ(key->layer(0).toneFlags, 0);
+        ASSERT_EQ(key->element(0)->volumeOffset(), 5);
+        key->setLevelOffset(30, c.mask);
+        EXPECT_EQ(key->element(0)->volumeOffset(), c.offset) << c.mask;
     }
 }
 
