@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace tess::test {
@@ -227,6 +228,31 @@ void crossingCostsAPoint(Naming& n)
     n.list = {Naming::cand(1, 3), Naming::cand(4, 6)};
 }
 
+// Runs with gaps at bars 3-4 and 8: totals 7, 3, 3, so groups 2 and 3 are
+// rare (42.9) and group 4 common (64.1).
+void runsWithGaps(Naming& n) { n.runs = {{0, 2, 2, 0, {}}, {5, 7, 3, 0, {}}, {9, 15, 4, 0, {}}}; }
+
+void outsideEveryRunBeforeOnePartlyIn(Naming& n)
+{
+    // Both two-bar candidates pay the rare-rhythm point; the three bars in
+    // the common group make the pass sort and lose on their length.
+    runsWithGaps(n);
+    n.list = {Naming::cand(2, 4), Naming::cand(3, 5), Naming::cand(10, 13)};
+}
+
+void partlyInOneRunIsNoCrossing(Naming& n)
+{
+    runsWithGaps(n);
+    n.list = {Naming::cand(0, 2), Naming::cand(8, 10)};
+}
+
+void crossingCostsOnePointOnly(Naming& n)
+{
+    // The crossing pays 1, as much as the single bar; then its length wins.
+    n.runs = {{0, 1, 2, 0, {}}, {2, 3, 3, 0, {}}, {8, 15, 4, 0, {}}};
+    n.list = {Naming::cand(4, 5), Naming::cand(1, 3)};
+}
+
 void rareGroupsOnlyKeepTheListOrder(Naming& n)
 {
     // Totals 3, 3, 10: the two small groups score 42.9; no sort, no point.
@@ -355,6 +381,28 @@ void middleOfEveryBar(Naming& n, uint32_t firstBar)
     n.list = {Naming::cand(firstBar, firstBar + 1), Naming::cand(5, 6)};
 }
 
+// Bass, two pads and drums. In bars 4-7 every part plays once in each half
+// of the bar; elsewhere each plays in one half: bars 0-3 and 8-11 all but
+// the drums early, bars 12-15 all late. Half-and-half bars in the pool keep
+// its mean at the middle, where bars 8-11 score 55.8.
+void bothHalvesInOneBar(Naming& n)
+{
+    SongSpec spec;
+    spec.barLines = evenBarLines(16);
+    for (uint32_t b = 0; b < 16; ++b)
+        for (uint8_t ch : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(9)}) {
+            const uint8_t note = ch == 9 ? 36 : 60;
+            const bool both = b >= 4 && b < 8;
+            if (both || !(ch == 9 || b >= 12))
+                spec.notes.push_back(stepNote(ch, b, 0, note, 4));
+            if (both || ch == 9 || b >= 12)
+                spec.notes.push_back(stepNote(ch, b, 20, note, 4));
+        }
+    fillRecords(spec, n.info);
+    n.info.setTrkAtri(1, 6);
+    n.list = {Naming::cand(8, 12), Naming::cand(4, 8)};
+}
+
 // The band of the fixture with channel `silent` resting in bars 4-7.
 void missingPartRanksAfter(Naming& n, uint8_t silent)
 {
@@ -385,6 +433,15 @@ void missingBassRanksAfter(Naming& n)
 }
 
 void missingDrumsRanksAfter(Naming& n) { missingPartRanksAfter(n, 9); }
+
+// The fixture without drums in bars 4-7 and an SFX part playing everywhere.
+void sfxPartThroughout(Naming& n, std::array<uint8_t, 3> voice)
+{
+    missingPartRanksAfter(n, 9);
+    n.info.trkInfo.push_back(n.info.trkInfo[2]);
+    n.info.trkInfo.back().asgn.atri = 2;
+    n.info.trkInfo.back().asgn.pro = voice;
+}
 
 void commonGroupAloneStillSorts(Naming& n)
 {
@@ -443,6 +500,14 @@ void startInTheRunOfANamedMain(Naming& n)
     n.list = {Naming::cand(0, 1, 20, kCandiMain), Naming::cand(2, 3), Naming::cand(4, 5)};
 }
 
+void similarityCostsOnePointOnly(Naming& n)
+{
+    // The other pays 2: a crash after its first bar and an intro over its end.
+    similarToNamedMain(n, {0, 1, 0, 1, 0.0, 0.5, 0, {}});
+    (void)n.flags.setDbc(9);
+    n.list.push_back(Naming::cand(11, 13, 20, kCandiInst));
+}
+
 void tempoAgainstFivePoints(Naming& n)
 {
     // Three bars (+3), a crash after their first bar (+1) and an intro over
@@ -488,6 +553,9 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
     const SearchCase cases[] = {
         {"a candidate across run borders pays a point", crossingCostsAPoint, 4},
         {"runs of rare groups only: no sort", rareGroupsOnlyKeepTheListOrder, 1},
+        {"outside every run ranks before partly in one", outsideEveryRunBeforeOnePartlyIn, 3},
+        {"partly in one run only is no crossing", partlyInOneRunIsNoCrossing, 8},
+        {"a crossing costs one point, not more", crossingCostsOnePointOnly, 1},
         {"the more common rhythm group first", higherGroupScoreFirst, 8},
         {"a group score of exactly 45 is not rare", scoreOf45IsNotRare, 6},
         {"candidates in groups scoring 45 are sorted", groupsScoring45StillSort, 4},
@@ -504,8 +572,13 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
         {"a seventeenth record stays out of the pool", [](Naming& n) { melodyInThePool(n, true); }, 4},
         {"notes in the middle of the first bar play late", [](Naming& n) { middleOfEveryBar(n, 0); }, 5},
         {"notes in the middle of a later bar play early", [](Naming& n) { middleOfEveryBar(n, 1); }, 1},
+        {"notes in both halves of a bar play neither early nor late", bothHalvesInOneBar, 4},
         {"all three big parts first: no bass", missingBassRanksAfter, 8},
         {"all three big parts first: no drums", missingDrumsRanksAfter, 8},
+        {"an SFX part with a drum kit counts as drums",
+         [](Naming& n) { sfxPartThroughout(n, {127, 0, 0}); }, 4},
+        {"an SFX part with another voice does not",
+         [](Naming& n) { sfxPartThroughout(n, {0, 0, 48}); }, 8},
         {"candidates in a common group alone are sorted", commonGroupAloneStillSorts, 8},
         {"touching a named intro costs a point", touchingAnIntro, 8},
         {"a crash after the first bar costs a point", crashAfterTheFirstBar, 8},
@@ -530,6 +603,7 @@ TEST(MainSearch, EachRankingRuleDecidesBetweenCandidates)
              n.pairs = {{1, 2, 0, 1, 0.0, 0.5, 0, {}}};
          },
          8},
+        {"similarity costs one point, not more", similarityCostsOnePointOnly, 4},
         {"the pair is looked up with the main's source, not the main",
          [](Naming& n) { similarToNamedMain(n, {3, 1, 0, 1, 0.0, 0.5, 0, {}}); }, 4},
         {"starting in a run of a named main's group ranks after", startInTheRunOfANamedMain, 4, 1},
@@ -602,6 +676,15 @@ TEST(MainSearch, SharedPatternsWithNamedSectionsRankAfter)
     n.list = {Naming::cand(8, 12), Naming::cand(4, 8), Naming::cand(12, 16, 20, kCandiMain)};
     ASSERT_EQ(n.search(1), kOk);
     EXPECT_EQ(n.list.back().timeS, 4 * kBar);
+
+    // A named main of one bar: its bar starts where it does.
+    Naming one;
+    for (std::size_t b = 0; b < one.suites.size(); ++b)
+        one.suites[b] = b < 4 ? tBarChSuite{3, 0, {}} : b < 8 ? tBarChSuite{2, 0, {}}
+                      : b < 12 ? tBarChSuite{7, 1, {}} : b == 12 ? tBarChSuite{1, 0, {}} : tBarChSuite{5, 0, {}};
+    one.list = {Naming::cand(8, 12), Naming::cand(4, 8), Naming::cand(12, 13, 20, kCandiMain)};
+    ASSERT_EQ(one.search(1), kOk);
+    EXPECT_EQ(one.list.back().timeS, 4 * kBar);
 
     // The same for the drums of any named section: bars 8-11 share the
     // intro's drum pattern through their sub label.
