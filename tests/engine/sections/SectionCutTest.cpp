@@ -501,5 +501,114 @@ TEST_F(SectionCut, EveryOpenNoteOnIsClosedAndControllersOtherThanThePedalPass)
     EXPECT_EQ(2 * kBar, endOfTrack(6));
 }
 
+// The lowest and highest notes, and a note of velocity 1, are held notes like
+// any other: struck again at tick 0 and closed at the section's length.
+TEST_F(SectionCut, NotesAtTheEdgesOfTheRangeAreStruckAgainAndClosed)
+{
+    note(1, kBar, 5 * kBar, 0, 1);
+    note(1, kBar, 5 * kBar, 127, 127);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{0, 0, 1}, {0, 127, 127}, {2 * kBar, 0, 0}, {2 * kBar, 127, 0}}), notes(1));
+}
+
+// A note-off of a note that is not sounding closes nothing: the next strike
+// of that note keeps its velocity and its own release.
+TEST_F(SectionCut, StrayNoteOffClosesNothing)
+{
+    struct Case {
+        const char* what;
+        bool underThePedal;
+        std::vector<Note> expected;
+    };
+    const Case cases[] = {
+        {"under the pedal inside the section", true, {{200, 60, 100}, {400, 60, 0}}},
+        {"before the start, the note then held across it", false, {{0, 60, 100}, {kBar, 60, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(0)->clear(), "fixture");
+        if (c.underThePedal) {
+            pedal(2 * kBar + 50, true);
+            add(0, newEvent(2 * kBar + 100, 0x80, 0, 60, 0));
+            note(0, 2 * kBar + 200, 2 * kBar + 300, 60);
+            pedal(2 * kBar + 400, false);
+        } else {
+            add(0, newEvent(kBar, 0x80, 0, 60, 0));
+            note(0, kBar + 100, 3 * kBar, 60);
+        }
+        ASSERT_EQ(kOk, cut());
+        EXPECT_EQ(c.expected, notes(0));
+    }
+}
+
+TEST_F(SectionCut, NoteNumbersPastTheRangeFail)
+{
+    for (uint8_t status : {uint8_t(0x90), uint8_t(0x80)}) {
+        SCOPED_TRACE(int(status));
+        discard(source.getTrack(1)->clear(), "fixture");
+        add(1, newEvent(2 * kBar + 100, status, 1, 128, status == 0x90 ? 100 : 0));
+        EXPECT_EQ(nest(fail(2), 5), cut());
+    }
+}
+
+// In export mode an edited style-mixer volume replaces the volume changes of
+// the channel that carries the part with the part's level in the section.
+TEST_F(SectionCut, ExportedVolumeTakesTheStyleMixersLevel)
+{
+    add(6, newEvent(2 * kBar + 300, 0xB0, 6, 7, 80));
+    note(6, 2 * kBar + 100, 2 * kBar + 200, 60);
+    sec.trkInfo.assign(16, CTrkInfo{});
+    sec.trkInfo[6].asgn.part = 10;
+    sections.addSecInfo(sec);
+    mixerEditor& style = mixer.getStyleMixer();
+    for (auto& row : style.mixOrg)
+        row[10 & 7].volume = 100;
+    style.mixEdit[kStyleMixWholeRow][10 & 7].volume = 64;
+    style.editedVolume[10 & 7] = 1;
+    ASSERT_EQ(kOk, cut());
+    std::vector<std::pair<uint32_t, uint8_t>> volumes;
+    for (const CEvnt* e : out.getTrack(6)->getEvents())
+        if (e->status() == 0xB0 && e->data1() == 7 && e->time() > 0)
+            volumes.emplace_back(e->time(), e->data2());
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{300, 64}}), volumes);
+}
+
+// The song's XG part parameters on the first track reach the track of their
+// part: before the start through the channel setup at tick 0, inside the
+// section at their own time, also when another event of that channel shares
+// the tick.
+TEST_F(SectionCut, PartParametersReachTheirChannelAtTheirOwnTime)
+{
+    struct Case {
+        const char* what;
+        // Source time of the volume parameter for part 2, and the volume
+        // changes (time, value) expected on its track.
+        uint32_t at;
+        std::vector<std::pair<uint32_t, uint8_t>> expected;
+    };
+    const Case cases[] = {
+        {"before the start", kBar, {{0, 50}}},
+        {"on the tick of a note of the channel", 2 * kBar + 100, {{100, 50}}},
+        {"between the channel's events", 2 * kBar + 150, {{150, 50}}},
+    };
+    mixer.getChConv().partAssgn[2] = {10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(0)->clear(), "fixture");
+        discard(source.getTrack(2)->clear(), "fixture");
+        const std::vector<uint8_t> volume = {0x43, 0x10, 0x4C, 0x08, 0x02, 0x0B, 50, 0xF7};
+        auto* e = newEvent(c.at, 0xF0);
+        discard(e->setData(volume.data(), uint32_t(volume.size())), "fixture");
+        add(0, e);
+        note(2, 2 * kBar + 100, 2 * kBar + 200, 60);
+        ASSERT_EQ(kOk, cut());
+        std::vector<std::pair<uint32_t, uint8_t>> volumes;
+        for (const CEvnt* ev : out.getTrack(2)->getEvents())
+            if (ev->status() == 0xB0 && ev->data1() == 7)
+                volumes.emplace_back(ev->time(), ev->data2());
+        EXPECT_EQ(c.expected, volumes);
+    }
+}
+
 } // namespace
 } // namespace tess
