@@ -541,6 +541,19 @@ TEST_F(SectionCut, StrayNoteOffClosesNothing)
     }
 }
 
+// A key still held when the pedal comes up exactly at the start and let go
+// within the restrike window is not struck again: the window is judged with
+// the pedal up.
+TEST_F(SectionCut, PedalUpAtTheStartJudgesHeldNotesWithThePedalUp)
+{
+    pedal(kBar, true);
+    note(0, kBar + 100, 2 * kBar + 30, 60);
+    note(0, kBar + 100, 2 * kBar + kLateWidth + 10, 62);
+    pedal(2 * kBar, false);
+    ASSERT_EQ(kOk, cut());
+    EXPECT_EQ((std::vector<Note>{{0, 62, 100}, {kLateWidth + 10, 62, 0}}), notes(0));
+}
+
 TEST_F(SectionCut, NoteNumbersPastTheRangeFail)
 {
     for (uint8_t status : {uint8_t(0x90), uint8_t(0x80)}) {
