@@ -195,7 +195,7 @@ TEST_F(UsageEventsOnServer, BlockingSendGivesUpAfterOneSecond)
     LF_Log_EventKeyValueSync("app_exit", "Method", "MainWindow::closeEvent");
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(elapsed, 950);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, 2500); // well before the server's answer at 3 s
     EXPECT_EQ(server.requests().size(), 1u);
 
     // Answered at once: it returns as soon as the reply is in.

@@ -256,11 +256,14 @@ TEST_F(FileTransferWindowTest, ASecondStartWhileATransferRunsChangesNothing)
 
 TEST_F(FileTransferWindowTest, ClosingDuringATransferStopsIt)
 {
-    // The data block is answered only after three seconds.
+    // The data block is answered only after twenty seconds: a close that
+    // waited for the answer would take that long, one that stops at the next
+    // check takes about 0.3 s (2.6 s seen under the address checker on a
+    // loaded machine).
     sim.script = [this](const Bytes& r, const std::vector<Bytes>& usual) -> std::optional<std::vector<Bytes>> {
         if (r.size() < 4 || r[3] != 0x01)
             return std::nullopt;
-        sim.sendLater(std::chrono::milliseconds(3000), usual.at(0));
+        sim.sendLater(std::chrono::milliseconds(20000), usual.at(0));
         return std::vector<Bytes>{};
     };
     attach();
@@ -272,7 +275,7 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferStopsIt)
     ASSERT_EQ(sim.countRequests(0x06, 0x01), 1u);
     clock.restart();
     window.reset(); // the worker stops at its next check
-    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(sim.file(kStylePath).has_value());
 }
 
