@@ -12,6 +12,7 @@
 
 #include "ConvertedImage.h"
 #include "synth/CKvsynIF.h"
+#include "synth/ToneGeneratorTestSupport.h"
 #include "synth/control/PVD_C.h"
 #include "synth/control/WaveImageLayout.h"
 #include "synth/drivers/ElementDrivers.h"
@@ -250,13 +251,15 @@ TEST(ZoneGeneratorConversionTest, KitNotesLeaveTheZoneAsItSounds)
 {
     // A kit note's drum-setup rows start where they change nothing the
     // SoundFont's zone says: pitch, level, pan, filter, envelope, EQ gains and
-    // the velocity senses at their centre (64), the EQ at its default
-    // frequencies, the variation send at its default (127), note-on received.
+    // the velocity senses at their centre (64), rows 20 and 21 at the drum
+    // table's defaults (0, 64), the EQ at its default frequencies, the
+    // variation send at its default (127), note-on received.
     struct Row {
         int row, value;
     };
-    const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {7, 127}, {10, 1},  {11, 64}, {12, 64}, {13, 64},
-                        {14, 64}, {15, 64}, {16, 64}, {17, 64}, {18, 12}, {19, 54}, {22, 64}, {23, 64}};
+    const Row rows[] = {{0, 64},  {1, 64},  {2, 64},  {4, 64},  {7, 127}, {10, 1},  {11, 64},
+                        {12, 64}, {13, 64}, {14, 64}, {15, 64}, {16, 64}, {17, 64}, {18, 12},
+                        {19, 54}, {20, 0},  {21, 64}, {22, 64}, {23, 64}};
     const ConvertedImage img = convert(Sf2Builder{});
     for (int note : {13, 69, 91})
         for (const Row& r : rows)
@@ -309,42 +312,19 @@ TEST(ZoneGeneratorConversionTest, OverridingRootKeyNamesTheWavesRoot)
     }
 }
 
-// Frequency of the left output from 0.05 s to 0.45 s, by the upward zero
-// crossings read between samples.
-double frequencyOf(const std::vector<float>& l)
-{
-    double first = -1.0, last = -1.0;
-    int count = 0;
-    for (std::size_t i = 2205; i < 19845; ++i)
-        if (l[i - 1] < 0.0f && l[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + l[i - 1] / (l[i - 1] - l[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++count;
-        }
-    return count > 1 ? (count - 1) * 44100.0 / (last - first) : 0.0;
-}
-
 TEST(ZoneGeneratorConversionTest, KitNoteSoundsAtOnePitchWhateverItsVelocity)
 {
-    // The kit's sine (root key 69, 441 Hz) struck soft and hard on channel 10.
+    // The kit's sine (root key 69, 441 Hz) struck soft and hard on channel 10,
+    // its pitch read from 0.05 s to 0.45 s.
     const ConvertedImage img = convert(Sf2Builder{});
     double hertz[2] = {};
     const int velocities[2] = {20, 127};
     for (int k = 0; k < 2; ++k) {
-        std::vector<std::uint8_t> image = img.bytes;
-        kvsyn::WaveTableInfo info;
-        ASSERT_TRUE(kvsyn::prepareWaveTable(image.data(), static_cast<std::uint32_t>(image.size()), &info));
-        std::unique_ptr<kvsyn::CKvsynIF> tg(kvsyn::createToneGenerator(&info));
-        ASSERT_TRUE(tg);
-        ASSERT_EQ(tg->setSampleRate(44100.0f), 0u);
-        std::vector<float> l(22050), r(22050);
-        float* out[2] = {l.data(), r.data()};
-        const std::uint8_t on[3] = {0x99, 69, static_cast<std::uint8_t>(velocities[k])};
-        ASSERT_EQ(tg->sendMidi(on, 3), 0u);
-        ASSERT_EQ(tg->render(out, 22050), 0u);
-        hertz[k] = frequencyOf(l);
+        synthtest::ToneGenerator g(img.bytes);
+        ASSERT_TRUE(g.tg);
+        g.send({0x99, 69, velocities[k]});
+        const std::vector<float> l = g.render(22050);
+        hertz[k] = synthtest::zeroCrossingFrequency({l.begin() + 2204, l.begin() + 19845}, 44100.0);
         ASSERT_GT(hertz[k], 0.0) << velocities[k];
         EXPECT_NEAR(hertz[k], 441.0, 3.0) << velocities[k];
     }
