@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tess {
 namespace {
 
@@ -159,6 +161,46 @@ TEST(Quantize, CoverageAllowsTheLastOnsetToRoundUp)
     EXPECT_DOUBLE_EQ(v, 0.0) << "a failed score stays at its start";
 }
 
+TEST(Quantize, OnsetsOutsideTheNoteRangeFailTheCoverageStepInBothPasses)
+{
+    // Hard, centred-backward eighths at 480 (early 182, late 9). An onset
+    // whose grid point lies before the first note-on's fails with 6 when it
+    // rounds up to that point and 8 when it sits on or after it; a captured
+    // onset more than one point past the last note-on's fails with 7 or 9
+    // alike; one left uncaptured fails nothing. The one-pass evaluation the
+    // search runs reports the step's code under step 5.
+    const tQntWindow w = windowOf(480, 4, 1, 1);
+    const tQntGrid grid = tQntGrid::fromWindow(480, w);
+    struct Case {
+        const char* what;
+        int32_t first, last;
+        uint32_t onset;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"before the first, on a point", 960, 1920, 0, fail(8)},
+        {"before the first, rounding up", 960, 1920, 700, fail(6)},
+        {"past the last, on a point", 0, 480, 1200, fail(9)},
+        {"past the last, rounding up", 0, 480, 1190, fail(7)},
+        {"past the last, one point after it", 0, 480, 720, kOk},
+        {"past the last, two points after it", 0, 480, 960, fail(9)},
+        {"past the last, not captured", 0, 480, 1000, kOk},
+    };
+    for (const Case& c : cases) {
+        CInfoSmf master;
+        master.FirstNoteOnTime = c.first;
+        master.LastNoteOnTime = c.last;
+        const std::vector<uint32_t> onsets = {std::min(uint32_t(c.first), c.onset),
+                                              std::max(uint32_t(c.first), c.onset)};
+        double coverage = 0;
+        EXPECT_EQ(quantize::scoreCoverage(onsets, w, grid, master, coverage), c.expected) << c.what;
+        quantize::tScores scores;
+        EXPECT_EQ(quantize::evaluateGrid(onsets, w, grid, master, scores),
+                  c.expected == kOk ? kOk : nest(c.expected, 5))
+            << c.what;
+    }
+}
+
 TEST(Quantize, TripletGridKeepsItsPhase)
 {
     // At division 256 the eighth-triplet step is 85.33 ticks: point k lies at
@@ -193,6 +235,12 @@ TEST(Quantize, TrackPass)
         // not pull a note past the middle of the cell.
         {"stretch stops at mid-cell", 384, windowOf(384, 4, 1, 2),
          {{200, 400, 60}, {293, 500, 62}}, {192, 293}},
+        // It reaches up to half the step past the point: 192 + 96 comes
+        // along, 192 + 97 stays.
+        {"stretch at mid-cell", 384, windowOf(384, 4, 1, 2),
+         {{200, 400, 60}, {288, 500, 62}}, {192, 192}},
+        {"stretch just past mid-cell", 384, windowOf(384, 4, 1, 2),
+         {{200, 400, 60}, {289, 500, 62}}, {192, 289}},
         // Every note of the last bar is quantised, not only its first.
         {"last bar", 480, windowOf(480, 4, 1, 0),
          {{3 * 1920 + 10, 3 * 1920 + 200, 60}, {3 * 1920 + 250, 3 * 1920 + 700, 62},
