@@ -110,11 +110,13 @@ TEST_F(ReplyWait, Table)
 
 TEST_F(ReplyWait, CancelLeavesTheMessageQueued)
 {
-    setReplyTimeoutForTesting(100);
+    // A long time-out, so that a loaded machine delaying the two messages
+    // cannot end the waits first: the reply must end the wait at once.
+    setReplyTimeoutForTesting(2000);
     later({{10, kCancel}, {20, kStatusReply}});
     const auto [result, ms] = request();
     EXPECT_EQ(result, 10001);
-    EXPECT_LT(ms, 100);
+    EXPECT_LT(ms, 1000);
     EXPECT_EQ(currentReceiveModule()->count(), 1u);
     // The flag stays: the next request is cancelled too.
     EXPECT_EQ(request().first, 10001);
