@@ -334,14 +334,12 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
                 applyToChase(*e);
             if (e->data2() >= 64) {
                 m_pedalDown = true;
-            } else {
+            } else if (m_pedalDown) {
                 // The pedal is up before the release runs: a channel start the
                 // release writes judges the held notes with the pedal up.
-                const bool wasDown = m_pedalDown;
                 m_pedalDown = false;
-                if (wasDown)
-                    if (Result r = releaseSustain(t))
-                        return nest(r, 8);
+                if (Result r = releaseSustain(t))
+                    return nest(r, 8);
             }
             continue;
         }

@@ -219,8 +219,7 @@ TEST(ElementDriverEdgeCaseTest, FilterEnvelopeReleaseStepOnlyWithThePedalUp)
         setSection(sections, lay::kSFegRates + 4, 50);
         TinyImageOptions o;
         o.sections = sections;
-        o.cutoff = 9600; // a low-pass: the filter takes the envelope
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         s.part().setDirect(PART_C::Release, c.part38);
@@ -363,8 +362,7 @@ TEST(ElementDriverEdgeCaseTest, EnvelopeStagesReadZeroWhileTheStartIsDelayed)
         TinyImageOptions o;
         o.sections = sections;
         o.startDelay = delay;
-        o.cutoff = 9600; // a low-pass: the filter takes the envelope
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         const ElementDriverSet* e = s.start(noteRequest(69));

@@ -343,8 +343,7 @@ TEST(ElementDriverSectionFieldsTest, EnvelopeDepthsScaledByCurveAndDepthByte)
             setSection(sections, lay::kSFegDepthBytes, c.nibble);
         }
         o.sections = sections;
-        o.cutoff = 9600; // a low-pass: the filter takes the envelope
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         const ElementDriverSet* e = s.start(noteRequest(69));
@@ -375,8 +374,7 @@ TEST(ElementDriverSectionFieldsTest, FilterEnvelopeDepthsByVelocityAndItsRunning
         TinyImageOptions o;
         o.sections = sections;
         o.curves = {identity()};
-        o.cutoff = 9600;
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         const ElementDriverSet* e = s.start(noteRequest(69, 100));
@@ -434,8 +432,7 @@ TEST(ElementDriverSectionFieldsTest, FilterEnvelopeRatesAndInitialTimeFromTheSec
         TinyImageOptions o;
         o.sections = sections;
         o.curves = {flat(c.keyByte), flat(c.rateByte), flat(c.attackByte), flat(c.timeByte)};
-        o.cutoff = 9600; // a low-pass: the filter takes the envelope
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         ElementDriverSet* e = s.start(noteRequest(69));
@@ -486,8 +483,7 @@ TEST(ElementDriverSectionFieldsTest, VelocityCurvesAreReadAtVelocityMinusOne)
         TinyImageOptions o;
         o.sections = sections;
         o.curves = {identity()};
-        o.cutoff = 9600; // a low-pass: the filter takes the envelope
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         ElementDriverSet* e = nullptr;
@@ -593,8 +589,7 @@ TEST(ElementDriverSectionFieldsTest, ModulationEnvelopesOfAnEntryWithoutSections
         TinyImageOptions o;
         o.sections = std::vector<std::uint8_t>(16, 0); // an entry of 64 bytes: envelopes, no sections
         o.modEnvelopes = mod;
-        o.cutoff = 9600; // a low-pass: the filter takes the envelope
-        o.filterType = 0;
+        setLowPass(o);
         Started s(o);
         ASSERT_TRUE(s.g.tg);
         ElementDriverSet* e = s.start(noteRequest(69));

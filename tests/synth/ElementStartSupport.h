@@ -15,6 +15,13 @@ using kvsyn::pelmar::ElementDriverSet;
 using kvsyn::pelmar::NoteRequest;
 using kvsyn::pelmar::PART_C;
 
+// A low-pass at 9600 cents: the filter then takes the filter envelope.
+inline void setLowPass(TinyImageOptions& o)
+{
+    o.cutoff = 9600;
+    o.filterType = 0;
+}
+
 // Starts element 30 of part 0.
 struct Started {
     explicit Started(const TinyImageOptions& o) : g(o) {}
