@@ -31,7 +31,7 @@ bool CMidiRcvDtModule::isIgnoredOrCancel(const uint8_t* data, uint32_t length)
         if (std::equal(ignored, ignored + 4, data + 3))
             return true;
     if (std::equal(kCancelNotice, kCancelNotice + 4, data + 3)) {
-        m_cancelled.store(true, std::memory_order_release);
+        raiseCancel();
         return true;
     }
     return false;
@@ -59,6 +59,18 @@ void CMidiRcvDtModule::push(const uint8_t* data, uint32_t length)
     // Ring bytes and slot first, then the counters that publish them.
     m_bytes.fetch_add(length, std::memory_order_release);
     m_count.fetch_add(1, std::memory_order_release);
+    wakeConsumer();
+}
+
+void CMidiRcvDtModule::raiseCancel()
+{
+    m_cancelled.store(true, std::memory_order_release);
+    wakeConsumer();
+}
+
+void CMidiRcvDtModule::wakeConsumer()
+{
+    // Taking the lock orders the change before a waiter's predicate check.
     {
         std::lock_guard<std::mutex> lock(m_wakeMutex);
     }
@@ -97,17 +109,18 @@ bool CMidiRcvDtModule::waitUntilQueued(uint32_t budgetMs)
     // Time-out once the elapsed whole milliseconds exceed the budget.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uint64_t{budgetMs} + 1);
     std::unique_lock<std::mutex> lock(m_wakeMutex);
-    return m_wake.wait_until(lock, deadline, [this] { return hasMessage(); });
+    return m_wake.wait_until(lock, deadline, [this] { return hasMessage() || isCancelled(); });
 }
 
 int32_t waitForMessage(CMidiRcvDtModule& module, uint32_t budgetMs, const uint8_t*& message, uint32_t& length)
 {
     message = nullptr;
     length = 0;
-    if (!module.waitUntilQueued(budgetMs))
-        return protocol::kNoReply;
+    const bool woken = module.waitUntilQueued(budgetMs);
     if (module.isCancelled())
         return protocol::kCancelled;
+    if (!woken)
+        return protocol::kNoReply;
     message = module.pop(length);
     return message ? protocol::kSuccess : protocol::kNoReply;
 }

@@ -34,11 +34,12 @@ public:
     void clear();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
     void clearCancel() { m_cancelled.store(false, std::memory_order_release); }
-    // As a cancel notice would: the running request fails at its next check.
-    void raiseCancel() { m_cancelled.store(true, std::memory_order_release); }
+    // As a cancel notice would: the running request fails at once, its
+    // wait woken.
+    void raiseCancel();
 
-    // Blocks until a message is queued or budgetMs has passed (whole
-    // milliseconds beyond the budget). False on time-out.
+    // Blocks until a message is queued, the cancel flag is set, or budgetMs
+    // has passed (whole milliseconds beyond the budget). False on time-out.
     bool waitUntilQueued(uint32_t budgetMs);
 
     uint32_t count() const { return m_count.load(std::memory_order_acquire); }
@@ -51,6 +52,7 @@ private:
         uint32_t length = 0;
     };
     bool isIgnoredOrCancel(const uint8_t* data, uint32_t length);
+    void wakeConsumer();
 
     std::array<uint8_t, kRingSize> m_ring{};
     std::array<Slot, kSlots> m_slots{};
@@ -66,9 +68,9 @@ private:
     std::condition_variable m_wake;
 };
 
-// The wait hook: 1 with the oldest message, 10001 when a message is queued
-// while the cancel flag is set (the message stays queued), 10002 when the
-// budget runs out first.
+// The wait hook: 1 with the oldest message, 10001 as soon as the cancel flag
+// is set (a queued message stays queued), 10002 when the budget runs out
+// first.
 [[nodiscard]] int32_t waitForMessage(CMidiRcvDtModule& module, uint32_t budgetMs, const uint8_t*& message,
                                      uint32_t& length);
 

@@ -24,6 +24,10 @@ struct FolderListing {
 inline constexpr int kFolderBit = 0x10;
 // Longest packed name we unpack (its buffer holds 1040 bytes).
 inline constexpr uint32_t kMaxPackedName = kMaxPackedText;
+// Most entry replies, and reply bytes, one folder listing takes: far more
+// than a style folder holds.
+inline constexpr size_t kMaxFolderEntries = 4096;
+inline constexpr size_t kMaxListingBytes = size_t{1} << 20;
 // Smallest block length that still leaves room for data in a block.
 inline constexpr uint32_t kMinBlockLength = 24;
 

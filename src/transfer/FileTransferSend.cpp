@@ -21,6 +21,13 @@ constexpr size_t kPathBuffer = 255;
 // A name this long never equals a listed one.
 constexpr size_t kLongestComparedName = 259;
 
+// The header and the blocks go on only on "ready": an acknowledgement of
+// code 0 (success for other requests) stores nothing here.
+int32_t notReady(int32_t result)
+{
+    return result == protocol::kSuccess ? protocol::kMalformed : result;
+}
+
 size_t lastSeparator(const std::string& path)
 {
     return path.find_last_of("\\/");
@@ -105,7 +112,14 @@ int32_t listFolder(const std::string& folder)
     if (transferCancelled())
         return protocol::kCancelled;
     int32_t result = runRequest(channel, buildFindFirst(channel.buffer(), folder + "*.*"), &awaitFileReply);
+    size_t replies = 0;
+    size_t bytes = 0;
     while (result == protocol::kSuccess) {
+        // An instrument that never ends the folder must not grow the
+        // listing, nor keep the transfer going, without bound.
+        bytes += channel.lastReplyLength;
+        if (++replies > kMaxFolderEntries || bytes > kMaxListingBytes)
+            return protocol::kMalformed;
         if (readFolderEntry(channel.lastReply, channel.lastReplyLength, listing) != protocol::kSuccess)
             return protocol::kMalformed;
         if (transferCancelled())
@@ -165,7 +179,7 @@ int32_t writeFile(const std::string& path, const uint8_t* data, uint32_t size)
         return protocol::kCancelled;
     int32_t result = runRequest(channel, buildWriteHeader(channel.buffer(), size, path), &awaitTransferStatus);
     if (result != protocol::kReady)
-        return result;
+        return notReady(result);
     std::vector<uint8_t> packed;
     try {
         packed.resize((size_t{size} + 6) / 7 * 8 + 16);
@@ -184,7 +198,7 @@ int32_t writeFile(const std::string& path, const uint8_t* data, uint32_t size)
         result = runRequest(channel, buildDataBlock(channel.buffer(), number, packed.data() + offset, n),
                             &awaitTransferStatus);
         if (result != protocol::kReady)
-            return result;
+            return notReady(result);
     }
     if (transferCancelled())
         return protocol::kCancelled;

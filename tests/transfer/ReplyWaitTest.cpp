@@ -110,25 +110,40 @@ TEST_F(ReplyWait, Table)
 
 TEST_F(ReplyWait, CancelLeavesTheMessageQueued)
 {
-    // A long time-out, so that a loaded machine delaying the two messages
-    // cannot end the waits first: the reply must end the wait at once.
-    setReplyTimeoutForTesting(2000);
-    later({{10, kCancel}, {20, kStatusReply}});
-    const auto [result, ms] = request();
-    EXPECT_EQ(result, 10001);
-    EXPECT_LT(ms, 1000);
-    EXPECT_EQ(currentReceiveModule()->count(), 1u);
+    CMidiRcvDtModule& module = *currentReceiveModule();
+    in(kCancel);
+    in(kStatusReply);
+    const uint8_t* message = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(waitForMessage(module, 2000, message, length), 10001);
+    EXPECT_EQ(message, nullptr);
+    EXPECT_EQ(module.count(), 1u);
     // The flag stays: the next request is cancelled too.
     EXPECT_EQ(request().first, 10001);
 }
 
-TEST_F(ReplyWait, CancelNoticeAloneEndsTheRequestAfterItsWaits)
+// A cancel wakes the wait, from the instrument or from the program closing:
+// no reply need follow (a wait sleeping on would take 4 s).
+TEST_F(ReplyWait, CancelEndsTheWaitAtOnce)
 {
-    setReplyTimeoutForTesting(50);
-    later({{10, kCancel}});
-    const auto [result, ms] = request();
-    EXPECT_EQ(result, 10001);
-    EXPECT_GE(ms, 100);
+    for (const bool fromInstrument : {true, false}) {
+        SetUp();
+        setReplyTimeoutForTesting(2000);
+        std::thread closing;
+        if (fromInstrument)
+            later({{10, kCancel}});
+        else
+            closing = std::thread([] {
+                std::this_thread::sleep_for(milliseconds(10));
+                transferRaiseCancel();
+            });
+        const auto [result, ms] = request();
+        if (closing.joinable())
+            closing.join();
+        TearDown();
+        EXPECT_EQ(result, 10001) << fromInstrument;
+        EXPECT_LT(ms, 1000) << fromInstrument;
+    }
 }
 
 // The start time-out as it ships: a silent instrument fails a request after

@@ -141,13 +141,15 @@ FileTransferWindow::FileTransferWindow(QQmlContext* context, PlayerController* p
 
 FileTransferWindow::~FileTransferWindow()
 {
-    // Closing during a transfer: the transfer stops at its next check (its
-    // waits are bounded), while this thread keeps serving the worker's
-    // queued calls so that it can get there.
-    if (m_worker->isRunning()) {
+    // Closing during a transfer: the cancel wakes the reply wait and the
+    // transfer stops at its next check, while this thread keeps serving the
+    // worker's queued calls so that it can get there. Raised again each turn:
+    // a connection starting meanwhile clears the flag.
+    while (m_worker->isRunning()) {
         transferRaiseCancel();
-        while (!m_worker->wait(20))
-            QCoreApplication::sendPostedEvents(this);
+        if (m_worker->wait(20))
+            break;
+        QCoreApplication::sendPostedEvents(this);
     }
     QCoreApplication::sendPostedEvents(this);
     if (m_context) {

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -206,6 +209,15 @@ TEST_F(FileTransferWindowTest, SendFailuresShowTheirText)
         {"not a style name", "song.txt", {}, "filename must include .sty"},
         {"a forbidden character", "so:ng.sty", {}, "/, \\, :, *, ?, <, >, |, \xC2\xA5 are forbidden for file name"},
         {"an empty name", "", {}, ""},
+        {"the header acknowledged with 0", "song.sty",
+         [](SimInstrument& s) {
+             s.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+                 if (r.size() > 5 && r[3] == 0x00 && r[4] == 0x06)
+                     return std::vector<Bytes>{SimInstrument::acknowledgement(0)};
+                 return std::nullopt;
+             };
+         },
+         "send error"},
     };
     attach();
     for (const auto& c : cases) {
@@ -221,6 +233,7 @@ TEST_F(FileTransferWindowTest, SendFailuresShowTheirText)
             EXPECT_TRUE(reported(c.text)) << c.what;
         }
         sim.drives[1].freeBytes = 1u << 24;
+        sim.script = {};
     }
     EXPECT_TRUE(sim.file("1:\\STYLE\\your_style_name.sty").has_value());
 }
@@ -254,29 +267,55 @@ TEST_F(FileTransferWindowTest, ASecondStartWhileATransferRunsChangesNothing)
     EXPECT_FALSE(sim.file("1:\\STYLE\\other.sty").has_value());
 }
 
-TEST_F(FileTransferWindowTest, ClosingDuringATransferStopsIt)
+// The instrument falls silent at one request, with a reply time-out of 5 s:
+// a close that slept through the waits would take up to 10 s; the cancel
+// wakes them (about 20 ms here; the bound leaves room for a loaded machine).
+TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
 {
-    // The data block is answered only after twenty seconds: a close that
-    // waited for the answer would take that long, one that stops at the next
-    // check takes about 0.3 s (2.6 s seen under the address checker on a
-    // loaded machine).
-    sim.script = [this](const Bytes& r, const std::vector<Bytes>& usual) -> std::optional<std::vector<Bytes>> {
-        if (r.size() < 4 || r[3] != 0x01)
-            return std::nullopt;
-        sim.sendLater(std::chrono::milliseconds(20000), usual.at(0));
-        return std::vector<Bytes>{};
+    const struct {
+        const char* what;
+        uint8_t group; // of the request left unanswered (0x01: a data block)
+        uint8_t command;
+    } cases[] = {
+        {"status query, on the connection's thread", 0x00, 0x00},
+        {"find first", 0x05, 0x04},
+        {"write header", 0x06, 0x01},
+        {"a data block", 0x01, 0x00},
     };
-    attach();
-    window->exportStyleToInstrument("song.sty");
-    QElapsedTimer clock;
-    clock.start();
-    while (sim.countRequests(0x06, 0x01) == 0 && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_EQ(sim.countRequests(0x06, 0x01), 1u);
-    clock.restart();
-    window.reset(); // the worker stops at its next check
-    EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_FALSE(sim.file(kStylePath).has_value());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> asked{false};
+        sim.replyTimeoutMs = 5000;
+        sim.script = [&c, &asked](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+            const bool match = r.size() > 5 && (c.group == 0x01 ? r[3] == 0x01
+                                                                 : r[3] == 0x00 && r[4] == c.group && r[5] == c.command);
+            if (!match)
+                return std::nullopt;
+            asked = true;
+            return std::vector<Bytes>{};
+        };
+        attach();
+        setReplyTimeoutForTesting(5000);
+        window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
+        QObject::connect(window->progress(), &ProgressBarDialogModel::progressChanged, window->progress(),
+                         [this] { steps.push_back(window->progress()->progress()); });
+        steps.clear();
+        window->exportStyleToInstrument("song.sty");
+        QElapsedTimer clock;
+        clock.start();
+        while (!asked && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(asked);
+        QThread::msleep(50); // inside the wait
+        clock.restart();
+        window.reset();
+        const qint64 ms = clock.elapsed();
+        std::printf("close during the %s: %lld ms\n", c.what, static_cast<long long>(ms));
+        EXPECT_LT(ms, 1000);
+        EXPECT_FALSE(sim.file(kStylePath).has_value());
+        EXPECT_TRUE(std::find(steps.begin(), steps.end(), 3) == steps.end()); // never "finished"
+        sim.detach();
+    }
 }
 
 } // namespace
