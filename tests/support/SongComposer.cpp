@@ -277,7 +277,7 @@ std::vector<const ComposedNote*> SongComposer::notesOf(int channel) const
 }
 
 TrackBuilder SongComposer::channelTrack(const std::vector<const ComposedNote*>& notes,
-                                        bool withMeta) const
+                                        const std::vector<const ComposedEvent*>& extra, bool withMeta) const
 {
     std::vector<Timed> events;
     if (withMeta)
@@ -290,6 +290,13 @@ TrackBuilder SongComposer::channelTrack(const std::vector<const ComposedNote*>& 
         }
     static constexpr uint8_t kPrograms[16] = {80, 33, 48, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bool programmed[16] = {};
+    // Added messages go before the notes at their tick, so a setup at tick 0
+    // comes before the first note.
+    for (const ComposedEvent* e : extra) {
+        if ((e->message[0] & 0xF0) == 0xC0)
+            programmed[e->message[0] & 0x0F] = true;
+        events.push_back({e->tick, 0, e->message});
+    }
     for (const ComposedNote* n : notes) {
         if (!programmed[n->channel] && n->channel != 9) {
             programmed[n->channel] = true;
@@ -341,12 +348,15 @@ Bytes SongComposer::smf() const
     for (const ComposedNote& n : m_notes)
         if (std::find(channels.begin(), channels.end(), n.channel) == channels.end())
             channels.push_back(n.channel);
+    for (const ComposedEvent& e : m_events)
+        if (std::find(channels.begin(), channels.end(), e.message[0] & 0x0F) == channels.end())
+            channels.push_back(e.message[0] & 0x0F);
     std::sort(channels.begin(), channels.end());
     SmfBuilder b;
     b.header(1, uint16_t(channels.size() + 1), m_division);
-    b.track(channelTrack({}, true));
+    b.track(channelTrack({}, {}, true));
     for (int ch : channels)
-        b.track(channelTrack(notesOf(ch), false));
+        b.track(channelTrack(notesOf(ch), eventsOf(ch), false));
     return b.bytes();
 }
 
@@ -354,7 +364,7 @@ Bytes SongComposer::smf0() const
 {
     SmfBuilder b;
     b.header(0, 1, m_division);
-    b.track(channelTrack(notesOf(-1), true));
+    b.track(channelTrack(notesOf(-1), eventsOf(-1), true));
     return b.bytes();
 }
 
@@ -373,6 +383,37 @@ SongComposer& SongComposer::restMelody(uint32_t firstBar, uint32_t endBar)
                                  }),
                   m_notes.end());
     return *this;
+}
+
+SongComposer& SongComposer::event(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    if (status < 0x80 || status >= 0xF0)
+        throw std::invalid_argument("not a channel message");
+    const uint8_t type = status & 0xF0;
+    if (type == 0xC0 || type == 0xD0)
+        m_events.push_back({tick, {status, uint8_t(data1 & 0x7F)}});
+    else
+        m_events.push_back({tick, {status, uint8_t(data1 & 0x7F), uint8_t(data2 & 0x7F)}});
+    return *this;
+}
+
+SongComposer& SongComposer::pitchBend(uint32_t tick, uint8_t channel, uint16_t value)
+{
+    return event(tick, uint8_t(0xE0 | (channel & 0x0F)), uint8_t(value & 0x7F), uint8_t((value >> 7) & 0x7F));
+}
+
+SongComposer& SongComposer::rest(uint32_t bars)
+{
+    m_bar += bars;
+    return *this;
+}
+
+std::vector<const ComposedEvent*> SongComposer::eventsOf(int channel) const
+{
+    std::vector<const ComposedEvent*> out;
+    for (const ComposedEvent& e : m_events)
+        if (channel < 0 || (e.message[0] & 0x0F) == channel) out.push_back(&e);
+    return out;
 }
 
 SongComposer& SongComposer::releaseGap(int ticks)

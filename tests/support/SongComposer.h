@@ -49,6 +49,12 @@ struct ComposedNote {
     uint8_t velocity = 100;
 };
 
+// A channel message other than a note, as the composer wrote it.
+struct ComposedEvent {
+    uint32_t tick = 0;
+    Bytes message; // status with its channel, then one or two data bytes
+};
+
 // What the composer knows of a section it wrote.
 struct ComposedSection {
     std::string name;
@@ -116,7 +122,8 @@ private:
 
     void playBar(uint32_t start, const ComposedChord& chord, Groove groove, uint32_t barInSection);
     void add(uint8_t channel, uint32_t tick, uint32_t length, int note, uint8_t velocity);
-    TrackBuilder channelTrack(const std::vector<const ComposedNote*>& notes, bool withMeta) const;
+    TrackBuilder channelTrack(const std::vector<const ComposedNote*>& notes,
+                              const std::vector<const ComposedEvent*>& extra, bool withMeta) const;
     std::vector<const ComposedNote*> notesOf(int channel) const;
 
     uint16_t m_division;
@@ -159,6 +166,24 @@ public:
 private:
     bool m_hasReleaseGap = false;
     int m_releaseGap = 0;
+
+public:
+    // Any channel message at an absolute tick: controllers, program and bank
+    // changes, pitch bends, aftertouch. `status` carries the channel; `data2`
+    // is left out for Cn and Dn. A channel with such messages gets its own
+    // track even without notes; one given a program change here gets no
+    // automatic one.
+    SongComposer& event(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
+    // A 14-bit bend, 0x2000 the centre: LSB first, as the message has it.
+    SongComposer& pitchBend(uint32_t tick, uint8_t channel, uint16_t value);
+    // Bars where nobody plays, such as a setup measure before the first note.
+    SongComposer& rest(uint32_t bars);
+
+    const std::vector<ComposedEvent>& events() const { return m_events; }
+
+private:
+    std::vector<const ComposedEvent*> eventsOf(int channel) const;
+    std::vector<ComposedEvent> m_events;
 };
 
 } // namespace tess::test
