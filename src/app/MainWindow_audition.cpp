@@ -153,6 +153,8 @@ void MainWindow::stopStylePlay()
         m_sectionPlayInfo.playSectionNo = -1;
         emit m_sectionPlayInfo.playSectionNoChanged();
     }
+    // Nothing comes next once the audition stopped.
+    m_sectionPlayInfo.setNextSectionNo(-1);
     stopStyleSequencer();
     m_stylePlaying = 0;
     cmbSeqMode->setEnabled(true);

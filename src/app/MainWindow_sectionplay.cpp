@@ -193,6 +193,7 @@ void MainWindow::onStylePlay(unsigned char state)
         discard(STYUiLogic_StopAcmp(), "always-ok");
     }
     m_sectionPlayInfo.setPlaySectionNo(-1);
+    m_sectionPlayInfo.setNextSectionNo(-1);
 }
 
 // --- The developer section buttons. ---

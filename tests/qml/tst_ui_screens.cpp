@@ -222,11 +222,13 @@ int main(int argc, char** argv)
             ++g_failures;
         }
         tess::SectionPlayInfo* play = window.sectionPlayInfo();
+        play->setIsPlaying(true);
         play->setPlaySectionNo(0);
         play->setNextSectionNo(1);
         tess::QMLDialog::setAnswerHook({});
         play->setStyleOpacity(1.0);
         compareWithBaseline(settle(window), QStringLiteral("play"), baseline, out);
+        play->setIsPlaying(false);
         play->setPlaySectionNo(-1);
         play->setNextSectionNo(-1);
 

@@ -30,25 +30,14 @@ Column {
                 font.pixelSize: Theme.labelSize
             }
             Repeater {
-                model: row.modelData[2]
-                delegate: SectionButton {
-                    required property int index
-                    readonly property int column: row.modelData[1] + index
-                    readonly property int kind: Constants.columnKinds[column]
-
-                    objectName: "section_" + kind
+                // The family's columns of this row.
+                model: Constants.familyColumns(screenArrangement.variMode, sectionViewModel.sectionValidity)
+                           .filter(c => c >= row.modelData[1] && c < row.modelData[1] + row.modelData[2])
+                delegate: KindButton {
+                    required property int modelData
+                    column: modelData
                     width: 96
                     height: 60
-                    label: screenArrangement.variMode === 0 ? sectionPlayerModel.sectionNames2Variation_[column]
-                                                            : sectionPlayerModel.sectionNames_[column]
-                    fullName: Constants.sectionNames[kind]
-                    startColor: sectionPlayerModel.getSectionColorStart(column)
-                    endColor: sectionPlayerModel.getSectionColorEnd(column)
-                    present: sectionViewModel.sectionValidity[kind] === true
-                    playing: sectionPlayInfo.playSectionNo === kind
-                    reserved: sectionPlayInfo.nextSectionNo === kind && !playing
-                    selected: sectionViewModel.selectedSectionId === kind
-                    pulse: sectionPlayInfo.styleOpacity
                     pageScale: pad.pageScale
                     onClicked: pad.auditionRequested(kind)
                 }

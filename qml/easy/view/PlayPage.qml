@@ -39,22 +39,8 @@ Item {
                 font.pixelSize: Theme.easySize
                 font.bold: true
             }
-            Rectangle {
-                objectName: "variModeBadge"
+            VariModeBadge {
                 anchors.verticalCenter: parent.verticalCenter
-                width: badge.implicitWidth + 16
-                height: 22
-                radius: Theme.chipRadius
-                color: Theme.control
-                Text {
-                    id: badge
-                    anchors.centerIn: parent
-                    text: screenArrangement.variMode === 0 ? "2 Main" : "4 Main"
-                    color: Theme.text2
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.captionSize
-                    font.bold: true
-                }
             }
         }
         EditSwitch {

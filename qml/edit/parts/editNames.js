@@ -1,4 +1,5 @@
 .pragma library
+.import "../../constants.js" as Constants
 // Names the edit page's transport, mixer and section controls show.
 
 // Voice categories 0-26 of the channel rows.
@@ -17,14 +18,19 @@ function partIndex(part) {
 }
 
 // The section panel's choices in the page's order, with their kinds.
-var panelNames = ["Intro I", "Intro II", "Intro III", "Main A", "Main B", "Main C", "Main D", "Fill A", "Fill B",
-    "Fill C", "Fill D", "Break", "Ending I", "Ending II", "Ending III"]
-var panelKinds = [8, 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 17, 12, 13, 14]
+var panelKinds = Constants.columnKinds
+var panelNames = panelKinds.map(function(k) { return Constants.sectionNames[k] })
 
 // The key chooser of the label menu: keys by tonic.
 var keyRoots = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 
 function kindName(kind) {
-    var i = panelKinds.indexOf(kind)
-    return i < 0 ? "" : panelNames[i]
+    return panelKinds.indexOf(kind) < 0 ? "" : Constants.sectionNames[kind]
+}
+
+// A key index of the core: 0-11 major, 12-23 minor, 24 none.
+function keyName(key) {
+    if (key < 0 || key >= 24)
+        return "No key"
+    return keyRoots[key % 12] + (key < 12 ? " Maj" : " Min")
 }

@@ -1,15 +1,7 @@
 .pragma library
 .import "editNames.js" as Names
+.import "../../constants.js" as Constants
 // Names and colours of the edit page's section labels and part lanes.
-
-// Section kind names by slot 0..19.
-var sectionNames = [
-    "Main A", "Main B", "Main C", "Main D",
-    "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD",
-    "Intro A", "Intro B", "Intro C", "Intro D",
-    "Ending A", "Ending B", "Ending C", "Ending D",
-    "Fill In AB", "Fill In BA", "Fill In CD", "Fill In DC"
-]
 
 // Gradient [start, end] of each slot's group.
 var intro = ["#44837d", "#06261f"]
@@ -27,7 +19,11 @@ var sectionGradients = [
 ]
 
 function sectionName(slot) {
-    return slot >= 0 && slot < sectionNames.length ? sectionNames[slot] : ""
+    return Constants.sectionName(slot)
+}
+
+function shortName(slot) {
+    return slot >= 0 && slot < Constants.shortNames.length ? Constants.shortNames[slot] : ""
 }
 
 function gradientStart(slot) {

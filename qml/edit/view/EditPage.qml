@@ -54,6 +54,9 @@ Pane {
                 font.pixelSize: Theme.bodySize
                 font.bold: true
             }
+            VariModeBadge {
+                anchors.verticalCenter: parent.verticalCenter
+            }
             TransportCard {
                 anchors.verticalCenter: parent.verticalCenter
                 onControl: command => page.transportControl(command)
@@ -72,6 +75,9 @@ Pane {
                 text: sectionViewModel.timeSigNumerator + "/" + sectionViewModel.timeSigDenominator
                 focusPolicy: Qt.TabFocus
                 onClicked: beatEditor.open()
+            }
+            KeyButton {
+                anchors.verticalCenter: parent.verticalCenter
             }
             UndoRedoButtons {
                 anchors.verticalCenter: parent.verticalCenter
@@ -150,10 +156,16 @@ Pane {
         width: page.width
         height: 230
         color: Theme.bg1
+        SectionDock {
+            objectName: "sectionDock"
+            x: 16
+            y: 12
+            onAuditionRequested: kind => page.auditionRequested(kind)
+        }
         // The chord row binds the palette's properties, published after the page.
         Loader {
-            x: 12
-            y: 160
+            x: 16
+            y: 120
             active: typeof isMidiInConnected !== "undefined" // published last of the palette's names
             sourceComponent: ChordDock {
                 onPaletteRequested: page.chordPaletteRequested()

@@ -81,6 +81,7 @@ Item {
             verify(button(17).enabled)
         }
         function test_pad_shows_playing_reserved_and_selected() {
+            sectionPlayInfo.isPlaying = true
             sectionPlayInfo.playSectionNo = 0
             sectionPlayInfo.nextSectionNo = 1
             verify(button(0).playing)
@@ -93,6 +94,11 @@ Item {
             // A section that loops reserves itself: it plays, it does not pulse.
             sectionPlayInfo.nextSectionNo = 0
             verify(!button(0).reserved)
+            // Stopped: neither playing nor next shows, whatever the numbers say.
+            sectionPlayInfo.nextSectionNo = 1
+            sectionPlayInfo.isPlaying = false
+            verify(!button(0).playing)
+            verify(!button(1).reserved)
         }
         function test_slider_seeks_to_the_normalized_position() {
             transportInfo.isPlaying = false

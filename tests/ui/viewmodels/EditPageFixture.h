@@ -3,6 +3,7 @@
 // analysed song, published on a QML context under the program's names,
 // with a recording stand-in for the transport model.
 #include "app/BuiltInResources.h"
+#include "editing/SectionPlayerModel.h"
 #include "engine/VelbrookCore.h"
 #include "viewmodels/EditPainters.h"
 #include "viewmodels/MarkerViewModel.h"
@@ -11,6 +12,7 @@
 #include "viewmodels/PositionConverter.h"
 #include "viewmodels/ScreenArrangement.h"
 #include "viewmodels/SectionLabelViewModel.h"
+#include "viewmodels/SectionPlayInfo.h"
 #include "viewmodels/SectionViewModel.h"
 
 #include <QObject>
@@ -55,6 +57,8 @@ struct EditPageModels {
     MarkerViewModel markers;
     PianoRollViewModel roll;
     RecordingPlayer player;
+    SectionPlayInfo play;
+    DetailEdit::SectionPlayerModel sectionPlayer;
 
     explicit EditPageModels(std::unique_ptr<VelbrookCore> loaded)
         : core(std::move(loaded)), conv(core.get()), sections(core.get()), arrangement(&conv, &sections, nullptr),
@@ -89,6 +93,8 @@ struct EditPageModels {
         context->setContextProperty(QStringLiteral("markerViewModel"), &markers);
         context->setContextProperty(QStringLiteral("pianoRollViewModel"), &roll);
         context->setContextProperty(QStringLiteral("playerController"), &player);
+        context->setContextProperty(QStringLiteral("sectionPlayInfo"), &play);
+        context->setContextProperty(QStringLiteral("sectionPlayerModel"), &sectionPlayer);
     }
 
     // What the window's zoom handler does besides the converter.

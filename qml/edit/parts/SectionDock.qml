@@ -1,0 +1,86 @@
+// The dock's audition row: a caption with Loop, the tempo and what plays and
+// comes next, then the family's section buttons in the groups Intro | Main |
+// Fill | Break | Ending. A button asks to hear its section kind.
+import QtQuick
+import QtQuick.Controls
+import "../../parts"
+import "../../constants.js" as Constants
+
+Column {
+    id: dock
+    signal auditionRequested(int kind)
+    spacing: 8
+
+    Row {
+        spacing: 12
+        height: 24
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "AUDITION"
+            color: Theme.text2
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            font.bold: true
+        }
+        Button {
+            id: loop
+            objectName: "dockLoopButton"
+            height: 24
+            width: 72
+            anchors.verticalCenter: parent.verticalCenter
+            // Not checkable: the click writes the model and the binding shows it.
+            checked: sectionPlayInfo.loopMode
+            focusPolicy: Qt.TabFocus
+            text: "Loop"
+            icon.source: "qrc:/pic/ui/loop.svg"
+            icon.width: 14
+            icon.height: 14
+            icon.color: checked ? Theme.textOnAccent : Theme.text
+            palette.button: checked ? Theme.accent : Theme.control
+            palette.buttonText: checked ? Theme.textOnAccent : Theme.text
+            Accessible.name: "Loop " + (checked ? "on" : "off")
+            // The window reads the choice at the next tap.
+            onClicked: sectionPlayInfo.loopMode = !sectionPlayInfo.loopMode
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u2669 " + sectionPlayInfo.tempo
+            color: Theme.text2
+            font.family: Theme.codeFontFamily
+            font.pixelSize: Theme.bodySize
+        }
+        Text {
+            objectName: "dockNowNext"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: sectionPlayInfo.isPlaying
+            text: "Now: " + Constants.sectionName(sectionPlayInfo.playSectionNo)
+                  + (sectionPlayInfo.nextSectionNo >= 0 && sectionPlayInfo.nextSectionNo !== sectionPlayInfo.playSectionNo
+                     ? "  \u25b8  Next: " + Constants.sectionName(sectionPlayInfo.nextSectionNo) : "")
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+        }
+    }
+    Row {
+        spacing: 12
+        Repeater {
+            // Groups of sectionPlayerModel columns: first column and count.
+            model: [[0, 3], [3, 4], [7, 4], [11, 1], [12, 3]]
+            delegate: Row {
+                id: group
+                required property var modelData
+                spacing: 4
+                Repeater {
+                    model: Constants.familyColumns(screenArrangement.variMode, sectionViewModel.sectionValidity)
+                               .filter(c => c >= group.modelData[0] && c < group.modelData[0] + group.modelData[1])
+                    delegate: KindButton {
+                        required property int modelData
+                        column: modelData
+                        pageScale: screenArrangement.editScale
+                        onClicked: dock.auditionRequested(kind)
+                    }
+                }
+            }
+        }
+    }
+}
