@@ -14,7 +14,23 @@ Window {
     signal onBassClicked()
 
     title: "Chord Palette"
-    color: "#1e2024"
+    color: Theme.paletteBg
+    // The theme's palette for every control, popup and list inside.
+    palette.window: Theme.paletteBg
+    palette.windowText: Theme.text
+    palette.base: Theme.bg2
+    palette.alternateBase: Theme.bg1
+    palette.text: Theme.text
+    palette.placeholderText: Theme.text2
+    palette.button: Theme.control
+    palette.buttonText: Theme.text
+    palette.light: Theme.hover
+    palette.midlight: Theme.hover
+    palette.mid: Theme.line
+    palette.dark: Theme.pressed
+    palette.shadow: Theme.bg0
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.textOnAccent
     visible: chordPaletteWindow.isOpen
     x: screenArrangement.chordPaletteWindowX
     y: screenArrangement.chordPaletteWindowY
@@ -72,7 +88,7 @@ Window {
             x: 68
             y: isMidiInConnected ? 19 : 6
             text: "You can also use your instrument to specify chords."
-            color: "#a3a6ab"
+            color: Theme.paletteText2
             font.family: Theme.fontFamily
             font.pixelSize: 12
         }
@@ -81,7 +97,7 @@ Window {
             y: 27
             visible: !isMidiInConnected
             text: "To do so, set \"MIDI Input device\" in "
-            color: "#a3a6ab"
+            color: Theme.paletteText2
             font.family: Theme.fontFamily
             font.pixelSize: 11
         }
@@ -151,7 +167,7 @@ Window {
                     Text {
                         anchors.centerIn: parent
                         text: cell.type
-                        color: cell.enable ? "#ff6200" : "#606060"
+                        color: cell.enable ? Theme.paletteAccent : Theme.paletteText2
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
                         font.bold: true
@@ -222,7 +238,7 @@ Window {
             width: 175
             height: 34
             radius: 4
-            color: "#0a0d0f"
+            color: Theme.chordBox
             Text {
                 objectName: "chordText"
                 anchors.centerIn: parent

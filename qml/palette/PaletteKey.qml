@@ -13,6 +13,7 @@ Item {
     property string picture: ""
     property bool active: true
     property bool nameBelow: false
+    readonly property bool black: picture.indexOf("black") >= 0
     signal clicked(string name)
 
     Image {
@@ -30,7 +31,10 @@ Item {
         anchors.top: key.nameBelow ? parent.bottom : undefined
         anchors.topMargin: 2
         text: key.name
-        color: key.lit ? "#ff962e" : "#909090"
+        // Below a pedal the name sits on the window; on a key, on the key.
+        color: key.nameBelow ? (key.lit ? Theme.paletteHi : Theme.paletteText2)
+                             : key.lit ? Theme.paletteLitKeyText
+                             : key.black ? Theme.paletteText : Theme.paletteWhiteKeyText
         font.family: Theme.fontFamily
         font.pixelSize: key.nameBelow ? 9 : 12
         font.bold: true

@@ -28,6 +28,20 @@ QtObject {
     readonly property color info: light ? "#2a78d6" : "#5aa9ff"
     readonly property color textOnAccent: "#15171a"
     readonly property color scrim: "#8c000000"
+    // Text on the section gradients and the chord box.
+    readonly property color onSection: "#ffffff"
+    readonly property color chordBox: "#0a0d0f"
+
+    // The chord palette stays dark in both schemes; its pictures keep their
+    // own colours (keys white #d8d6d2, lit #ffe2c7; black #2a2d32, lit
+    // accent), and the letters on them are chosen to read on each.
+    readonly property color paletteBg: "#1e2024"
+    readonly property color paletteText: "#e8e6e3"
+    readonly property color paletteText2: "#a3a6ab"
+    readonly property color paletteAccent: "#ff7623"
+    readonly property color paletteHi: "#ff962e"
+    readonly property color paletteWhiteKeyText: "#30343a"
+    readonly property color paletteLitKeyText: "#15171a"
 
     readonly property string fontFamily: "M PLUS 1"
     readonly property string codeFontFamily: "M PLUS 1 Code"

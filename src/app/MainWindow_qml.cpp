@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
+#include "app/ThemePalette.h"
 #include "app/transfer/FileTransferWindow.h"
 
 namespace tess {
@@ -98,13 +99,17 @@ void MainWindow::initQmlView(const QUrl& url)
     m_updateNotificationDialogModel.registerContextProperty(context);
     m_published.append(QStringLiteral("updateNotificationDialogModel"));
 
-    // 9.-10. The page and its root item.
+    // 9.-10. The page and its root item, over the theme's palette so that
+    // every control and window starts dark.
+    const bool light = qEnvironmentVariable("TESSALINE_COLOR_SCHEME") == QLatin1String("light");
+    applyThemePalette(light);
+    (void)applyThemePalette(quickWidget->quickWindow(), light);
     quickWidget->setSource(url);
     QObject* root = findQmlObject(quickWidget->rootObject(), QStringLiteral("mainview"));
     ScreenArrangement::setRootObject(root);
     QMLDialog::setRootObject(root);
     if (root) {
-        root->setProperty("lightScheme", qEnvironmentVariable("TESSALINE_COLOR_SCHEME") == QLatin1String("light"));
+        root->setProperty("lightScheme", light);
         root->setProperty("testMode", qEnvironmentVariable("TESSALINE_TEST_UI") == QLatin1String("1"));
     }
 

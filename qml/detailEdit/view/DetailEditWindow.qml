@@ -15,6 +15,22 @@ Window {
 
     title: "Detail Edit"
     color: Theme.bg0
+    // The theme's palette for every control, popup and list inside.
+    palette.window: Theme.bg1
+    palette.windowText: Theme.text
+    palette.base: Theme.bg2
+    palette.alternateBase: Theme.bg1
+    palette.text: Theme.text
+    palette.placeholderText: Theme.text2
+    palette.button: Theme.control
+    palette.buttonText: Theme.text
+    palette.light: Theme.hover
+    palette.midlight: Theme.hover
+    palette.mid: Theme.line
+    palette.dark: Theme.pressed
+    palette.shadow: Theme.bg0
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.textOnAccent
     visible: detailEditWindow.isOpen_
     x: screenArrangement.detailEditWindowX
     y: screenArrangement.detailEditWindowY

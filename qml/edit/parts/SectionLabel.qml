@@ -1,31 +1,46 @@
-// One section label: the group gradient, the section's name, a white
-// outline when selected.
+// One section label: the group gradient, the section's name (its short form
+// where the full one does not fit), a white outline when selected. In a
+// stack a label shows only its own band, the part the next label leaves.
 import QtQuick
+import "../../parts"
 import "sectionStyle.js" as SectionStyle
 
 Rectangle {
     id: label
     property int sectionId: 0
     property bool selected: false
+    property int band: 22
+    readonly property string fullName: SectionStyle.sectionName(label.sectionId)
 
-    height: 22
+    height: Math.min(22, band)
     radius: 3
     border.width: selected ? 2 : 0
-    border.color: "#ffffff"
+    border.color: Theme.onSection
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0.0; color: SectionStyle.gradientStart(label.sectionId) }
         GradientStop { position: 1.0; color: SectionStyle.gradientEnd(label.sectionId) }
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: fullName
 
+    TextMetrics {
+        id: fullWidth
+        font: name.font
+        text: label.fullName
+    }
     Text {
+        id: name
         anchors.verticalCenter: parent.verticalCenter
-        x: 8
-        width: parent.width - 12
+        x: 6
+        width: parent.width - 8
         elide: Text.ElideRight
-        text: SectionStyle.sectionName(label.sectionId)
-        color: "#ffffff"
-        font.pixelSize: 13
+        text: fullWidth.width <= width ? label.fullName : SectionStyle.shortName(label.sectionId)
+        color: Theme.onSection
+        font.family: Theme.fontFamily
+        font.pixelSize: label.height < 22 ? Theme.captionSize : Theme.labelSize
         font.bold: true
+        style: Text.Raised
+        styleColor: "#66000000"
     }
 }

@@ -16,6 +16,22 @@ Item {
     property int dragStartEndTime: 0
 
     readonly property alias labelMenu: labelMenu
+    // The band a stacked label keeps: down to the next label below it that
+    // overlaps it, at most a whole label.
+    function bandOf(entry) {
+        const list = sectionLabelViewModel.sectionInfoList
+        let band = 22
+        for (let i = 0; i < list.length; ++i) {
+            const other = list[i]
+            const below = other[SectionStyle.kYPosID] - entry[SectionStyle.kYPosID]
+            const overlaps = other[SectionStyle.kBegxID] < entry[SectionStyle.kEndxID]
+                             && entry[SectionStyle.kBegxID] < other[SectionStyle.kEndxID]
+            if (overlaps && below > 0)
+                band = Math.min(band, below)
+        }
+        return band
+    }
+
     // The label menu's choices that other parts of the page carry out.
     signal auditionRequested(int sectionId)
     signal meterRequested(int sectionId)
@@ -83,8 +99,9 @@ Item {
                 selected: sectionId === sectionViewModel.selectedSectionId
                 x: modelData[SectionStyle.kBegxID] - lane.contentX
                 y: yPos
+                z: yPos
+                band: lane.bandOf(modelData)
                 width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
-                opacity: sectionLabelViewModel.hoverOn ? 0.5 : 1.0
 
                 MouseArea {
                     anchors.fill: parent
@@ -152,10 +169,11 @@ Item {
         objectName: "sectionHover"
         visible: sectionLabelViewModel.hoverOn
         x: sectionLabelViewModel.hoverRectX - lane.contentX
-        width: sectionLabelViewModel.hoverRectWidth
+        width: Math.max(sectionLabelViewModel.hoverRectWidth, hoverLabels.childrenRect.x + hoverLabels.childrenRect.width)
         height: sectionLabelViewModel.hoverRectHeight
-        z: 2
-        color: Theme.scrim
+        z: 30
+        color: Theme.bg2
+        border.color: Theme.line
 
         MouseArea {
             anchors.fill: parent
@@ -163,25 +181,29 @@ Item {
             onExited: sectionLabelViewModel.closeHover()
         }
 
-        Repeater {
-            model: sectionLabelViewModel.sectionHoverList
+        Item {
+            id: hoverLabels
+            Repeater {
+                model: sectionLabelViewModel.sectionHoverList
 
-            delegate: SectionLabel {
-                required property var modelData
-                sectionId: modelData[SectionStyle.kSectionID]
-                selected: sectionId === sectionViewModel.selectedSectionId
-                x: modelData[SectionStyle.kBegxID] - sectionLabelViewModel.hoverRectX
-                y: modelData[SectionStyle.kYPosID]
-                width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
+                // Spread out, each label at least as wide as its full name.
+                delegate: SectionLabel {
+                    required property var modelData
+                    sectionId: modelData[SectionStyle.kSectionID]
+                    selected: sectionId === sectionViewModel.selectedSectionId
+                    x: modelData[SectionStyle.kBegxID] - sectionLabelViewModel.hoverRectX
+                    y: modelData[SectionStyle.kYPosID]
+                    width: Math.max(modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID], 96)
 
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: function(mouse) {
-                        const id = parent.sectionId
-                        const p = mapToItem(lane, mouse.x, mouse.y)
-                        sectionLabelViewModel.closeHover()
-                        lane.labelClicked(id, mouse.button, p.x, p.y)
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: function(mouse) {
+                            const id = parent.sectionId
+                            const p = mapToItem(lane, mouse.x, mouse.y)
+                            sectionLabelViewModel.closeHover()
+                            lane.labelClicked(id, mouse.button, p.x, p.y)
+                        }
                     }
                 }
             }

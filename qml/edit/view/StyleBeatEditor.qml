@@ -98,11 +98,13 @@ Popup {
 
         RowLayout {
             Layout.alignment: Qt.AlignRight
-            Button { text: "Cancel"; onClicked: root.close() }
+            Button { text: "Cancel"; Layout.preferredWidth: 96; onClicked: root.close() }
             Button {
                 objectName: "okButton"
                 text: "OK"
-                highlighted: true
+                Layout.preferredWidth: 96
+                palette.button: Theme.accent
+                palette.buttonText: Theme.textOnAccent
                 onClicked: {
                     root.close()
                     if (!styleBeatEditorViewModel.isAllSection)
