@@ -142,6 +142,9 @@ public:
     // The engine's progress (step of total) on the page, with the event loop
     // run once without user input.
     void reportEngineProgress(int32_t step, int32_t total);
+    // True while the engine's progress report runs the event loop, that is,
+    // in the middle of an analysis or another long engine change.
+    static bool isInsideEngineWork();
 
     // The standard open dialog (title, start folder, filter); tests put a
     // chooser of their own in its place.

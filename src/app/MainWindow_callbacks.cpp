@@ -16,7 +16,13 @@ namespace tess {
 
 namespace {
 Q_LOGGING_CATEGORY(lcProgress, "tess.progress", QtWarningMsg)
+int g_engineWorkDepth = 0; // GUI thread
 } // namespace
+
+bool MainWindow::isInsideEngineWork()
+{
+    return g_engineWorkDepth > 0;
+}
 
 void MainWindow::reportEngineProgress(int32_t step, int32_t total)
 {
@@ -25,7 +31,9 @@ void MainWindow::reportEngineProgress(int32_t step, int32_t total)
     // The page repaints and timers tick while the engine works, but no
     // click, key or drop reaches an engine in the middle of a change; the
     // busy status the open pushed stays until the open pops it.
+    ++g_engineWorkDepth;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --g_engineWorkDepth;
 }
 
 void MainWindow::timerEvent(QTimerEvent* e)

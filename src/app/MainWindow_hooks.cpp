@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 #include "devices/sequencer/CMidiAccessor.h"
@@ -50,9 +51,15 @@ void MainWindow::acmpSendParameterChange(int32_t port, uint8_t high, uint8_t mid
 
 void MainWindow::acmpSetTempo(uint32_t microsPerQuarter)
 {
+    // The program's tempo range, as a song's tempos and the tempo editor
+    // have it: a value past it would not even fit the 16 bits it is kept in.
+    constexpr double kSlowest = 5.0;
+    constexpr double kFastest = 500.0;
     const uint16_t tempo =
-        microsPerQuarter == 0 ? uint16_t{120}
-                              : static_cast<uint16_t>(60000000.0 / static_cast<double>(microsPerQuarter) + 0.5);
+        microsPerQuarter == 0
+            ? uint16_t{120}
+            : static_cast<uint16_t>(
+                  std::clamp(60000000.0 / static_cast<double>(microsPerQuarter) + 0.5, kSlowest, kFastest));
     discard(CMidiAccessor::instance().setTempo(tempo), "hook");
     // The page's copy belongs to the GUI thread: from the style sequencer
     // the change is handed over there.

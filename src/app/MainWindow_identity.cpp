@@ -4,6 +4,7 @@
 
 #include "app/MidiDeviceConnectionDialog.h"
 #include "app/MidiDeviceWindow.h"
+#include "app/STYUiLogicLoad.h"
 
 namespace tess {
 
@@ -12,6 +13,8 @@ void MainWindow::initMidiConnection()
     m_midiConnectionDialog =
         std::make_unique<MidiDeviceConnectionDialog>(&m_modelModeEditor, &m_screenArrangement, m_core);
     MidiDeviceConnectionDialog* check = m_midiConnectionDialog.get();
+    // A check waits out an analysis or a load, whose progress runs timers.
+    check->setBusyCheck([] { return isInsideEngineWork() || STYUiLogic_IsLoading(); });
     connect(this, &MainWindow::signalFirstMidiConnection, check, &MidiDeviceConnectionDialog::onStartMIDIConnection);
     if (m_midiDeviceWindow)
         connect(m_midiDeviceWindow.get(), &MidiDeviceWindow::onFinishedOKButtonTap, check,

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <utility>
+
 #include "app/QMLDialog.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiMngrApi.h"
@@ -35,6 +37,9 @@ constexpr SupportedModelTable kModels = {{
     {{0x00, kFamilyHigh, 0x05, 0x01}, 1, "Tavo H5"},  {{0x00, kFamilyHigh, 0x06, 0x01}, 1, "Tavo H6"},
     {{0x00, kFamilyHigh, 0x07, 0x01}, 1, "Tavo H7"},  {{0x00, kFamilyHigh, 0x08, 0x01}, 1, "Tavo H8"},
 }};
+
+// How often a check put off by an analysis looks again.
+constexpr int kBusyRetryMs = 100;
 
 // The one waiter of a check in progress (GUI thread publishes it).
 IdentityReplyWaiter* g_waiter = nullptr;
@@ -119,6 +124,8 @@ MidiDeviceConnectionDialog::MidiDeviceConnectionDialog(modelModeEditor* modes, S
                                                        VelbrookCore* core, QObject* parent)
     : QObject(parent), m_modes(modes), m_arrangement(arrangement), m_core(core)
 {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &MidiDeviceConnectionDialog::onStartMIDIConnection);
 }
 
 QString MidiDeviceConnectionDialog::displayName(const QString& name)
@@ -146,6 +153,26 @@ unsigned MidiDeviceConnectionDialog::showStage(const QString& name, int stage)
 }
 
 void MidiDeviceConnectionDialog::onStartMIDIConnection()
+{
+    // A check runs the event loop while it waits: a second one started from
+    // there would take over the first one's reply.
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    // Nor may it switch the family under an analysis in progress.
+    if (m_busy && m_busy()) {
+        m_retry.start(kBusyRetryMs);
+        return;
+    }
+    m_running = true;
+    runCheck();
+    m_running = false;
+    if (std::exchange(m_again, false))
+        m_retry.start(0);
+}
+
+void MidiDeviceConnectionDialog::runCheck()
 {
     emit finishMIDIConnection();
     if (m_arrangement)

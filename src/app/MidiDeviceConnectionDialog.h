@@ -5,9 +5,11 @@
 // switch to the lower family's data format). GUI thread.
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace tess {
@@ -65,11 +67,23 @@ signals:
     // At the start of every check, whatever follows.
     void finishMIDIConnection();
 
+public:
+    // While this answers true (the engine is in the middle of an analysis
+    // whose progress runs the event loop) a check waits until it answers false.
+    void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
+
 public slots:
+    // One check at a time: a start during a check runs once after it.
     void onStartMIDIConnection();
 
 private:
+    void runCheck();
     unsigned showStage(const QString& name, int stage);
+
+    std::function<bool()> m_busy;
+    bool m_running = false;
+    bool m_again = false;
+    QTimer m_retry; // single shot: the deferred start
 
     modelModeEditor* m_modes;
     ScreenArrangement* m_arrangement;

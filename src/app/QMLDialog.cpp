@@ -216,21 +216,25 @@ unsigned ShowMIDIDeviceConnectionDialog(const std::string& deviceName, int stage
     request.stage = stage;
     const bool waits = stage == 1 || stage == 2;
 
+    // A question nobody answered (no page, the page gone, the program
+    // quitting) is answered as Escape: button 1, keep the mode.
+    constexpr unsigned kUnanswered = 1;
     QString answer;
     if (g_hook) {
         g_recorded.append(request);
         answer = g_hook(request);
     } else if (!openOnPage(request)) {
         qWarning() << "QMLDialog: no page for the device dialog";
-        return 0;
+        return waits ? kUnanswered : 0;
     } else if (waits && !waitForPage(request, answer)) {
-        return 0;
+        return kUnanswered;
     }
     if (!waits)
         return 0;
-    const int result = answer.toInt(); // no number reads as 0
+    bool isNumber = false;
+    const int result = answer.toInt(&isNumber);
     qDebug() << "QMLDialog: ShowMIDIDeviceConnectionDialog result" << result;
-    return static_cast<unsigned>(std::max(0, result));
+    return isNumber && result >= 0 ? static_cast<unsigned>(result) : kUnanswered;
 }
 
 void ShowUpdateNotificationDialog()

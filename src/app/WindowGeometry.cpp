@@ -54,8 +54,12 @@ int resizedWidth(int ftMode, int askedWidth, bool firstResizePending, int stored
 
 int firstShowDelayMs(qint64 constructionMs, qint64 nowMs)
 {
-    const qint64 delay = constructionMs - nowMs + kFirstShowDelayMs;
-    return delay < 0 ? kFirstShowDelayMs : static_cast<int>(std::min<qint64>(delay, kFirstShowDelayMs));
+    // File-open events count until this deadline; the check comes half a
+    // second after it, so that a file opened meanwhile is loading first.
+    const qint64 deadline = constructionMs + kFileOpenWindowMs;
+    const qint64 delay = deadline - nowMs + kFirstShowDelayMs;
+    return delay < 0 ? kFirstShowDelayMs
+                     : static_cast<int>(std::min<qint64>(delay, kFileOpenWindowMs + kFirstShowDelayMs));
 }
 
 } // namespace tess

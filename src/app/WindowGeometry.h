@@ -15,6 +15,8 @@ inline constexpr double kEditRatio = 0.5625;
 inline constexpr int kDesignEasyWidth = 640;
 inline constexpr int kDesignEditWidth = 1600;
 inline constexpr int kFirstShowDelayMs = 500;
+// How long after construction file-open events are honoured.
+inline constexpr int kFileOpenWindowMs = 500;
 } // namespace geometry
 
 // The largest window the display holds on each screen.
@@ -47,7 +49,8 @@ int resizedWidth(int ftMode, int askedWidth, bool firstResizePending, int stored
                  const WindowSizeLimits& limits);
 
 // Delay of the first MIDI connection after the window is first shown: the
-// time left until 500 ms after construction, or 500 ms when that has passed.
+// time left until the file-open deadline (500 ms after construction) plus
+// 500 ms, or 500 ms when that sum is negative.
 int firstShowDelayMs(qint64 constructionMs, qint64 nowMs);
 
 } // namespace tess

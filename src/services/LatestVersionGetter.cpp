@@ -12,11 +12,27 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 #include "services/ServiceEndpoints.h"
 
 namespace tess {
 
 using namespace versionresult;
+
+namespace {
+
+// A version part is a whole number: 1.5 would read as 0.
+bool isWholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return false;
+    const double v = value.toDouble();
+    return std::trunc(v) == v && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+} // namespace
 
 const char* downloadPageUrl()
 {
@@ -34,24 +50,35 @@ int LatestVersionGetter::getLatestVersion(LatestVersionInfo& info)
     QNetworkRequest request{QUrl(address)};
     request.setSslConfiguration(services::requestSslConfiguration());
     QNetworkReply* reply = manager.get(request);
+    // A reply past the cap is no version list: it is not read on, and the
+    // part already in stays within the buffer.
+    reply->setReadBufferSize(kMaxDocumentBytes + 1);
+    bool tooLarge = false;
+    const auto checkSize = [reply, &tooLarge] {
+        if (reply->bytesAvailable() > kMaxDocumentBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(kWaitMs);
     if (!reply->isFinished())
         loop.exec();
+    checkSize();
     reply->deleteLater();
+    if (tooLarge) {
+        qDebug() << "json is not array";
+        return kNotArrayOrNotNumber;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
         qDebug().noquote() << "network error:" << (name ? name : "") << reply->errorString();
         return kNetworkError;
-    }
-    // A document this large is no version list: it is not read at all.
-    if (reply->bytesAvailable() > kMaxDocumentBytes) {
-        qDebug() << "json is not array";
-        return kNotArrayOrNotNumber;
     }
     return readDocument(reply->readAll(), info);
 }
@@ -80,7 +107,7 @@ int LatestVersionGetter::readDocument(const QByteArray& body, LatestVersionInfo&
     int best = -1;
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
-        if (!entry.contains(QLatin1String("ID")) || !entry.value(QLatin1String("ID")).isDouble()) {
+        if (!entry.contains(QLatin1String("ID")) || !isWholeNumber(entry.value(QLatin1String("ID")))) {
             qDebug() << "id not found";
             return kIdMissing;
         }
@@ -92,7 +119,7 @@ int LatestVersionGetter::readDocument(const QByteArray& body, LatestVersionInfo&
             }
         }
         for (const char* field : kFields) {
-            if (!entry.value(QLatin1String(field)).isDouble()) {
+            if (!isWholeNumber(entry.value(QLatin1String(field)))) {
                 qDebug() << "value is not int";
                 qDebug() << "value is not int";
                 return kNotArrayOrNotNumber;

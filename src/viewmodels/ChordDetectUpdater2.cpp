@@ -37,11 +37,15 @@ ChordDetectUpdater2& ChordDetectUpdater2::instance()
 
 void ChordDetectUpdater2::receiveNoteOn(int32_t time, uint8_t note, uint8_t velocity)
 {
+    // The facade reports after releasing its own lock: without this one a
+    // second input thread could store its newer chord first.
+    QMutexLocker lock(&m_inputMutex);
     m_facade->receiveNoteOn(time, static_cast<char>(note), static_cast<char>(velocity));
 }
 
 void ChordDetectUpdater2::receiveNoteOff(int32_t time, uint8_t note)
 {
+    QMutexLocker lock(&m_inputMutex);
     m_facade->receiveNoteOff(time, static_cast<char>(note));
 }
 

@@ -42,8 +42,9 @@ public:
 
     static ChordDetectUpdater2& instance();
 
-    // MIDI input thread (the facade's recogniser is not re-entrant; only
-    // that thread drives it once input is open).
+    // MIDI input threads (two devices may feed one port). One note and its
+    // report at a time, so that the last report kept is the last chord
+    // recognised.
     void receiveNoteOn(int32_t time, uint8_t note, uint8_t velocity);
     void receiveNoteOff(int32_t time, uint8_t note);
     // The facade's report after each note-on, on the same thread.
@@ -61,6 +62,7 @@ public:
 private:
     std::shared_ptr<ChordDetectExport::Ctv0chdFacade> m_facade;
     ChordDetectMemory m_memory;
+    QMutex m_inputMutex; // a note in the facade through to its report kept
 };
 
 } // namespace tess

@@ -39,6 +39,9 @@ TEST(LatestVersion, DocumentsAndFailures)
          3, {"key not found", "key not found"}, 1, 1},
         {"build as text", {0, 200, "[" + entry("1", 1, "\"3\"") + "]"}, 4, {"value is not int", "value is not int"}, 0,
          0},
+        {"a version part of 1.5", {0, 200, "[" + entry("1", 1, "1.5") + "]"}, 4, {"value is not int", "value is not int"},
+         0, 0},
+        {"an id of 7.5", {0, 200, "[" + entry("7.5", 1) + "]"}, 5, {"id not found"}, 0, 0},
         {"an object", {0, 200, entry("1", 1)}, 4, {"json is not array"}, 0, 0},
         {"not JSON", {0, 200, "<html>"}, 4, {"json is not array"}, 0, 0},
         {"over 64 KiB", {0, 200, huge}, 4, {"json is not array"}, 0, 0},
@@ -83,6 +86,30 @@ TEST(LatestVersion, DocumentsAndFailures)
     EXPECT_EQ(getter.getLatestVersion(info), 1);
     EXPECT_EQ(server.requests().size(), before);
     EXPECT_STREQ(downloadPageUrl(), "");
+    services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
+}
+
+// A reply that streams on without end: the query stops taking it at its
+// 64 KiB cap instead of buffering all that arrives within its second (a
+// client that read on would take hundreds of megabytes here).
+TEST(LatestVersion, AnEndlessReplyIsNotReadPastTheCap)
+{
+    TestHttpsServer server;
+    services::setRequestSslConfiguration(server.clientConfiguration());
+    server.setScript([](int, const TestHttpsServer::Request&) {
+        TestHttpsServer::Response r;
+        r.body = "[";
+        r.streamBytes = qint64{4} << 30;
+        return r;
+    });
+    services::setLatestVersionDocumentUrl(server.baseUrl() + "version.json");
+    MessageCapture log;
+    LatestVersionInfo info;
+    EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), 4);
+    EXPECT_EQ(log.lines(), QStringList{"json is not array"});
+    TestHttpsServer::spin(200);
+    EXPECT_LT(server.streamed(), qint64{32} << 20);
+    services::setLatestVersionDocumentUrl(QString());
     services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
 }
 

@@ -58,6 +58,7 @@ struct TestHttpsServer::Shared {
     Script script;
     std::vector<Request> requests;
     int abandoned = 0;
+    qint64 streamed = 0;
 };
 
 namespace {
@@ -109,7 +110,7 @@ void serve(QSslSocket* socket, const std::shared_ptr<TestHttpsServer::Shared>& s
         }
         const TestHttpsServer::Response response = script ? script(index, request) : TestHttpsServer::Response{};
         QPointer<QSslSocket> guard(socket);
-        QTimer::singleShot(response.delayMs, socket, [guard, response, answered] {
+        QTimer::singleShot(response.delayMs, socket, [guard, response, answered, shared] {
             if (!guard)
                 return;
             if (response.drop) {
@@ -119,9 +120,28 @@ void serve(QSslSocket* socket, const std::shared_ptr<TestHttpsServer::Shared>& s
             }
             const QByteArray reason = response.status == 200 ? "OK" : "Not Found";
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason + "\r\n";
+            *answered = true;
+            if (response.streamBytes > 0) {
+                guard->write(out + "Content-Type: application/json\r\nConnection: close\r\n\r\n" + response.body);
+                // Keeps about 1 MB in flight; counts what has gone out.
+                auto left = std::make_shared<qint64>(response.streamBytes);
+                const auto more = [guard, left, shared] {
+                    static const QByteArray chunk(64 * 1024, ' ');
+                    while (guard && *left > 0 && guard->encryptedBytesToWrite() + guard->bytesToWrite() < (1 << 20)) {
+                        guard->write(chunk);
+                        *left -= chunk.size();
+                        std::lock_guard<std::mutex> lock(shared->mutex);
+                        shared->streamed += chunk.size();
+                    }
+                    if (guard && *left <= 0)
+                        guard->disconnectFromHost();
+                };
+                QObject::connect(guard.data(), &QSslSocket::encryptedBytesWritten, guard.data(), more);
+                more();
+                return;
+            }
             out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                    "\r\nConnection: close\r\n\r\n" + response.body;
-            *answered = true;
             guard->write(out);
             guard->disconnectFromHost();
         });
@@ -206,6 +226,12 @@ int TestHttpsServer::abandoned() const
 {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->abandoned;
+}
+
+qint64 TestHttpsServer::streamed() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->streamed;
 }
 
 bool TestHttpsServer::waitForRequests(size_t n, int timeoutMs)

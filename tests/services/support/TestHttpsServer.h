@@ -35,6 +35,9 @@ public:
         int status = 200;
         QByteArray body = "null";
         bool drop = false; // close without answering
+        // After the body, this many more spaces, written as fast as the client
+        // takes them, without a length: a reply that streams on and on.
+        qint64 streamBytes = 0;
     };
     // The answer to the n-th request (from 0).
     using Script = std::function<Response(int index, const Request& request)>;
@@ -54,6 +57,8 @@ public:
     bool waitForRequests(size_t n, int timeoutMs);
     // Connections closed by the client before an answer was written.
     int abandoned() const;
+    // Bytes of streamed replies (streamBytes) the client has taken so far.
+    qint64 streamed() const;
 
     // Runs the calling thread's Qt events for about ms milliseconds.
     static void spin(int ms);

@@ -57,13 +57,19 @@ TEST(WindowGeometry, ResizeKeepsTheScreensAspect)
     EXPECT_DOUBLE_EQ(700 / double(geometry::kDesignEasyWidth), 1.09375);
 }
 
-TEST(WindowGeometry, FirstShowWaitsUntilHalfASecondAfterConstruction)
+TEST(WindowGeometry, FirstShowWaitsUntilHalfASecondAfterTheFileOpenDeadline)
 {
-    EXPECT_EQ(firstShowDelayMs(10'000, 12'000), 500) << "shown 2 s after: the full half second";
-    EXPECT_EQ(firstShowDelayMs(10'000, 10'100), 400);
-    EXPECT_EQ(firstShowDelayMs(10'000, 10'500), 0);
-    EXPECT_EQ(firstShowDelayMs(10'000, 10'501), 500);
-    EXPECT_EQ(firstShowDelayMs(10'000, 10'000), 500);
+    // Built at 10 s: file-open events count until 10.5 s.
+    const struct {
+        qint64 now;
+        int delay;
+    } cases[] = {
+        {10'000, 1000}, {10'100, 900}, {10'500, 500}, {10'501, 499}, {11'000, 0},
+        {11'001, 500}, // the sum is negative: the full half second
+        {12'000, 500},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstShowDelayMs(10'000, c.now), c.delay) << c.now;
 }
 
 TEST(ProgressInfo, StepsOfSeveralFilesAddUp)

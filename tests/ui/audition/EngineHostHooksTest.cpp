@@ -22,7 +22,9 @@ TEST_F(EngineHostHooks, TempoInBeatsPerMinute)
     const struct {
         uint32_t micros;
         int bpm;
-    } cases[] = {{400000, 150}, {0, 120}, {7000000, 9}, {400000, 150}, {500000, 120}};
+    } cases[] = {{400000, 150}, {0, 120}, {7000000, 9}, {400000, 150}, {500000, 120},
+                 // Past the program's 5 to 500: held at its ends, never wrapped.
+                 {120000, 500}, {119000, 500}, {915, 500}, {1, 500}, {12000000, 5}, {0xFFFFFFFFu, 5}};
     for (const auto& c : cases) {
         engineHostHooks::setTempo(c.micros);
         EXPECT_EQ(info->tempo, c.bpm) << c.micros;

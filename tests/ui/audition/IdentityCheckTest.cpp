@@ -2,6 +2,7 @@
 // what the device-connection dialog shows, the mode offer and its answers,
 // the usage events, and the reply handler's hand-over between threads.
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -145,6 +146,58 @@ TEST_F(IdentityCheck, ChangeSwitchesToTheLowerFamily)
     EXPECT_TRUE(ModelModeList::instance().isLidwenMode());
     ASSERT_NE(lastEvent("model_mode_change"), nullptr);
     EXPECT_EQ(lastEvent("model_mode_change")->values, (std::vector<std::string>{"ChangeByMIDISetting", "Lidwen"}));
+}
+
+// The instrument answers 300 ms after the request while a second check is
+// asked for at 100 ms: the first check keeps its reply and the second runs
+// after it (nested, the first showed "0 | 0 | 3 Tavo H5 | 4").
+TEST_F(IdentityCheck, OneCheckAtATime)
+{
+    loopback->attachInstrument(kTavoOut, kTavoIn, {}); // answers only as below
+    connectInstrument({});
+    std::thread instrument([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)loopback->inject(kTavoIn, reply(0x45, 0x05, 0x01));
+    });
+    MidiDeviceConnectionDialog* dialog = window->midiConnectionDialog();
+    QTimer::singleShot(100, dialog, &MidiDeviceConnectionDialog::onStartMIDIConnection);
+    check();
+    instrument.join();
+    EXPECT_EQ(stages(), (QStringList{"0 ", "3 Tavo H5"}));
+    QSignalSpy second(dialog, &MidiDeviceConnectionDialog::finishMIDIConnection);
+    ASSERT_TRUE(second.wait(500));
+    QElapsedTimer clock;
+    clock.start();
+    while (stages().size() < 4 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(stages(), (QStringList{"0 ", "3 Tavo H5", "0 ", "4 "}));
+}
+
+// The analysis's progress runs timers: a check due then waits for its end,
+// so the mode offer never switches the family under the analysis.
+TEST_F(IdentityCheck, NeverInsideAnAnalysis)
+{
+    openWindow(true);
+    connectInstrument(reply(0x45, 0x01, 0x00));
+    answer = QStringLiteral("1");
+    bool askedInside = false;
+    QMLDialog::setAnswerHook([&](const QMLDialog::Request& r) {
+        asked.append(r);
+        askedInside |= MainWindow::isInsideEngineWork();
+        return answer;
+    });
+    bool timerRanInside = false;
+    QTimer::singleShot(0, window->midiConnectionDialog(), &MidiDeviceConnectionDialog::onStartMIDIConnection);
+    QTimer::singleShot(0, window.get(), [&] { timerRanInside = MainWindow::isInsideEngineWork(); });
+    ASSERT_EQ(VelbrookCore::instance().analyze(0, true), kOk);
+    EXPECT_TRUE(timerRanInside) << "the analysis ran no timers: nothing shown";
+    EXPECT_TRUE(stages().isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    while (stages().size() < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(stages(), (QStringList{"0 ", "2 Tavo A1"}));
+    EXPECT_FALSE(askedInside);
 }
 
 TEST_F(IdentityCheck, NothingToCheckShowsNothing)

@@ -90,7 +90,7 @@ TEST_F(DialogBridgeHookTest, DeviceDialogWaitsOnlyAtTheQuestionStages)
         return request.stage == 2 ? QStringLiteral("1") : QStringLiteral("x");
     });
     EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2), 1u);
-    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 1), 0u); // no number reads as 0
+    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 1), 1u); // no number: as Escape, keep
     EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("", 3), 0u);
     QMLDialog::ShowUpdateNotificationDialog();
     const auto shown = QMLDialog::recordedRequests();
@@ -120,7 +120,7 @@ TEST_F(DialogBridgeHookTest, WithoutPageAQuestionAnswersAsEscape)
         EXPECT_EQ(QMLDialog::ShowAppDialog(QMLDialog::kQuestion, "Tessaline", "Q?", c.buttons, c.defaultButton),
                   c.expected);
     }
-    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("X", 1), 0u);
+    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("X", 1), 1u); // Escape: "Keep"
     EXPECT_EQ(QMLDialog::ShowMessageDialog(QMLDialog::kError, "Tessaline", "E", "OK", "OK"), 0u);
 }
 
@@ -246,7 +246,7 @@ TEST_F(DialogBridgePageTest, DeviceDialogWaitsForItsNumber)
     EXPECT_FALSE(device->property("visible").toBool());
 
     QTimer::singleShot(30, device, [&] { view->setSource(QUrl(QStringLiteral("qrc:/qml/InitialView.qml"))); });
-    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2), 0u);
+    EXPECT_EQ(QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2), 1u); // the page gone: as Escape, "Keep"
 }
 
 TEST_F(DialogBridgePageTest, EscapeAndReturnOnTheAlert)
