@@ -15,6 +15,9 @@
 #include <QThread>
 #include <QWindow>
 
+#include <atomic>
+#include <vector>
+
 #include "app/BuiltInResources.h"
 #include "app/EngineHostHooks.h"
 #include "app/MidiDeviceConnectionDialog.h"
@@ -35,7 +38,8 @@ namespace tess {
 
 namespace {
 
-MainWindow* g_mainWindow = nullptr;
+// Read on the driver, sequencer and engine threads.
+std::atomic<MainWindow*> g_mainWindow{nullptr};
 
 // One line per incoming message would flood the log while a keyboard plays:
 // off unless "tess.midiin.debug=true" is set.
@@ -281,6 +285,14 @@ void MainWindow::stopPlayersForShutdown()
 
 MainWindow::~MainWindow()
 {
+    // Input first: the devices closed, then the handlers cleared, which
+    // waits for a call in progress, so no input reaches what goes below.
+    if (const int32_t ports = midiPortMapperSlotCount(); ports > 0) {
+        std::vector<int32_t> none(static_cast<size_t>(ports), -1);
+        (void)changeMidiInPorts(ports, none.data()); // what it reports is gone with the window
+    }
+    setMidiInShortMessageHandler(nullptr);
+    setMidiInLongMessageHandler(nullptr);
     if (m_timerId)
         killTimer(m_timerId);
     // The page binds to members about to go: a plain page replaces it.
@@ -290,8 +302,6 @@ MainWindow::~MainWindow()
     stopPlayersForShutdown();
     midiMngrDestroy();
     VelbrookCore::setProgressCallback(nullptr);
-    setMidiInShortMessageHandler(nullptr);
-    setMidiInLongMessageHandler(nullptr);
     g_mainWindow = nullptr;
     engineHostHooks::remove();
     m_midiDeviceWindow.reset();

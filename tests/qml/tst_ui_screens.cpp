@@ -20,6 +20,7 @@
 #include "PageTestSupport.h"
 #include "app/AppPreference.h"
 #include "app/MidiDeviceWindow.h"
+#include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "viewmodels/ChordPaletteWindow.h"
 #include "devices/DeviceFactory.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv)
     tess::pagetest::prepareEnvironment(home);
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    // The test-mode settings are shared with every other window test: the
+    // window sizes another one left behind would change every screen.
+    QDir(tess::OrvathSettings::dataFolder()).removeRecursively();
     const QDir baseline(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     const QDir out(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::currentPath());
 

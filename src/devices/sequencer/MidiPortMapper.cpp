@@ -111,6 +111,9 @@ void MidiPortMapper::onShort(uint8_t device, uint8_t status, uint8_t data1, uint
     if (ports >= 2 && mappingOf(kChordPort) == device)
         if (ChordInputSink sink = chordSink.load(std::memory_order_acquire))
             sink(status, data1, data2, time);
+    if (!shortHandler.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(handlerMutex);
     MidiInShortHandler handler = shortHandler.load(std::memory_order_acquire);
     if (!handler)
         return;
@@ -128,6 +131,9 @@ void MidiPortMapper::onLong(uint8_t device, const uint8_t* data, uint32_t length
         if (InstrumentInputSink sink = identitySink.load(std::memory_order_acquire))
             sink(data, length);
     }
+    if (!longHandler.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(handlerMutex);
     MidiInLongHandler handler = longHandler.load(std::memory_order_acquire);
     if (!handler)
         return;
@@ -195,13 +201,21 @@ int32_t changeMidiInPorts(int32_t count, int32_t* devices)
 
 void setMidiInShortMessageHandler(MidiInShortHandler handler)
 {
-    MidiPortMapper::instance().shortHandler.store(handler, std::memory_order_release);
+    {
+        MidiPortMapper& mapper = MidiPortMapper::instance();
+        std::lock_guard<std::mutex> lock(mapper.handlerMutex);
+        mapper.shortHandler.store(handler, std::memory_order_release);
+    }
     setMidiInShortCallback(&onMidiInShort);
 }
 
 void setMidiInLongMessageHandler(MidiInLongHandler handler)
 {
-    MidiPortMapper::instance().longHandler.store(handler, std::memory_order_release);
+    {
+        MidiPortMapper& mapper = MidiPortMapper::instance();
+        std::lock_guard<std::mutex> lock(mapper.handlerMutex);
+        mapper.longHandler.store(handler, std::memory_order_release);
+    }
     setMidiInLongCallback(&onMidiInLong);
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace tess {
@@ -41,8 +42,11 @@ public:
     void onShort(uint8_t device, uint8_t status, uint8_t data1, uint8_t data2, uint64_t time);
     void onLong(uint8_t device, const uint8_t* data, uint32_t length, uint64_t time);
 
+    // Replaced under handlerMutex, which the dispatchers hold while they
+    // call them: a replaced handler is never running once the change returns.
     std::atomic<MidiInShortHandler> shortHandler{nullptr};
     std::atomic<MidiInLongHandler> longHandler{nullptr};
+    std::mutex handlerMutex;
     std::atomic<ChordInputSink> chordSink{nullptr};
     std::atomic<InstrumentInputSink> transferSink{nullptr};
     std::atomic<InstrumentInputSink> identitySink{nullptr};
@@ -68,6 +72,7 @@ bool isNoInstrumentPort();
 // count ≤ 0 applies an empty request. A non-zero result closes every MIDI
 // device and rebuilds the holder.
 int32_t changeMidiInPorts(int32_t count, int32_t* devices);
+// Each waits for a call of the handler it replaces that is in progress.
 void setMidiInShortMessageHandler(MidiInShortHandler handler);
 void setMidiInLongMessageHandler(MidiInLongHandler handler);
 // Seams for live chord detection, the file-transfer receiver and the
