@@ -17,9 +17,9 @@ Packed appliedAfterState(const QUndoStack& stack)
 }
 
 namespace {
-Result coreSnapshot(const VelbrookCore& core, CXmlTree& tree)
+Result coreSnapshot(const VelbrookCore& core, std::string& text)
 {
-    return core.saveSnapshot(tree);
+    return core.saveSnapshotText(text);
 }
 } // namespace
 
@@ -31,10 +31,10 @@ SnapshotWriter& snapshotWriter()
 
 Packed freshState(const VelbrookCore& core)
 {
-    CXmlTree tree;
-    if (snapshotWriter()(core, tree))
+    std::string text;
+    if (snapshotWriter()(core, text))
         return nullptr;
-    return VelbrookUndoCommandZlib::pack(tree);
+    return VelbrookUndoCommandZlib::packText(text);
 }
 
 Result restoreLocked(VelbrookCore& core, const Packed& state)

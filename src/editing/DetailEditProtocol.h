@@ -22,9 +22,9 @@ using Packed = VelbrookUndoCommandZlib::Packed;
 Packed appliedAfterState(const QUndoStack& stack);
 // A fresh snapshot, packed; null when the core cannot write one.
 Packed freshState(const VelbrookCore& core);
-// How freshState writes the snapshot: the core's saveSnapshot, replaceable
-// so that tests can make it fail.
-using SnapshotWriter = Result (*)(const VelbrookCore& core, CXmlTree& tree);
+// How freshState writes the snapshot's text: the core's saveSnapshotText,
+// replaceable so that tests can make it fail.
+using SnapshotWriter = Result (*)(const VelbrookCore& core, std::string& text);
 SnapshotWriter& snapshotWriter();
 // Puts a packed document back under the sequencer's lock (0 or the code).
 Result restoreLocked(VelbrookCore& core, const Packed& state);

@@ -20,10 +20,10 @@ VelbrookUndoCommandZlib::VelbrookUndoCommandZlib(Packed before, Packed after)
 {
 }
 
-VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::pack(const CXmlTree& tree)
+VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::packText(std::string_view text)
 {
     auto bytes = std::make_shared<Bytes>();
-    CSmfUtilPacking::deflateString(tree.text, *bytes);
+    CSmfUtilPacking::deflateString(text, *bytes);
     return bytes;
 }
 
@@ -84,10 +84,11 @@ bool VelbrookUndoCommandZlib::takeBeforeState(const QUndoStack& stack, const Vel
             return true;
         }
     }
-    CXmlTree tree;
-    if (core.saveSnapshot(tree))
+    // Only packed: the text need not be parsed.
+    std::string text;
+    if (core.saveSnapshotText(text))
         return false;
-    out = pack(tree);
+    out = packText(text);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "document/CXmlTree.h"
@@ -37,7 +38,8 @@ public:
 
     // Inflates and parses one packed document into an empty tree.
     static Result unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out);
-    static Packed pack(const CXmlTree& tree);
+    static Packed pack(const CXmlTree& tree) { return packText(tree.text); }
+    static Packed packText(std::string_view text);
     // The document in force before an edit: the applied command's after
     // stream, else a fresh snapshot of the core. False when that fails.
     static bool takeBeforeState(const QUndoStack& stack, const VelbrookCore& core, Packed& out);

@@ -45,6 +45,7 @@ public:
     Result saveXmlProject(const std::u16string& path);
     Result saveXmlZlibProject(const std::u16string& path) { return engine.saveXmlZlibProject(path); }
     Result saveSnapshot(CXmlTree& tree) const { return engine.saveSnapshot(tree); }
+    Result saveSnapshotText(std::string& text) const { return engine.saveSnapshotText(text); }
     Result restoreSnapshot(const CXmlTree& tree);
     Result readSnapshotStyleEnvPrm(const CXmlTree& tree, StyleEnvPrm& out) const
     {

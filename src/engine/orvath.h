@@ -229,6 +229,8 @@ public:
     Result writeSmfBufXml(tXmlLines& out) const;
     Result writeStyleEnvPrmXml(tXmlLines& out) const;
     Result saveSnapshot(CXmlTree& tree) const;
+    // The snapshot's document text alone, for callers that only pack it.
+    Result saveSnapshotText(std::string& text) const;
     // Reads a parsed document into the engine; `clearFirst` resets the
     // per-channel mixer state, the sections and the mixers before.
     Result restoreSnapshot(const CXmlTree& tree, bool clearFirst);

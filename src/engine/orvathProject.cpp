@@ -137,18 +137,26 @@ Result orvath::writeProjectXml(bool snapshotForm, tXmlLines& out) const
     return kOk;
 }
 
-Result orvath::saveSnapshot(CXmlTree& tree) const
+Result orvath::saveSnapshotText(std::string& text) const
 {
     tXmlLines lines;
     if (const Result e = writeProjectXml(true, lines))
         return nest(e, 1);
-    std::string text;
+    text.clear();
     std::size_t size = 0;
     for (const std::string& l : lines)
         size += l.size();
     text.reserve(size);
     for (const std::string& l : lines)
         text += l;
+    return kOk;
+}
+
+Result orvath::saveSnapshot(CXmlTree& tree) const
+{
+    std::string text;
+    if (const Result e = saveSnapshotText(text))
+        return e;
     if (const Result e = tree.parse(std::move(text)))
         return nest(e, 2);
     return kOk;

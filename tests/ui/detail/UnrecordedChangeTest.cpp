@@ -13,13 +13,13 @@ namespace {
 
 int g_writesLeft = -1; // snapshots that succeed before they fail; -1 never fails
 
-Result countedSnapshot(const VelbrookCore& core, CXmlTree& tree)
+Result countedSnapshot(const VelbrookCore& core, std::string& text)
 {
     if (g_writesLeft == 0)
         return fail(1);
     if (g_writesLeft > 0)
         --g_writesLeft;
-    return core.saveSnapshot(tree);
+    return core.saveSnapshotText(text);
 }
 
 class UnrecordedChange : public DetailFixture {

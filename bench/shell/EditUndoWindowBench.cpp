@@ -1,0 +1,272 @@
+// One edit and one undo through the window, on songs of about 26 KB, 185 KB
+// and 600 KB opened through the window's own open road (load, analysis,
+// refresh) and shown on the edit page: the section editor the page calls
+// takes the before state (the applied command's after stream), edits, takes
+// and packs the after snapshot, pushes, and the push refreshes the views.
+// Then the parts of it: the snapshot's document text written as lines,
+// joined, parsed into its tree; packing it; the command's view refresh; and
+// an undo's unpack and restore.
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "app/QMLDialog.h"
+#include "editing/SectionEditor.h"
+#include "editing/VelbrookUndoCommandZlib.h"
+#include "engine/VelbrookCore.h"
+#include "model/CSmfUtilPacking.h"
+#include "support/SongComposer.h"
+#include "viewmodels/ScreenArrangement.h"
+
+namespace {
+
+using namespace tess;
+
+// Songs of the three sizes the issue names, composed until the real-like set
+// is on main: sixteen channels, a tempo that is not a whole BPM.
+std::vector<uint8_t> composedSong(std::size_t targetBytes)
+{
+    const auto compose = [](int rounds) {
+        test::SongComposer c(480);
+        c.tempo(97.3).timeSignature(4, 4).keySignature(0, false).markers(true);
+        const std::vector<std::string> chart = {"C", "Am", "F", "G7"};
+        c.section("Intro A", {"C", "G", "C", "G"}, test::Groove::Sparse);
+        for (int r = 0; r < rounds; ++r) {
+            c.repeat(r % 2 ? "Main B" : "Main A", chart, 2, r % 2 ? test::Groove::Busy : test::Groove::Sparse);
+            c.section(r % 2 ? "Fill In BB" : "Fill In AA", {"G7"}, test::Groove::Fill);
+        }
+        c.section("Ending A", {"C", "G", "C", "C"}, test::Groove::Sparse);
+        return c.smf();
+    };
+    int rounds = 1;
+    while (compose(rounds * 2).size() <= targetBytes)
+        rounds *= 2;
+    for (int step = rounds / 2; step > 0; step /= 2)
+        if (compose(rounds + step).size() <= targetBytes)
+            rounds += step;
+    return compose(rounds);
+}
+
+enum Size { k26k, k185k, k600k };
+
+std::vector<uint8_t> songOf(Size size)
+{
+    static const std::size_t kBytes[] = {26 * 1024, 185 * 1024, 600 * 1024};
+    return composedSong(kBytes[size]);
+}
+
+// The window with one song opened through its open road and the edit page
+// shown. One at a time: the window works on the process's one core.
+struct Rig {
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+    SectionEditor* editor = nullptr;
+    std::size_t songBytes = 0;
+    int kinds[2] = {-1, -1}; // two sections present, for edits that alternate
+    bool ok = false;
+
+    explicit Rig(Size size)
+    {
+        QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("YES"); });
+        const std::vector<uint8_t> smf = songOf(size);
+        songBytes = smf.size();
+        const QString path = folder.filePath(QStringLiteral("song.mid"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(reinterpret_cast<const char*>(smf.data()), static_cast<qint64>(smf.size())) !=
+                static_cast<qint64>(smf.size()))
+            return;
+        f.close();
+        window = std::make_unique<MainWindow>();
+        window->show();
+        if (!window->processOpenFiles(0, {QUrl::fromLocalFile(path)}))
+            return;
+        window->screenArrangement()->setFtMode(1);
+        QCoreApplication::processEvents();
+        editor = qobject_cast<SectionEditor*>(
+            window->quickWidget->engine()->rootContext()->contextProperty(QStringLiteral("sectionEditor")).value<QObject*>());
+        int found = 0;
+        for (int kind = 0; kind < 20 && found < 2; ++kind) {
+            uint32_t s = 0, e = 0;
+            if (VelbrookCore::instance().getSectionRange(static_cast<uint32_t>(kind), s, e) && s < e)
+                kinds[found++] = kind;
+        }
+        ok = editor != nullptr && found == 2;
+    }
+    ~Rig()
+    {
+        window.reset();
+        VelbrookCore::instance().clear();
+        QMLDialog::setAnswerHook({});
+    }
+    QUndoStack& stack() { return *window->undoStack(); }
+    VelbrookCore& core() { return VelbrookCore::instance(); }
+    // A key edit alternating between the two sections, so no two steps merge
+    // and every step changes the document.
+    void keyEdit(int i) { editor->editSetctionKeySignature(kinds[i % 2], i % 12, true); }
+};
+
+std::unique_ptr<Rig>& theRig()
+{
+    static std::unique_ptr<Rig> rig;
+    return rig;
+}
+
+Rig* rigOf(benchmark::State& state, Size size)
+{
+    std::unique_ptr<Rig>& rig = theRig();
+    static Size current = k26k;
+    if (!rig || current != size) {
+        if (!rig) // the window must go before the application does
+            qAddPostRoutine([] { theRig().reset(); });
+        rig.reset();
+        rig = std::make_unique<Rig>(size);
+        current = size;
+    }
+    if (!rig->ok) {
+        state.SkipWithError("song did not open");
+        return nullptr;
+    }
+    state.counters["song_bytes"] = static_cast<double>(rig->songBytes);
+    return rig.get();
+}
+
+// One edit: before state, the change, the after snapshot packed, the push
+// with its refresh; then the events the page has left (its bindings).
+void BM_WindowEdit(benchmark::State& state, Size size)
+{
+    Rig* rig = rigOf(state, size);
+    if (!rig)
+        return;
+    rig->stack().clear();
+    rig->keyEdit(1); // the stack holds an applied command from here on
+    int i = 1;
+    for (auto _ : state) {
+        rig->keyEdit(++i);
+        QCoreApplication::processEvents();
+    }
+    state.counters["steps"] = rig->stack().count();
+}
+
+void BM_WindowUndo(benchmark::State& state, Size size)
+{
+    Rig* rig = rigOf(state, size);
+    if (!rig)
+        return;
+    rig->stack().clear();
+    rig->keyEdit(1);
+    rig->keyEdit(2);
+    for (auto _ : state) {
+        rig->stack().undo();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        rig->stack().redo();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+enum Part { kWriteLines, kJoin, kParse, kSnapshot, kSnapshotText, kPack, kRefresh, kUnpack, kRestore };
+
+// The parts of an edit and an undo on the same document.
+void BM_Part(benchmark::State& state, Size size, Part part)
+{
+    Rig* rig = rigOf(state, size);
+    if (!rig)
+        return;
+    rig->stack().clear();
+    rig->keyEdit(1);
+    orvath& engine = rig->core().engine;
+    CXmlTree tree;
+    if (engine.saveSnapshot(tree) != kOk) {
+        state.SkipWithError("snapshot failed");
+        return;
+    }
+    tXmlLines lines;
+    discard(engine.writeProjectXml(true, lines), "bench");
+    const VelbrookUndoCommandZlib::Packed packed = VelbrookUndoCommandZlib::pack(tree);
+    auto* applied = static_cast<VelbrookUndoCommandZlib*>(const_cast<QUndoCommand*>(rig->stack().command(0)));
+    for (auto _ : state) {
+        switch (part) {
+        case kWriteLines: {
+            tXmlLines l;
+            benchmark::DoNotOptimize(engine.writeProjectXml(true, l));
+            break;
+        }
+        case kJoin: {
+            std::string text;
+            for (const std::string& l : lines)
+                text += l;
+            benchmark::DoNotOptimize(text.data());
+            break;
+        }
+        case kParse: {
+            CXmlTree t;
+            benchmark::DoNotOptimize(t.parse(tree.text));
+            break;
+        }
+        case kSnapshot: {
+            CXmlTree t;
+            benchmark::DoNotOptimize(engine.saveSnapshot(t));
+            break;
+        }
+        case kSnapshotText: {
+            std::string text;
+            benchmark::DoNotOptimize(engine.saveSnapshotText(text));
+            break;
+        }
+        case kPack:
+            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::pack(tree));
+            break;
+        case kRefresh:
+            applied->refresh();
+            QCoreApplication::processEvents();
+            break;
+        case kUnpack: {
+            CXmlTree t;
+            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::unpackSnapshot(*packed, t));
+            break;
+        }
+        case kRestore:
+            benchmark::DoNotOptimize(rig->core().restoreSnapshot(tree));
+            break;
+        }
+    }
+    state.counters["document_bytes"] = static_cast<double>(tree.text.size());
+    state.counters["packed_bytes"] = static_cast<double>(packed->size());
+}
+
+void registerAll()
+{
+    static const std::pair<Size, const char*> kSizes[] = {{k26k, "26k"}, {k185k, "185k"}, {k600k, "600k"}};
+    static const std::pair<Part, const char*> kParts[] = {
+        {kWriteLines, "write_lines"}, {kJoin, "join"},       {kParse, "parse"},     {kSnapshot, "snapshot"},
+        {kSnapshotText, "snapshot_text"},
+        {kPack, "pack"},              {kRefresh, "refresh"}, {kUnpack, "unpack"},   {kRestore, "restore"}};
+    for (const auto& [size, name] : kSizes) {
+        const std::string n(name);
+        benchmark::RegisterBenchmark(("BM_WindowEdit/" + n).c_str(), BM_WindowEdit, size)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_WindowUndo/" + n).c_str(), BM_WindowUndo, size)
+            ->Unit(benchmark::kMillisecond);
+        for (const auto& [part, partName] : kParts)
+            benchmark::RegisterBenchmark(("BM_EditPart/" + n + "/" + partName).c_str(), BM_Part, size, part)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+const int kRegistered = (registerAll(), 0);
+
+} // namespace
