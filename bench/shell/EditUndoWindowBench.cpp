@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
@@ -27,44 +28,20 @@
 #include "editing/VelbrookUndoCommandZlib.h"
 #include "engine/VelbrookCore.h"
 #include "model/CSmfUtilPacking.h"
-#include "support/SongComposer.h"
+#include "support/RealLikeSongs.h"
 #include "viewmodels/ScreenArrangement.h"
 
 namespace {
 
 using namespace tess;
 
-// Songs of the three sizes the issue names, composed until the real-like set
-// is on main: sixteen channels, a tempo that is not a whole BPM.
-std::vector<uint8_t> composedSong(std::size_t targetBytes)
-{
-    const auto compose = [](int rounds) {
-        test::SongComposer c(480);
-        c.tempo(97.3).timeSignature(4, 4).keySignature(0, false).markers(true);
-        const std::vector<std::string> chart = {"C", "Am", "F", "G7"};
-        c.section("Intro A", {"C", "G", "C", "G"}, test::Groove::Sparse);
-        for (int r = 0; r < rounds; ++r) {
-            c.repeat(r % 2 ? "Main B" : "Main A", chart, 2, r % 2 ? test::Groove::Busy : test::Groove::Sparse);
-            c.section(r % 2 ? "Fill In BB" : "Fill In AA", {"G7"}, test::Groove::Fill);
-        }
-        c.section("Ending A", {"C", "G", "C", "C"}, test::Groove::Sparse);
-        return c.smf();
-    };
-    int rounds = 1;
-    while (compose(rounds * 2).size() <= targetBytes)
-        rounds *= 2;
-    for (int step = rounds / 2; step > 0; step /= 2)
-        if (compose(rounds + step).size() <= targetBytes)
-            rounds += step;
-    return compose(rounds);
-}
-
 enum Size { k26k, k185k, k600k };
 
 std::vector<uint8_t> songOf(Size size)
 {
-    static const std::size_t kBytes[] = {26 * 1024, 185 * 1024, 600 * 1024};
-    return composedSong(kBytes[size]);
+    static constexpr std::string_view kNames[] = {test::realLike::kTypicalSmall, test::realLike::kTypicalLarge,
+                                                  test::realLike::kNear600k};
+    return test::realLikeSong(kNames[size]);
 }
 
 // The window with one song opened through its open road and the edit page
@@ -207,8 +184,7 @@ void BM_Part(benchmark::State& state, Size size, Part part)
         }
         case kJoin: {
             std::string text;
-            for (const std::string& l : lines)
-                text += l;
+            lines.appendTo(text);
             benchmark::DoNotOptimize(text.data());
             break;
         }

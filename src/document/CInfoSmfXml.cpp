@@ -25,7 +25,7 @@ void appendList(tXmlLines& out, const char* name, const tXmlLines& entries)
 {
     tXmlLines list;
     list.push_back(xmllines::open(name));
-    list.insert(list.end(), entries.begin(), entries.end());
+    list.append(entries);
     list.push_back(xmllines::close(name));
     xmllines::appendIndented(out, std::move(list));
 }

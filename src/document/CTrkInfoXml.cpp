@@ -217,7 +217,7 @@ Result CTrkInfo::writeAreaXml(tXmlLines& out) const
         if (rows.empty())
             continue;
         out.push_back(xmllines::openIndexed("CountNote", "bar", static_cast<int32_t>(i)));
-        out.insert(out.end(), rows.begin(), rows.end());
+        out.append(rows);
         out.push_back(xmllines::close("CountNote"));
     }
     return kOk;

@@ -143,12 +143,7 @@ Result orvath::saveSnapshotText(std::string& text) const
     if (const Result e = writeProjectXml(true, lines))
         return nest(e, 1);
     text.clear();
-    std::size_t size = 0;
-    for (const std::string& l : lines)
-        size += l.size();
-    text.reserve(size);
-    for (const std::string& l : lines)
-        text += l;
+    lines.appendTo(text);
     return kOk;
 }
 

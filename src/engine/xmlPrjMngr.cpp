@@ -25,12 +25,7 @@ Result xmlPrjMngr::write(const std::u16string& path)
     if (const Result e = m_engine.writeProjectXml(false, lines))
         return nest(e, 2);
     std::string text;
-    std::size_t size = 0;
-    for (const std::string& l : lines)
-        size += l.size();
-    text.reserve(size);
-    for (const std::string& l : lines)
-        text += l;
+    lines.appendTo(text);
     lines.clear();
     // Never write a project our own reader would refuse (a document past the
     // tree's element limit, say): the user's file stays as it was instead.

@@ -953,9 +953,17 @@ void CSetupData::setPendingBank(uint8_t ch, uint8_t msb, uint8_t lsb)
 
 // ---- the "InitialSetup" element ----
 
-Result CSetupData::writeXml(std::vector<std::string>& lines) const
+Result CSetupData::writeXml(tXmlLines& lines) const
 {
     return CSmfUtilInitialSetup::writeInitialSetup(*this, lines);
+}
+
+Result CSetupData::writeXml(std::vector<std::string>& lines) const
+{
+    tXmlLines written;
+    const Result r = writeXml(written);
+    lines.insert(lines.end(), written.begin(), written.end());
+    return r;
 }
 
 Result CSetupData::readXml(const std::vector<CXmlNode>& children)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/XmlLines.h"
 #include "model/ResultCode.h"
 #include "model/SetupTables.h"
 #include "model/SongTypes.h"
@@ -101,6 +102,7 @@ public:
 
     // The "InitialSetup" element of the project document: appends its lines
     // (each ending in a line feed) or reads it from the element's children.
+    Result writeXml(tXmlLines& lines) const;
     Result writeXml(std::vector<std::string>& lines) const;
     Result readXml(const std::vector<CXmlNode>& children);
 

@@ -3,10 +3,10 @@
 // channel setup as text lines and back. Only set values are written, so the
 // element of a mostly default song stays short; reading overwrites only what
 // the element holds (the caller resets the setup first when it wants that).
+#include "document/XmlLines.h"
 #include "model/ResultCode.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tess {
@@ -15,7 +15,7 @@ class CSetupData;
 class CXmlNode;
 
 struct CSmfUtilInitialSetup {
-    using tLines = std::vector<std::string>;
+    using tLines = tXmlLines;
 
     // Appends the whole element, each line ending in a line feed.
     static Result writeInitialSetup(const CSetupData& setup, tLines& lines);

@@ -26,7 +26,8 @@ Result readText(CSetupData& s, const std::string& body)
     return s.readXml(tree.nodes.front().children);
 }
 
-std::string text(const std::vector<std::string>& lines)
+template <class Lines>
+std::string text(const Lines& lines)
 {
     std::string t;
     for (const auto& l : lines)
@@ -73,10 +74,11 @@ TEST(InitialSetupRead, WriteParseReadKeepsEveryStoredField)
 {
     CSetupData src(false);
     fillSome(src);
-    std::vector<std::string> lines;
+    tess::tXmlLines lines;
     ASSERT_EQ(src.writeXml(lines), 0u);
     CSetupData dst(false);
-    ASSERT_EQ(readText(dst, text(std::vector<std::string>(lines.begin() + 1, lines.end() - 1))), 0u);
+    const std::vector<std::string> all(lines.begin(), lines.end());
+    ASSERT_EQ(readText(dst, text(std::vector<std::string>(all.begin() + 1, all.end() - 1))), 0u);
 
     for (uint8_t ch = 0; ch < 16; ++ch) {
         for (uint8_t fld = 0; fld < tess::kSetupFieldCount; ++fld) {
@@ -104,7 +106,7 @@ TEST(InitialSetupRead, WriteParseReadKeepsEveryStoredField)
     EXPECT_EQ(dst.tempo(), 500000u);
 
     // The text of what was read is the text that was written.
-    std::vector<std::string> again;
+    tess::tXmlLines again;
     ASSERT_EQ(dst.writeXml(again), 0u);
     EXPECT_EQ(text(again), text(lines));
 }

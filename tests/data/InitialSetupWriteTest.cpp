@@ -10,7 +10,7 @@ using tess::CSetupData;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines)
+std::string joined(const tess::tXmlLines& lines)
 {
     std::string text;
     for (const std::string& line : lines)
@@ -20,7 +20,7 @@ std::string joined(const std::vector<std::string>& lines)
 
 std::string written(const CSetupData& s)
 {
-    std::vector<std::string> lines;
+    tess::tXmlLines lines;
     EXPECT_EQ(s.writeXml(lines), 0u);
     for (const std::string& line : lines)
         EXPECT_TRUE(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1) << line;

@@ -28,7 +28,7 @@ public:
         }
     }
     void num(int64_t v) { bytes(&v, sizeof v); }
-    void lines(const std::vector<std::string>& ls)
+    void lines(const tXmlLines& ls)
     {
         num(static_cast<int64_t>(ls.size()));
         for (const std::string& l : ls)
