@@ -45,6 +45,16 @@ SideSheet {
             names: midiDeviceWindow.audioOutDeviceList_
             current: midiDeviceWindow.audioOutListCurrentIndex_
         }
+        Text {
+            objectName: "noAudioHint"
+            width: parent.width
+            visible: midiOut.names[midiOut.currentIndex] === "Tessaline Synth" && !(audioOut.currentIndex >= 0)
+            text: "No audio output device is set: the Tessaline Synth plays in silence until one is chosen."
+            color: Theme.warn
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+            wrapMode: Text.WordWrap
+        }
         Row {
             spacing: 8
             anchors.right: parent.right

@@ -94,6 +94,25 @@ Item {
                     font.bold: true
                 }
             }
+            // What the sheet will write: the family's format and the style's source.
+            Text {
+                objectName: "exportFormat"
+                text: screenArrangement.variMode === 0 ? "2 Main Data Format (SFF1)" : "4 Main Data Format (SFF2)"
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.bodySize
+                font.bold: true
+            }
+            Text {
+                objectName: "exportSource"
+                text: "A style of " + sectionViewModel.sectionValidity.slice(0, 20).filter(v => v === true).length
+                      + " sections from " + (transportInfo.filename.length > 0 ? transportInfo.filename : "the song")
+                color: Theme.text2
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.bodySize
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             Text {
                 objectName: "exportSizeLimit"
                 visible: screenArrangement.variMode === 0

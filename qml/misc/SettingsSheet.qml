@@ -117,6 +117,16 @@ SideSheet {
             objectName: "paletteSwitch"
             label: "Open the chord palette while a section plays"
         }
+        Text {
+            objectName: "paletteSwitchHint"
+            width: parent.width
+            leftPadding: 56
+            text: "On by default: a section pad then also opens the chord palette in its own window, beside the main window where it fits."
+            color: Theme.text2
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            wrapMode: Text.WordWrap
+        }
         SettingSwitch {
             id: markerSwitch
             objectName: "markerSwitch"

@@ -37,10 +37,16 @@ Item {
             color: burger.down ? Theme.pressed : burger.hovered ? Theme.hover : "transparent"
         }
     }
-    MouseArea {
+    // The scrim under the open drawer: a click on it closes the drawer.
+    Rectangle {
+        objectName: "sideMenuScrim"
         anchors.fill: parent
         visible: menu.opened
-        onClicked: menu.close()
+        color: Theme.scrim
+        MouseArea {
+            anchors.fill: parent
+            onClicked: menu.close()
+        }
     }
     Rectangle {
         id: panel

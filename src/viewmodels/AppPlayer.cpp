@@ -207,6 +207,14 @@ uint8_t AppPlayer::categoryOf(int msb, int lsb, int program)
 
 void AppPlayer::updateVoiceCategory(int channel, int msb, int lsb, int program)
 {
+    // The tenth channel plays drums without a bank select: a program change
+    // played there with bank 0/0 keeps the kit the song gives it.
+    if ((channel & 15) == kDrumChannel && msb == 0 && lsb == 0 && m_core) {
+        uint8_t songMsb = 0, songLsb = 0, songProgram = 0;
+        m_core->getSmfInfo()->getTrkProgram(kDrumChannel, songMsb, songLsb, songProgram);
+        if (songMsb == 127)
+            msb = 127;
+    }
     const uint8_t category = categoryOf(msb, lsb, program);
     uint8_t& stored = m_voiceCategory[static_cast<size_t>(channel & 15)];
     if (category == stored)

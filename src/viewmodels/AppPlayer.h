@@ -43,6 +43,7 @@ public:
     uint8_t voiceCategory(int channel) const { return m_voiceCategory[static_cast<std::size_t>(channel & 15)]; }
 
     static uint8_t categoryOf(int msb, int lsb, int program);
+    static constexpr int kDrumChannel = 9;
 
 private:
     PlayerEnableState& state() const { return m_host ? m_host->enableState() : m_ownState; }

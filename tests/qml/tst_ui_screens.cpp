@@ -85,6 +85,40 @@ QImage settle(tess::MainWindow& window)
     return window.quickWidget->grabFramebuffer();
 }
 
+QObject* find(tess::MainWindow& window, const char* name)
+{
+    QObject* found = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QString::fromLatin1(name));
+    if (!found)
+        found = window.quickWidget->quickWindow()->contentItem()->findChild<QObject*>(QString::fromLatin1(name));
+    if (!found) {
+        std::printf("FAIL no %s on the page\n", name);
+        ++g_failures;
+    }
+    return found;
+}
+
+// Runs a method of a named page object (a button's clicked, a popup's open).
+void call(tess::MainWindow& window, const char* name, const char* method)
+{
+    if (QObject* o = find(window, name))
+        QMetaObject::invokeMethod(o, method);
+}
+
+// A modal Widgets box (the About box) grabbed while it is up, then closed.
+void grabModalSoon(const QString& name, const QDir& baseline, const QDir& out)
+{
+    QTimer::singleShot(400, [=] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            std::printf("FAIL no %s box\n", qPrintable(name));
+            ++g_failures;
+            return;
+        }
+        compareWithBaseline(box->grab().toImage(), name, baseline, out);
+        box->close();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,9 +266,22 @@ int main(int argc, char** argv)
         tess::QMLDialog::setAnswerHook({});
         play->setStyleOpacity(1.0);
         compareWithBaseline(settle(window), QStringLiteral("play"), baseline, out);
+        window.screenArrangement()->setVariMode(0);
+        compareWithBaseline(settle(window), QStringLiteral("play_2main"), baseline, out);
+        window.screenArrangement()->setVariMode(1);
         play->setIsPlaying(false);
         play->setPlaySectionNo(-1);
         play->setNextSectionNo(-1);
+
+        // The side drawer over its scrim, and the Save Style sheet.
+        if (QObject* menu = find(window, "sideMenu")) {
+            menu->setProperty("opened", true);
+            compareWithBaseline(settle(window), QStringLiteral("sidemenu"), baseline, out);
+            menu->setProperty("opened", false);
+        }
+        window.screenArrangement()->openStyModalView(3, 0);
+        compareWithBaseline(settle(window), QStringLiteral("export"), baseline, out);
+        window.screenArrangement()->closeStyModalView();
 
         // The edit screen over the same song, at the widest zoom and at the
         // level where one bar fills the view, set through the zoom control.
@@ -252,6 +299,45 @@ int main(int argc, char** argv)
             }
             compareWithBaseline(settle(window), QStringLiteral("edit_zoom%1").arg(level), baseline, out);
         }
+        // The whole window with its menu bar, then the edit page's popups.
+        (void)settle(window);
+        compareWithBaseline(window.grab().toImage(), QStringLiteral("window_edit"), baseline, out);
+        call(window, "keyButton", "clicked");
+        compareWithBaseline(settle(window), QStringLiteral("edit_keypopup"), baseline, out);
+        call(window, "keyPopup", "close");
+        call(window, "meterButton", "clicked");
+        compareWithBaseline(settle(window), QStringLiteral("beateditor"), baseline, out);
+        if (QObject* chooser = find(window, "sectionChooser"))
+            QMetaObject::invokeMethod(chooser->property("popup").value<QObject*>(), "open");
+        compareWithBaseline(settle(window), QStringLiteral("beateditor_list"), baseline, out);
+        call(window, "styleBeatEditor", "close");
+        call(window, "reanalyzeSettingButton", "clicked");
+        compareWithBaseline(settle(window), QStringLiteral("reanalyze"), baseline, out);
+        call(window, "reanalyzePopup", "close");
+        window.screenArrangement()->setVariMode(0);
+        compareWithBaseline(settle(window), QStringLiteral("edit_2main"), baseline, out);
+        window.screenArrangement()->setVariMode(1);
+
+        // The detail-edit window beside the main one.
+        window.slotOpenDetailEditWindow();
+        QObject* detailLoader = find(window, "detailEditLoader");
+        auto* detail = detailLoader ? qobject_cast<QQuickWindow*>(detailLoader->property("item").value<QObject*>())
+                                    : nullptr;
+        if (detail && QTest::qWaitForWindowExposed(detail)) {
+            detail->setWidth(1180);
+            (void)settle(window);
+            compareWithBaseline(detail->grabWindow(), QStringLiteral("detailedit"), baseline, out);
+            detail->hide();
+        } else {
+            std::printf("FAIL the detail-edit window was never shown\n");
+            ++g_failures;
+        }
+        grabModalSoon(QStringLiteral("about"), baseline, out);
+        window.about();
+
+        // The smallest edit window.
+        window.resize(window.minimumSize());
+        compareWithBaseline(settle(window), QStringLiteral("edit_small"), baseline, out);
         // Back on the easy screen at its own width: the edit screen's limits
         // must not have been taken for the user's width.
         window.screenArrangement()->setFtMode(0);
@@ -261,6 +347,8 @@ int main(int argc, char** argv)
                         easySize.width(), easySize.height());
             ++g_failures;
         }
+        window.resize(window.minimumSize());
+        compareWithBaseline(settle(window), QStringLiteral("play_small"), baseline, out);
     }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);

@@ -18,7 +18,7 @@ Item {
     Row {
         visible: !editor.byName
         spacing: 4
-        SpinBox {
+        CompactSpinBox {
             id: msb
             width: 74
             height: 28
@@ -26,10 +26,10 @@ Item {
             to: 127
             editable: true
             value: smfMixerModel.voiceMsbList_[editor.channel] ?? 0
-            palette.text: editor.voiceColour
+            numberColor: editor.voiceColour
             onValueModified: smfMixerModel.updateMsb(editor.channel, value)
         }
-        SpinBox {
+        CompactSpinBox {
             id: lsb
             width: 74
             height: 28
@@ -37,10 +37,10 @@ Item {
             to: 127
             editable: true
             value: smfMixerModel.voiceLsbList_[editor.channel] ?? 0
-            palette.text: editor.voiceColour
+            numberColor: editor.voiceColour
             onValueModified: smfMixerModel.updateLsb(editor.channel, value)
         }
-        SpinBox {
+        CompactSpinBox {
             id: pro
             width: 74
             height: 28
@@ -48,7 +48,7 @@ Item {
             to: 128
             editable: true
             value: smfMixerModel.voiceProList_[editor.channel] ?? 1
-            palette.text: editor.voiceColour
+            numberColor: editor.voiceColour
             onValueModified: smfMixerModel.updatePro(editor.channel, value)
         }
     }

@@ -137,6 +137,30 @@ Window {
             }
         }
 
+        // Column heads over the channel rows, at the rows' own widths.
+        Row {
+            objectName: "detailEditHeads"
+            x: 16
+            y: 62
+            spacing: 5
+            Repeater {
+                model: [["Ch", 40], ["", 24], ["Part", 70],
+                        [voiceNameSwitch.checked ? "Voice" : "MSB", voiceNameSwitch.checked ? 230 : 74],
+                        [voiceNameSwitch.checked ? "" : "LSB", voiceNameSwitch.checked ? 0 : 74],
+                        [voiceNameSwitch.checked ? "" : "Program", voiceNameSwitch.checked ? 0 : 74],
+                        ["Volume", 110], ["", 16], ["Reset", 40]]
+                delegate: Text {
+                    required property var modelData
+                    visible: modelData[1] > 0
+                    width: modelData[1]
+                    text: modelData[0]
+                    color: Theme.text2
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.captionSize
+                    font.bold: true
+                }
+            }
+        }
         Column {
             id: rows
             property bool numberFocused: false
@@ -162,10 +186,12 @@ Window {
                     height: 32
                     Text {
                         visible: parent.modelData
-                        y: -2
+                        y: -7
                         text: "MelodyPart"
                         color: Theme.info
-                        font.pixelSize: 9
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.captionSize
+                        font.bold: true
                     }
                 }
             }

@@ -188,6 +188,7 @@ Pane {
     }
     StyleBeatEditor {
         id: beatEditor
+        objectName: "styleBeatEditor"
         x: 480
         y: 56
     }

@@ -110,6 +110,16 @@ TEST_F(Player, VoiceCategoryTable)
     PlayerController::changeSoundCallback(5, 0, 0, 24);
     EXPECT_EQ(player.voiceCategoryList().value(5).toInt(), 26);
     QTRY_COMPARE(player.voiceCategoryList().value(5).toInt(), 3);
+
+    // Played back, the tenth channel's program change without a bank select
+    // keeps the song's drum kit; another channel takes the program as it is.
+    load(songWithDivision(480));
+    player.updateForSmf(QStringLiteral("song"), 7680);
+    ASSERT_EQ(player.voiceCategoryList().value(9).toInt(), 23);
+    PlayerController::changeSoundCallback(9, 0, 0, 0);
+    PlayerController::changeSoundCallback(4, 0, 0, 0);
+    QTRY_COMPARE(player.voiceCategoryList().value(4).toInt(), 0);
+    EXPECT_EQ(player.voiceCategoryList().value(9).toInt(), 23) << "the drum channel read as a piano";
 }
 
 QList<int> onParts(const RecordingHost& host)
