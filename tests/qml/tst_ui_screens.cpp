@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUndoStack>
+
 #include "PageTestSupport.h"
 #include "app/AppPreference.h"
 #include "app/MidiDeviceWindow.h"
@@ -26,6 +30,7 @@
 #include "devices/DeviceFactory.h"
 #include "devices/backends/LoopbackMidi.h"
 #include "devices/backends/NullAudio.h"
+#include "engine/VelbrookCore.h"
 #include "support/SongComposer.h"
 #include "viewmodels/SectionPlayInfo.h"
 
@@ -314,6 +319,36 @@ int main(int argc, char** argv)
         call(window, "reanalyzeSettingButton", "clicked");
         compareWithBaseline(settle(window), QStringLiteral("reanalyze"), baseline, out);
         call(window, "reanalyzePopup", "close");
+
+        // Three labels in one stack at the widest zoom (Fill In AA stretched
+        // over Main A and B), then the hover that spreads them out.
+        if (QObject* zoom = find(window, "zoomControl"))
+            QMetaObject::invokeMethod(zoom, "apply", Q_ARG(QVariant, 0));
+        QObject* editor =
+            window.quickWidget->engine()->rootContext()->contextProperty(QStringLiteral("sectionEditor")).value<QObject*>();
+        QObject* labels = window.quickWidget->engine()
+                              ->rootContext()
+                              ->contextProperty(QStringLiteral("sectionLabelViewModel"))
+                              .value<QObject*>();
+        uint32_t begin = 0, end = 0;
+        const int undoSteps = window.undoStack()->index();
+        if (editor && labels && tess::VelbrookCore::instance().getSectionRange(1, begin, end)) {
+            QMetaObject::invokeMethod(editor, "beginEdit", Q_ARG(int, 1), Q_ARG(int, 4));
+            QMetaObject::invokeMethod(editor, "updateSectionArea", Q_ARG(int, 4), Q_ARG(int, static_cast<int>(begin)),
+                                      Q_ARG(int, static_cast<int>(end)));
+            compareWithBaseline(settle(window), QStringLiteral("edit_stack"), baseline, out);
+            bool opened = false;
+            for (int kind : {0, 1, 4})
+                if (!opened)
+                    QMetaObject::invokeMethod(labels, "openHover", Q_RETURN_ARG(bool, opened), Q_ARG(int, kind));
+            compareWithBaseline(settle(window), QStringLiteral("edit_hover"), baseline, out);
+            QMetaObject::invokeMethod(labels, "closeHover");
+            while (window.undoStack()->index() > undoSteps)
+                window.undoStack()->undo();
+        } else {
+            std::printf("FAIL no section editor for the stack\n");
+            ++g_failures;
+        }
         window.screenArrangement()->setVariMode(0);
         compareWithBaseline(settle(window), QStringLiteral("edit_2main"), baseline, out);
         window.screenArrangement()->setVariMode(1);
@@ -335,9 +370,12 @@ int main(int argc, char** argv)
         grabModalSoon(QStringLiteral("about"), baseline, out);
         window.about();
 
-        // The smallest edit window.
+        // The smallest edit window, then the size it had (the test-mode
+        // settings keep the width for the next run).
+        const QSize editSize = window.size();
         window.resize(window.minimumSize());
         compareWithBaseline(settle(window), QStringLiteral("edit_small"), baseline, out);
+        window.resize(editSize);
         // Back on the easy screen at its own width: the edit screen's limits
         // must not have been taken for the user's width.
         window.screenArrangement()->setFtMode(0);
@@ -349,6 +387,8 @@ int main(int argc, char** argv)
         }
         window.resize(window.minimumSize());
         compareWithBaseline(settle(window), QStringLiteral("play_small"), baseline, out);
+        window.resize(easySize);
+        (void)settle(window);
     }
 
     std::printf("%d passed, %d failed\n", g_passes, g_failures);

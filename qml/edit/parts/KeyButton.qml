@@ -9,7 +9,7 @@ Button {
     id: button
     objectName: "keyButton"
     height: Theme.controlHeight
-    width: 88
+    width: 76
     text: Names.keyName(sectionViewModel.keySigID)
     enabled: sectionViewModel.selectedSectionId >= 0 && typeof sectionEditor !== "undefined"
     focusPolicy: Qt.TabFocus
@@ -19,6 +19,8 @@ Button {
     Popup {
         id: keyPopup
         objectName: "keyPopup"
+        // Right-aligned under the button, so it stays on the page.
+        x: button.width - width
         y: button.height + 4
         padding: 12
         background: Rectangle {
@@ -51,8 +53,9 @@ Button {
                             readonly property int keyIndex: keyRow.modelData ? index : index + 12
                             readonly property bool current: sectionViewModel.keySigID === keyIndex
                             objectName: (keyRow.modelData ? "majorKeyButton" : "minorKeyButton") + index
-                            width: 40
+                            width: 44
                             height: 28
+                            font.pixelSize: Theme.captionSize
                             text: modelData + (keyRow.modelData ? "" : "m")
                             focusPolicy: Qt.TabFocus
                             palette.button: current ? Theme.accent : Theme.control

@@ -43,7 +43,7 @@ Row {
     }
     Slider {
         objectName: "seekSlider"
-        width: 240
+        width: 180
         anchors.verticalCenter: parent.verticalCenter
         from: 0
         to: Math.max(1, transportInfo.maxPosition)

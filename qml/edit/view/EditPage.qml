@@ -43,10 +43,10 @@ Pane {
         Row {
             x: 56
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 16
+            spacing: 12
             Text {
                 objectName: "fileName"
-                width: 200
+                width: 160
                 elide: Text.ElideMiddle
                 anchors.verticalCenter: parent.verticalCenter
                 text: transportInfo.filename

@@ -87,13 +87,25 @@ TEST_F(EditDockJourney, PadLoopBadgeAndKeyPopup)
     ASSERT_NE(lastEvent("style_play_start"), nullptr);
 
     // The playing pad tapped again stops, and nothing stays marked next.
-    play->setPlaySectionNo(0); // as the engine reports it once the section starts
-    play->setNextSectionNo(0);
+    ASSERT_EQ(play->playSectionNo, 0) << "the engine reported the section";
     click(item(QStringLiteral("section_0"), dock));
     EXPECT_FALSE(play->isPlaying);
     EXPECT_FALSE(window->isStylePlaying());
     EXPECT_EQ(play->nextSectionNo, -1);
     EXPECT_EQ(play->playSectionNo, -1);
+
+    // Two quick taps, before the engine reports the first: the second stops.
+    {
+        QQuickItem* pad = item(QStringLiteral("section_1"), dock);
+        ASSERT_NE(pad, nullptr);
+        const QPoint at = pad->mapToScene(QPointF(pad->width() / 2, pad->height() / 2)).toPoint();
+        QTest::mouseClick(window->quickWidget, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(play->isPlaying);
+        QTest::mouseClick(window->quickWidget, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(play->isPlaying) << "the second tap reserved the section instead of stopping";
+        settle();
+        EXPECT_EQ(play->nextSectionNo, -1);
+    }
 
     // Loop off, then a tap plays Main B once through.
     click(item(QStringLiteral("dockLoopButton"), dock));
