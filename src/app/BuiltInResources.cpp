@@ -18,6 +18,7 @@ static void initCollections()
     Q_INIT_RESOURCE(fonts);
     Q_INIT_RESOURCE(chordpalette);
     Q_INIT_RESOURCE(voicelist);
+    Q_INIT_RESOURCE(help);
 }
 
 namespace tess {

@@ -172,6 +172,10 @@ public:
 
     // ScreenArrangement::Notification
     void uiStatusChanged(int uiStatus) override;
+    // The one guard: true while a command runs or a question waits (each
+    // holds the page's busy status 1; the modal views' 2 and 3 are not
+    // commands); no other command, open or drop starts.
+    bool busy() const { return m_screenArrangement.uiStatus() == 1; }
 
     // PlayerHost: the enable flags live in the window.
     PlayerEnableState& enableState() override { return m_enableState; }
@@ -482,6 +486,17 @@ private:
     QString chooseOpenFile(const QString& title, const QString& filter);
     void showMessage(int kind, const QString& text);
     int ask(const QString& text, const QString& first, const QString& second);
+    // Help: a page in the desktop's browser (false and a message when none
+    // opens), the manual shipped inside, the privacy statement's text.
+    bool openWebPage(const QString& address);
+    void showBuiltInManual();
+    static QString privacyStatementText();
+    // The page's own progress for a drop, taken back when nothing opens.
+    void undoPageProgress();
+    // While busy the menus are disabled and their shortcuts held back.
+    void applyBusyGuard(bool isBusy);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool m_busyFilterOn = false;
     void publish(QQmlContext* context, const QString& name, QObject* object);
     void applyMarkerDisplayIndex();
     void stopPlayersForShutdown();

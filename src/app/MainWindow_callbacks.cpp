@@ -43,9 +43,9 @@ void MainWindow::timerEvent(QTimerEvent* e)
         return;
     }
     (void)LiveChord_Poll(); // always 0
-    // While a load runs or a question waits (both run the event loop) the
-    // files wait for a tick after the request in progress.
-    if (m_filesToOpen.isEmpty() || m_openInProgress || STYUiLogic_IsLoading())
+    // While a load or any other command runs or a question waits (all run
+    // the event loop) the files wait for a tick after it.
+    if (m_filesToOpen.isEmpty() || m_openInProgress || busy() || STYUiLogic_IsLoading())
         return;
     QList<QUrl> urls;
     for (const QString& path : std::as_const(m_filesToOpen))

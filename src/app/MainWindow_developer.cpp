@@ -314,6 +314,7 @@ void MainWindow::uiStatusChanged(int uiStatus)
 {
     // No preferences while a modal page view is up.
     menuSetting->menuAction()->setEnabled(uiStatus == 0);
+    applyBusyGuard(uiStatus == 1);
 }
 
 // --- Developer menu actions. ---

@@ -23,7 +23,7 @@ bool MainWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::FileOpen) {
         // Honoured only in the first half second and while nothing loads.
-        if (!songLoading && !STYUiLogic_IsLoading() && QDateTime::currentDateTime() < m_fileOpenDeadline) {
+        if (!songLoading && !busy() && !STYUiLogic_IsLoading() && QDateTime::currentDateTime() < m_fileOpenDeadline) {
             const auto* open = static_cast<QFileOpenEvent*>(e);
             (void)processOpenFiles(0, {QUrl::fromLocalFile(open->file())}); // the road reports its failures
             return true;

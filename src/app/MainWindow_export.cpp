@@ -2,6 +2,8 @@
 // section chooser), saving the project and the recent-files menu.
 #include "app/MainWindow.h"
 
+#include "app/BusyScope.h"
+#include "app/FileDialogNames.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "app/STYUiLogicExport.h"
@@ -64,14 +66,29 @@ QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, 
 {
     const QString folder = start.isEmpty() ? startFolder() : start;
     if (m_fileChooser)
-        return m_fileChooser(title, folder, filter);
-    return QFileDialog::getSaveFileName(this, title, folder, filter);
+        return withFilterSuffix(m_fileChooser(title, folder, filter), filter);
+    QFileDialog dialog(this, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the extension itself, so that it also asks before
+    // replacing a file of the full name.
+    const QStringList suffixes = filterSuffixes(filter);
+    if (!suffixes.isEmpty())
+        dialog.setDefaultSuffix(suffixes.first());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        const QStringList own = filterSuffixes(chosen);
+        dialog.setDefaultSuffix(own.isEmpty() ? QString() : own.first());
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return withFilterSuffix(dialog.selectedFiles().first(), dialog.selectedNameFilter());
 }
 
 // ---- Style export ----
 
 void MainWindow::releasedBtnExportSTY()
 {
+    if (busy())
+        return;
     exportStyleFile(nullptr);
 }
 
@@ -82,6 +99,7 @@ void MainWindow::releasedBtnExportStyAsSff1_0(std::vector<tVariPair>& pairs)
 
 void MainWindow::exportStyleFile(std::vector<tVariPair>* pairs)
 {
+    const BusyScope running(m_screenArrangement);
     // Neither player may read the song or style image while the engine builds.
     (void)LF_Smf_Stop(); // always 0
     m_playerController.stylePlayStop();
@@ -106,7 +124,7 @@ void MainWindow::exportStyleFile(std::vector<tVariPair>* pairs)
     const uint32_t code = pairs ? STYUiLogic_ExportStyAs(*m_core, path.toStdU16String(), *pairs)
                                 : STYUiLogic_ExportSty(*m_core, path.toStdU16String());
     if (code != 0) {
-        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        showMessage(QMLDialog::kError, messageWithFileName(QString::fromStdString(m_core->getErrorString()), path));
         return;
     }
     storeFileFolder(path);
@@ -117,6 +135,8 @@ void MainWindow::exportStyleFile(std::vector<tVariPair>* pairs)
 
 void MainWindow::onActionSaveStyAsSff1_0()
 {
+    if (busy())
+        return;
     CVariConvert record;
     m_core->getVariationInfo(record);
     if (runSectionChooser(record) != SelectSectionDialog::kOK)
@@ -155,6 +175,7 @@ int MainWindow::runSectionChooser(CVariConvert& record)
 
 bool MainWindow::saveXmlZlibProject()
 {
+    const BusyScope running(m_screenArrangement);
     (void)LF_Smf_Stop(); // always 0
     m_playerController.stylePlayStop();
     const QString path = chooseSaveFile(QStringLiteral("Save Project"),
@@ -164,7 +185,7 @@ bool MainWindow::saveXmlZlibProject()
     if (path.isEmpty() || !checkPathLength(path))
         return false;
     if (m_core->saveXmlZlibProject(path.toStdU16String()).code != 0) {
-        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        showMessage(QMLDialog::kError, messageWithFileName(QString::fromStdString(m_core->getErrorString()), path));
         return false;
     }
     storeFileFolder(path);
@@ -175,6 +196,8 @@ bool MainWindow::saveXmlZlibProject()
 
 void MainWindow::onActionSaveXmlZlibProject()
 {
+    if (busy())
+        return;
     (void)saveXmlZlibProject(); // the event is sent whatever happened
     LF_Log_EventKeyValue("project_save", "Method", "MainWindow::onActionSaveXmlZlibProject");
 }

@@ -4,7 +4,9 @@
 // suffix, loads and analyses it, and refreshes the page in one fixed order.
 #include "app/MainWindow.h"
 
+#include "app/BusyScope.h"
 #include "app/DeveloperDialogs.h"
+#include "app/FileDialogNames.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "app/STYUiLogicLoad.h"
@@ -40,6 +42,28 @@ bool acceptedSuffix(const QString& path)
     static const QStringList accepted{QStringLiteral("mid"), QStringLiteral("midi"), QStringLiteral("zqp"),
                                       QStringLiteral("zqpl"), QStringLiteral("xml")};
     return path.contains(QLatin1Char('.')) && accepted.contains(suffix);
+}
+
+const QString kUnplacedText = QStringLiteral("This file cannot be opened. Tessaline opens songs (.mid, .midi) and "
+                                             "projects (.zqp, .zqpl, .xml).");
+
+// The paths of a request that can be opened, in request order; when none
+// can, `refusal` says why, naming the first file.
+QStringList openablePaths(const QList<QUrl>& urls, QString& refusal)
+{
+    QStringList kept;
+    refusal.clear();
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && QFileInfo(path).isFile() && acceptedSuffix(path)) {
+            kept.append(path);
+        } else if (refusal.isEmpty()) {
+            const bool missing = path.isEmpty() || !QFileInfo(path).isFile();
+            refusal = messageWithFileName(missing ? QStringLiteral("File not found!.") : kUnplacedText,
+                                          path.isEmpty() ? url.fileName() : path);
+        }
+    }
+    return kept;
 }
 
 std::string decodedFileName(const QString& path)
@@ -91,9 +115,18 @@ QString MainWindow::startFolder() const
 
 QString MainWindow::chooseOpenFile(const QString& title, const QString& filter)
 {
-    if (m_fileChooser)
-        return m_fileChooser(title, startFolder(), filter);
-    return QFileDialog::getOpenFileName(this, title, startFolder(), filter);
+    QString path;
+    if (m_fileChooser) {
+        path = m_fileChooser(title, startFolder(), filter);
+    } else {
+        QFileDialog dialog(this, title, startFolder(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    // A name typed without its extension means the file the filter shows.
+    return existingWithFilterSuffix(path, filter);
 }
 
 void MainWindow::showMessage(int kind, const QString& text)
@@ -107,6 +140,7 @@ void MainWindow::showMessage(int kind, const QString& text)
 
 int MainWindow::ask(const QString& text, const QString& first, const QString& second)
 {
+    const BusyScope waiting(m_screenArrangement);
     show();
     raise();
     activateWindow();
@@ -116,6 +150,8 @@ int MainWindow::ask(const QString& text, const QString& first, const QString& se
 
 void MainWindow::openFromMenu(const QString& title, const QString& filter, const QString& cancelText)
 {
+    if (busy())
+        return;
     OpenGuard guard(m_openInProgress);
     (void)LF_Smf_Stop(); // always 0
     m_playerController.stylePlayStop();
@@ -126,7 +162,7 @@ void MainWindow::openFromMenu(const QString& title, const QString& filter, const
         return;
     }
     if (!QFileInfo::exists(path)) {
-        showMessage(QMLDialog::kError, QStringLiteral("File not found!."));
+        showMessage(QMLDialog::kError, messageWithFileName(QStringLiteral("File not found!."), path));
         return;
     }
     (void)processOpenFiles(0, {QUrl::fromLocalFile(path)}); // the road reports its own failures
@@ -155,6 +191,8 @@ void MainWindow::onActionOpenXmlProject()
 
 void MainWindow::onActionOpenProject()
 {
+    if (busy())
+        return;
     OpenGuard guard(m_openInProgress);
     (void)LF_Smf_Stop(); // always 0
     m_playerController.stylePlayStop();
@@ -173,7 +211,7 @@ void MainWindow::onActionRecentlyFileGroupTriggered(QAction* entry)
 {
     bool ok = false;
     const int index = entry ? entry->objectName().toInt(&ok) : -1;
-    if (!ok || index < 0 || index >= m_recentFiles.size())
+    if (!ok || index < 0 || index >= m_recentFiles.size() || busy())
         return;
     (void)processOpenFiles(0, {QUrl::fromLocalFile(m_recentFiles[index])}); // the road reports its own failures
 }
@@ -181,6 +219,8 @@ void MainWindow::onActionRecentlyFileGroupTriggered(QAction* entry)
 void MainWindow::slotFileURLs(QVariant urls)
 {
     qCDebug(lcOpen) << "slotFileURLs" << urls;
+    if (busy())
+        return; // the page's drop areas are off meanwhile; its progress is the running command's
     progressFileCount = 1;
     progressFileIndex = 0;
     QList<QUrl> list;
@@ -202,16 +242,26 @@ bool MainWindow::processOpenFiles(int kind, const QList<QUrl>& urls)
 {
     OpenGuard guard(m_openInProgress);
     emit signalOpenFiles(kind, urls);
+    const QList<QUrl> request =
+        kind == 1 ? urls : (urls.isEmpty() ? QList<QUrl>() : QList<QUrl>{urls.first()});
+    // A request of which nothing can be opened costs nothing: no question,
+    // and the song, its edits and its undo steps stay.
+    QString refusal;
+    if (openablePaths(request, refusal).isEmpty()) {
+        if (m_core->isSmfLoaded())
+            undoPageProgress();
+        else
+            finishOpen(kind, false); // nothing to keep: the import page
+        if (!refusal.isEmpty())
+            showMessage(QMLDialog::kError, refusal);
+        return false;
+    }
     if ((kind == 0 || kind == 1) && m_core->isSmfLoaded()) {
         const int answer = ask(QStringLiteral("The current editing data will be lost by this operation. Are you "
                                               "sure you want to continue?"),
                                QStringLiteral("YES"), QStringLiteral("NO"));
         if (answer != 0) {
-            // Undo the progress the page put up for its drop.
-            if (m_screenArrangement.ftMode() == 1)
-                m_screenArrangement.setShowEditViewProgress(false);
-            else
-                m_screenArrangement.setEasyPageNo(3);
+            undoPageProgress();
             return false;
         }
     }
@@ -219,33 +269,38 @@ bool MainWindow::processOpenFiles(int kind, const QList<QUrl>& urls)
     activateWindow();
     m_screenArrangement.setUiStatus(1);
     showAnalysisProgress(kind);
-    bool opened = false;
-    if (kind == 1) {
-        opened = openFileList(urls);
-    } else {
+    if (kind != 1) {
         progressFileCount = 1;
         progressFileIndex = 0;
-        opened = openFileList(urls.isEmpty() ? QList<QUrl>() : QList<QUrl>{urls.first()});
     }
+    const bool opened = openFileList(request);
     finishOpen(kind, opened);
     m_screenArrangement.setUiStatus(0);
     return opened;
 }
 
+void MainWindow::undoPageProgress()
+{
+    // The page put up its progress for its drop.
+    if (m_screenArrangement.ftMode() == 1)
+        m_screenArrangement.setShowEditViewProgress(false);
+    else
+        m_screenArrangement.setEasyPageNo(m_core->isSmfLoaded() ? 3 : 1);
+}
+
 bool MainWindow::openFileList(const QList<QUrl>& urls)
 {
-    QStringList kept;
-    for (const QUrl& url : urls) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && QFileInfo(path).isFile() && acceptedSuffix(path))
-            kept.append(path);
-    }
+    QString refusal;
+    const QStringList kept = openablePaths(urls, refusal);
     if (kept.isEmpty())
         return false;
     openedFiles = kept;
     showFileNames(openedFiles);
     const QString path = kept.first();
     const QString suffix = QFileInfo(path).suffix().toLower();
+    // The document in the engine is held aside, not dropped: a file that
+    // fails to read, to check or to analyse gives it back unchanged.
+    orvath::ProjectOpenGuard held(m_core->engine);
     uint32_t code = 0;
     if (suffix == QLatin1String("zqp") || suffix == QLatin1String("zqpl"))
         code = openXmlZlibPrj(path);
@@ -255,6 +310,7 @@ bool MainWindow::openFileList(const QList<QUrl>& urls)
         code = openSmf(path);
     if (code != 0)
         return false;
+    held.disarm();
     refreshForDocument(QFileInfo(path).fileName(), static_cast<unsigned>(std::max(m_core->getSongLength(), 0)));
     addRecentFile(path);
     return true;
@@ -267,7 +323,7 @@ uint32_t MainWindow::openSmf(const QString& path)
     uint32_t code = STYUiLogic_LoadSmf(*m_core, path.toStdU16String());
     if (code != 0) {
         hideAnalysisProgress();
-        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        showMessage(QMLDialog::kError, messageWithFileName(QString::fromStdString(m_core->getErrorString()), path));
         return code;
     }
     file1Info->setText(path);
@@ -290,7 +346,7 @@ uint32_t MainWindow::openSmf(const QString& path)
     if (chkOpenAndAnalyze->isChecked()) {
         code = (m_songAnalyzer ? m_songAnalyzer(options) : m_core->analyze(options, true)).code;
         if (code != 0) {
-            showMessage(QMLDialog::kError, QStringLiteral("error in analyzing process"));
+            showMessage(QMLDialog::kError, messageWithFileName(QStringLiteral("error in analyzing process"), path));
             return code;
         }
     }
@@ -319,7 +375,7 @@ uint32_t MainWindow::openProjectFile(const QString& path, ProjectKind kind)
     }
     if (code != 0 || mode < 0) {
         hideAnalysisProgress();
-        showMessage(QMLDialog::kError, QString::fromStdString(m_core->getErrorString()));
+        showMessage(QMLDialog::kError, messageWithFileName(QString::fromStdString(m_core->getErrorString()), path));
         return code != 0 ? code : 0x80000002u;
     }
     updateActionModelMode(modes.current);
@@ -399,21 +455,27 @@ void MainWindow::refreshForDocument(const QString& fileName, unsigned songLength
 
 void MainWindow::finishOpen(int kind, bool opened)
 {
-    if (!opened)
+    // A failed open over a song gave that song back: the page returns to
+    // it with its edits and undo steps; only a failure over nothing ends on
+    // the import page.
+    const bool kept = !opened && m_core->isSmfLoaded();
+    if (!opened && !kept)
         refreshForDocument(QStringLiteral("---"), 0);
     if (m_screenArrangement.ftMode() == 1) {
         m_screenArrangement.setShowEditViewProgress(false);
-        if (!opened) {
+        if (!opened && !kept) {
             m_screenArrangement.setEasyPageNo(1);
             m_screenArrangement.setFtMode(0);
         }
     } else {
-        m_screenArrangement.setEasyPageNo(opened ? 3 : 1);
+        m_screenArrangement.setEasyPageNo(opened || kept ? 3 : 1);
     }
     const bool loaded = m_core->isSmfLoaded();
     for (QAction* a : {actionSaveXmlZlibProject, actionSave_Style_File, actionSave_Style_File_as_SFFGE,
                        actionSave_Style_File_as_SFF, actionOpen_Detail_Edit_Window})
         a->setEnabled(loaded);
+    if (kept)
+        return;
     refreshDetailWindows();
     if (kind != 2)
         m_undoStack->clear();

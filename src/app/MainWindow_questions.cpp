@@ -2,8 +2,13 @@
 // instrument family, quitting) and the about box. GUI thread.
 #include "app/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QMessageBox>
+
+#include "app/BusyScope.h"
 
 #include "app/QMLDialog.h"
 #include "engine/VelbrookCore.h"
@@ -15,8 +20,9 @@ namespace {
 
 enum SaveAnswer : unsigned { kSave = 0, kDontSave = 1, kCancel = 2 };
 
-unsigned askSaveFirst(QWidget* window, const char* text)
+unsigned askSaveFirst(QWidget* window, ScreenArrangement& arrangement, const char* text)
 {
+    const BusyScope waiting(arrangement);
     window->show();
     window->raise();
     window->activateWindow();
@@ -31,7 +37,7 @@ bool MainWindow::askSaveBeforeModelModeChange()
     if (!m_core->isSmfLoaded())
         return true;
     const unsigned answer =
-        askSaveFirst(this, "Current data will be converted, yet some may be lost in changing the Data Format.\n"
+        askSaveFirst(this, m_screenArrangement, "Current data will be converted, yet some may be lost in changing the Data Format.\n"
                            "Save before changing the mode (to keep the latest in current format)?");
     if (answer == kSave) {
         if (!saveXmlZlibProject())
@@ -44,15 +50,45 @@ bool MainWindow::askSaveBeforeModelModeChange()
 
 void MainWindow::askSaveBeforeQuit(QCloseEvent* event)
 {
-    if (!event || !m_core->isSmfLoaded())
+    if (!event)
         return;
-    const unsigned answer = askSaveFirst(this, "Do you want to save the current data to a project file before quitting?");
+    // A close while a command runs or a question waits is held back: the
+    // user closes again once it is answered.
+    if (busy()) {
+        event->ignore();
+        return;
+    }
+    if (!m_core->isSmfLoaded())
+        return;
+    const unsigned answer = askSaveFirst(this, m_screenArrangement, "Do you want to save the current data to a project file before quitting?");
     // Only a plain "Don't Save" or a written project lets the window go; any
     // other answer keeps it open with the work in it.
     if (answer == kDontSave || (answer == kSave && saveXmlZlibProject()))
         event->accept();
     else
         event->ignore();
+}
+
+void MainWindow::applyBusyGuard(bool isBusy)
+{
+    if (QMenuBar* bar = menuBar())
+        bar->setEnabled(!isBusy);
+    if (isBusy == m_busyFilterOn)
+        return;
+    m_busyFilterOn = isBusy;
+    if (isBusy)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A menu shortcut (Ctrl+O, Ctrl+Shift+O, Ctrl+S, ...) is delivered to
+    // its action; while busy it is dropped.
+    if (event->type() == QEvent::Shortcut && busy() && qobject_cast<QAction*>(watched))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString MainWindow::aboutText()

@@ -1,15 +1,21 @@
 // The once-per-run check for a published version and the Help menu's two
-// web pages.
+// pages: the build's addresses in the desktop's browser, or with none set
+// the manual that ships inside the program and the privacy statement.
 #include "app/MainWindow.h"
 
 #include "app/MidiDeviceConnectionDialog.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
+#include "services/ServiceEndpoints.h"
 #include "services/UsageLog.h"
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -22,16 +28,60 @@ constexpr int kMajor = 1;
 constexpr int kMinor = 2;
 constexpr int kPatch = 0;
 
-// The maker's pages, opened in the desktop's browser.
-constexpr char kManualUrl[] = "https://korvane.com/tessaline/manual/";
-constexpr char kPrivacyStatementUrl[] = "https://korvane.com/tessaline/privacy/";
+const QString kManualResource = QStringLiteral(":/help/README.md");
 
-void openPage(const char* address)
+QString addressOrNone(const QString& address)
 {
-    (void)QDesktopServices::openUrl(QUrl(QString::fromLatin1(address), QUrl::TolerantMode)); // not reported
+    return address.isEmpty() ? QStringLiteral("nowhere (this build has no address for it, so nothing is sent)")
+                             : address;
 }
 
 } // namespace
+
+bool MainWindow::openWebPage(const QString& address)
+{
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+        return true;
+    showMessage(QMLDialog::kError, QStringLiteral("No web browser could be opened for this page:\n") + address);
+    return false;
+}
+
+QString MainWindow::privacyStatementText()
+{
+    return QStringLiteral(
+               "Privacy Statement\n\n"
+               "While \"Send anonymous usage data\" is on in the settings (it is on from the first start), Tessaline "
+               "sends "
+               "one short record for each thing you do: its name (for example \"smf_load\" or "
+               "\"style_play_start\"), the time, the id made at the first start from its date and time, and "
+               "the few values of that record: the name of a file you open, the program's version, the data "
+               "format mode, the names of the chosen MIDI devices and of a connected instrument, the section, "
+               "part and channel you edit, and at the first start the operating system and its language. "
+               "No song, style or project content is sent.\n\n"
+               "Usage reports go to: %1\n"
+               "The check for a new version asks: %2\n\n"
+               "Turn \"Send anonymous usage data\" off in the settings to send no usage reports.")
+        .arg(addressOrNone(services::usageEventBaseUrl()), addressOrNone(services::latestVersionDocumentUrl()));
+}
+
+void MainWindow::showBuiltInManual()
+{
+    QFile manual(kManualResource);
+    if (!manual.open(QIODevice::ReadOnly)) {
+        showMessage(QMLDialog::kError, QStringLiteral("The manual could not be found."));
+        return;
+    }
+    auto* viewer = new QDialog(this);
+    viewer->setObjectName(QStringLiteral("manualViewer"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(QStringLiteral("Tessaline Manual"));
+    auto* text = new QTextBrowser(viewer);
+    text->setMarkdown(QString::fromUtf8(manual.readAll()));
+    auto* layout = new QVBoxLayout(viewer);
+    layout->addWidget(text);
+    viewer->resize(720, 800);
+    viewer->show();
+}
 
 void MainWindow::checkForUpdate()
 {
@@ -83,13 +133,21 @@ void MainWindow::slotUpdateNotification(int id, int major, int minor, int patch)
 
 void MainWindow::onActionOpenManual()
 {
-    openPage(kManualUrl);
+    const QString address = services::manualPageUrl();
+    if (address.isEmpty())
+        showBuiltInManual();
+    else if (!openWebPage(address))
+        return;
     LF_Log_EventKeyValue("manual_open", "Method", "MainWindow::onActionOpenManual");
 }
 
 void MainWindow::onActionOpenPrivacyStatement()
 {
-    openPage(kPrivacyStatementUrl);
+    const QString address = services::privacyStatementUrl();
+    if (address.isEmpty())
+        showMessage(QMLDialog::kNotice, privacyStatementText());
+    else
+        (void)openWebPage(address); // a failure was shown
 }
 
 } // namespace tess

@@ -23,6 +23,7 @@
 #include "model/tSecCandidate.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -237,6 +238,25 @@ public:
     static Result readSnapshotStyleEnvPrm(const CXmlTree& tree, tess::StyleEnvPrm& out);
     static Result readStyleEnvPrmXml(const CXmlNode& element, tess::StyleEnvPrm& out);
 
+    // Holds aside everything an open replaces and leaves the engine cleared
+    // (keeping its options and style environment); unless disarmed, gives it
+    // all back when it ends. Any road that may fail halfway (a song load and
+    // its analysis, a project) runs under one, so a bad file costs nothing.
+    struct tStateBackup; // what an open replaces
+    class ProjectOpenGuard {
+    public:
+        explicit ProjectOpenGuard(orvath& owner);
+        ProjectOpenGuard(const ProjectOpenGuard&) = delete;
+        ProjectOpenGuard& operator=(const ProjectOpenGuard&) = delete;
+        ~ProjectOpenGuard();
+        void disarm() noexcept { m_armed = false; }
+
+    private:
+        orvath& m_owner;
+        std::unique_ptr<tStateBackup> m_backup;
+        bool m_armed = true;
+    };
+
     // Clears the engine when a failing operation leaves it still armed.
     class errProc {
     public:
@@ -267,8 +287,6 @@ private:
     Result remakeProject(bool binary);
     Result openXmlProjectAs(const std::u16string& path, bool compressed);
     Result readXmlProjectStyleEnvPrmAs(const std::u16string& path, bool compressed, tess::StyleEnvPrm& out);
-    struct tStateBackup;
-    class ProjectOpenGuard;
     // Swaps every member an open replaces with the backup's.
     void exchangeState(tStateBackup& backup);
 };

@@ -70,33 +70,22 @@ void orvath::exchangeState(tStateBackup& b)
     std::swap(config, b.config);
 }
 
-// Gives the engine its earlier state back unless the open got through.
-class orvath::ProjectOpenGuard {
-public:
-    explicit ProjectOpenGuard(orvath& owner) : m_owner(owner), m_backup(std::make_unique<tStateBackup>())
-    {
-        m_owner.exchangeState(*m_backup);
-        // The options and the style environment are settings, not the project's.
-        m_owner.config = m_backup->config;
-        m_owner.StyleEnvPrm = m_backup->StyleEnvPrm;
-        m_owner.clear();
-    }
-    ProjectOpenGuard(const ProjectOpenGuard&) = delete;
-    ProjectOpenGuard& operator=(const ProjectOpenGuard&) = delete;
-    ~ProjectOpenGuard()
-    {
-        if (!m_armed)
-            return;
-        m_owner.clear();
-        m_owner.exchangeState(*m_backup);
-    }
-    void disarm() noexcept { m_armed = false; }
+orvath::ProjectOpenGuard::ProjectOpenGuard(orvath& owner) : m_owner(owner), m_backup(std::make_unique<tStateBackup>())
+{
+    m_owner.exchangeState(*m_backup);
+    // The options and the style environment are settings, not the project's.
+    m_owner.config = m_backup->config;
+    m_owner.StyleEnvPrm = m_backup->StyleEnvPrm;
+    m_owner.clear();
+}
 
-private:
-    orvath& m_owner;
-    std::unique_ptr<tStateBackup> m_backup;
-    bool m_armed = true;
-};
+orvath::ProjectOpenGuard::~ProjectOpenGuard()
+{
+    if (!m_armed)
+        return;
+    m_owner.clear();
+    m_owner.exchangeState(*m_backup);
+}
 
 Result orvath::remakeProject(bool binary)
 {

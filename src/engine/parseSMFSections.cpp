@@ -34,14 +34,23 @@ Result emptyImage(const CSmf& song, CSmf& image)
 }
 
 // The section's chords as meta events on the first track, later by the
-// padding that moved its notes.
+// padding that moved its notes. A chord the document holds outside the
+// section (an edit placed it before the start or at or after the end) has
+// no place in the section: written, it would stretch the section or give
+// it a length the player refuses.
 Result addSectionChords(const CSecInfo& sec, uint32_t padding, CSmf& image)
 {
     if (sec.chord.empty())
         return kOk;
-    std::vector<tChordInfo> chords = sec.chord;
-    for (tChordInfo& c : chords)
-        c.time += padding;
+    const int64_t length = int64_t{sec.timeE} - sec.timeS;
+    std::vector<tChordInfo> chords;
+    chords.reserve(sec.chord.size());
+    for (const tChordInfo& c : sec.chord) {
+        if (int64_t{c.time} >= length)
+            continue; // also a negative time, read as unsigned
+        chords.push_back(c);
+        chords.back().time += padding;
+    }
     return CSmfUtil::addChordMetas(chords, image);
 }
 

@@ -148,6 +148,10 @@ Result CSmfUtilTimePos::barBeatTickToTick(uint32_t bar, uint16_t beat, uint16_t 
         haveEntry = true;
     }
 
+    // A beat past the bar's last, or a tick past the beat's end, names no
+    // position of that bar: it is refused, not carried into a later bar.
+    if (tBeat > numer || tTick >= beatLen)
+        return fail(3);
     int64_t result = 0;
     if (tBar == prevBar) {
         if (tBeat == prevBeat) {

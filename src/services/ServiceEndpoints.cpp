@@ -12,6 +12,12 @@
 #ifndef TESS_DOWNLOAD_PAGE_URL
 #define TESS_DOWNLOAD_PAGE_URL ""
 #endif
+#ifndef TESS_MANUAL_URL
+#define TESS_MANUAL_URL ""
+#endif
+#ifndef TESS_PRIVACY_STATEMENT_URL
+#define TESS_PRIVACY_STATEMENT_URL ""
+#endif
 
 namespace tess::services {
 
@@ -30,6 +36,18 @@ QString& usageBase()
 QString& versionDocument()
 {
     static QString url = QStringLiteral(TESS_LATEST_VERSION_DOCUMENT_URL);
+    return url;
+}
+
+QString& manualPage()
+{
+    static QString url = QStringLiteral(TESS_MANUAL_URL);
+    return url;
+}
+
+QString& privacyPage()
+{
+    static QString url = QStringLiteral(TESS_PRIVACY_STATEMENT_URL);
     return url;
 }
 
@@ -56,6 +74,25 @@ QString latestVersionDocumentUrl()
 const char* downloadPageUrl()
 {
     return TESS_DOWNLOAD_PAGE_URL;
+}
+
+QString manualPageUrl()
+{
+    QMutexLocker lock(&g_mutex);
+    return manualPage();
+}
+
+QString privacyStatementUrl()
+{
+    QMutexLocker lock(&g_mutex);
+    return privacyPage();
+}
+
+void setHelpPageUrls(const QString& manual, const QString& privacy)
+{
+    QMutexLocker lock(&g_mutex);
+    manualPage() = manual;
+    privacyPage() = privacy;
 }
 
 void setUsageEventBaseUrl(const QString& url)

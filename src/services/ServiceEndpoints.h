@@ -1,6 +1,6 @@
 #pragma once
-// Where the usage events and the version document go, and the download page
-// the update notice opens. Deployment settings: they come from the build
+// Where the usage events and the version document go, the download page
+// the update notice opens and the Help menu's manual and privacy pages. Deployment settings: they come from the build
 // (CMake cache strings, empty by default), so a build from the repository
 // sends nothing anywhere. An empty address makes no request.
 //
@@ -14,9 +14,13 @@ namespace tess::services {
 QString usageEventBaseUrl();
 QString latestVersionDocumentUrl();
 const char* downloadPageUrl();
+// The Help menu's pages; empty: the program shows its own.
+QString manualPageUrl();
+QString privacyStatementUrl();
 
 void setUsageEventBaseUrl(const QString& url);
 void setLatestVersionDocumentUrl(const QString& url);
+void setHelpPageUrls(const QString& manual, const QString& privacy);
 // The TLS set-up of every request the services make.
 QSslConfiguration requestSslConfiguration();
 void setRequestSslConfiguration(const QSslConfiguration& configuration);

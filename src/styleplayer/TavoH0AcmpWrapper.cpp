@@ -3,6 +3,12 @@
 #include "styleplayer/AccChannels.h"
 #include "styleplayer/AccEngine.h"
 #include "styleplayer/AccTrackReaders.h"
+#include "styleplayer/StyleStreamLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <vector>
 
 namespace tess {
 
@@ -107,6 +113,28 @@ int32_t TavoH0AcmpWrapper::loadStyle(const uint8_t* data, uint32_t size, uint8_t
 {
     Lock l(m_lock);
     return acc_LoadStyle(data, size, option1, option2, codeOfKind(kind));
+}
+
+int32_t TavoH0AcmpWrapper::checkStyle(const uint8_t* data, uint32_t size)
+{
+    Lock l(m_lock);
+    // The loader also writes the per-section meters the player reads.
+    std::array<uint16_t, kAccSections> meters{};
+    std::copy(std::begin(awSectTimeSig), std::end(awSectTimeSig), meters.begin());
+    std::vector<uint64_t> area(kAccWorkAreaSize / sizeof(uint64_t)); // 8-aligned
+    acc_StreamUseArea(reinterpret_cast<uint8_t*>(area.data()), kAccWorkAreaSize);
+    acc_StreamInit(false, true); // the audition's options
+    int32_t result = acc_StreamRun(data, size, false);
+    if (result == 0) {
+        const StyleHeader* header = acc_StreamHeader();
+        for (uint32_t s = 0; s < kAccSections; ++s) {
+            if ((header->dwSectPresent >> s & 1u) && header->abSectBars[s] == 0)
+                result = kCheckEmptySection;
+        }
+    }
+    acc_StreamUseArea(nullptr, 0);
+    std::copy(meters.begin(), meters.end(), std::begin(awSectTimeSig));
+    return result;
 }
 
 } // namespace tess

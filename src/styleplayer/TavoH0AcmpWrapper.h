@@ -26,6 +26,12 @@ public:
     uint16_t getResolution();
     int32_t getSectionLength(uint32_t sectionKind);
     int32_t loadStyle(const uint8_t* data, uint32_t size, uint8_t option1, uint8_t option2, uint8_t sectionKind);
+    // Loads a style file as the audition does, into an area of its own, and
+    // leaves the style in play as it was: 0 when it loads and every section
+    // it has is at least a bar long, else the loader's -1 (no room) or -2
+    // (malformed), or kCheckEmptySection.
+    static constexpr int32_t kCheckEmptySection = -3;
+    int32_t checkStyle(const uint8_t* data, uint32_t size);
 
     // The engine section code of a section kind 0-19 (others: Main A).
     static uint8_t codeOfKind(uint32_t kind) noexcept;

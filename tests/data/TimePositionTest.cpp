@@ -74,7 +74,12 @@ TEST(TimePosition, BarBeatTickToTick)
     const Case cases[] = {
         {{}, 1, 1, 0, 0, 0},
         {{}, 2, 3, 10, 0, 2890},
-        {{}, 1, 5, 0, 0, 1920}, // the beat carries over
+        // Beyond the bar or the beat: refused, not carried into the next.
+        {{}, 1, 5, 0, 0x80000003u, 0},
+        {{}, 1, 4, 479, 0, 1919},
+        {{}, 1, 4, 480, 0x80000003u, 0},
+        {k44then34, 4, 4, 0, 0x80000003u, 0},
+        {k44then34, 4, 3, 479, 0, 5280 + 1439},
         {{}, 1, 0, 0, 0x80000002u, 0},
         {{}, 0, 1, 0, 0x80000004u, 0},
         {kChangeMidBar, 2, 1, 80, 0, 2960},

@@ -130,7 +130,9 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     tess::pagetest::prepareEnvironment(home);
-    QApplication app(argc, argv);
+    // The folders below are this tool's arguments, not songs for the window.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     QStandardPaths::setTestModeEnabled(true);
     // The test-mode settings are shared with every other window test: the
     // window sizes another one left behind would change every screen.
@@ -153,6 +155,7 @@ int main(int argc, char** argv)
         return 1;
     }
     window.fitAllWindowToPrimaryDisplay(QRect(0, 0, 1920, 1080));
+    window.resize(640, 640 + 22); // the easy screen's default width
 
     compareWithBaseline(settle(window), QStringLiteral("import"), baseline, out);
 

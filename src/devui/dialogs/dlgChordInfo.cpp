@@ -133,6 +133,13 @@ void dlgChordInfo::onDoubleClicked(const int row, const int column)
     m_editChord->setText(QString::fromStdString(name));
 }
 
+bool dlgChordInfo::insideSection(uint32_t tick) const
+{
+    // A chord is the section's only between its start and its end; stored
+    // outside, it would break the style built from the section.
+    return int64_t{tick} >= m_timeS && int64_t{tick} < m_timeE;
+}
+
 void dlgChordInfo::showError()
 {
     QMLDialog::ShowMessageDialog(QMLDialog::kError, "Tessaline", "ilegal format", "OK", "OK");
@@ -155,7 +162,8 @@ void dlgChordInfo::releasedBtnDo()
     case EditTime: {
         if (rowInList()) {
             uint32_t tick = 0;
-            if (ChordTextParser::parseTime(m_editTime->text(), sigs, divisionOf(m_info), tick) != kOk) {
+            if (ChordTextParser::parseTime(m_editTime->text(), sigs, divisionOf(m_info), tick) != kOk ||
+                !insideSection(tick)) {
                 showError();
                 return;
             }
@@ -191,7 +199,7 @@ void dlgChordInfo::releasedBtnDo()
         tChordInfo entry{m_current.time, kRootC, kNone, kNone, kNone};
         uint32_t tick = 0;
         if (ChordTextParser::parseTime(m_editTime->text(), sigs, divisionOf(m_info), tick) != kOk
-            || ChordTextParser::parseChord(m_editChord->text().toStdString(), entry) != kOk) {
+            || !insideSection(tick) || ChordTextParser::parseChord(m_editChord->text().toStdString(), entry) != kOk) {
             showError();
             return;
         }

@@ -30,6 +30,9 @@ public:
     // relative to `timeS`.
     dlgChordInfo(std::vector<tChordInfo>* chords, CInfoSmf* info, int32_t timeS, QWidget* parent = nullptr);
     ~dlgChordInfo() override;
+    // The section's end (absolute ticks): a time at or after it is refused
+    // like one before the start. Without it only the start bounds a time.
+    void setSectionEnd(int32_t timeE) { m_timeE = timeE; }
 
     uint8_t mode() const { return m_mode; }
     int selectedRow() const { return m_row; }
@@ -49,10 +52,12 @@ private:
     void finishAction(bool sort);
     bool rowInList() const;
     void showError();
+    bool insideSection(uint32_t tick) const;
 
     std::vector<tChordInfo>* m_chords;
     CInfoSmf* m_info;
     int32_t m_timeS;
+    int64_t m_timeE = INT64_MAX;
     uint8_t m_mode = None;
     int m_row = -1;
     tChordInfo m_current{0, 0x31, 127, 127, 127};

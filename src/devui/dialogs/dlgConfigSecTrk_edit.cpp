@@ -656,6 +656,7 @@ void dlgConfigSecTrk::releasedBtnChordInfo()
         return;
     std::vector<tChordInfo> copy = s->chord;
     dlgChordInfo dlg(&copy, m_info, s->timeS, nullptr);
+    dlg.setSectionEnd(s->timeE);
     if (dlg.exec() == QDialog::Accepted)
         s->chord = copy;
 }

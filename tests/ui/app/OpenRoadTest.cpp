@@ -22,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QQmlContext>
@@ -232,7 +233,7 @@ TEST_F(OpenRoad, FailedOpensEndOnTheImportPageWithAnEmptyUndoStack)
         QString text;          // empty: the engine's own text
         bool analysisFails = false;
     };
-    for (const Case& c : {Case{broken, 0, true, {}}, Case{missing, 1, false, {}}, Case{notes, 0, true, {}},
+    for (const Case& c : {Case{broken, 0, true, {}}, Case{missing, 1, true, "File not found!."}, Case{notes, 0, true, {}},
                           Case{good, 1, true, "error in analyzing process", true}, Case{oldProject, 0, true, {}}}) {
         VelbrookCore::instance().clear();
         QMLDialog::clearRecordedRequests();
@@ -256,8 +257,10 @@ TEST_F(OpenRoad, FailedOpensEndOnTheImportPageWithAnEmptyUndoStack)
         EXPECT_EQ(shown.size(), c.message ? 1 : 0) << c.path.toStdString();
         if (!shown.isEmpty()) {
             EXPECT_EQ(shown[0].kind, 3u);
-            EXPECT_EQ(shown[0].message, c.text.isEmpty() ? QString::fromStdString(VelbrookCore::instance().getErrorString())
-                                                         : c.text);
+            // The message's own text, then the file's name on a line of its own.
+            const QString text =
+                c.text.isEmpty() ? QString::fromStdString(VelbrookCore::instance().getErrorString()) : c.text;
+            EXPECT_EQ(shown[0].message, text + "\n" + QFileInfo(c.path).fileName());
             EXPECT_FALSE(shown[0].message.isEmpty());
         }
         EXPECT_EQ(w.actionSave_Style_File->isEnabled(), VelbrookCore::instance().isSmfLoaded());
@@ -349,7 +352,8 @@ TEST_F(OpenRoad, MenuOpenersChooseTheirFilterAndReportWhatTheyCannotOpen)
         const QList<QMLDialog::Request> shown = QMLDialog::recordedRequests();
         ASSERT_EQ(shown.size(), c.message.isEmpty() ? 0 : 1) << "case " << i;
         if (!shown.isEmpty()) {
-            EXPECT_EQ(shown[0].message, c.message) << "case " << i;
+            EXPECT_EQ(shown[0].message.section('\n', 0, 0), c.message) << "case " << i;
+            EXPECT_EQ(shown[0].message.section('\n', 1), QFileInfo(c.chosen).fileName()) << "case " << i;
             EXPECT_EQ(shown[0].kind, 3u) << "case " << i;
         }
         EXPECT_EQ(requests.count(), c.roadRequests) << "case " << i;
@@ -504,14 +508,15 @@ TEST_F(OpenRoad, EveryOpenRefreshesTheDetailWindows)
     MainWindow w;
     ASSERT_NE(w.detailEditWindow(), nullptr);
     ASSERT_NE(w.detailParameterWindow(), nullptr);
+    // A file that is not there changes nothing: the windows stay as they are.
     for (const QString& path : {good, missing}) {
         w.detailParameterWindow()->open();
         ASSERT_TRUE(w.detailParameterWindow()->isOpen());
         QSignalSpy mixer(w.detailEditWindow()->mixerModel(), &DetailEdit::SMFMixerModel::volumeEditedChanged);
         answers = {QStringLiteral("YES")};
         EXPECT_EQ(w.processOpenFiles(0, {QUrl::fromLocalFile(path)}), path == good);
-        EXPECT_GE(mixer.count(), 1) << "the song mixer was rebuilt: " << path.toStdString();
-        EXPECT_FALSE(w.detailParameterWindow()->isOpen()) << path.toStdString();
+        EXPECT_EQ(mixer.count() >= 1, path == good) << "the song mixer was rebuilt: " << path.toStdString();
+        EXPECT_EQ(w.detailParameterWindow()->isOpen(), path != good) << path.toStdString();
     }
 }
 

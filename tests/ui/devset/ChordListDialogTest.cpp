@@ -72,8 +72,14 @@ TEST(ChordListDialog, TimeParser)
         {"", false, 0},
         {"1/70000/0", false, 0}, // no 16-bit beat
         {"1/-1/0", false, 0},
-        {"1/65535/0", true, 65534u * 480},
-        {"1/1/65535", true, 65535},
+        // Beyond the bar or the beat: refused, not carried into a later bar.
+        {"1/65535/0", false, 0},
+        {"1/1/65535", false, 0},
+        {"1/5/0", false, 0},
+        {"1/4/479", true, 1440 + 479},
+        {"1/1/480", false, 0},
+        {"5/4/0", false, 0}, // 3/4 from bar 5
+        {"5/3/479", true, 7680 + 960 + 479},
         {"1/1/-1", false, 0},
         {"-3/1/0", false, 0},
         {"99999999999/1/0", false, 0}, // no 32-bit number: bar 0
@@ -150,21 +156,39 @@ TEST_F(ChordListDialogFixture, RemovingTheOnlyChordLeavesAdd)
     EXPECT_EQ(dlg.selectedRow(), -1);
 }
 
-TEST_F(ChordListDialogFixture, AddBeforeTheSectionStartListsLast)
+TEST_F(ChordListDialogFixture, AChordOutsideItsSectionIsRefused)
 {
-    std::vector<tChordInfo> chords = {{0, 0x31, 0, 127, 127}, {960, 0x35, 19, 127, 127}};
-    dlgChordInfo dlg(&chords, &info, 3840);
-    dlg.onDoubleClicked(1, 3);
-    child<QLineEdit>(dlg, "editTime")->setText("1/2/0");
-    child<QLineEdit>(dlg, "editChord")->setText("Am7/G");
-    dlg.releasedBtnDo();
-    ASSERT_EQ(chords.size(), 3u);
-    EXPECT_EQ(chords[2], (tChordInfo{static_cast<uint32_t>(480 - 3840), 0x36, 10, 0x35, 127}));
-    auto* model = static_cast<QStandardItemModel*>(child<QTableView>(dlg, "tblChordList")->model());
-    EXPECT_EQ(model->rowCount(), 3);
-    EXPECT_EQ(model->item(2, 0)->text(), "1/2/0");
-    EXPECT_EQ(model->item(2, 1)->text(), "Am7/G");
-    EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
+    // The section runs from bar 3 (3840) to bar 5 (7680).
+    struct Case {
+        int row, column; // the double-click: column 3 adds, 0 edits the time
+        const char* time;
+        bool taken;
+    } cases[] = {
+        {1, 3, "1/2/0", false}, // before the start
+        {1, 3, "4/4/479", true}, {1, 3, "5/1/0", false}, {1, 3, "80/1/0", false}, // at and after the end
+        {0, 0, "2/4/479", false}, {0, 0, "3/2/0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        QMLDialog::clearRecordedRequests();
+        std::vector<tChordInfo> chords = {{0, 0x31, 0, 127, 127}, {960, 0x35, 19, 127, 127}};
+        const std::vector<tChordInfo> before = chords;
+        dlgChordInfo dlg(&chords, &info, 3840);
+        dlg.setSectionEnd(7680);
+        dlg.onDoubleClicked(c.row, c.column);
+        child<QLineEdit>(dlg, "editTime")->setText(QString::fromLatin1(c.time));
+        child<QLineEdit>(dlg, "editChord")->setText("Am7/G");
+        dlg.releasedBtnDo();
+        if (c.taken) {
+            EXPECT_NE(chords, before);
+            EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(chords, before);
+        ASSERT_EQ(QMLDialog::recordedRequests().size(), 1);
+        EXPECT_EQ(QMLDialog::recordedRequests()[0].message, "ilegal format");
+        EXPECT_EQ(dlg.mode(), c.column == 3 ? dlgChordInfo::Add : dlgChordInfo::EditTime) << "the action stays";
+    }
 }
 
 TEST_F(ChordListDialogFixture, FailuresShowTheErrorAndKeepEverything)

@@ -184,7 +184,7 @@ TEST_F(StyleExport, AnEngineFailureShowsItsMessageAndKeepsTheFolder)
     OrvathSettings().setString(QStringLiteral("file_path"), QStringLiteral("/kept"));
     paths = {path("missing-folder/out.sty")};
     w.releasedBtnExportSTY();
-    EXPECT_EQ(messages, QStringList{"3:write SMF error!"});
+    EXPECT_EQ(messages, QStringList{"3:write SMF error!\nout.sty"});
     EXPECT_EQ(setting(QStringLiteral("file_path")), "/kept");
     EXPECT_EQ(events("style_file_export_to_computer"), 0);
 }
@@ -316,7 +316,7 @@ TEST_F(StyleExport, ATwoMainStyleOverTheLowerFamilysLimitIsRefused)
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].startsWith("3:Style file size (")) << QFileInfo(path("big.sty")).size() << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith("KB) exceeds the limit (50KB). Please reduce the size (e.g., reduce the number "
-                                     "of measures)."))
+                                     "of measures).\nbig.sty"))
         << messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("big.sty")));
     EXPECT_EQ(STYUiLogic_TwoMainStyleLimitBytes(), 51200);

@@ -2,9 +2,13 @@
 // template, the voice-list import and the sequence export and import.
 #include "ui/export/ExportFixture.h"
 
+#include "services/ServiceEndpoints.h"
+
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBrowser>
 #include <QUndoCommand>
 
 namespace tess::test {
@@ -104,17 +108,40 @@ TEST_F(UpdateAndFiles, TheOptOutIsStoredOnlyWhenTicked)
     }
 }
 
-TEST_F(UpdateAndFiles, HelpPagesOpenInTheBrowser)
+TEST_F(UpdateAndFiles, HelpPagesAreBuildSettingsWithThePagesInsideAsTheDefault)
 {
-    UrlRecorder browser;
     MainWindow w;
+    // None set (the default): the manual that ships inside, the statement's text.
+    services::setHelpPageUrls({}, {});
     w.onActionOpenManual();
+    auto* viewer = w.findChild<QDialog*>(QStringLiteral("manualViewer"));
+    ASSERT_NE(viewer, nullptr);
+    auto* text = viewer->findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains("turns a Standard MIDI File")) << "the README";
+    viewer->close();
     w.onActionOpenPrivacyStatement();
-    ASSERT_EQ(browser.opened.size(), 2);
-    EXPECT_TRUE(browser.opened[0].path().contains("manual"));
-    EXPECT_TRUE(browser.opened[1].path().contains("privacy"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("2:Privacy Statement")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("Usage reports go to: nowhere")) << messages[0].toStdString();
     EXPECT_EQ(events("manual_open"), 1);
-    EXPECT_EQ(recordedUsageEvents().back().name, "manual_open") << "the privacy page sends none";
+
+    // Set: the desktop's browser, and a message when there is none.
+    services::setHelpPageUrls(QStringLiteral("https://manual.example/"), QStringLiteral("https://privacy.example/"));
+    messages.clear();
+    {
+        UrlRecorder browser;
+        w.onActionOpenManual();
+        w.onActionOpenPrivacyStatement();
+        ASSERT_EQ(browser.opened.size(), 2);
+        EXPECT_EQ(browser.opened[0].host(), "manual.example");
+        EXPECT_EQ(browser.opened[1].host(), "privacy.example");
+        EXPECT_TRUE(messages.isEmpty());
+    }
+    EXPECT_EQ(events("manual_open"), 2);
+    w.onActionOpenPrivacyStatement(); // offscreen: no browser at all
+    EXPECT_EQ(messages, QStringList{"3:No web browser could be opened for this page:\nhttps://privacy.example/"});
+    services::setHelpPageUrls({}, {});
 }
 
 TEST_F(UpdateAndFiles, TheMarkerTemplateIsTheResourceByteForByte)

@@ -1,0 +1,364 @@
+// Files a user can trust, through the window: a bad file opened over an
+// edited song costs nothing and names itself, a missing or unplaceable file
+// says so, work saved under a bare name reopens from the dialog and from the
+// recent list, and nothing starts while a command runs or a question waits.
+#include "app/FileDialogNames.h"
+#include "editing/SectionEditor.h"
+#include "styleplayer/TavoH0AcmpWrapper.h"
+#include "ui/export/ExportFixture.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVariantList>
+
+#include <random>
+
+namespace tess::test {
+namespace {
+
+class TrustedFiles : public ExportFixture {
+protected:
+    // The whole document as a project would store it.
+    static std::string document()
+    {
+        tXmlLines lines;
+        EXPECT_EQ(VelbrookCore::instance().engine.writeProjectXml(false, lines), kOk);
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + '\n';
+        return all;
+    }
+    static SectionEditor* editor(MainWindow& w)
+    {
+        return qobject_cast<SectionEditor*>(
+            w.quickWidget->engine()->rootContext()->contextProperty(QStringLiteral("sectionEditor")).value<QObject*>());
+    }
+    // A loaded song with one edit on the undo stack: its first section's key.
+    void openEdited(MainWindow& w, const QString& songPath)
+    {
+        open(w, songPath);
+        VelbrookCore& core = VelbrookCore::instance();
+        first = static_cast<uint32_t>(core.findFirstSection());
+        originalKey = core.getSectionKey(first);
+        editor(w)->editSetctionKeySignature(static_cast<int>(first), (originalKey % 12 + 5) % 12, true);
+        ASSERT_EQ(w.undoStack()->count(), 1);
+        ASSERT_NE(core.getSectionKey(first), originalKey);
+        messages.clear();
+    }
+    static QAction* recentEntry(MainWindow& w, int index)
+    {
+        for (QAction* a : w.menuRecent_Files->actions())
+            if (a->objectName() == QString::number(index))
+                return a;
+        return nullptr;
+    }
+    static std::vector<uint8_t> bytesOf(const QString& p)
+    {
+        const QByteArray b = read(p);
+        return {b.begin(), b.end()};
+    }
+
+    uint32_t first = 0;
+    uint8_t originalKey = 0;
+};
+
+TEST_F(TrustedFiles, ABadFileOpenedOverAnEditedSongCostsNothingAndIsNamed)
+{
+    MainWindow w;
+    scriptChooser(w);
+    const QString songPath = write("song.mid", song());
+    const std::vector<uint8_t> songBytes = bytesOf(songPath);
+    // A project of this very song, then cut and flipped.
+    const QString project = path("whole.zqp");
+    open(w, songPath);
+    ASSERT_EQ(VelbrookCore::instance().saveXmlZlibProject(project.toStdU16String()), kOk);
+    std::vector<uint8_t> projectBytes = bytesOf(project);
+    ASSERT_GT(projectBytes.size(), 200u);
+    std::vector<uint8_t> flipped = projectBytes;
+    for (size_t i = flipped.size() / 2; i < flipped.size() / 2 + 64; ++i)
+        flipped[i] ^= 0xFF;
+    std::vector<uint8_t> noise(5 * 1024 * 1024);
+    std::mt19937 random(55);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(random());
+    const std::string text = "This is a letter, not a song.\n";
+    const std::string xml = "<?xml version=\"1.0\"?>\n<VelbrookProject>\n</VelbrookProject>\n";
+
+    openEdited(w, songPath);
+    const std::string before = document();
+    const QString editText = w.undoStack()->text(0);
+    const QStringList recent = w.recentFiles();
+
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool drop;       // else the menu's road (kind 0)
+        int ftMode;      // the screen the user is on
+        bool analysisFails = false;
+    };
+    const std::vector<Case> cases = {
+        {"empty.mid", {}, false, 0},
+        {"hundred.mid", {songBytes.begin(), songBytes.begin() + 100}, true, 0},
+        {"letter.mid", {text.begin(), text.end()}, false, 1},
+        {"noise.mid", noise, true, 1},
+        {"cut.zqp", {projectBytes.begin(), projectBytes.begin() + static_cast<long>(projectBytes.size() / 2)}, false, 0},
+        {"flipped.zqp", flipped, true, 0},
+        {"plain.zqpl", {xml.begin(), xml.end()}, false, 1},
+        {"unanalysable.mid", songBytes, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = write(c.name, c.bytes);
+        if (c.analysisFails) {
+            w.setSongAnalyzer([](uint32_t) {
+                VelbrookCore::instance().clear(); // as a failing analysis leaves the engine
+                return fail(1);
+            });
+        }
+        w.screenArrangement()->setFtMode(c.ftMode);
+        messages.clear();
+        answers = {QStringLiteral("YES")};
+        if (c.drop) {
+            if (c.ftMode == 0)
+                w.screenArrangement()->setEasyPageNo(2); // the page's own progress for its drop
+            w.slotFileURLs(QVariantList{QUrl::fromLocalFile(bad)});
+        } else {
+            EXPECT_FALSE(w.processOpenFiles(0, {QUrl::fromLocalFile(bad)}));
+        }
+        w.setSongAnalyzer({});
+        ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith("0:The current editing data will be lost")) << "asked, answered YES";
+        EXPECT_TRUE(messages[1].startsWith("3:")) << messages[1].toStdString();
+        EXPECT_TRUE(messages[1].endsWith("\n" + QString::fromStdString(c.name))) << messages[1].toStdString();
+        EXPECT_GT(messages[1].section('\n', 0, 0).size(), 3) << "the message's own text comes first";
+        // The song, its edit and its undo step are all still there.
+        EXPECT_EQ(document(), before);
+        EXPECT_EQ(w.undoStack()->count(), 1);
+        EXPECT_EQ(w.undoStack()->text(0), editText);
+        EXPECT_EQ(w.recentFiles(), recent);
+        EXPECT_EQ(w.screenArrangement()->ftMode(), c.ftMode) << "the user stays where the song is";
+        if (c.ftMode == 0) {
+            EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+        }
+        EXPECT_TRUE(w.actionSave_Style_File_as_SFFGE->isEnabled());
+    }
+    // The kept undo step still undoes the edit.
+    w.undoStack()->undo();
+    EXPECT_EQ(VelbrookCore::instance().getSectionKey(first), originalKey);
+}
+
+TEST_F(TrustedFiles, AMissingOrUnplaceableFileSaysSoAndChangesNothing)
+{
+    MainWindow w;
+    scriptChooser(w);
+    const QString songPath = write("song.mid", song());
+    openEdited(w, songPath);
+    const std::string before = document();
+    const QString gone = path("deleted.mid");
+    write("deleted.mid", song());
+    w.addRecentFile(gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    const QString bare = write("proj009", song()); // no extension the program knows
+
+    struct Case {
+        QString what;
+        std::function<void()> entry;
+        QString text;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {"a deleted recent file", [&] { recentEntry(w, 0)->trigger(); }, "File not found!.", "deleted.mid"},
+        {"a drop of a bare name", [&] { w.slotFileURLs(QVariantList{QUrl::fromLocalFile(bare)}); },
+         "This file cannot be opened. Tessaline opens songs (.mid, .midi) and projects (.zqp, .zqpl, .xml).",
+         "proj009"},
+        {"the open dialog's bare name", [&] {
+             paths = {bare};
+             w.onActionOpenXmlZlibProject();
+         },
+         "This file cannot be opened. Tessaline opens songs (.mid, .midi) and projects (.zqp, .zqpl, .xml).",
+         "proj009"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        messages.clear();
+        c.entry();
+        EXPECT_EQ(messages, QStringList{"3:" + c.text + "\n" + c.name}) << "no question first";
+        EXPECT_EQ(document(), before);
+        EXPECT_EQ(w.undoStack()->count(), 1);
+        EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+        EXPECT_EQ(w.playerController()->transportInfo()->filename(), "song.mid");
+    }
+    EXPECT_TRUE(w.recentFiles().contains(gone)) << "the entry stays";
+}
+
+TEST_F(TrustedFiles, WorkSavedUnderABareNameGetsItsExtensionAndReopens)
+{
+    MainWindow w;
+    scriptChooser(w);
+    open(w, write("song.mid", song()));
+
+    // Save Project in each family and Save Style, each typed without an extension.
+    struct Case {
+        int mode;
+        void (MainWindow::*command)();
+        QString typed, written, notice;
+    };
+    const Case cases[] = {
+        {ModelModeList::kHoxley, &MainWindow::onActionSaveXmlZlibProject, "proj009", "proj009.zqp",
+         "2:Save Project completed."},
+        {ModelModeList::kLidwen, &MainWindow::onActionSaveXmlZlibProject, "proj010", "proj010.zqpl",
+         "2:Save Project completed."},
+        {ModelModeList::kHoxley, &MainWindow::releasedBtnExportSTY, "gui-s09-edited", "gui-s09-edited.sty",
+         "2:Save to Computer completed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        ASSERT_EQ(ModelModeList::instance().select(c.mode), kOk);
+        messages.clear();
+        paths = {path(c.typed.toStdString())};
+        (w.*c.command)();
+        EXPECT_EQ(messages, QStringList{c.notice});
+        EXPECT_FALSE(QFileInfo::exists(path(c.typed.toStdString())));
+        EXPECT_GT(QFileInfo(path(c.written.toStdString())).size(), 0);
+    }
+    // The style loads in our own player; no project is saved under it.
+    const QByteArray style = read(path("gui-s09-edited.sty"));
+    EXPECT_EQ(acmpWrapper().checkStyle(reinterpret_cast<const uint8_t*>(style.data()),
+                                       static_cast<uint32_t>(style.size())),
+              0);
+    EXPECT_EQ(w.recentFiles().mid(0, 2), (QStringList{path("proj010.zqpl"), path("proj009.zqp")}));
+
+    // From the open dialog, the bare name as typed there.
+    messages.clear();
+    answers = {QStringLiteral("YES")};
+    paths = {path("proj009")};
+    w.onActionOpenXmlZlibProject();
+    EXPECT_EQ(messages, QStringList{"0:The current editing data will be lost by this operation. Are you sure you "
+                                    "want to continue?"});
+    EXPECT_EQ(w.recentFiles().first(), path("proj009.zqp"));
+    EXPECT_TRUE(ModelModeList::instance().isHoxleyMode());
+
+    // From the recent list: the lower family's project switches the mode.
+    messages.clear();
+    answers = {QStringLiteral("YES")};
+    const int index = static_cast<int>(w.recentFiles().indexOf(path("proj010.zqpl")));
+    ASSERT_GE(index, 0);
+    recentEntry(w, index)->trigger();
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(w.recentFiles().first(), path("proj010.zqpl"));
+    EXPECT_TRUE(ModelModeList::instance().isLidwenMode());
+    EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+}
+
+TEST(FileDialogNames, TheChosenFiltersExtensionIsAddedOnceAndFoundOnOpen)
+{
+    const TempFolder folder{"dialognames"};
+    struct Case {
+        QString typed, filter, saved;
+    } cases[] = {
+        {"/d/proj009", "Tessaline Project File (*.zqp)", "/d/proj009.zqp"},
+        {"/d/proj009.ZQP", "Tessaline Project File (*.zqp)", "/d/proj009.ZQP"},
+        {"/d/s.txt", "Style File (*.sty)", "/d/s.txt.sty"},
+        {"/d/song", "SMF (*.mid *.midi);;All Files (*)", "/d/song.mid"},
+        {"/d/song.midi", "SMF (*.mid *.midi);;All Files (*)", "/d/song.midi"},
+        {"/d/.sty", "Style File (*.sty)", "/d/.sty.sty"},
+        {"/d/any", "All Files (*)", "/d/any"},
+        {"", "Style File (*.sty)", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withFilterSuffix(c.typed, c.filter), c.saved) << c.typed.toStdString();
+    const QString base = QString::fromStdU16String(folder.file("p"));
+    QFile(base + ".zqpl").open(QIODevice::WriteOnly);
+    EXPECT_EQ(existingWithFilterSuffix(base, "Tessaline Project File (*.zqp *.zqpl)"), base + ".zqpl");
+    EXPECT_EQ(existingWithFilterSuffix(base, "Tessaline Project File (*.zqp)"), base) << "none there: as typed";
+}
+
+// While a command runs (the two-Main section chooser) or a question waits,
+// no other command, open or drop starts: menu shortcuts, menu commands, the
+// recent list, drops, and songs from the command line all wait.
+TEST_F(TrustedFiles, NothingStartsWhileACommandRunsOrAQuestionWaits)
+{
+    MainWindow w;
+    scriptChooser(w);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString songPath = write("song.mid", song());
+    const QString other = write("other.mid", song());
+    open(w, songPath);
+    w.addRecentFile(other);
+    const std::string before = document();
+    QSignalSpy opens(&w, &MainWindow::signalOpenFiles);
+    auto titles = [this] {
+        QStringList t;
+        for (const Chosen& c : chosen)
+            t << c.title;
+        return t;
+    };
+
+    // Idle, a shortcut reaches its command (the dialog is then cancelled).
+    chosen.clear();
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(titles(), QStringList{"Open SMF"}) << "the shortcut works when nothing runs";
+
+    auto tryEverything = [&] {
+        EXPECT_TRUE(w.busy());
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        w.actionOpenSMF->trigger();
+        w.actionSaveXmlZlibProject->trigger();
+        w.releasedBtnExportSTY();
+        recentEntry(w, 0)->trigger();
+        w.slotFileURLs(QVariantList{QUrl::fromLocalFile(other)});
+        w.addFilesToOpen({other});
+        QTest::qWait(60); // several ticks of the window's timer
+        EXPECT_TRUE(w.pendingOpenFiles().contains(other)) << "the command-line song waits";
+    };
+
+    // A command runs: the two-Main chooser holds the busy status.
+    chosen.clear();
+    const int opensBefore = static_cast<int>(opens.count());
+    QTimer::singleShot(0, &w, [&] {
+        tryEverything();
+        ASSERT_NE(w.sectionChooser(), nullptr);
+        w.sectionChooser()->onTapCancel();
+    });
+    w.onActionSaveStyAsSff1_0();
+    EXPECT_TRUE(titles().isEmpty()) << titles().join('|').toStdString();
+    EXPECT_EQ(opens.count(), opensBefore);
+    EXPECT_EQ(document(), before);
+
+    // A question waits: "NO" to the open's question, after trying everything.
+    QMLDialog::setAnswerHook([&](const QMLDialog::Request& r) {
+        messages << QStringLiteral("%1:%2").arg(r.kind).arg(r.message);
+        if (r.kind != 0)
+            return QString();
+        tryEverything();
+        w.close(); // a quit waits too
+        return QStringLiteral("NO");
+    });
+    messages.clear();
+    EXPECT_FALSE(w.processOpenFiles(0, {QUrl::fromLocalFile(other)}));
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(titles().isEmpty()) << titles().join('|').toStdString();
+    EXPECT_EQ(opens.count(), opensBefore + 1) << "only the request that asked";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(document(), before);
+    EXPECT_FALSE(w.busy());
+
+    // Once nothing runs the waiting song opens on a tick.
+    QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("YES"); });
+    w.addFilesToOpen({other});
+    QTRY_VERIFY(w.pendingOpenFiles().isEmpty());
+    EXPECT_EQ(w.recentFiles().first(), other);
+}
+
+} // namespace
+} // namespace tess::test
