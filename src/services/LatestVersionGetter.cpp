@@ -48,6 +48,7 @@ int LatestVersionGetter::getLatestVersion(LatestVersionInfo& info)
     }
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(address)};
+    services::setNeutralHeaders(request);
     request.setSslConfiguration(services::requestSslConfiguration());
     QNetworkReply* reply = manager.get(request);
     // A reply past the cap is no version list: it is not read on, and the

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkRequest>
 
 #ifndef TESS_USAGE_EVENT_BASE_URL
 #define TESS_USAGE_EVENT_BASE_URL ""
@@ -105,6 +106,12 @@ void setLatestVersionDocumentUrl(const QString& url)
 {
     QMutexLocker lock(&g_mutex);
     versionDocument() = url;
+}
+
+void setNeutralHeaders(QNetworkRequest& request)
+{
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tessaline"));
+    request.setRawHeader("Accept-Language", "*");
 }
 
 QSslConfiguration requestSslConfiguration()

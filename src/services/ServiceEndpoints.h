@@ -9,6 +9,8 @@
 #include <QSslConfiguration>
 #include <QString>
 
+class QNetworkRequest;
+
 namespace tess::services {
 
 QString usageEventBaseUrl();
@@ -21,6 +23,10 @@ QString privacyStatementUrl();
 void setUsageEventBaseUrl(const QString& url);
 void setLatestVersionDocumentUrl(const QString& url);
 void setHelpPageUrls(const QString& manual, const QString& privacy);
+// Qt gives a request that sets none a browser's User-Agent and the user's
+// locale as Accept-Language; every request of the services sets both to
+// values that say nothing about the user or the machine.
+void setNeutralHeaders(QNetworkRequest& request);
 // The TLS set-up of every request the services make.
 QSslConfiguration requestSslConfiguration();
 void setRequestSslConfiguration(const QSslConfiguration& configuration);

@@ -42,6 +42,7 @@ QNetworkRequest eventRequest(const QString& address)
 {
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+    services::setNeutralHeaders(request);
     request.setSslConfiguration(services::requestSslConfiguration());
     return request;
 }

@@ -76,6 +76,15 @@ TEST(LatestVersion, DocumentsAndFailures)
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/version.json");
+    // Neither a browser's name nor the user's locale goes with the query.
+    for (const auto& [name, value] : requests[0].headers) {
+        if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(value, "Tessaline");
+        }
+        if (name.compare("Accept-Language", Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(value, "*");
+        }
+    }
     TestHttpsServer::spin(600); // the late reply's connection closes
 
     // No address: no request, a network-error result.

@@ -124,6 +124,21 @@ TEST_F(UsageEventsOnServer, InitSendsAppStartAsOnePut)
             EXPECT_NE(name.compare(secret, Qt::CaseInsensitive), 0) << name.toStdString();
     }
     EXPECT_EQ(contentType, "text/plain");
+    // Only what the request needs: nothing that tells the user's locale or
+    // a browser's name (Qt's own defaults when a request sets none).
+    QStringList names;
+    for (const auto& [name, value] : r.headers) {
+        names << QString::fromLatin1(name).toLower();
+        if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(value, "Tessaline");
+        }
+        if (name.compare("Accept-Language", Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(value, "*");
+        }
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"accept-encoding", "accept-language", "connection", "content-length", "content-type",
+                                  "host", "user-agent"}));
 }
 
 TEST_F(UsageEventsOnServer, EventsFromAnotherThreadAreSentByTheClientsThread)

@@ -362,3 +362,66 @@ TEST_F(TrustedFiles, NothingStartsWhileACommandRunsOrAQuestionWaits)
 
 } // namespace
 } // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+// A document whose chords lie outside their section (as an edit could leave
+// it before the chord list refused that, or a stored project holds it) still
+// exports exactly the style of its chords inside; a style the player would
+// refuse is reported and leaves the file that was there.
+TEST_F(TrustedFiles, NoDocumentExportsAStyleThePlayerRefuses)
+{
+    MainWindow w;
+    scriptChooser(w);
+    open(w, write("song.mid", song()));
+    VelbrookCore& core = VelbrookCore::instance();
+    paths = {path("clean.sty")};
+    w.releasedBtnExportSTY();
+    const QByteArray clean = read(path("clean.sty"));
+    ASSERT_FALSE(clean.isEmpty());
+
+    CSecInfo* mainB = nullptr;
+    for (CSecInfo& s : core.engine.anadInfo.fabriSec.sections)
+        if (s.name == "Main B")
+            mainB = &s;
+    ASSERT_NE(mainB, nullptr);
+    const std::vector<tChordInfo> kept = mainB->chord;
+    const uint32_t length = static_cast<uint32_t>(mainB->timeE - mainB->timeS);
+    struct Case {
+        const char* what;
+        uint32_t time; // relative to the section's start
+    } cases[] = {
+        {"before the start", static_cast<uint32_t>(-27264)},
+        {"at the end", length},
+        {"far after the end", length + 8 * 1920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainB->chord = kept;
+        mainB->chord.push_back({c.time, 0x46, 10, 127, 127}); // F#m7
+        messages.clear();
+        paths = {path("outside.sty")};
+        w.releasedBtnExportSTY();
+        EXPECT_EQ(messages, QStringList{"2:Save to Computer completed."});
+        EXPECT_EQ(read(path("outside.sty")), clean) << "the chord outside is not written";
+    }
+    mainB->chord = kept;
+
+    // A Main of more bars than the player counts: refused with the player's
+    // error, and the file already there stays.
+    const QString target = write("kept.sty", {'o', 'l', 'd'});
+    open(w, write("long.mid", SongComposer().repeat("Main A", {"C", "F"}, 150, Groove::Sparse).smf()));
+    ASSERT_EQ(core.updateSection(0, 0, 300 * 1920), kOk) << "Main A over 300 bars";
+    messages.clear();
+    paths = {target};
+    w.releasedBtnExportSTY();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "3:The style was not saved: the style player does not load it (error -2).\nkept.sty");
+    EXPECT_EQ(read(target), "old");
+    EXPECT_FALSE(QFileInfo::exists(target + ".new"));
+    EXPECT_EQ(events("style_file_export_to_computer"), 4) << "three good exports before";
+}
+
+} // namespace
+} // namespace tess::test
