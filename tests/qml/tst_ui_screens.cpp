@@ -155,7 +155,6 @@ int main(int argc, char** argv)
         return 1;
     }
     window.fitAllWindowToPrimaryDisplay(QRect(0, 0, 1920, 1080));
-    window.resize(640, 640 + 22); // the easy screen's default width
 
     compareWithBaseline(settle(window), QStringLiteral("import"), baseline, out);
 
