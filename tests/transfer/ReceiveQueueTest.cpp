@@ -101,6 +101,14 @@ TEST(ReceiveQueue, ByteCapacity)
     EXPECT_EQ(q.bytesInUse(), 65535u);
     EXPECT_EQ(pop(q), biggest);
     EXPECT_EQ(q.bytesInUse(), 0u);
+
+    // The exact limit: the bytes in use reach 65535, never 65536.
+    push(q, message(8));
+    push(q, message(65536 - 8));
+    EXPECT_EQ(q.count(), 1u);
+    push(q, message(65535 - 8));
+    EXPECT_EQ(q.count(), 2u);
+    EXPECT_EQ(q.bytesInUse(), 65535u);
 }
 
 TEST(ReceiveQueue, SlotCapacity)

@@ -91,6 +91,12 @@ TEST_F(DeviceWindow, IndexesOutsideTheListsSelectNoDevice)
     devices()->slotUpdateDeviceAndSetting(0, 1.5, 0);
     EXPECT_EQ(in.count(), 1);
 
+    // A number equal to the count is past the list too: no device, no warning.
+    asked.clear();
+    window->onChangeMidiInDeviceNo(std::vector<int>(5, midiDeviceGetCount(kMidiIn)));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(isChordInputPortAssigned());
+
     devices()->slotUpdateDeviceAndSetting(inIndex(kIn), outIndex(kOut), 0.0);
     ASSERT_EQ(in.count(), 2);
     EXPECT_EQ(in.at(1).at(0).value<std::vector<int>>(), std::vector<int>(5, inIndex(kIn)));

@@ -31,6 +31,16 @@ TEST_F(EngineHostHooks, TempoInBeatsPerMinute)
     }
 }
 
+// A song-mixer edit is heard only while the song plays.
+TEST_F(EngineHostHooks, SongMixerEditsWaitForTheSongToPlay)
+{
+    openWindow(true);
+    loopback->clearSent(kOut);
+    window->slotEditFromSmfMixerToSmfPlay(0, 1, 90, 0, 0);
+    settle();
+    EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(EngineHostHooks, EqualTemposReachTheAccessorTwiceAndThePageOnce)
 {
     openWindow(false);

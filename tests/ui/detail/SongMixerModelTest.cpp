@@ -106,6 +106,26 @@ TEST_F(SongMixerModelTest, VolumeFlagStaysOnceEdited)
     EXPECT_TRUE(mixer->isVolumeEditedList().at(2));
 }
 
+// Pan and reverb the song leaves unset come back as the instrument's own
+// defaults, centre and 40, when an edited channel is reset.
+TEST_F(SongMixerModelTest, AResetChannelAnnouncesThePanAndReverbDefaults)
+{
+    for (tMixTable* t : {&song().mixOrg, &song().mixEdit}) {
+        (*t)[3].pan = kMixUnset;
+        (*t)[3].revSend = kMixUnset;
+    }
+    detail->updateModels();
+    song().mixEdit[3].pan = 10;
+    song().mixEdit[3].revSend = 90;
+    song().editedPan[3] = 1;
+    song().editedRevSend[3] = 1;
+    QSignalSpy edits(mixer->mixer(), &DetailEdit::MixerForSmf::signalEdit);
+    mixer->mixer()->resetChannel(3);
+    ASSERT_EQ(edits.count(), 2);
+    EXPECT_EQ(editOf(edits.at(0)), (std::array<int, 5>{3, 2, 64, 0, 0}));
+    EXPECT_EQ(editOf(edits.at(1)), (std::array<int, 5>{3, 3, 40, 0, 0}));
+}
+
 TEST_F(SongMixerModelTest, ResetsAnnounceOnlyTheEditedValues)
 {
     setChannel(2, 0, 0, 0, 255);

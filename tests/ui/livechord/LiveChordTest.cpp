@@ -227,6 +227,15 @@ TEST_F(LiveChordSectionKey, IntroBFirstThenTheFirstSection)
     core.setSectionKey(0, 24);
     EXPECT_EQ(LiveChord_SetFromSectionKey(), 0);
     EXPECT_EQ(current(), (LiveChordValue{0, 8, 0, 127})) << "no key reads as C minor";
+    const struct {
+        uint8_t key;
+        LiveChordValue chord;
+    } edges[] = {{12, {0, 8, 0, 127}}, {11, {11, 0, 11, 127}}, {23, {11, 8, 11, 127}}};
+    for (const auto& e : edges) {
+        core.setSectionKey(0, e.key);
+        EXPECT_EQ(LiveChord_SetFromSectionKey(), 0);
+        EXPECT_EQ(current(), e.chord) << "key " << int(e.key);
+    }
 }
 
 } // namespace
