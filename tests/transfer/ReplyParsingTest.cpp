@@ -169,7 +169,8 @@ TEST(ReplyParsing, BlockLengthAndDriveNumbers)
     const struct {
         const char* path;
         uint32_t drive;
-    } drives[] = {{"1:\\STYLE\\x.sty", 1}, {"12:\\STYLE\\x.sty", 12}, {"7F:\\x", 127}, {"7f:\\x", 127}, {"0:\\", 0}};
+    } drives[] = {{"1:\\STYLE\\x.sty", 1}, {"12:\\STYLE\\x.sty", 12}, {"7F:\\x", 127}, {"7f:\\x", 127}, {"0:\\", 0},
+                 {"9:\\x", 9}, {"7F", 127}};
     for (const auto& d : drives)
         EXPECT_EQ(driveNumberOf(d.path), d.drive) << d.path;
     EXPECT_TRUE(sameFileName("MyStyle.STY", "mystyle.sty"));

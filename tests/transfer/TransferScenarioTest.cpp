@@ -207,6 +207,24 @@ TEST_F(TransferScenario, CodesOfASend)
          0, 0, 10, "x.sty", false, 14, {}},
         {"free space equal to the size is enough", [](SimInstrument& sim) { sim.drives[1].freeBytes = 1000; }, 0, 0,
          1000, "x.sty", false, 0, {}},
+        {"a free-space reply shorter than its count",
+         [](SimInstrument& sim) {
+             sim.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+                 if (isRequest(r, 0x05, 0x06))
+                     return std::vector<Bytes>{{0xF0, kMakerId, 0x50, 0x00, 0x05, 0x06, 0x01, 0x04, 0x01, 0xF7}};
+                 return std::nullopt;
+             };
+         },
+         0, 0, 10, "x.sty", false, 14, {}},
+        {"a file that fills its one block exactly: no empty block after it",
+         [](SimInstrument& sim) { sim.maxBlock = 24; }, 0, 0, 7, "x.sty", false, 0,
+         [](SimInstrument& sim, const Bytes& f) {
+             holds(sim, "1:\\STYLE\\x.sty", f);
+             size_t blocks = 0;
+             for (const auto& r : sim.requests())
+                 blocks += r.size() > 3 && r[3] == 0x01 ? 1 : 0;
+             EXPECT_EQ(blocks, 1u);
+         }},
         {"not enough free space", [](SimInstrument& sim) { sim.drives[1].freeBytes = 999; }, 0, 0, 1000, "x.sty",
          false, 15, {}},
         {"empty file", {}, 0, 0, 0, "x.sty", false, 16,
