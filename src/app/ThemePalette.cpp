@@ -62,17 +62,26 @@ bool applyThemePalette(QQuickWindow* window, bool light)
         return false;
     const QPalette p = themePalette(light);
     // The palette object's role names, as QML writes them.
-    const std::pair<const char*, QPalette::ColorRole> roles[] = {
-        {"window", QPalette::Window},         {"windowText", QPalette::WindowText},
-        {"base", QPalette::Base},             {"alternateBase", QPalette::AlternateBase},
-        {"text", QPalette::Text},             {"placeholderText", QPalette::PlaceholderText},
-        {"button", QPalette::Button},         {"buttonText", QPalette::ButtonText},
-        {"brightText", QPalette::BrightText}, {"light", QPalette::Light},
-        {"midlight", QPalette::Midlight},     {"mid", QPalette::Mid},
-        {"dark", QPalette::Dark},             {"shadow", QPalette::Shadow},
-        {"highlight", QPalette::Highlight},   {"highlightedText", QPalette::HighlightedText},
-        {"toolTipBase", QPalette::ToolTipBase}, {"toolTipText", QPalette::ToolTipText},
-        {"link", QPalette::Link},             {"linkVisited", QPalette::LinkVisited}};
+    const std::pair<const char*, QPalette::ColorRole> roles[] = {{"window", QPalette::Window},
+                                                                 {"windowText", QPalette::WindowText},
+                                                                 {"base", QPalette::Base},
+                                                                 {"alternateBase", QPalette::AlternateBase},
+                                                                 {"text", QPalette::Text},
+                                                                 {"placeholderText", QPalette::PlaceholderText},
+                                                                 {"button", QPalette::Button},
+                                                                 {"buttonText", QPalette::ButtonText},
+                                                                 {"brightText", QPalette::BrightText},
+                                                                 {"light", QPalette::Light},
+                                                                 {"midlight", QPalette::Midlight},
+                                                                 {"mid", QPalette::Mid},
+                                                                 {"dark", QPalette::Dark},
+                                                                 {"shadow", QPalette::Shadow},
+                                                                 {"highlight", QPalette::Highlight},
+                                                                 {"highlightedText", QPalette::HighlightedText},
+                                                                 {"toolTipBase", QPalette::ToolTipBase},
+                                                                 {"toolTipText", QPalette::ToolTipText},
+                                                                 {"link", QPalette::Link},
+                                                                 {"linkVisited", QPalette::LinkVisited}};
     for (const auto& [name, role] : roles)
         palette->setProperty(name, p.color(QPalette::Active, role));
     if (QObject* disabled = palette->property("disabled").value<QObject*>())

@@ -11,8 +11,8 @@ class QQuickWindow;
 namespace tess {
 
 struct ThemeTokens {
-    QColor bg0, bg1, bg2, control, hover, pressed, line, grid, text, text2, off, accent, hi, lo, ok, warn, err, info,
-        textOnAccent;
+    QColor bg0, bg1, bg2, control, hover, pressed, line, grid, text, text2, off, accent, hi, lo, ok, warn, err,
+        info, textOnAccent;
 };
 
 const ThemeTokens& themeTokens(bool light);

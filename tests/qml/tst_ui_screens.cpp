@@ -326,8 +326,10 @@ int main(int argc, char** argv)
         // over Main A and B), then the hover that spreads them out.
         if (QObject* zoom = find(window, "zoomControl"))
             QMetaObject::invokeMethod(zoom, "apply", Q_ARG(QVariant, 0));
-        QObject* editor =
-            window.quickWidget->engine()->rootContext()->contextProperty(QStringLiteral("sectionEditor")).value<QObject*>();
+        QObject* editor = window.quickWidget->engine()
+                              ->rootContext()
+                              ->contextProperty(QStringLiteral("sectionEditor"))
+                              .value<QObject*>();
         QObject* labels = window.quickWidget->engine()
                               ->rootContext()
                               ->contextProperty(QStringLiteral("sectionLabelViewModel"))

@@ -38,6 +38,16 @@ Row {
         focusPolicy: Qt.TabFocus
         onClicked: dock.onBassClicked()
     }
+    // The built-in synthesizer without an audio output plays in silence.
+    Text {
+        objectName: "dockNoAudioHint"
+        visible: midiDeviceWindow.midiOutDeviceList_[midiDeviceWindow.midiOutListCurrentIndex_] === "Tessaline Synth"
+                 && !(midiDeviceWindow.audioOutListCurrentIndex_ >= 0)
+        anchors.verticalCenter: parent.verticalCenter
+        text: "No audio output device: the Tessaline Synth is silent. Choose one in MIDI Devices."
+        color: Theme.warn
+        font.pixelSize: Theme.captionSize
+    }
     Text {
         visible: !isMidiInConnected
         anchors.verticalCenter: parent.verticalCenter

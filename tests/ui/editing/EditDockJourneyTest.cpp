@@ -5,10 +5,10 @@
 // key and the undo button takes it back. Any QML warning fails the journey.
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QUndoStack>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTest>
+#include <QUndoStack>
 
 #include "ui/audition/AuditionFixture.h"
 #include "viewmodels/ScreenArrangement.h"
@@ -22,10 +22,11 @@ protected:
     void openEditScreen()
     {
         openWindow(true);
-        QObject::connect(window->quickWidget->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const QQmlError& w : list)
-                warnings << w.toString();
-        });
+        QObject::connect(window->quickWidget->engine(), &QQmlEngine::warnings,
+                         [this](const QList<QQmlError>& list) {
+                             for (const QQmlError& w : list)
+                                 warnings << w.toString();
+                         });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->screenArrangement()->setFtMode(1);
@@ -129,7 +130,9 @@ TEST_F(EditDockJourney, PadLoopBadgeAndKeyPopup)
 
     // Key popup: Main A becomes A minor (key 21), one undo step, undone by the button.
     VelbrookCore& core = VelbrookCore::instance();
-    QObject* sections = window->quickWidget->engine()->rootContext()->contextProperty(QStringLiteral("sectionViewModel"))
+    QObject* sections = window->quickWidget->engine()
+                            ->rootContext()
+                            ->contextProperty(QStringLiteral("sectionViewModel"))
                             .value<QObject*>();
     ASSERT_TRUE(QMetaObject::invokeMethod(sections, "selectSection", Q_ARG(int, 0)));
     settle();

@@ -54,12 +54,25 @@ TEST_F(ThemeTokens, TheWidgetsAndControlsTakeThePagesTokensInBothSchemes)
     for (bool light : {false, true}) {
         theme->setProperty("light", light);
         const tess::ThemeTokens& t = themeTokens(light);
-        const std::pair<const char*, QColor> table[] = {
-            {"bg0", t.bg0},         {"bg1", t.bg1},       {"bg2", t.bg2},     {"control", t.control},
-            {"hover", t.hover},     {"pressed", t.pressed}, {"line", t.line}, {"grid", t.grid},
-            {"text", t.text},       {"text2", t.text2},   {"off", t.off},     {"accent", t.accent},
-            {"hi", t.hi},           {"lo", t.lo},         {"ok", t.ok},       {"warn", t.warn},
-            {"err", t.err},         {"info", t.info},     {"textOnAccent", t.textOnAccent}};
+        const std::pair<const char*, QColor> table[] = {{"bg0", t.bg0},
+                                                        {"bg1", t.bg1},
+                                                        {"bg2", t.bg2},
+                                                        {"control", t.control},
+                                                        {"hover", t.hover},
+                                                        {"pressed", t.pressed},
+                                                        {"line", t.line},
+                                                        {"grid", t.grid},
+                                                        {"text", t.text},
+                                                        {"text2", t.text2},
+                                                        {"off", t.off},
+                                                        {"accent", t.accent},
+                                                        {"hi", t.hi},
+                                                        {"lo", t.lo},
+                                                        {"ok", t.ok},
+                                                        {"warn", t.warn},
+                                                        {"err", t.err},
+                                                        {"info", t.info},
+                                                        {"textOnAccent", t.textOnAccent}};
         for (const auto& [name, colour] : table)
             EXPECT_EQ(token(name).name(), colour.name()) << name << (light ? " (light)" : " (dark)");
         const QPalette p = themePalette(light);
