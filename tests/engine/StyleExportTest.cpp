@@ -151,6 +151,21 @@ TEST(StyleExport, OnlyTheSequenceExportTellsTheBuildersOwnText)
         EXPECT_EQ(orvath::buildFailureText(c.builder, c.sequence), c.text) << c.builder << " " << c.sequence;
 }
 
+// Through the build itself: a song with no sections makes the builder fail,
+// and the build frame, not a caller, gives the sequence export its text.
+TEST(StyleExport, AFailedSequenceBuildSaysSoThroughTheBuildFrame)
+{
+    const test::TempFolder folder("tess-sequence-export");
+    orvath e;
+    ASSERT_EQ(e.loadSmfBytes(test::SongComposer().repeat("Main A", {"C", "G"}, 2).smf(), u"s.mid"), kOk);
+    ASSERT_TRUE(e.anadInfo.fabriSec.sections.empty()) << "not analysed";
+    const auto target = folder.path() / "seq.mid";
+    e.errorString = "old";
+    EXPECT_EQ(e.exportSequence(target.u16string()), 0x80000001u);
+    EXPECT_EQ(e.errorString, "export sequence file failed!");
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST(StyleExport, FailedExportLeavesTheTargetAndSaysWhy)
 {
     const test::TempFolder folder("tess-style-export");

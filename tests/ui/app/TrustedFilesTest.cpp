@@ -5,6 +5,7 @@
 #include "app/FileDialogNames.h"
 #include "editing/SectionEditor.h"
 #include "styleplayer/TavoH0AcmpWrapper.h"
+#include "support/RealLikeSongs.h"
 #include "ui/export/ExportFixture.h"
 
 #include <QAction>
@@ -71,7 +72,8 @@ TEST_F(TrustedFiles, ABadFileOpenedOverAnEditedSongCostsNothingAndIsNamed)
 {
     MainWindow w;
     scriptChooser(w);
-    const QString songPath = write("song.mid", song());
+    // A song as users bring them: non-whole tempos with changes, bends, a setup measure.
+    const QString songPath = write("song.mid", realLikeSong(realLike::kTypicalSmall));
     const std::vector<uint8_t> songBytes = bytesOf(songPath);
     // A project of this very song, then cut and flipped.
     const QString project = path("whole.zqp");
@@ -290,7 +292,7 @@ TEST_F(TrustedFiles, NothingStartsWhileACommandRunsOrAQuestionWaits)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const QString songPath = write("song.mid", song());
     const QString other = write("other.mid", song());
-    open(w, songPath);
+    openEdited(w, songPath);
     w.addRecentFile(other);
     const std::string before = document();
     QSignalSpy opens(&w, &MainWindow::signalOpenFiles);
@@ -312,6 +314,8 @@ TEST_F(TrustedFiles, NothingStartsWhileACommandRunsOrAQuestionWaits)
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.undoStack()->index(), 1) << "no undo meanwhile";
         w.actionOpenSMF->trigger();
         w.actionSaveXmlZlibProject->trigger();
         w.releasedBtnExportSTY();
