@@ -91,6 +91,9 @@ TEST_F(IdentityCheck, RepliesThatDoNotCount)
     } cases[] = {
         {"device ID 10", reply(0x45, 0x03, 0x00, 0x10)},
         {"another family", reply(0x4D, 0x03, 0x00)},
+        {"below the families", reply(0x40, 0x03, 0x00)},
+        // Family and model bytes would be read past its end.
+        {"9 bytes", {0xF0, 0x7E, 0x7F, 0x06, 0x02, CEvntAccessor::kMakerManufacturerId, 0x00, 0x45, 0xF7}},
         {"shorter than 10 bytes", {0xF0, 0x7E, 0x7F, 0x06, 0x02, CEvntAccessor::kMakerManufacturerId, 0x00, 0xF7}},
     };
     for (const auto& c : cases) {
@@ -124,6 +127,12 @@ TEST_F(IdentityCheck, UpperFamilyAndUnknownModelsAreOnlyReported)
     check();
     EXPECT_EQ(stages(), (QStringList{"0 ", "3 "})) << "a known family, a model we do not list";
     EXPECT_EQ(lastEvent("model_name"), nullptr);
+    for (const uint8_t family : {uint8_t{0x41}, uint8_t{0x4C}}) { // the ends of the family range
+        loopback->attachInstrument(kTavoOut, kTavoIn, reply(family, 0x05, 0x01));
+        asked.clear();
+        check();
+        EXPECT_EQ(stages(), (QStringList{"0 ", "3 "})) << int(family);
+    }
 }
 
 TEST_F(IdentityCheck, EscapeKeepsTheModeWithASongLoaded)
