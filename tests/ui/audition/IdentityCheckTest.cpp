@@ -2,6 +2,7 @@
 // what the device-connection dialog shows, the mode offer and its answers,
 // the usage events, and the reply handler's hand-over between threads.
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -180,6 +181,9 @@ TEST_F(IdentityCheck, OneCheckAtATime)
     while (stages().size() < 4 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(stages(), (QStringList{"0 ", "3 Tavo H5", "0 ", "4 "}));
+    // And that was all: the kept start runs once, not again and again.
+    QTest::qWait(300);
+    EXPECT_EQ(stages().size(), 4);
 }
 
 // The analysis's progress runs timers: a check due then waits for its end,
