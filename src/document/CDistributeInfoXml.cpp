@@ -8,14 +8,6 @@ namespace tess {
 
 namespace {
 
-// Appends <name no="i">, the inner lines two blanks further in, and </name>.
-void appendNumbered(tXmlLines& out, std::string_view name, size_t no, const tXmlLines& inner)
-{
-    out.push_back(xmllines::openIndexed(name, "no", static_cast<int32_t>(no)));
-    xmllines::appendIndented(out, std::move(inner));
-    out.push_back(xmllines::close(name));
-}
-
 // Hands each `name` child with a "no" of 0 or more to take(child, no) and
 // stops at the first failing one. A child without "no" fails at 1.
 template <class Take>
@@ -38,37 +30,44 @@ Result readNumbered(const CXmlNode& element, std::string_view name, Take take)
 
 } // namespace
 
+// The element holds only the bars and steps that have a note; each opening
+// line is written when its first note is found. A note line carries its own
+// two blanks on top of the step element's indent.
 Result CDistributeInfo::writeXml(tXmlLines& out) const
 {
-    tXmlLines barLines;
+    bool opened = false;
     for (size_t b = 0; b < bars.size(); ++b) {
-        tXmlLines stepLines;
+        bool barOpened = false;
         for (size_t s = 0; s < bars[b].size(); ++s) {
-            tXmlLines noteLines;
+            bool stepOpened = false;
             const tStepRow& row = bars[b][s];
             for (size_t x = 0; x < 128; ++x) {
                 const uint8_t c = row[x];
                 if (c < 1 || c > 9)
                     continue;
-                // The note line carries its own two blanks on top of the
-                // step element's indent.
-                std::string line = "  " + xmllines::openIndexed("note", "no", static_cast<int32_t>(x));
-                line.pop_back(); // drop "\n": the value follows on the same line
-                line += kNoteEventKindNames[c];
-                line += xmllines::close("note");
-                noteLines.push_back(std::move(line));
+                if (!opened) {
+                    out.open("distribute");
+                    opened = true;
+                }
+                if (!barOpened) {
+                    out.add("<bar no=\"").add(static_cast<int32_t>(b)).add("\">\n").endLine(1);
+                    barOpened = true;
+                }
+                if (!stepOpened) {
+                    out.add("<rhythm no=\"").add(static_cast<int32_t>(s)).add("\">\n").endLine(2);
+                    stepOpened = true;
+                }
+                out.add("  <note no=\"").add(static_cast<int32_t>(x)).add("\">").add(kNoteEventKindNames[c]);
+                out.add("</note>\n").endLine(3);
             }
-            if (!noteLines.empty())
-                appendNumbered(stepLines, "rhythm", s, noteLines);
+            if (stepOpened)
+                out.add("</rhythm>\n").endLine(2);
         }
-        if (!stepLines.empty())
-            appendNumbered(barLines, "bar", b, stepLines);
+        if (barOpened)
+            out.add("</bar>\n").endLine(1);
     }
-    if (barLines.empty())
-        return kOk;
-    out.push_back(xmllines::open("distribute"));
-    xmllines::appendIndented(out, std::move(barLines));
-    out.push_back(xmllines::close("distribute"));
+    if (opened)
+        out.close("distribute");
     return kOk;
 }
 

@@ -685,7 +685,7 @@ Result CFabricateSec::findSecIndexByName(std::string_view text, int32_t& pos) co
 
 Result CFabricateSec::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("fabSec"));
+    out.open("fabSec");
     for (std::size_t i = 0; i < sections.size(); ++i) {
         tXmlLines child;
         const Result e = sections[i].writeXml(static_cast<int32_t>(i), child);
@@ -693,7 +693,7 @@ Result CFabricateSec::writeXml(tXmlLines& out) const
         if (failed(e))
             return nest(e, 1);
     }
-    out.push_back(xmllines::close("fabSec"));
+    out.close("fabSec");
     return kOk;
 }
 

@@ -24,9 +24,9 @@ std::string timeText(int32_t t)
 void appendList(tXmlLines& out, const char* name, const tXmlLines& entries)
 {
     tXmlLines list;
-    list.push_back(xmllines::open(name));
+    list.open(name);
     list.append(entries);
-    list.push_back(xmllines::close(name));
+    list.close(name);
     xmllines::appendIndented(out, std::move(list));
 }
 
@@ -75,7 +75,7 @@ int32_t CInfoSmf::tempoToBpm(uint32_t microsPerQuarter)
 
 Result CInfoSmf::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("smfInfo"));
+    out.open("smfInfo");
     tXmlLines child;
     Result r = writeMasterXml(child);
     if (failed(r))
@@ -88,18 +88,18 @@ Result CInfoSmf::writeXml(tXmlLines& out) const
             return nest(r, 2);
         xmllines::appendIndented(out, std::move(child));
     }
-    out.push_back(xmllines::close("smfInfo"));
+    out.close("smfInfo");
     return kOk;
 }
 
 Result CInfoSmf::writeMasterXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("master"));
-    out.push_back(xmllines::leaf("SongLength", SongLength));
-    out.push_back(xmllines::leaf("FirstNoteOnTime", FirstNoteOnTime));
-    out.push_back(xmllines::leaf("LastNoteOnTime", LastNoteOnTime));
-    out.push_back(xmllines::leaf("LastNoteOffTime", LastNoteOffTime));
-    out.push_back(xmllines::leaf("division", division));
+    out.open("master");
+    out.leaf("SongLength", SongLength);
+    out.leaf("FirstNoteOnTime", FirstNoteOnTime);
+    out.leaf("LastNoteOnTime", LastNoteOnTime);
+    out.leaf("LastNoteOffTime", LastNoteOffTime);
+    out.leaf("division", division);
 
     tXmlLines entries;
     if (!BarLine.empty()) {
@@ -146,7 +146,7 @@ Result CInfoSmf::writeMasterXml(tXmlLines& out) const
     }
     appendList(out, "marker", entries);
 
-    out.push_back(xmllines::close("master"));
+    out.close("master");
     return kOk;
 }
 

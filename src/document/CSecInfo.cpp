@@ -139,27 +139,27 @@ std::string CSecInfo::decodeName(std::string_view text)
 
 Result CSecInfo::writeXml(int32_t index, tXmlLines& out) const
 {
-    out.push_back(xmllines::openIndexed("secInfo", "no", index));
-    out.push_back(xmllines::leaf("timeS", timeS));
-    out.push_back(xmllines::leaf("timeE", timeE));
-    out.push_back(xmllines::leaf("name", encodeName(name)));
-    out.push_back(xmllines::leaf("key", keyName(uint32_t{keyMode} * 12 + keyRoot)));
+    out.openIndexed("secInfo", "no", index);
+    out.leaf("timeS", timeS);
+    out.leaf("timeE", timeE);
+    out.leaf("name", encodeName(name));
+    out.leaf("key", keyName(uint32_t{keyMode} * 12 + keyRoot));
 
     tXmlLines chords;
-    chords.push_back(xmllines::open("chord"));
+    chords.open("chord");
     for (const tChordInfo& c : chord) {
         std::string text;
         CSmfUtil::formatChordText(c, text);
         chords.push_back("  " + std::to_string(static_cast<int32_t>(c.time)) + ':' + text + '\n');
     }
-    chords.push_back(xmllines::close("chord"));
+    chords.close("chord");
     xmllines::appendIndented(out, std::move(chords));
 
-    out.push_back(xmllines::leaf("keySigMode", keySigModeName(keySigMode)));
-    out.push_back(xmllines::leaf("keySigSmf", keyName(keySigSmf)));
-    out.push_back(xmllines::leaf("keySigEst", keyName(keySigEst)));
-    out.push_back(xmllines::leaf("keySigMan", keyName(keySigMan)));
-    out.push_back(xmllines::leaf("TS", std::to_string(tsNumerator) + '/' + std::to_string(tsDenominator)));
+    out.leaf("keySigMode", keySigModeName(keySigMode));
+    out.leaf("keySigSmf", keyName(keySigSmf));
+    out.leaf("keySigEst", keyName(keySigEst));
+    out.leaf("keySigMan", keyName(keySigMan));
+    out.leaf("TS", std::to_string(tsNumerator) + '/' + std::to_string(tsDenominator));
 
     for (std::size_t i = 0; i < trkInfo.size(); ++i) {
         tXmlLines child;
@@ -168,7 +168,7 @@ Result CSecInfo::writeXml(int32_t index, tXmlLines& out) const
             return nest(r, 2);
         xmllines::appendIndented(out, std::move(child));
     }
-    out.push_back(xmllines::close("secInfo"));
+    out.close("secInfo");
     return kOk;
 }
 

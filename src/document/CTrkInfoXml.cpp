@@ -47,8 +47,8 @@ void readByte(const CXmlNode& n, uint8_t& field)
 
 Result CTrkInfo::writeXml(int32_t index, tXmlLines& out) const
 {
-    out.push_back(xmllines::openIndexed("trkInfo", "no", index));
-    out.push_back(xmllines::leaf("role", nameAt(kRoleNames, role)));
+    out.openIndexed("trkInfo", "no", index);
+    out.leaf("role", nameAt(kRoleNames, role));
 
     tXmlLines child;
     Result r = writeAsgnXml(child);
@@ -62,8 +62,8 @@ Result CTrkInfo::writeXml(int32_t index, tXmlLines& out) const
         return nest(r, 2);
     xmllines::appendIndented(out, std::move(child));
 
-    out.push_back(xmllines::leaf("enable", enable != 0 ? 1 : 0));
-    out.push_back(xmllines::leaf("melo", melo != 0 ? 1 : 0));
+    out.leaf("enable", enable != 0 ? 1 : 0);
+    out.leaf("melo", melo != 0 ? 1 : 0);
 
     if (distribute.hasAnyCell()) {
         child.clear();
@@ -79,17 +79,17 @@ Result CTrkInfo::writeXml(int32_t index, tXmlLines& out) const
         return nest(r, 4);
     xmllines::appendIndented(out, std::move(child));
 
-    out.push_back(xmllines::close("trkInfo"));
+    out.close("trkInfo");
     return kOk;
 }
 
 Result CTrkInfo::writeAsgnXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("asgn"));
-    out.push_back(xmllines::leaf("pro", std::to_string(asgn.pro[0]) + ',' + std::to_string(asgn.pro[1]) +
-                                            ',' + std::to_string(asgn.pro[2])));
-    out.push_back(xmllines::leaf("atri", nameAt(kAtriNames, asgn.atri)));
-    out.push_back(xmllines::leaf("part", nameAt(kStylePartNames, asgn.part)));
+    out.open("asgn");
+    out.leaf("pro", std::to_string(asgn.pro[0]) + ',' + std::to_string(asgn.pro[1]) +
+                                            ',' + std::to_string(asgn.pro[2]));
+    out.leaf("atri", nameAt(kAtriNames, asgn.atri));
+    out.leaf("part", nameAt(kStylePartNames, asgn.part));
 
     const struct {
         const char* name;
@@ -102,14 +102,14 @@ Result CTrkInfo::writeAsgnXml(tXmlLines& out) const
             return nest(r, i + 1);
         xmllines::appendIndented(out, std::move(child));
     }
-    out.push_back(xmllines::leaf("split", noteWithOctave(asgn.split)));
+    out.leaf("split", noteWithOctave(asgn.split));
 
     tXmlLines child;
     const Result r = writeQntDataXml(child);
     if (failed(r))
         return nest(r, 4);
     xmllines::appendIndented(out, std::move(child));
-    out.push_back(xmllines::close("asgn"));
+    out.close("asgn");
     return kOk;
 }
 
@@ -120,58 +120,58 @@ Result CTrkInfo::writePrmXml(std::string_view name, const tCTabPrm& prm, tXmlLin
     const bool isHi = name == "prmHi";
     if (!isMain && !isLo && !isHi)
         return kOk;
-    out.push_back(xmllines::open(name));
-    out.push_back(xmllines::leaf("ctab", nameAt(kCtabNames, prm.ctab)));
+    out.open(name);
+    out.leaf("ctab", nameAt(kCtabNames, prm.ctab));
     if (isLo)
-        out.push_back(xmllines::leaf("ctab_V1_2", nameAt(kCtabLoNames, prm.ctab)));
+        out.leaf("ctab_V1_2", nameAt(kCtabLoNames, prm.ctab));
     if (isHi)
-        out.push_back(xmllines::leaf("ctab_V1_2", nameAt(kCtabHiNames, prm.ctab)));
+        out.leaf("ctab_V1_2", nameAt(kCtabHiNames, prm.ctab));
     if (isMain && (prm.conv == 14 || prm.conv == 15)) {
         // Readers of version 1.2 documents do not know these rules for the
         // main table: they get the nearest older rule first.
-        out.push_back(xmllines::leaf("conv", kConvNames[1]));
-        out.push_back(xmllines::leaf("conv_V1_2", kConvNames[prm.conv]));
+        out.leaf("conv", kConvNames[1]);
+        out.leaf("conv_V1_2", kConvNames[prm.conv]);
     } else {
-        out.push_back(xmllines::leaf("conv", nameAt(kConvNames, prm.conv)));
+        out.leaf("conv", nameAt(kConvNames, prm.conv));
     }
-    out.push_back(xmllines::leaf("convAdjust", prm.convAdjust));
-    out.push_back(xmllines::leaf("HiKey", kNoteNames[prm.HiKey % 12]));
-    out.push_back(xmllines::leaf("LoLim", noteWithOctave(prm.LoLim)));
-    out.push_back(xmllines::leaf("HiLim", noteWithOctave(prm.HiLim)));
-    out.push_back(xmllines::close(name));
+    out.leaf("convAdjust", prm.convAdjust);
+    out.leaf("HiKey", kNoteNames[prm.HiKey % 12]);
+    out.leaf("LoLim", noteWithOctave(prm.LoLim));
+    out.leaf("HiLim", noteWithOctave(prm.HiLim));
+    out.close(name);
     return kOk;
 }
 
 Result CTrkInfo::writeQntDataXml(tXmlLines& out) const
 {
     const tQntData& q = asgn.qntData;
-    out.push_back(xmllines::open("qntData"));
-    out.push_back(xmllines::leaf("qntEnable", q.qntEnable != 0 ? 1 : 0));
-    out.push_back(xmllines::leaf("qntLen", nameAt(kQntLenNames, q.qntLen)));
-    out.push_back(xmllines::leaf("qntSlitRatio", nameAt(kQntStrengthNames, q.qntSlitRatio)));
-    out.push_back(xmllines::leaf("qntOffsetRatio", nameAt(kQntOffsetNames, q.qntOffsetRatio)));
-    out.push_back(xmllines::close("qntData"));
+    out.open("qntData");
+    out.leaf("qntEnable", q.qntEnable != 0 ? 1 : 0);
+    out.leaf("qntLen", nameAt(kQntLenNames, q.qntLen));
+    out.leaf("qntSlitRatio", nameAt(kQntStrengthNames, q.qntSlitRatio));
+    out.leaf("qntOffsetRatio", nameAt(kQntOffsetNames, q.qntOffsetRatio));
+    out.close("qntData");
     return kOk;
 }
 
 Result CTrkInfo::writeAgregateXml(tXmlLines& out) const
 {
     const CTrkAgregate& a = agregate;
-    out.push_back(xmllines::open("agregate"));
-    out.push_back(xmllines::leaf("existNote", a.existNote));
-    out.push_back(xmllines::leaf("minNote", a.minNote));
-    out.push_back(xmllines::leaf("maxNote", a.maxNote));
-    out.push_back(xmllines::leaf("sumUpperBass", a.sumUpperBass));
-    out.push_back(xmllines::leaf("sumLowerBass", a.sumLowerBass));
-    out.push_back(xmllines::leaf("sumLongNote", a.sumLongNote));
-    out.push_back(xmllines::leaf("sumShortNote", a.sumShortNote));
-    out.push_back(xmllines::leaf("sumTooShortNote", a.sumTooShortNote));
-    out.push_back(xmllines::leaf("sumChord", a.sumChord));
-    out.push_back(xmllines::leaf("sumVocalRange", a.sumVocalRange));
-    out.push_back(xmllines::leaf("sumCroma", a.sumCroma));
-    out.push_back(xmllines::leaf("mono", a.mono));
-    out.push_back(xmllines::leaf("hasCrashNote", a.hasCrashNote));
-    out.push_back(xmllines::leaf("hasPbMoreHalfTone", a.hasPbMoreHalfTone));
+    out.open("agregate");
+    out.leaf("existNote", a.existNote);
+    out.leaf("minNote", a.minNote);
+    out.leaf("maxNote", a.maxNote);
+    out.leaf("sumUpperBass", a.sumUpperBass);
+    out.leaf("sumLowerBass", a.sumLowerBass);
+    out.leaf("sumLongNote", a.sumLongNote);
+    out.leaf("sumShortNote", a.sumShortNote);
+    out.leaf("sumTooShortNote", a.sumTooShortNote);
+    out.leaf("sumChord", a.sumChord);
+    out.leaf("sumVocalRange", a.sumVocalRange);
+    out.leaf("sumCroma", a.sumCroma);
+    out.leaf("mono", a.mono);
+    out.leaf("hasCrashNote", a.hasCrashNote);
+    out.leaf("hasPbMoreHalfTone", a.hasPbMoreHalfTone);
 
     tXmlLines child;
     Result r = writeAreaXml(child);
@@ -183,7 +183,7 @@ Result CTrkInfo::writeAgregateXml(tXmlLines& out) const
     if (failed(r))
         return nest(r, 1);
     xmllines::appendIndented(out, std::move(child));
-    out.push_back(xmllines::close("agregate"));
+    out.close("agregate");
     return kOk;
 }
 
@@ -193,7 +193,7 @@ Result CTrkInfo::writeAreaXml(tXmlLines& out) const
         const tCountNote& c = agregate.CountNote[i];
         tXmlLines rows;
         if (c.numNote != 0)
-            rows.push_back(xmllines::leaf("numNote", c.numNote));
+            rows.leaf("numNote", c.numNote);
         if (c.NoteNo[0] | c.NoteNo[1] | c.NoteNo[2] | c.NoteNo[3]) {
             std::string v;
             for (size_t w = 0; w < 4; ++w) {
@@ -201,24 +201,21 @@ Result CTrkInfo::writeAreaXml(tXmlLines& out) const
                     v += ',';
                 v += std::to_string(static_cast<int32_t>(c.NoteNo[w])); // bit 31 prints negative
             }
-            rows.push_back(xmllines::leaf("NoteNo", v));
+            rows.leaf("NoteNo", v);
         }
         if (c.area != 0)
-            rows.push_back(xmllines::leaf("area", c.area));
+            rows.leaf("area", c.area);
         for (size_t s = 0; s < c.rhythm.size(); ++s) {
             if (c.rhythm[s] == 0)
                 continue;
-            std::string line = "  " + xmllines::openIndexed("rhythm", "no", static_cast<int32_t>(s));
-            line.pop_back();
-            line += std::to_string(c.rhythm[s]);
-            line += xmllines::close("rhythm");
-            rows.push_back(std::move(line));
+            rows.add("  <rhythm no=\"").add(static_cast<int32_t>(s)).add("\">").add(int32_t{c.rhythm[s]});
+            rows.add("</rhythm>\n").endLine();
         }
         if (rows.empty())
             continue;
-        out.push_back(xmllines::openIndexed("CountNote", "bar", static_cast<int32_t>(i)));
+        out.openIndexed("CountNote", "bar", static_cast<int32_t>(i));
         out.append(rows);
-        out.push_back(xmllines::close("CountNote"));
+        out.close("CountNote");
     }
     return kOk;
 }

@@ -134,7 +134,7 @@ void applyVariConvertInfo(const std::vector<tVariPair>& pairs, CFabricateSec& se
 
 Result writeVariConvertInfo(const std::vector<tVariPair>& pairs, tXmlLines& out)
 {
-    out.push_back(xmllines::open("variConvertInfo"));
+    out.open("variConvertInfo");
     if (!pairs.empty()) {
         // One item for all pairs: the project writer indents items, not lines.
         std::string item;
@@ -145,7 +145,7 @@ Result writeVariConvertInfo(const std::vector<tVariPair>& pairs, tXmlLines& out)
         }
         out.push_back(std::move(item));
     }
-    out.push_back(xmllines::close("variConvertInfo"));
+    out.close("variConvertInfo");
     return kOk;
 }
 

@@ -43,7 +43,11 @@ Result CXmlTree::parseText(size_t from)
     // Open elements, innermost last. Only the innermost element's children grow
     // while it is open, so the elements referred to here never move.
     std::vector<CXmlNode*> open;
-    std::string pending; // content line being collected; reused to avoid allocations
+    // The content line being collected: a line holds one run of text at
+    // most (a run ends at a tag bracket or a line end, and each of these
+    // ends collecting or takes the line), so it is kept as a place in the text.
+    size_t pendingAt = 0;
+    size_t pendingSize = 0;
     bool collecting = false;
     bool unbalanced = false;
     size_t items = 0;
@@ -55,12 +59,12 @@ Result CXmlTree::parseText(size_t from)
             if (i + 1 < n && s[i + 1] == '/') {
                 // Closing tag: closes the innermost element whatever its name;
                 // the rest of the tag is passed over while not collecting.
-                if (!pending.empty() && !open.empty()) {
+                if (pendingSize != 0 && !open.empty()) {
                     if (++items > kMaxItems)
                         return kTooLarge;
-                    open.back()->lines.push_back(pending);
+                    open.back()->lines.emplace_back(s + pendingAt, pendingSize);
                 }
-                pending.clear();
+                pendingSize = 0;
                 if (open.empty())
                     unbalanced = true;
                 else
@@ -70,7 +74,7 @@ Result CXmlTree::parseText(size_t from)
                 continue;
             }
             // Opening tag. Text on the same line before it is dropped.
-            pending.clear();
+            pendingSize = 0;
             collecting = true;
             const size_t nameBegin = i + 1;
             size_t j = nameBegin;
@@ -100,12 +104,12 @@ Result CXmlTree::parseText(size_t from)
             continue;
         }
         if (c == '\n') {
-            if (!pending.empty() && !open.empty()) {
+            if (pendingSize != 0 && !open.empty()) {
                 if (++items > kMaxItems)
                     return kTooLarge;
-                open.back()->lines.push_back(pending);
+                open.back()->lines.emplace_back(s + pendingAt, pendingSize);
             }
-            pending.clear();
+            pendingSize = 0;
             ++i;
             continue;
         }
@@ -115,10 +119,10 @@ Result CXmlTree::parseText(size_t from)
             ++j;
         if (collecting) {
             size_t k = i;
-            if (pending.empty())
-                while (k < j && s[k] == ' ') // leading blanks only; tabs and CR stay
-                    ++k;
-            pending.append(s + k, j - k);
+            while (k < j && s[k] == ' ') // leading blanks only; tabs and CR stay
+                ++k;
+            pendingAt = k;
+            pendingSize = j - k;
         }
         i = j;
     }

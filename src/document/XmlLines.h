@@ -118,6 +118,26 @@ public:
     // A child's entries, two blanks further in.
     void appendIndented(const tXmlLines& child) { appendShifted(child, 1); }
 
+    // An entry written in place, piece by piece: text, characters and
+    // decimal numbers, then endLine with the two-blank steps it takes in
+    // front (the writer's own lines are at 0).
+    tXmlLines& add(std::string_view s)
+    {
+        m_text += s;
+        return *this;
+    }
+    tXmlLines& add(char c)
+    {
+        m_text += c;
+        return *this;
+    }
+    tXmlLines& add(int32_t value)
+    {
+        appendInt(value);
+        return *this;
+    }
+    void endLine(std::size_t depth = 0) { m_entries.push_back({m_text.size(), depth}); }
+
     // Lines written in place, for the writers that make many of them: each
     // is the line its xmllines function of the same name returns.
     void open(std::string_view name)
@@ -163,6 +183,15 @@ public:
         appendLeafText(name, text);
         endEntry();
     }
+    void bareLeaf(std::string_view name, int32_t value)
+    {
+        m_text += '<';
+        m_text += name;
+        m_text += '>';
+        appendInt(value);
+        appendCloseTag(name);
+        endEntry();
+    }
 
     // Equal when they read as the same entries.
     friend bool operator==(const tXmlLines& a, const tXmlLines& b)
@@ -186,7 +215,7 @@ private:
         const std::size_t from = i == 0 ? 0 : m_entries[i - 1].end;
         return std::string_view(m_text).substr(from, m_entries[i].end - from);
     }
-    void endEntry() { m_entries.push_back({m_text.size(), 0}); }
+    void endEntry() { endLine(0); }
     void appendShifted(const tXmlLines& other, std::size_t steps)
     {
         const std::size_t base = m_text.size();

@@ -272,28 +272,28 @@ bool chConv::isInsPartUniquelyAssigned(uint32_t target) const
 
 Result chConv::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("chConv"));
+    out.open("chConv");
     for (uint32_t c = 0; c < kChannels; ++c) {
         if (recommendPartHard[c] < kNoPart)
-            out.push_back(xmllines::leaf("recommendPartHard",
-                                         std::to_string(c) + "-" + std::string(kStylePartNames[recommendPartHard[c]])));
+            out.leaf("recommendPartHard",
+                                         std::to_string(c) + "-" + std::string(kStylePartNames[recommendPartHard[c]]));
     }
     for (uint32_t c = 0; c < kChannels; ++c) {
         if (recommendPartSoft[c] < kNoPart)
-            out.push_back(xmllines::leaf("recommendPartSoft",
-                                         std::to_string(c) + "-" + std::string(kStylePartNames[recommendPartSoft[c]])));
+            out.leaf("recommendPartSoft",
+                                         std::to_string(c) + "-" + std::string(kStylePartNames[recommendPartSoft[c]]));
     }
     for (uint32_t c = 0; c < kChannels; ++c) {
         if (enable[c] != 0)
-            out.push_back(xmllines::leaf("enable", std::to_string(c) + "-OK"));
+            out.leaf("enable", std::to_string(c) + "-OK");
     }
     if (varPart != kNone)
-        out.push_back(xmllines::leaf("varPart", varPart));
+        out.leaf("varPart", varPart);
     for (const tInsPair& p : InsAssgn)
-        out.push_back(xmllines::leaf("InsAssgn", std::to_string(p.first) + "-" + std::to_string(p.second)));
+        out.leaf("InsAssgn", std::to_string(p.first) + "-" + std::to_string(p.second));
     for (uint32_t c = 0; c < kChannels; ++c) {
         if (multi[c] != 0)
-            out.push_back(xmllines::leaf("multi", static_cast<int32_t>(c)));
+            out.leaf("multi", static_cast<int32_t>(c));
     }
     for (const tInsPair& p : ins)
         out.push_back(leafWithAttr("ins", "ch", p.first, p.second));
@@ -301,7 +301,7 @@ Result chConv::writeXml(tXmlLines& out) const
         for (const uint8_t part : partAssgn[c])
             out.push_back(leafWithAttr("partAssgn", "ch", static_cast<int32_t>(c), part));
     }
-    out.push_back(xmllines::close("chConv"));
+    out.close("chConv");
     return kOk;
 }
 

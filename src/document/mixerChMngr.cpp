@@ -99,7 +99,7 @@ Result mixerChMngr::writeXml(tXmlLines& out) const
 {
     static constexpr const char* kNames[3] = {"mixSetup", "mixMax", "mixMin"};
     const mixerChSetting* records[3] = {&mixSetup, &mixMax, &mixMin};
-    out.push_back(xmllines::open("mixChMngr"));
+    out.open("mixChMngr");
     for (uint32_t i = 0; i < 3; ++i) {
         tXmlLines child;
         const Result r = writeMixChXml(*records[i], kNames[i], -1, child);
@@ -107,7 +107,7 @@ Result mixerChMngr::writeXml(tXmlLines& out) const
             return nest(r, i + 1);
         xmllines::appendIndented(out, std::move(child));
     }
-    out.push_back(xmllines::close("mixChMngr"));
+    out.close("mixChMngr");
     return kOk;
 }
 

@@ -40,7 +40,7 @@ uint8_t mixerChSetting::*mixFieldOfController(uint8_t controller)
 void writeMixChFields(const mixerChSetting& record, std::span<const MixChField> fields, tXmlLines& out)
 {
     for (const MixChField& f : fields)
-        out.push_back(xmllines::leaf(f.name, record.*f.field));
+        out.leaf(f.name, record.*f.field);
 }
 
 void readMixChFields(mixerChSetting& record, std::span<const MixChField> fields,
@@ -65,7 +65,7 @@ Result writeMixChXml(const mixerChSetting& record, std::string_view name, int32_
 {
     out.push_back(index == -1 ? xmllines::open(name) : xmllines::openIndexed(name, "no", index));
     writeMixChFields(record, kBaseFields, out);
-    out.push_back(xmllines::close(name));
+    out.close(name);
     return kOk;
 }
 

@@ -145,7 +145,7 @@ Result mixerEditor::writeTableXml(const tStyleMixTable& table, std::string_view 
 
 Result mixerEditor::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("StyleMixer"));
+    out.open("StyleMixer");
     mixerxml::writeFlags(*this, kGroups, out);
     tXmlLines child;
     Result r = writeRowXml(mixOrg, "mixOrg", child);
@@ -164,7 +164,7 @@ Result mixerEditor::writeXml(tXmlLines& out) const
     if (failed(r))
         return nest(r, 3);
     xmllines::appendIndented(out, std::move(child));
-    out.push_back(xmllines::close("StyleMixer"));
+    out.close("StyleMixer");
     return kOk;
 }
 

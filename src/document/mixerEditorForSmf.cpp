@@ -148,7 +148,7 @@ Result mixerEditorForSmf::writeTableXml(std::string_view name, const tMixTable& 
 
 Result mixerEditorForSmf::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("SmfMixer"));
+    out.open("SmfMixer");
     mixerxml::writeFlags(*this, kGroups, out);
     tXmlLines child;
     Result r = writeTableXml("mixOrg", mixOrg, child);
@@ -160,7 +160,7 @@ Result mixerEditorForSmf::writeXml(tXmlLines& out) const
     if (failed(r))
         return nest(r, 2);
     xmllines::appendIndented(out, std::move(child));
-    out.push_back(xmllines::close("SmfMixer"));
+    out.close("SmfMixer");
     return kOk;
 }
 

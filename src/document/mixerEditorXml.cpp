@@ -29,7 +29,7 @@ Result writeRecordRow(std::span<const mixerChSetting> row, std::string firstLine
             return nest(r, 1);
         xmllines::appendIndented(out, std::move(child));
     }
-    out.push_back(xmllines::close(name));
+    out.close(name);
     return kOk;
 }
 

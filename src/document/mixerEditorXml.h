@@ -58,7 +58,7 @@ std::string flagLine(std::string_view name, uint32_t index, uint8_t flag);
 template <class Editor, std::size_t N>
 void writeFlags(const Editor& e, const tFlagGroups<Editor, N>& groups, tXmlLines& out)
 {
-    out.push_back(xmllines::leaf("edited", e.edited != 0 ? 1 : 0));
+    out.leaf("edited", e.edited != 0 ? 1 : 0);
     for (const FlagGroup<Editor, N>& g : groups) {
         for (uint32_t i = 0; i < N; ++i)
             out.push_back(flagLine(g.name, i, (e.*g.flags)[i] != 0 ? 1 : 0));

@@ -306,7 +306,7 @@ void mixerMngr::recalcStyleMixerKeepRatio()
 
 Result mixerMngr::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("Mixer"));
+    out.open("Mixer");
     tXmlLines child;
     Result r = m_setup.writeXml(child);
     if (failed(r))
@@ -327,7 +327,7 @@ Result mixerMngr::writeXml(tXmlLines& out) const
     if (failed(r))
         return nest(r, 4);
     xmllines::appendIndented(out, std::move(child));
-    out.push_back(xmllines::close("Mixer"));
+    out.close("Mixer");
     return kOk;
 }
 

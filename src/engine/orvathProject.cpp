@@ -90,22 +90,22 @@ Result orvath::writeSmfBufXml(tXmlLines& out) const
 
 Result orvath::writeStyleEnvPrmXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("StyleEnvPrm"));
+    out.open("StyleEnvPrm");
     for (const tEnvName& env : kEnvNames) {
         const uint8_t value = StyleEnvPrm.*env.member;
         if (value < 2)
             out.push_back(bareLine(env.element, env.texts[value]));
     }
-    out.push_back(xmllines::close("StyleEnvPrm"));
+    out.close("StyleEnvPrm");
     return kOk;
 }
 
 Result orvath::writeProjectXml(bool snapshotForm, tXmlLines& out) const
 {
-    out.push_back(xmllines::open(kRoot));
+    out.open(kRoot);
     tXmlLines child;
     if (!snapshotForm) {
-        out.push_back(xmllines::leaf("Ver", kVersion));
+        out.leaf("Ver", kVersion);
         child.clear();
         discard(writeFileNameXml(child), "infallible");
         const Result e = writeSmfBufXml(child);
@@ -130,10 +130,10 @@ Result orvath::writeProjectXml(bool snapshotForm, tXmlLines& out) const
         return e;
     if (const Result e = step(mixer.writeXml(child), 6))
         return e;
-    out.push_back(xmllines::leaf("editTempo", static_cast<int16_t>(editTempo)));
-    out.push_back(xmllines::leaf("fixTempo", fixTempo ? 1 : 0));
-    out.push_back(xmllines::leaf("tempoMainA", static_cast<int16_t>(tempoMainA)));
-    out.push_back(xmllines::close(kRoot));
+    out.leaf("editTempo", static_cast<int16_t>(editTempo));
+    out.leaf("fixTempo", fixTempo ? 1 : 0);
+    out.leaf("tempoMainA", static_cast<int16_t>(tempoMainA));
+    out.close(kRoot);
     return kOk;
 }
 

@@ -148,7 +148,7 @@ void readTempo(CSetupData& setup, const std::string& text)
 
 Result CSmfUtilInitialSetup::writeTrkData(const CSetupData& setup, uint8_t ch, tLines& lines)
 {
-    lines.push_back(xmllines::openIndexed("trkData", "no", ch));
+    lines.openIndexed("trkData", "no", ch);
     for (uint8_t fld = 0; fld < kSetupFieldCount; ++fld) {
         if (!isStoredField(fld))
             continue;
@@ -156,14 +156,14 @@ Result CSmfUtilInitialSetup::writeTrkData(const CSetupData& setup, uint8_t ch, t
             const uint8_t msb = setup.field(ch, kFldPitchBend);
             const uint8_t lsb = setup.field(ch, kFldPbLsb);
             if (msb < 128 && lsb < 128)
-                lines.push_back(xmllines::leaf(kSetupChannelTags[fld], msb * 128 + lsb));
+                lines.leaf(kSetupChannelTags[fld], msb * 128 + lsb);
             continue;
         }
         const uint8_t v = setup.field(ch, fld);
         if (v < 128)
-            lines.push_back(xmllines::leaf(kSetupChannelTags[fld], v));
+            lines.leaf(kSetupChannelTags[fld], v);
     }
-    lines.push_back(xmllines::close("trkData"));
+    lines.close("trkData");
     return kOk;
 }
 
@@ -175,7 +175,7 @@ void writeEffectBytes(const CSetupData& setup, const Table& table, tLines& lines
     for (const auto& t : table) {
         const uint8_t v = setup.effectByte(t.addr);
         if (v != CSetupData::kUnset)
-            lines.push_back(xmllines::bareLeaf(t.tag, v));
+            lines.bareLeaf(t.tag, v);
     }
 }
 
@@ -206,7 +206,7 @@ Result CSmfUtilInitialSetup::writeInsertionData(const CSetupData& setup, tLines&
         for (const auto& t : kSetupInsertionTags) {
             const uint8_t v = setup.insertionByte(block, t.addr);
             if (v != CSetupData::kUnset)
-                lines.push_back(xmllines::bareLeaf(prefix + t.tag, v));
+                lines.bareLeaf(prefix + t.tag, v);
         }
     }
     return kOk;
@@ -214,20 +214,20 @@ Result CSmfUtilInitialSetup::writeInsertionData(const CSetupData& setup, tLines&
 
 Result CSmfUtilInitialSetup::writeEffectData(const CSetupData& setup, tLines& lines)
 {
-    lines.push_back(xmllines::open("effectData"));
+    lines.open("effectData");
     tLines inner;
     discard(writeReverbData(setup, inner), "infallible");
     discard(writeChorusData(setup, inner), "infallible");
     discard(writeVariationData(setup, inner), "infallible");
     discard(writeInsertionData(setup, inner), "infallible");
     xmllines::appendIndented(lines, std::move(inner));
-    lines.push_back(xmllines::close("effectData"));
+    lines.close("effectData");
     return kOk;
 }
 
 Result CSmfUtilInitialSetup::writeDrumInstData(const CSetupData& setup, tLines& lines)
 {
-    lines.push_back(xmllines::open("drumInstData"));
+    lines.open("drumInstData");
     for (uint8_t s = 0; s < CSetupData::kDrumSetups; ++s) {
         for (uint8_t p = 0; p < kDrumParamCount; ++p) {
             for (uint8_t note = 0; note < 128; ++note) {
@@ -236,20 +236,20 @@ Result CSmfUtilInitialSetup::writeDrumInstData(const CSetupData& setup, tLines& 
                     continue;
                 const std::string tag = "XgDrumInst" + std::to_string(s) + "-" + std::to_string(note)
                     + "-" + kSetupDrumParams[p].tag;
-                lines.push_back(xmllines::leaf(tag, v));
+                lines.leaf(tag, v);
             }
         }
     }
-    lines.push_back(xmllines::close("drumInstData"));
+    lines.close("drumInstData");
     return kOk;
 }
 
 Result CSmfUtilInitialSetup::writeEffectPart(const CSetupData& setup, tLines& lines)
 {
     const tEffectPart& part = setup.effectPart();
-    lines.push_back(xmllines::open("effectPart"));
+    lines.open("effectPart");
     if (part.varPart != CSetupData::kUnset)
-        lines.push_back(xmllines::leaf("varPart", part.varPart));
+        lines.leaf("varPart", part.varPart);
     for (uint16_t entry : part.ins) {
         lines.push_back("  <ins no=\"" + std::to_string(entry & 0xFF) + "\">" + std::to_string(entry >> 8)
                         + "</ins>\n");
@@ -257,13 +257,13 @@ Result CSmfUtilInitialSetup::writeEffectPart(const CSetupData& setup, tLines& li
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch)
         if (part.multi[ch])
             lines.push_back("  <multi ch=\"" + std::to_string(ch) + "\">on</multi>\n");
-    lines.push_back(xmllines::close("effectPart"));
+    lines.close("effectPart");
     return kOk;
 }
 
 Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& lines)
 {
-    lines.push_back(xmllines::open("InitialSetup"));
+    lines.open("InitialSetup");
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
         tLines inner;
         const Result r = writeTrkData(setup, ch, inner);
@@ -286,7 +286,7 @@ Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& 
     for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
         const uint8_t mode = setup.partMode(ch);
         if (ch == 9 || mode != 0)
-            lines.push_back(xmllines::leaf("partMode", std::to_string(ch) + "=" + std::to_string(mode)));
+            lines.leaf("partMode", std::to_string(ch) + "=" + std::to_string(mode));
     }
     {
         tLines inner;
@@ -298,17 +298,17 @@ Result CSmfUtilInitialSetup::writeInitialSetup(const CSetupData& setup, tLines& 
     const tTimeSig& ts = setup.timeSig();
     // A zero denominator or tempo has no meaning the reader could take back.
     if (ts.denominator != 0)
-        lines.push_back(xmllines::leaf("TS", std::to_string(ts.numerator) + "/" + std::to_string(ts.denominator)));
+        lines.leaf("TS", std::to_string(ts.numerator) + "/" + std::to_string(ts.denominator));
     std::string chord;
     CSmfUtilChordNames::formatChordText(setup.chord(), chord);
-    lines.push_back(xmllines::leaf("chord", chord));
-    lines.push_back(xmllines::leaf("KS", nameAt(kKeyNames, setup.keyMode() * 12u + setup.keyRoot())));
+    lines.leaf("chord", chord);
+    lines.leaf("KS", nameAt(kKeyNames, setup.keyMode() * 12u + setup.keyRoot()));
     if (setup.tempo() != 0) {
         const auto bpm = static_cast<int32_t>(60000000.0 / setup.tempo() + 0.5);
         if (bpm > 0)
-            lines.push_back(xmllines::leaf("tempo", bpm));
+            lines.leaf("tempo", bpm);
     }
-    lines.push_back(xmllines::close("InitialSetup"));
+    lines.close("InitialSetup");
     return kOk;
 }
 

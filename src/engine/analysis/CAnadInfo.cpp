@@ -20,14 +20,14 @@ void CAnadInfo::clear()
 
 Result CAnadInfo::writeXml(tXmlLines& out) const
 {
-    out.push_back(xmllines::open("anadInfo"));
+    out.open("anadInfo");
     tXmlLines child;
     const Result e = fabriSec.writeXml(child);
     // On failure the lines so far stay, without the end line.
     xmllines::appendIndented(out, std::move(child));
     if (failed(e))
         return nest(e, 3);
-    out.push_back(xmllines::close("anadInfo"));
+    out.close("anadInfo");
     return kOk;
 }
 
