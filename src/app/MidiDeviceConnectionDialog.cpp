@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/BusyScope.h"
 #include "app/QMLDialog.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiMngrApi.h"
@@ -147,8 +148,13 @@ const SupportedModel* MidiDeviceConnectionDialog::findModel(const std::array<uin
 
 unsigned MidiDeviceConnectionDialog::showStage(const QString& name, int stage)
 {
-    if (m_arrangement)
-        m_arrangement->setModelName(displayName(name));
+    if (!m_arrangement)
+        return QMLDialog::ShowMIDIDeviceConnectionDialog(name.toStdString(), stage);
+    m_arrangement->setModelName(displayName(name));
+    if (stage != 1 && stage != 2)
+        return QMLDialog::ShowMIDIDeviceConnectionDialog(name.toStdString(), stage);
+    // The mode offer waits for an answer: nothing else starts meanwhile.
+    const BusyScope waiting(*m_arrangement);
     return QMLDialog::ShowMIDIDeviceConnectionDialog(name.toStdString(), stage);
 }
 

@@ -3,6 +3,7 @@
 // says so, work saved under a bare name reopens from the dialog and from the
 // recent list, and nothing starts while a command runs or a question waits.
 #include "app/FileDialogNames.h"
+#include "app/MidiDeviceConnectionDialog.h"
 #include "editing/SectionEditor.h"
 #include "styleplayer/TavoH0AcmpWrapper.h"
 #include "support/RealLikeSongs.h"
@@ -308,8 +309,13 @@ TEST_F(TrustedFiles, NothingStartsWhileACommandRunsOrAQuestionWaits)
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(titles(), QStringList{"Open SMF"}) << "the shortcut works when nothing runs";
 
+    ASSERT_NE(w.midiConnectionDialog(), nullptr);
+    QSignalSpy checks(w.midiConnectionDialog(), &MidiDeviceConnectionDialog::finishMIDIConnection);
     auto tryEverything = [&] {
         EXPECT_TRUE(w.busy());
+        const auto checksBefore = checks.count();
+        w.midiConnectionDialog()->onStartMIDIConnection(); // its mode offer would switch the family
+        EXPECT_EQ(checks.count(), checksBefore) << "the instrument check waits";
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
