@@ -21,6 +21,8 @@ AbstractButton {
     property real pageScale: 1
 
     readonly property color topColor: !present ? "#2b2e33" : playing ? endColor : startColor
+    // The text sits at the gradient's middle, the same playing or not.
+    readonly property color ink: present ? Theme.onSectionMiddle(startColor) : Theme.onSection
     readonly property color bottomColor: !present ? "#1b1d20" : playing ? startColor : endColor
 
     width: 56
@@ -67,7 +69,7 @@ AbstractButton {
         Text {
             anchors.centerIn: parent
             text: button.label
-            color: "#ffffff"
+            color: button.ink
             opacity: button.present ? 1 : Theme.disabledOpacity
             font.family: Theme.fontFamily
             font.pixelSize: button.height >= 60 ? Theme.easySize : Theme.labelSize
@@ -82,7 +84,7 @@ AbstractButton {
             height: 12
             glyph: "play"
             pageScale: button.pageScale
-            color: "#ffffff"
+            color: button.ink
         }
         Text {
             visible: button.reserved && !button.playing
@@ -90,7 +92,7 @@ AbstractButton {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 3
             text: "next"
-            color: "#ffffff"
+            color: button.ink
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
             font.bold: true

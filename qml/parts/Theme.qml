@@ -30,6 +30,14 @@ QtObject {
     readonly property color scrim: "#8c000000"
     // Text on the section gradients and the chord box.
     readonly property color onSection: "#ffffff"
+    // Ink on the light section colours, where white reads under 4.5 : 1: the
+    // edit lane's labels write at the gradient's start, the buttons at its
+    // middle (only the fill gradient's middle is too light for white there).
+    readonly property color sectionInk: "#000000"
+    readonly property var darkOnStart: ["#44837d", "#f78752", "#eba554", "#4281ad"]
+    readonly property var darkOnMiddle: ["#eba554"]
+    function onSectionStart(start) { return darkOnStart.indexOf(String(start)) >= 0 ? sectionInk : onSection }
+    function onSectionMiddle(start) { return darkOnMiddle.indexOf(String(start)) >= 0 ? sectionInk : onSection }
     readonly property color chordBox: "#0a0d0f"
 
     // The chord palette stays dark in both schemes; its pictures keep their

@@ -24,7 +24,7 @@ Row {
             Text {
                 anchors.centerIn: parent
                 text: modelData
-                color: "white"
+                color: Theme.onSectionMiddle(sectionPlayerModel.getSectionColorStart(index))
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
                 font.bold: true

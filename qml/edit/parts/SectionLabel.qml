@@ -36,11 +36,9 @@ Rectangle {
         width: parent.width - 8
         elide: Text.ElideRight
         text: fullWidth.width <= width ? label.fullName : SectionStyle.shortName(label.sectionId)
-        color: Theme.onSection
+        color: Theme.onSectionStart(SectionStyle.gradientStart(label.sectionId))
         font.family: Theme.fontFamily
         font.pixelSize: label.height < 22 ? Theme.captionSize : Theme.labelSize
         font.bold: true
-        style: Text.Raised
-        styleColor: "#66000000"
     }
 }

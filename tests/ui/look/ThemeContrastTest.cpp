@@ -123,5 +123,29 @@ TEST_F(ThemeTokens, EveryTextReadsOnItsBackground)
         EXPECT_GE(contrast(token(fg), key), 4.5) << fg << " on key " << key.name().toStdString();
 }
 
+TEST_F(ThemeTokens, SectionNamesReadOnTheirGradients)
+{
+    // The edit lane's labels write at a gradient's start, the buttons and the
+    // detail window's row at its middle.
+    const auto ink = [&](const char* function, const QColor& start) {
+        QVariant result;
+        EXPECT_TRUE(QMetaObject::invokeMethod(theme, function, Q_RETURN_ARG(QVariant, result),
+                                              Q_ARG(QVariant, QVariant(start.name()))));
+        return result.value<QColor>();
+    };
+    const std::pair<QColor, QColor> gradients[] = {{QColor(0x44837d), QColor(0x06261f)},
+                                                    {QColor(0xf78752), QColor(0x691506)},
+                                                    {QColor(0xeba554), QColor(0x504419)},
+                                                    {QColor(0x4281ad), QColor(0x313c53)},
+                                                    {QColor(0x8f49d6), QColor(0x3a2a48)},
+                                                    {QColor(0x2b2e33), QColor(0x1b1d20)}};
+    for (const auto& [start, end] : gradients) {
+        const QColor middle = QColor::fromRgbF((start.redF() + end.redF()) / 2, (start.greenF() + end.greenF()) / 2,
+                                               (start.blueF() + end.blueF()) / 2);
+        EXPECT_GE(contrast(ink("onSectionStart", start), start), 4.5) << start.name().toStdString();
+        EXPECT_GE(contrast(ink("onSectionMiddle", start), middle), 4.5) << start.name().toStdString();
+    }
+}
+
 } // namespace
 } // namespace tess
