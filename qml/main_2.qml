@@ -158,8 +158,13 @@ Rectangle {
         objectName: "dropLayer"
         anchors.fill: parent
         active: screenArrangement.uiStatus === 0
+        // The progress of the screen the drop landed on: the easy screen's
+        // page, or the edit screen's card (the window takes either back).
         onFilesAccepted: urls => {
-            screenArrangement.easyPageNo = 2
+            if (screenArrangement.ftMode === 1)
+                screenArrangement.showEditViewProgress = true
+            else
+                screenArrangement.easyPageNo = 2
             mainview.acceptFiles(urls)
         }
         onFilesRefused: urls => mainview.refuseFiles(urls)
@@ -211,8 +216,10 @@ Rectangle {
     SettingsSheet {
         z: 150
     }
+    // Over the sheets (z 150), as the alert is.
     DeviceConnectionDialog {
         id: deviceDialog
+        z: 200
         onAnswered: number => mainview.finishDialog(String(number))
     }
     ExportSheet {

@@ -72,9 +72,13 @@ SideSheet {
                 objectName: "okButton"
                 label: "OK"
                 primary: true
+                // The sheet closes (giving its status back) before the choice is
+                // applied: applying runs the instrument check, whose dialog must
+                // not wait under the sheet.
                 onClicked: {
-                    midiDeviceWindow.onTapOKButton(midiIn.currentIndex, midiOut.currentIndex, audioOut.currentIndex)
+                    const choice = [midiIn.currentIndex, midiOut.currentIndex, audioOut.currentIndex]
                     screenArrangement.closeStyModalView()
+                    midiDeviceWindow.onTapOKButton(choice[0], choice[1], choice[2])
                 }
             }
         }

@@ -430,6 +430,8 @@ public slots:
     void slotZoomChanged(int zoom);
     void updateActionModelMode(int mode);
     void toggleQML();
+    // A page question takes the keys: Return and Escape reach it at once.
+    void focusPageForQuestion();
     void slotUpdateChord();
     void slotOnClickedOnBassButton();
     void slotStartReanalyze();

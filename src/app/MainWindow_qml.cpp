@@ -126,8 +126,10 @@ void MainWindow::initQmlView(const QUrl& url)
     connect(&m_sectionViewModel, &SectionViewModel::selectedSectionIdChanged, &m_screenArrangement,
             &ScreenArrangement::updateForSection);
     connect(&m_modelModeEditor, &modelModeEditor::signalModlModeChanged, this, &MainWindow::updateActionModelMode);
-    if (root)
+    if (root) {
         connect(root, SIGNAL(onToggleQML()), this, SLOT(toggleQML()));
+        connect(root, SIGNAL(dialogStateChanged()), this, SLOT(focusPageForQuestion()));
+    }
 
     // 12. The device window, which loads the synthesizer.
     initDeviceWindow(quickWidget->rootObject(), root);
@@ -152,6 +154,17 @@ void MainWindow::initQmlView(const QUrl& url)
         connect(root, SIGNAL(onClickedOnBassButton()), this, SLOT(slotOnClickedOnBassButton()));
         connect(root, SIGNAL(exportStyleToComputer()), this, SLOT(releasedBtnExportSTY()));
     }
+}
+
+void MainWindow::focusPageForQuestion()
+{
+    // After start or a file dialog the keyboard may sit on the window itself,
+    // where the page's dialog never hears Return or Escape.
+    QObject* root = findQmlObject(quickWidget->rootObject(), QStringLiteral("mainview"));
+    if (!root || root->property("dialogState").toInt() != 1)
+        return;
+    activateWindow();
+    quickWidget->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tess

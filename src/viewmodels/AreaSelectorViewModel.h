@@ -22,6 +22,19 @@ public:
     {
     }
 
+    // The chip that offers a new section over the dragged range; the signal
+    // goes out even when the value stays, so the page always redraws it.
+    Q_INVOKABLE void openSectionEditoLabel()
+    {
+        sectionEditLabelVisible = true;
+        emit sectionEditLabelVisibleChanged();
+    }
+    Q_INVOKABLE void closeSectionEditoLabel()
+    {
+        sectionEditLabelVisible = false;
+        emit sectionEditLabelVisibleChanged();
+    }
+
     bool visible = true;
     int begTime = 0;
     int endTime = 0;

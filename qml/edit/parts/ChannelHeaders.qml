@@ -67,9 +67,9 @@ Column {
                     objectName: "partChip" + row.index
                     anchors.verticalCenter: parent.verticalCenter
                     part: sectionLabelViewModel.sectionPartList.length > root.section && root.section >= 0
-                          ? sectionLabelViewModel.sectionPartList[root.section][row.index] : 16
+                          ? (sectionLabelViewModel.sectionPartList[root.section][row.index] ?? 16) : 16
                     valid: sectionLabelViewModel.sectionValidTrackList.length > root.section && root.section >= 0
-                           ? sectionLabelViewModel.sectionValidTrackList[root.section][row.index] !== 0 : false
+                           ? (sectionLabelViewModel.sectionValidTrackList[root.section][row.index] ?? 0) !== 0 : false
                     onTapped: partPanelViewModel.open(root.section, row.index)
                     onDragged: dy => {
                         const target = row.index + Math.round(dy / root.rowHeight)

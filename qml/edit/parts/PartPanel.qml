@@ -7,15 +7,20 @@ import "editNames.js" as Names
 Rectangle {
     id: root
     objectName: "partPanel"
+    // The model places it in the time view's content (x beside the section's
+    // label, y on the channel's row); the page adds where those bands start
+    // and keeps it inside the view when the label is scrolled off.
+    property int contentX: 0
     visible: partPanelViewModel.visible
-    x: partPanelViewModel.x
-    y: partPanelViewModel.y
+    x: Math.max(348, Math.min(1600 - width, 348 + partPanelViewModel.x - contentX))
+    y: 146 + partPanelViewModel.y
     width: 132
     height: 75
     radius: Theme.radius
     color: Theme.bg2
     border.color: Theme.line
-    focus: visible
+    // Takes the keys while shown, so Esc reaches it wherever the focus was.
+    onVisibleChanged: if (visible) forceActiveFocus()
     Keys.onEscapePressed: partPanelViewModel.close()
 
     Grid {

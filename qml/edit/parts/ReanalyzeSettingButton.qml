@@ -23,7 +23,9 @@ Item {
     }
     Loader {
         id: popupLoader
-        active: typeof reanalyzeSettingWindow !== "undefined" // published after the page
+        // Published after the page, the window first and its two mark models
+        // last: the popup binds all three.
+        active: typeof reanalyzeSettingWindow_assignPartModel !== "undefined"
         source: "../../detailEdit/view/ReanalyzeSettingWindow.qml"
     }
 }

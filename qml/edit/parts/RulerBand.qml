@@ -31,9 +31,15 @@ Item {
         textColor: Theme.text2
     }
 
+    // A press starts a drag at the bar line before it; a move of more than a
+    // few pixels makes it a selection of whole bars, released into the chip
+    // that offers a new section. A press without a move is a click.
     MouseArea {
         id: area
         objectName: "rulerMouse"
+        property real pressX: 0
+        property bool dragged: false
+        readonly property bool hasArea: typeof areaSelectorViewModel !== "undefined"
         anchors.fill: parent
         preventStealing: true
 
@@ -42,28 +48,38 @@ Item {
         }
 
         onPressed: function(mouse) {
+            pressX = mouse.x
+            dragged = false
             ruler.dragBegin = positionConveter.getSnapTime(timeAt(mouse.x), 0, 0)
-        }
-        onClicked: function(mouse) {
-            const t = timeAt(mouse.x)
-            playerController.setSequencePlayArea(t, t)
+            if (hasArea)
+                areaSelectorViewModel.closeSectionEditoLabel()
         }
         onPositionChanged: function(mouse) {
-            if (typeof areaSelectorViewModel === "undefined" || ruler.dragBegin < 0)
+            if (!hasArea || ruler.dragBegin < 0 || (!dragged && Math.abs(mouse.x - pressX) < 4))
                 return
+            dragged = true
             const t = timeAt(mouse.x)
             areaSelectorViewModel.begTime = Math.min(ruler.dragBegin, positionConveter.getSnapTime(t, 0, 0))
             areaSelectorViewModel.endTime = Math.max(ruler.dragBegin, positionConveter.getSnapTime(t, 1, 0))
             areaSelectorViewModel.visible = true
+            screenArrangement.pageScrollIfNeeded(mouse.x + ruler.contentX, 0.25)
         }
         onReleased: function(mouse) {
-            if (typeof areaSelectorViewModel === "undefined" || !areaSelectorViewModel.visible) {
-                ruler.dragBegin = -1
+            const begin = ruler.dragBegin
+            ruler.dragBegin = -1
+            if (hasArea && dragged && areaSelectorViewModel.begTime < areaSelectorViewModel.endTime) {
+                playerController.setSequencePlayArea(areaSelectorViewModel.begTime, areaSelectorViewModel.endTime)
+                areaSelectorViewModel.openSectionEditoLabel()
                 return
             }
-            playerController.setSequencePlayArea(areaSelectorViewModel.begTime, areaSelectorViewModel.endTime)
-            areaSelectorViewModel.openSectionEditoLabel()
-            ruler.dragBegin = -1
+            if (begin < 0)
+                return
+            const t = timeAt(mouse.x)
+            if (hasArea) {
+                areaSelectorViewModel.begTime = 0
+                areaSelectorViewModel.endTime = 0
+            }
+            playerController.setSequencePlayArea(t, t)
         }
     }
 }

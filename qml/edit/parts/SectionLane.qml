@@ -67,6 +67,7 @@ Item {
             lane.dragBegTime = t
         else
             lane.dragEndTime = t
+        screenArrangement.pageScrollIfNeeded(x + lane.contentX, 0.25)
     }
 
     // A press and release without a move changes nothing, so it records no edit.
@@ -111,9 +112,10 @@ Item {
                         const p = mapToItem(lane, mouse.x, mouse.y)
                         lane.labelClicked(entry.sectionId, mouse.button, p.x, p.y)
                     }
-                    // Only a label in the middle of a stack is hard to reach.
+                    // Only a label in the middle of a stack is hard to reach; a
+                    // handle dragged over it opens nothing.
                     onEntered: {
-                        if (entry.yPos !== 0 && entry.yPos !== 22)
+                        if (entry.yPos !== 0 && entry.yPos !== 22 && lane.dragSection < 0)
                             sectionLabelViewModel.openHover(entry.sectionId)
                     }
                 }
@@ -178,7 +180,9 @@ Item {
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true
-            onExited: sectionLabelViewModel.closeHover()
+            // Later: hiding the hover ends its hover too, which must not
+            // close it again while its visibility is being worked out.
+            onExited: Qt.callLater(() => sectionLabelViewModel.closeHover())
         }
 
         Item {

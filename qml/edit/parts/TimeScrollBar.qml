@@ -6,6 +6,8 @@ import "../../parts"
 Rectangle {
     id: bar
     objectName: "timeScrollBar"
+    // The scroll position as the view shows it, 0..1.
+    property real position: 0
     readonly property int rollWidth: Math.max(positionConveter.pianoRollWidth, width)
     readonly property int handleWidth: Math.max(24, width * width / rollWidth)
     readonly property int travel: width - handleWidth
@@ -17,7 +19,7 @@ Rectangle {
     Rectangle {
         id: handle
         objectName: "scrollHandle"
-        x: bar.travel > 0 ? screenArrangement.scrollPosition * bar.travel : 0
+        x: bar.travel > 0 ? bar.position * bar.travel : 0
         width: bar.handleWidth
         height: bar.height
         radius: 6

@@ -144,6 +144,7 @@ Pane {
     }
 
     TimeAxis {
+        id: timeAxis
         x: 348
         y: 48
         onAuditionRequested: id => page.auditionRequested(id)
@@ -181,6 +182,7 @@ Pane {
 
     PartPanel {
         z: 10
+        contentX: timeAxis.contentX
     }
     SectionPanel {
         z: 10
@@ -191,5 +193,8 @@ Pane {
         objectName: "styleBeatEditor"
         x: 480
         y: 56
+    }
+    EditProgressCard {
+        z: 100
     }
 }

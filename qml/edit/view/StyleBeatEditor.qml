@@ -20,6 +20,8 @@ Popup {
     readonly property var denominators: [2, 4, 8, 16]
     readonly property bool fourMainMode: typeof screenArrangement !== "undefined" && screenArrangement.variMode === 1
     property int kind: 20
+    // "All" edits the song's own entry, which OK applies to every section.
+    readonly property int entry: styleBeatEditorViewModel.isAllSection ? 20 : kind
 
     onAboutToShow: {
         styleBeatEditorViewModel.loadState()
@@ -31,15 +33,15 @@ Popup {
         const numer = styleBeatEditorViewModel.timeSigNumerList
         const denom = styleBeatEditorViewModel.timeSigDenomList
         const valid = styleBeatEditorViewModel.sectionValidity
-        if (!valid[kind]) {
-            valid[kind] = true
-            numer[kind] = numer[20]
-            denom[kind] = denom[20]
+        if (!valid[entry]) {
+            valid[entry] = true
+            numer[entry] = numer[20]
+            denom[entry] = denom[20]
         }
         if (numerator > 0)
-            numer[kind] = numerator
+            numer[entry] = numerator
         if (denominator > 0)
-            denom[kind] = denominator
+            denom[entry] = denominator
         styleBeatEditorViewModel.sectionValidity = valid
         styleBeatEditorViewModel.timeSigNumerList = numer
         styleBeatEditorViewModel.timeSigDenomList = denom
@@ -81,8 +83,8 @@ Popup {
                 objectName: "numerator"
                 from: 1
                 to: 32
-                value: styleBeatEditorViewModel.timeSigNumerList.length > root.kind
-                       ? Math.max(1, styleBeatEditorViewModel.timeSigNumerList[root.kind]) : 4
+                value: styleBeatEditorViewModel.timeSigNumerList.length > root.entry
+                       ? Math.max(1, styleBeatEditorViewModel.timeSigNumerList[root.entry]) : 4
                 onValueModified: root.setMeter(value, 0)
             }
             Label { text: "/"; color: Theme.text }
@@ -90,8 +92,8 @@ Popup {
                 id: denominator
                 objectName: "denominator"
                 model: root.denominators
-                currentIndex: styleBeatEditorViewModel.timeSigDenomList.length > root.kind
-                              ? root.denominators.indexOf(styleBeatEditorViewModel.timeSigDenomList[root.kind]) : 1
+                currentIndex: styleBeatEditorViewModel.timeSigDenomList.length > root.entry
+                              ? root.denominators.indexOf(styleBeatEditorViewModel.timeSigDenomList[root.entry]) : 1
                 onActivated: index => root.setMeter(0, root.denominators[index])
             }
         }

@@ -5,6 +5,7 @@
 
 #include "ui/viewmodels/EditPageFixture.h"
 #include "ui/viewmodels/ViewModelTestSupport.h"
+#include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/StyleBeatEditorViewModel.h"
 
 #include <QDir>
@@ -18,16 +19,14 @@
 namespace tess::test {
 namespace {
 
-// The area selection as the page sees it.
-class AreaStandIn : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(int begTime MEMBER begTime NOTIFY changed)
-    Q_PROPERTY(int endTime MEMBER endTime NOTIFY changed)
+// The area selection over bars 2 and 3, as a ruler drag leaves it.
+class AreaStandIn : public AreaSelectorViewModel {
 public:
-    int begTime = 1920;
-    int endTime = 3840;
-signals:
-    void changed();
+    AreaStandIn() : AreaSelectorViewModel(nullptr)
+    {
+        begTime = 1920;
+        endTime = 3840;
+    }
 };
 
 // Records the calls of the section editor, the player controller and the

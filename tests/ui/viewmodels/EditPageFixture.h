@@ -9,6 +9,7 @@
 #include "viewmodels/MarkerViewModel.h"
 #include "viewmodels/PartPanelViewModel.h"
 #include "viewmodels/PianoRollViewModel.h"
+#include "viewmodels/ProgressInfo.h"
 #include "viewmodels/PositionConverter.h"
 #include "viewmodels/ScreenArrangement.h"
 #include "viewmodels/SectionLabelViewModel.h"
@@ -59,6 +60,7 @@ struct EditPageModels {
     RecordingPlayer player;
     SectionPlayInfo play;
     DetailEdit::SectionPlayerModel sectionPlayer;
+    ProgressInfo progress;
 
     explicit EditPageModels(std::unique_ptr<VelbrookCore> loaded)
         : core(std::move(loaded)), conv(core.get()), sections(core.get()), arrangement(&conv, &sections, nullptr),
@@ -95,6 +97,7 @@ struct EditPageModels {
         context->setContextProperty(QStringLiteral("playerController"), &player);
         context->setContextProperty(QStringLiteral("sectionPlayInfo"), &play);
         context->setContextProperty(QStringLiteral("sectionPlayerModel"), &sectionPlayer);
+        context->setContextProperty(QStringLiteral("progressInfo"), &progress);
     }
 
     // What the window's zoom handler does besides the converter.

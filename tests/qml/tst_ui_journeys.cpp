@@ -1,0 +1,503 @@
+// The edit screen as a user works it, in the real window under Xvfb with
+// loopback devices and a simulated instrument: every gesture goes in by
+// mouse, wheel, key or drop, and after each journey the document is checked
+// and any QML warning the run printed fails it. Grabs of the states worth a
+// look go to the folder given as the first argument.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <cstdio>
+#include <functional>
+
+#include "JourneySupport.h"
+#include "PageTestSupport.h"
+#include "app/MidiDeviceWindow.h"
+#include "devices/DeviceFactory.h"
+#include "devices/backends/LoopbackMidi.h"
+#include "devices/backends/NullAudio.h"
+#include "document/timeSigMngr.h"
+#include "editing/DetailEditWindow.h"
+#include "engine/ModelModeList.h"
+#include "engine/VelbrookCore.h"
+#include "model/CEvntAccessor.h"
+#include "support/SongComposer.h"
+#include "viewmodels/AreaSelectorViewModel.h"
+#include "viewmodels/PlayerController.h"
+#include "viewmodels/ScreenArrangement.h"
+#include "viewmodels/TransportInfo.h"
+
+namespace {
+
+using tess::journey::Hands;
+
+constexpr int kMainA = 0;
+constexpr int kMainB = 1;
+
+struct Run {
+    tess::MainWindow& window;
+    Hands hands;
+    tess::pagetest::WarningRecord& record;
+    QDir out;
+    int failures = 0;
+    int passes = 0;
+    QStringList problems;
+    QString only; // runs only the journeys whose name holds it (and the open)
+
+    void expect(bool ok, const QString& what)
+    {
+        if (!ok)
+            problems << what;
+    }
+    void journey(const char* name, const std::function<void()>& walk)
+    {
+        if (!only.isEmpty() && passes + failures > 0 && !QString::fromLatin1(name).contains(only))
+            return;
+        problems.clear();
+        walk();
+        for (const QString& warning : record.take())
+            problems << QStringLiteral("QML warning: ") + warning;
+        if (problems.isEmpty()) {
+            ++passes;
+            std::printf("ok   %s\n", name);
+        } else {
+            ++failures;
+            std::printf("FAIL %s\n", name);
+            for (const QString& p : problems)
+                std::printf("     %s\n", qPrintable(p));
+        }
+        std::fflush(stdout);
+    }
+    void grab(const QString& name)
+    {
+        Hands::settle(200);
+        window.quickWidget->grabFramebuffer().save(out.filePath(name + QStringLiteral(".png")));
+    }
+
+    QObject* published(const char* name) const
+    {
+        return window.quickWidget->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+    }
+    int call(const char* object, const char* method, int a) const
+    {
+        int r = 0;
+        QMetaObject::invokeMethod(published(object), method, Q_RETURN_ARG(int, r), Q_ARG(int, a));
+        return r;
+    }
+    int timeToX(int t) const { return call("positionConveter", "timeToX", t); }
+    int measureToX(int m) const { return call("positionConveter", "measureToX", m); }
+    QQuickItem* need(const QString& name)
+    {
+        QQuickItem* item = hands.named(name);
+        expect(item != nullptr, QStringLiteral("no visible ") + name);
+        return item;
+    }
+    QQuickItem* label(int kind)
+    {
+        QQuickItem* lane = hands.named(QStringLiteral("sectionLane"));
+        QQuickItem* found = lane ? hands.find(
+                                       [&](QQuickItem* i) {
+                                           return i->property("sectionId").isValid() &&
+                                                  i->property("sectionId").toInt() == kind &&
+                                                  i->property("selected").isValid();
+                                       },
+                                       lane)
+                                 : nullptr;
+        expect(found != nullptr, QStringLiteral("no label of section %1").arg(kind));
+        return found;
+    }
+};
+
+tess::VelbrookCore& core()
+{
+    return tess::VelbrookCore::instance();
+}
+
+std::pair<uint32_t, uint32_t> range(int kind)
+{
+    uint32_t s = 0, e = 0;
+    if (!core().getSectionRange(static_cast<uint32_t>(kind), s, e))
+        return {0, 0};
+    return {s, e};
+}
+
+std::pair<int, int> songMeter()
+{
+    const tess::timeSigMngr meters(&core().getAnadInfo()->fabriSec, &core().getMixer()->getSetup());
+    const tess::tTimeSig ts = meters.getSongTimeSignature();
+    return {ts.numerator, ts.denominator};
+}
+
+std::pair<int, int> sectionMeter(int kind)
+{
+    const tess::timeSigMngr meters(&core().getAnadInfo()->fabriSec, &core().getMixer()->getSetup());
+    const tess::tTimeSig ts = meters.getSecTimeSignature(static_cast<uint32_t>(kind));
+    return {ts.numerator, ts.denominator};
+}
+
+int partOf(Run& run, int kind, int channel)
+{
+    const QVariantList lists = run.published("sectionLabelViewModel")->property("sectionPartList").toList();
+    if (kind >= lists.size())
+        return -1;
+    const QVariantList parts = lists.at(kind).toList();
+    return channel < parts.size() ? parts.at(channel).toInt() : -1;
+}
+
+std::vector<uint8_t> identityReply()
+{
+    // A lower-family model: with a song loaded the check offers the switch.
+    return {0xF0, 0x7E, 0x7F, 0x06, 0x02, tess::CEvntAccessor::kMakerManufacturerId, 0x00, 0x45, 0x0A, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0xF7};
+}
+
+QString writeSong(const QString& folder)
+{
+    const std::vector<uint8_t> song = tess::test::SongComposer()
+                                          .tempo(97.3)
+                                          .section("Intro A", {"C", "G"}, tess::test::Groove::Sparse)
+                                          .section("Main A", {"C", "Am", "F", "G"})
+                                          .section("Fill In AA", {"G7"}, tess::test::Groove::Fill)
+                                          .tempoChange(101.5)
+                                          .section("Main B", {"F", "G", "Em", "Am", "F", "G", "C", "C"})
+                                          .section("Ending A", {"C"}, tess::test::Groove::Sparse)
+                                          .smf();
+    const QString path = folder + QStringLiteral("/journey song.mid");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char*>(song.data()), static_cast<qint64>(song.size()));
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    tess::pagetest::prepareEnvironment(home);
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    tess::registerBuiltInResources();
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+
+    auto factory = tess::DeviceFactory::instance();
+    factory->setMidiBackends({factory->loopbackMidi()});
+    factory->setAudioBackends({factory->nullAudio()});
+    factory->loopbackMidi()->addInputPort("Tavo In");
+    factory->loopbackMidi()->addOutputPort("Tavo Out");
+    factory->loopbackMidi()->attachInstrument("Tavo Out", "Tavo In", identityReply());
+    factory->nullAudio()->addDevice("Speakers");
+    (void)tess::ModelModeList::instance().select(tess::ModelModeList::kHoxley);
+
+    tess::pagetest::WarningRecord record;
+    tess::MainWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::printf("FAIL the window was never shown\n");
+        return 1;
+    }
+    window.fitAllWindowToPrimaryDisplay(QRect(0, 0, 1920, 1080));
+    Run run{window, Hands(window), record, out, 0, 0, {}, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()};
+    tess::ScreenArrangement* screen = window.screenArrangement();
+    tess::AreaSelectorViewModel* area = window.areaSelector();
+    const QString song = writeSong(home.path());
+    // A question no journey expects would wait for ever: it fails the run
+    // and is answered with Escape.
+    QTimer stuck;
+    int stuckTicks = 0;
+    QObject::connect(&stuck, &QTimer::timeout, &app, [&] {
+        QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
+        stuckTicks = alert && alert->property("visible").toBool() ? stuckTicks + 1 : 0;
+        if (stuckTicks < 40)
+            return;
+        run.problems << QStringLiteral("a question nobody expected: ") + alert->property("message").toString();
+        stuckTicks = 0;
+        run.hands.key(Qt::Key_Escape);
+    });
+    stuck.start(250);
+
+    run.journey("open: a song dropped on the import page plays, then the edit screen", [&] {
+        Hands::settle(300);
+        run.hands.drop(song);
+        run.expect(core().isSmfLoaded(), "the song did not open");
+        run.expect(screen->easyPageNo() == 3, QStringLiteral("easy page %1, not 3").arg(screen->easyPageNo()));
+        if (QQuickItem* edit = run.need(QStringLiteral("editSwitch")))
+            run.hands.click(edit);
+        run.expect(screen->ftMode() == 1, "the edit screen did not open");
+        Hands::settle(400);
+    });
+
+    run.journey("ruler drag: the chip and the panel make a new section; undo removes it", [&] {
+        QQuickItem* ruler = run.need(QStringLiteral("rulerBand"));
+        if (!ruler)
+            return;
+        // A kind the song's analysis did not make.
+        int fresh = -1;
+        for (int kind : {3, 9, 13, 2})
+            if (fresh < 0 && range(kind).second == 0)
+                fresh = kind;
+        run.expect(fresh >= 0, "the song has every kind the journey could add");
+        const int from = run.measureToX(1) + 6, to = run.measureToX(3) + 6;
+        run.hands.drag(run.hands.at(ruler, {double(from), 14}), run.hands.at(ruler, {double(to), 14}));
+        const int b = area->begTime, e = area->endTime;
+        run.expect(b > 0 && e > b, QStringLiteral("selection %1..%2").arg(b).arg(e));
+        run.expect(area->sectionEditLabelVisible, "no chip after the drag");
+        QQuickItem* chip = run.need(QStringLiteral("sectionEditChip"));
+        if (!chip)
+            return;
+        run.hands.click(chip);
+        run.expect(screen->property("setctionSelectPanelVisible").toBool(), "the chip opened no panel");
+        if (QQuickItem* kind = run.need(QStringLiteral("kind%1").arg(fresh)))
+            run.hands.click(kind);
+        if (QQuickItem* ok = run.need(QStringLiteral("sectionPanelOk")))
+            run.hands.click(ok);
+        run.expect(range(fresh) == std::pair<uint32_t, uint32_t>(uint32_t(b), uint32_t(e)),
+                   QStringLiteral("the new section %1 is %2..%3, not %4..%5")
+                       .arg(fresh).arg(range(fresh).first).arg(range(fresh).second).arg(b).arg(e));
+        run.expect(!screen->property("setctionSelectPanelVisible").toBool(), "the panel stayed open");
+        run.grab(QStringLiteral("journey_new_section"));
+        const int steps = window.undoStack()->index();
+        run.hands.key(Qt::Key_Z, Qt::ControlModifier);
+        run.expect(window.undoStack()->index() == steps - 1, "Ctrl+Z undid nothing");
+        run.expect(range(fresh).second == 0, "undo left the new section");
+    });
+
+    run.journey("label menu: remove through the menu, undo brings it back", [&] {
+        const auto before = range(kMainA);
+        QQuickItem* l = run.label(kMainA);
+        if (!l)
+            return;
+        run.hands.click(l, Qt::RightButton);
+        QQuickItem* remove = run.need(QStringLiteral("removeSection"));
+        if (!remove)
+            return;
+        // Main A has a fill: the question whether to remove both takes Return.
+        QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
+        Hands::during([&] { run.hands.click(remove); },
+                      [&] {
+                          run.expect(Hands::waitFor([&] { return alert->property("visible").toBool(); }),
+                                     "no question for a main with its fill");
+                          run.hands.key(Qt::Key_Return);
+                      });
+        run.expect(range(kMainA).second == 0, "Main A still there after Remove");
+        run.hands.key(Qt::Key_Z, Qt::ControlModifier);
+        run.expect(range(kMainA) == before, "undo did not bring Main A back");
+    });
+
+    run.journey("edge drag: the right handle of the selected label moves the end by a bar", [&] {
+        const auto before = range(kMainB);
+        QQuickItem* l = run.label(kMainB);
+        if (!l)
+            return;
+        run.hands.click(l);
+        Hands::settle(200);
+        l = run.label(kMainB);
+        QQuickItem* handle = l ? run.hands.find([&](QQuickItem* i) { return i->width() == 6 && i->x() > 0; }, l) : nullptr;
+        run.expect(handle != nullptr, "no right handle on the selected label");
+        if (!handle)
+            return;
+        const int bar = run.timeToX(int(before.second)) - run.timeToX(int(before.second) - 1920);
+        const QPoint p = run.hands.centre(handle);
+        const QPoint q = run.hands.at(handle, {3.0 + bar, 11});
+        run.hands.drag(p, q);
+        run.expect(range(kMainB).second == before.second + 1920,
+                   QStringLiteral("Main B ends at %1, not %2").arg(range(kMainB).second).arg(before.second + 1920));
+        run.hands.key(Qt::Key_Z, Qt::ControlModifier);
+        run.expect(range(kMainB) == before, "undo did not restore Main B");
+    });
+
+    auto beatEditor = [&](bool all) {
+        const auto song0 = songMeter();
+        const auto a0 = sectionMeter(kMainA);
+        if (QQuickItem* meter = run.need(QStringLiteral("meterButton")))
+            run.hands.click(meter);
+        QQuickItem* allSwitch = run.need(QStringLiteral("allSwitch"));
+        QQuickItem* numerator = run.need(QStringLiteral("numerator"));
+        if (!allSwitch || !numerator)
+            return;
+        if (allSwitch->property("checked").toBool() != all)
+            run.hands.click(allSwitch);
+        auto* down = numerator->property("down").value<QObject*>();
+        auto* indicator = down ? down->property("indicator").value<QQuickItem*>() : nullptr;
+        run.expect(indicator != nullptr, "no down arrow on the numerator");
+        if (indicator)
+            run.hands.click(indicator);
+        if (all)
+            run.grab(QStringLiteral("journey_beat_editor"));
+        if (QQuickItem* ok = run.need(QStringLiteral("okButton")))
+            run.hands.click(ok);
+        const int n = a0.first - 1;
+        if (all) {
+            run.expect(songMeter().first == n, QStringLiteral("All: the song is %1/%2").arg(songMeter().first).arg(songMeter().second));
+            run.expect(sectionMeter(kMainB).first == n, "All: Main B kept its meter");
+        } else {
+            run.expect(sectionMeter(kMainA).first == n, QStringLiteral("One: Main A is %1/%2").arg(sectionMeter(kMainA).first).arg(sectionMeter(kMainA).second));
+            run.expect(songMeter() == song0, "One: the song's meter changed");
+        }
+        run.hands.key(Qt::Key_Z, Qt::ControlModifier);
+        run.expect(sectionMeter(kMainA) == a0 && songMeter() == song0, "undo left the meter changed");
+    };
+    run.journey("beat editor, One: Main A alone takes 3/4", [&] { beatEditor(false); });
+    run.journey("beat editor, All: the song and every section take 3/4", [&] { beatEditor(true); });
+
+    run.journey("wheel: the view never scrolls past either end", [&] {
+        QQuickItem* zoomIn = run.need(QStringLiteral("zoomIn"));
+        QQuickItem* axis = run.need(QStringLiteral("timeAxis"));
+        QQuickItem* bar = run.need(QStringLiteral("timeScrollBar"));
+        QQuickItem* handle = run.need(QStringLiteral("scrollHandle"));
+        if (!zoomIn || !axis || !bar || !handle)
+            return;
+        for (int i = 0; i < 3; ++i)
+            run.hands.click(zoomIn);
+        const QPoint over = run.hands.at(axis, {600, 300});
+        run.hands.wheel(over, 5);
+        run.expect(axis->property("contentX").toInt() == 0 && handle->x() == 0,
+                   QStringLiteral("past the start: contentX %1, handle at %2").arg(axis->property("contentX").toInt()).arg(handle->x()));
+        run.hands.wheel(over, -40);
+        run.expect(handle->x() + handle->width() <= bar->width() + 0.5,
+                   QStringLiteral("past the end: handle %1+%2 of %3").arg(handle->x()).arg(handle->width()).arg(bar->width()));
+        run.hands.wheel(over, 20);
+        run.expect(handle->x() == 0, "20 notches back did not return to the start");
+        if (QQuickItem* zoomOut = run.need(QStringLiteral("zoomOut")))
+            for (int i = 0; i < 3; ++i)
+                run.hands.click(zoomOut);
+    });
+
+    run.journey("part panel: opens beside its chip's row, Esc closes it; a part for a channel, undo", [&] {
+        QObject* panelModel = run.published("partPanelViewModel");
+        // Placement, on a row far down.
+        QQuickItem* far = run.need(QStringLiteral("partChip13"));
+        if (!far)
+            return;
+        run.hands.click(far);
+        QQuickItem* panel = run.need(QStringLiteral("partPanel"));
+        if (!panel)
+            return;
+        const double chipY = far->mapToScene({0, 0}).y(), panelY = panel->mapToScene({0, 0}).y();
+        const double rowH = far->mapToScene({0, 32}).y() - chipY;
+        run.expect(std::abs(panelY - chipY) < rowH * 2.5,
+                   QStringLiteral("panel at y %1, its chip at %2").arg(panelY).arg(chipY));
+        run.hands.key(Qt::Key_Escape);
+        run.expect(!panelModel->property("visible").toBool(), "Esc left the part panel open");
+        // A part for channel 2, which has notes.
+        const int sel = run.published("sectionViewModel")->property("selectedSectionId").toInt();
+        const int before = partOf(run, sel, 1);
+        QQuickItem* chip = run.need(QStringLiteral("partChip1"));
+        if (!chip)
+            return;
+        run.hands.click(chip);
+        const int choice = before == 13 ? 14 : 13;
+        QQuickItem* cell = run.need(QStringLiteral("partCell%1").arg(choice));
+        if (!cell)
+            return;
+        // A part another channel plays is taken over after a question.
+        QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
+        Hands::during([&] { run.hands.click(cell); },
+                      [&] {
+                          if (Hands::waitFor([&] { return alert->property("visible").toBool(); }, 1500))
+                              run.hands.key(Qt::Key_Return);
+                      });
+        run.expect(partOf(run, sel, 1) == choice, QStringLiteral("channel 2 plays %1").arg(partOf(run, sel, 1)));
+        run.hands.key(Qt::Key_Z, Qt::ControlModifier);
+        run.expect(partOf(run, sel, 1) == before, "undo left the part");
+    });
+
+    run.journey("detail edit: the window shows the song's voices and parts; Cancel", [&] {
+        if (QQuickItem* detail = run.need(QStringLiteral("detailButton")))
+            run.hands.click(detail);
+        tess::DetailEdit::DetailEditWindow* detail = window.detailEditWindow();
+        run.expect(detail && detail->isOpen(), "the detail edit window did not open");
+        QObject* loader = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("detailEditLoader"));
+        auto* view = loader ? qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>()) : nullptr;
+        if (!view)
+            return run.expect(false, "no detail edit window");
+        run.expect(QTest::qWaitForWindowExposed(view), "the detail edit window was never shown");
+        Hands::settle(300);
+        view->grabWindow().save(run.out.filePath(QStringLiteral("journey_detail_edit.png")));
+        QObject* mixer = run.published("smfMixerModel");
+        const QVariantList pro = mixer->property("voiceProList_").toList();
+        run.expect(pro.size() == 16, "no voices in the mixer model");
+        QSet<int> programs;
+        for (const QVariant& v : pro)
+            programs.insert(v.toInt());
+        run.expect(programs.size() > 1, "every channel shows one program");
+        QMetaObject::invokeMethod(mixer, "onTapCancelButton");
+        Hands::settle(200);
+        run.expect(!detail->isOpen(), "Cancel left the window open");
+    });
+
+    run.journey("devices sheet OK: the sheet closes, the instrument's question answers Escape; Space plays", [&] {
+        if (QQuickItem* menu = run.need(QStringLiteral("sideMenuButton")))
+            run.hands.click(menu);
+        QQuickItem* entry = run.hands.find([](QQuickItem* i) { return i->property("label").toString() == "MIDI Devices"; });
+        run.expect(entry != nullptr, "no MIDI Devices entry");
+        if (!entry)
+            return;
+        run.hands.click(entry);
+        tess::MidiDeviceWindow* devices = window.midiDeviceWindow();
+        devices->setMidiInListCurrentIndex(int(devices->midiInDeviceList().indexOf("Tavo In")));
+        devices->setMidiOutListCurrentIndex(int(devices->midiOutDeviceList().indexOf("Tavo Out")));
+        QQuickItem* sheet = run.need(QStringLiteral("devicesSheet"));
+        QQuickItem* ok = sheet ? run.hands.named(QStringLiteral("okButton"), sheet) : nullptr;
+        if (!ok)
+            return run.expect(false, "no OK on the sheet");
+        bool offered = false;
+        Hands::during([&] { run.hands.click(ok); },
+                      [&] {
+                          QObject* dialog = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(),
+                                                                            QStringLiteral("deviceConnectionDialog"));
+                          offered = Hands::waitFor([&] {
+                              return dialog->property("visible").toBool() && dialog->property("stage").toInt() == 2;
+                          });
+                          run.expect(!sheet->isVisible(), "the sheet still covers the instrument's question");
+                          run.grab(QStringLiteral("journey_identity_dialog"));
+                          run.hands.key(Qt::Key_Escape);
+                      });
+        run.expect(offered, "the instrument's offer never showed");
+        run.expect(!tess::ModelModeList::instance().isLidwenMode(), "Escape switched the family");
+        run.expect(screen->uiStatus() == 0, QStringLiteral("uiStatus %1 after the sheet").arg(screen->uiStatus()));
+        tess::TransportInfo* transport = window.playerController()->transportInfo();
+        run.hands.key(Qt::Key_Space);
+        Hands::waitFor([&] { return transport->isPlaying(); }, 2000);
+        run.expect(transport->isPlaying(), "Space did not play");
+        run.hands.key(Qt::Key_Space);
+        Hands::waitFor([&] { return !transport->isPlaying(); }, 2000);
+        run.expect(!transport->isPlaying(), "Space did not stop");
+    });
+
+    run.journey("question on a drop: Escape keeps the song, Return opens it with the edit progress", [&] {
+        QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
+        auto answerWith = [&](int key) {
+            window.setFocus(); // the keys sit on the window, as after a file dialog
+            Hands::during([&] { run.hands.drop(song); },
+                          [&] {
+                              run.expect(Hands::waitFor([&] { return alert->property("visible").toBool(); }),
+                                         "no question on the drop");
+                              run.hands.key(key);
+                          });
+        };
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("mark"))); // cleared by an open
+        answerWith(Qt::Key_Escape);
+        run.expect(window.undoStack()->count() == 1, "Escape opened the song again");
+        run.expect(!screen->showEditViewProgress(), "the edit progress stayed after NO");
+        bool progressShown = false;
+        QObject::connect(screen, &tess::ScreenArrangement::showEditViewProgressChanged, &app, [&] {
+            if (screen->showEditViewProgress())
+                progressShown = progressShown || (run.hands.named(QStringLiteral("editProgress")) != nullptr);
+        });
+        answerWith(Qt::Key_Return);
+        run.expect(window.undoStack()->count() == 0, "Return did not open the song");
+        run.expect(progressShown, "no progress card on the edit screen");
+        run.expect(screen->ftMode() == 1 && !screen->showEditViewProgress(), "not back on the edit screen");
+        run.expect(screen->easyPageNo() != 2, "the easy screen is left on its progress page");
+    });
+
+    std::printf("%d passed, %d failed\n", run.passes, run.failures);
+    return run.failures == 0 ? 0 : 1;
+}
