@@ -22,6 +22,7 @@
 #include "devices/DeviceFactory.h"
 #include "devices/backends/LoopbackMidi.h"
 #include "devices/backends/NullAudio.h"
+#include "devices/sequencer/MidiDeviceApi.h"
 #include "document/timeSigMngr.h"
 #include "editing/DetailEditWindow.h"
 #include "engine/ModelModeList.h"
@@ -189,9 +190,6 @@ int main(int argc, char** argv)
     auto factory = tess::DeviceFactory::instance();
     factory->setMidiBackends({factory->loopbackMidi()});
     factory->setAudioBackends({factory->nullAudio()});
-    factory->loopbackMidi()->addInputPort("Tavo In");
-    factory->loopbackMidi()->addOutputPort("Tavo Out");
-    factory->loopbackMidi()->attachInstrument("Tavo Out", "Tavo In", identityReply());
     factory->nullAudio()->addDevice("Speakers");
     (void)tess::ModelModeList::instance().select(tess::ModelModeList::kHoxley);
 
@@ -433,6 +431,11 @@ int main(int argc, char** argv)
     });
 
     run.journey("devices sheet OK: the sheet closes, the instrument's question answers Escape; Space plays", [&] {
+        // The instrument is plugged in now, so the start's own check had nothing to ask.
+        factory->loopbackMidi()->addInputPort("Tavo In");
+        factory->loopbackMidi()->addOutputPort("Tavo Out");
+        factory->loopbackMidi()->attachInstrument("Tavo Out", "Tavo In", identityReply());
+        (void)tess::rescanMidiDevices();
         if (QQuickItem* menu = run.need(QStringLiteral("sideMenuButton")))
             run.hands.click(menu);
         QQuickItem* entry = run.hands.find([](QQuickItem* i) { return i->property("label").toString() == "MIDI Devices"; });
