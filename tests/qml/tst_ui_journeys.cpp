@@ -28,7 +28,7 @@
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
 #include "model/CEvntAccessor.h"
-#include "support/SongComposer.h"
+#include "support/RealLikeSongs.h"
 #include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/PlayerController.h"
 #include "viewmodels/ScreenArrangement.h"
@@ -160,15 +160,7 @@ std::vector<uint8_t> identityReply()
 
 QString writeSong(const QString& folder)
 {
-    const std::vector<uint8_t> song = tess::test::SongComposer()
-                                          .tempo(97.3)
-                                          .section("Intro A", {"C", "G"}, tess::test::Groove::Sparse)
-                                          .section("Main A", {"C", "Am", "F", "G"})
-                                          .section("Fill In AA", {"G7"}, tess::test::Groove::Fill)
-                                          .tempoChange(101.5)
-                                          .section("Main B", {"F", "G", "Em", "Am", "F", "G", "C", "C"})
-                                          .section("Ending A", {"C"}, tess::test::Groove::Sparse)
-                                          .smf();
+    const tess::test::Bytes& song = tess::test::realLikeSong(tess::test::realLike::kTypicalSmall);
     const QString path = folder + QStringLiteral("/journey song.mid");
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
@@ -201,6 +193,10 @@ int main(int argc, char** argv)
         return 1;
     }
     window.fitAllWindowToPrimaryDisplay(QRect(0, 0, 1920, 1080));
+    // The upper family, whatever an earlier run stored (test-mode settings
+    // outlive the run).
+    if (!tess::ModelModeList::instance().isHoxleyMode())
+        (void)window.setModelMode(tess::ModelModeList::kHoxley);
     Run run{window, Hands(window), record, out, 0, 0, {}, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()};
     tess::ScreenArrangement* screen = window.screenArrangement();
     tess::AreaSelectorViewModel* area = window.areaSelector();
