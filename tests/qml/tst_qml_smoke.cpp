@@ -192,7 +192,7 @@ void exerciseScreen(tess::MainWindow& window, tess::pagetest::WarningRecord& rec
     }
     QObject* root = window.quickWidget->rootObject();
     if (screen->ftMode() == 1) {
-        QObject* beats = tess::MainWindow::findQmlObject(root, QStringLiteral("beatEditor"));
+        QObject* beats = tess::MainWindow::findQmlObject(root, QStringLiteral("styleBeatEditor"));
         QStringList missing;
         if (beats) {
             QMetaObject::invokeMethod(beats, "open");

@@ -174,7 +174,9 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     tess::pagetest::prepareEnvironment(home);
-    QApplication app(argc, argv);
+    // The folder and filter below are this tool's arguments, not songs for the window.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     QStandardPaths::setTestModeEnabled(true);
     tess::registerBuiltInResources();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
@@ -221,9 +223,15 @@ int main(int argc, char** argv)
         run.hands.drop(song);
         run.expect(core().isSmfLoaded(), "the song did not open");
         run.expect(screen->easyPageNo() == 3, QStringLiteral("easy page %1, not 3").arg(screen->easyPageNo()));
+        run.expect(Hands::waitFor([&] { return screen->uiStatus() == 0; }, 5000),
+                   QStringLiteral("uiStatus %1 after the open").arg(screen->uiStatus()));
         if (QQuickItem* edit = run.need(QStringLiteral("editSwitch")))
             run.hands.click(edit);
-        run.expect(screen->ftMode() == 1, "the edit screen did not open");
+        run.expect(screen->ftMode() == 1, QStringLiteral("the edit screen did not open (uiStatus %1, switch enabled %2)")
+                                              .arg(screen->uiStatus())
+                                              .arg(run.hands.named(QStringLiteral("editSwitch"))
+                                                       ? run.hands.named(QStringLiteral("editSwitch"))->isEnabled()
+                                                       : false));
         Hands::settle(400);
     });
 
@@ -421,6 +429,31 @@ int main(int argc, char** argv)
         for (const QVariant& v : pro)
             programs.insert(v.toInt());
         run.expect(programs.size() > 1, "every channel shows one program");
+        // The Voice Name view: each channel's box shows its own voice.
+        QQuickItem* content = view->contentItem();
+        if (QQuickItem* byName = run.hands.find([](QQuickItem* i) { return i->objectName() == "voiceNameSwitch"; }, content)) {
+            byName->setProperty("checked", true);
+            Hands::settle(200);
+            const QVariantList indexes = mixer->property("chVoiceIndexList").toList();
+            const QStringList names = mixer->property("allVoiceListStr").toStringList();
+            run.expect(!names.isEmpty(), "no voice list");
+            QSet<QString> shown;
+            for (int ch = 0; ch < 16 && ch < indexes.size(); ++ch) {
+                QQuickItem* box = run.hands.find(
+                    [&](QQuickItem* i) { return i->objectName() == QStringLiteral("voiceName%1").arg(ch); }, content);
+                if (!box)
+                    continue;
+                shown.insert(box->property("displayText").toString());
+                run.expect(box->property("currentIndex").toInt() == indexes.at(ch).toInt(),
+                           QStringLiteral("channel %1 shows voice %2, not %3")
+                               .arg(ch + 1).arg(box->property("currentIndex").toInt()).arg(indexes.at(ch).toInt()));
+            }
+            run.expect(shown.size() > 1, "every channel shows one voice name");
+            view->grabWindow().save(run.out.filePath(QStringLiteral("journey_detail_edit_names.png")));
+            byName->setProperty("checked", false);
+        } else {
+            run.expect(false, "no Voice Name switch");
+        }
         QMetaObject::invokeMethod(mixer, "onTapCancelButton");
         Hands::settle(200);
         run.expect(!detail->isOpen(), "Cancel left the window open");

@@ -53,11 +53,24 @@ Item {
         }
     }
     ComboBox {
+        id: byName
+        objectName: "voiceName" + editor.channel
+        // The channel's voice, set again whenever the list or the voices
+        // change: a box given a new list picks its first entry by itself,
+        // which showed the list's first voice on every channel.
+        function showVoice() {
+            currentIndex = smfMixerModel.chVoiceIndexList[editor.channel] ?? -1
+        }
         visible: editor.byName
         width: 230
         height: 28
         model: smfMixerModel.allVoiceListStr
-        currentIndex: smfMixerModel.chVoiceIndexList[editor.channel] ?? -1
+        onCountChanged: showVoice()
+        Component.onCompleted: showVoice()
+        Connections {
+            target: smfMixerModel
+            function onChVoiceIndexListChanged() { byName.showVoice() }
+        }
         displayText: currentIndex >= 0 ? currentText
                                        : "#" + msb.value + "-" + lsb.value + "-" + pro.value
         palette.buttonText: editor.voiceColour
