@@ -65,6 +65,22 @@ Item {
         onAuditionRequested: kind => page.auditionRequested(kind)
     }
 
+    // The built-in synthesizer without an audio output plays in silence.
+    Text {
+        objectName: "playNoAudioHint"
+        x: 40
+        y: 488
+        width: page.width - 80
+        visible: typeof midiDeviceWindow !== "undefined"
+                 && midiDeviceWindow.midiOutDeviceList_[midiDeviceWindow.midiOutListCurrentIndex_] === "Tessaline Synth"
+                 && !(midiDeviceWindow.audioOutListCurrentIndex_ >= 0)
+        elide: Text.ElideRight
+        text: "No audio output device: the Tessaline Synth is silent. Choose one in MIDI Devices."
+        color: Theme.warn
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+    }
+
     // Bottom bar: loop, tempo, chord, save.
     Rectangle {
         y: 516

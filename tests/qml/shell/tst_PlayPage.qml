@@ -54,6 +54,23 @@ Item {
             screenArrangement.easyPageNo = 1
         }
 
+        function test_silent_synthesizer_is_said() {
+            const hint = findChild(page.item, "playNoAudioHint")
+            const outs = midiDeviceWindow.midiOutDeviceList_, out = midiDeviceWindow.midiOutListCurrentIndex_
+            const audios = midiDeviceWindow.audioOutDeviceList_, audio = midiDeviceWindow.audioOutListCurrentIndex_
+            midiDeviceWindow.midiOutDeviceList_ = ["Tavo A3", "Tessaline Synth"]
+            midiDeviceWindow.audioOutDeviceList_ = ["Speakers"]
+            const cases = [[1, -1, true], [1, 0, false], [0, -1, false]]
+            for (const c of cases) {
+                midiDeviceWindow.midiOutListCurrentIndex_ = c[0]
+                midiDeviceWindow.audioOutListCurrentIndex_ = c[1]
+                compare(hint.visible, c[2], "out " + c[0] + ", audio " + c[1])
+            }
+            midiDeviceWindow.midiOutDeviceList_ = outs
+            midiDeviceWindow.midiOutListCurrentIndex_ = out
+            midiDeviceWindow.audioOutDeviceList_ = audios
+            midiDeviceWindow.audioOutListCurrentIndex_ = audio
+        }
         function test_page_shows_on_page_three_only() {
             verify(findChild(page.item, "playPage").visible)
             screenArrangement.easyPageNo = 2
