@@ -270,6 +270,7 @@ TEST(FileDialogNames, TheChosenFiltersExtensionIsAddedOnceAndFoundOnOpen)
         {"/d/song", "SMF (*.mid *.midi);;All Files (*)", "/d/song.mid"},
         {"/d/song.midi", "SMF (*.mid *.midi);;All Files (*)", "/d/song.midi"},
         {"/d/.sty", "Style File (*.sty)", "/d/.sty.sty"},
+        {"/d/a.sty", "Style File (*.sty)", "/d/a.sty"}, // a one-letter name has its extension
         {"/d/any", "All Files (*)", "/d/any"},
         {"", "Style File (*.sty)", ""},
     };
