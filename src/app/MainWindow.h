@@ -573,8 +573,11 @@ private:
     QList<QAction*> developerEditActions() const;
     // The developer views' tables and time line reach the commands.
     void connectDeveloperViewCommands();
-    template <typename Edit>
-    Result recordDeveloperEdit(int sectionKind, Edit edit);
+    // Every developer edit of the document: one undo step, or taken back and
+    // `failure` shown. The edit's own code when it failed, 0 otherwise; a
+    // step that could not be recorded reads as a failure too.
+    Result recordDeveloperEdit(int sectionKind, const std::function<Result()>& edit, const QString& failure);
+    Result recordDeveloperEdit(int sectionKind, const std::function<EditOutcome()>& edit);
     void refreshAfterDeveloperEdit(int section);
     void setDeveloperSectionCombo(int section);
     void debugExport(const QString& caption, const QString& filter);

@@ -21,6 +21,7 @@
 #include "devui/dialogs/dlgConfigAll.h"
 #include "devui/tables/mainUiCtrl.h"
 #include "devui/timeline/scroolAreaMngr.h"
+#include "editing/DocumentEdit.h"
 #include "editing/SectionEditCommands.h"
 #include "engine/VelbrookCore.h"
 #include "model/NameTables.h"
@@ -179,23 +180,34 @@ void MainWindow::connectDeveloperViewCommands()
 
 // --- Section edits of the developer views: each is one undo step. ---
 
-template <typename Edit>
-Result MainWindow::recordDeveloperEdit(int sectionKind, Edit edit)
+Result MainWindow::recordDeveloperEdit(int sectionKind, const std::function<EditOutcome()>& edit)
 {
-    CXmlTree before;
-    if (failed(m_core->saveSnapshot(before)))
-        return edit(); // nothing to go back to: the edit still runs, as before
-    const Result r = edit();
-    if (failed(r))
-        return r;
-    CXmlTree after;
-    if (failed(m_core->saveSnapshot(after)))
+    EditRequest request;
+    request.change = edit;
+    request.record = [this, sectionKind](EditRequest::Packed before, EditRequest::Packed after) {
+        return new UpdateSectionAreaCommand(sectionKind, std::move(before), std::move(after), &m_sectionEditor);
+    };
+    switch (performEdit(*m_undoStack, *m_core, std::move(request))) {
+    case EditResult::Recorded:
+        m_auditionStyleOutdated = true;
         return kOk;
-    auto* command = new UpdateSectionAreaCommand(sectionKind, VelbrookUndoCommandZlib::pack(before),
-                                                 VelbrookUndoCommandZlib::pack(after), &m_sectionEditor);
-    command->setAfterInForce();
-    m_undoStack->push(command);
-    return kOk;
+    case EditResult::Unchanged:
+        return kOk;
+    case EditResult::TakenBack:
+    case EditResult::NotStarted:
+        break;
+    }
+    return fail(9);
+}
+
+Result MainWindow::recordDeveloperEdit(int sectionKind, const std::function<Result()>& edit, const QString& failure)
+{
+    Result code = kOk;
+    const Result r = recordDeveloperEdit(sectionKind, [&] {
+        code = edit();
+        return failed(code) ? EditOutcome::failed(failure) : EditOutcome::done();
+    });
+    return failed(code) ? code : r;
 }
 
 void MainWindow::refreshAfterDeveloperEdit(int section)
@@ -214,15 +226,15 @@ void MainWindow::refreshAfterDeveloperEdit(int section)
 Result MainWindow::swapPartAssign(int sec, int trk1, int trk2)
 {
     uint8_t reason = 0;
-    const Result r = recordDeveloperEdit(sec, [&] {
-        return m_core->swapParts(static_cast<uint32_t>(sec), static_cast<uint8_t>(trk1), static_cast<uint8_t>(trk2),
-                                 reason);
-    });
-    if (failed(r)) {
-        showMessage(QMLDialog::kError,
-                    QStringLiteral("error in swapPartAssign( sec=%1, trk1=%2, trk2=%3 )").arg(sec).arg(trk1).arg(trk2));
+    const Result r = recordDeveloperEdit(
+        sec,
+        [&] {
+            return m_core->swapParts(static_cast<uint32_t>(sec), static_cast<uint8_t>(trk1),
+                                     static_cast<uint8_t>(trk2), reason);
+        },
+        QStringLiteral("error in swapPartAssign( sec=%1, trk1=%2, trk2=%3 )").arg(sec).arg(trk1).arg(trk2));
+    if (failed(r))
         return nest(r, 3);
-    }
     if (developerViews()) {
         updateSectionButtons();
         refreshAfterDeveloperEdit(sec);
@@ -234,32 +246,33 @@ Result MainWindow::swapPartAssign(int sec, int trk1, int trk2)
 Result MainWindow::swapSection(int sec1, int sec2)
 {
     uint8_t reason = 0;
-    const Result r = recordDeveloperEdit(sec1, [&] {
-        return m_core->swapSections(static_cast<uint32_t>(sec1), static_cast<uint32_t>(sec2), reason);
-    });
-    if (failed(r)) {
-        showMessage(QMLDialog::kError, QStringLiteral("error in swap section process"));
+    const Result r = recordDeveloperEdit(
+        sec1,
+        [&] { return m_core->swapSections(static_cast<uint32_t>(sec1), static_cast<uint32_t>(sec2), reason); },
+        QStringLiteral("error in swap section process"));
+    if (failed(r))
         return nest(r, 1);
-    }
     if (developerViews()) {
         updateSectionButtons();
         refreshAfterDeveloperEdit(sec1);
         setDeveloperSectionCombo(sec1);
     }
-    m_auditionStyleOutdated = true;
     return kOk;
 }
 
 Result MainWindow::updateSection(int sec, int timeS, int timeE)
 {
-    const Result r = recordDeveloperEdit(sec, [&] {
-        return m_core->updateSection(static_cast<uint32_t>(sec), static_cast<uint32_t>(timeS),
-                                     static_cast<uint32_t>(timeE));
-    });
-    if (failed(r)) {
-        showMessage(QMLDialog::kError, QStringLiteral("error in update section process"));
+    // A refused range may have moved the section before the refusal: the
+    // whole document goes back.
+    const Result r = recordDeveloperEdit(
+        sec,
+        [&] {
+            return m_core->updateSection(static_cast<uint32_t>(sec), static_cast<uint32_t>(timeS),
+                                         static_cast<uint32_t>(timeE));
+        },
+        QStringLiteral("error in update section process"));
+    if (failed(r))
         return nest(r, 1);
-    }
     if (sec == cmbSec->currentIndex()) {
         if (developerViews())
             developerViews()->refreshAfterSectionEdit(m_currentStyleSection);
@@ -268,7 +281,6 @@ Result MainWindow::updateSection(int sec, int timeS, int timeE)
     setDeveloperSectionCombo(sec);
     if (developerViews())
         developerViews()->updateInfoLabels();
-    m_auditionStyleOutdated = true;
     return kOk;
 }
 
@@ -422,23 +434,37 @@ void MainWindow::releasedBtnChConv()
     if (!m_developer)
         return;
     chConv copy = m_core->getMixer()->getChConv();
-    if (m_developer->chConv(copy))
-        m_core->getMixer()->getChConv() = copy;
+    if (!m_developer->chConv(copy))
+        return;
+    discard(recordDeveloperEdit(m_currentStyleSection,
+                                [&] {
+                                    m_core->getMixer()->getChConv() = copy;
+                                    return EditOutcome::done();
+                                }),
+            "shown");
 }
 
 void MainWindow::releasedBtnMixer()
 {
     if (m_developer && QGuiApplication::keyboardModifiers() == Qt::ShiftModifier) {
-        mixerMngr& mixer = m_core->syncStyleMixer();
-        const mixerMngr kept = m_core->copyMixer();
-        const bool playing = CMidiAccessor::instance().isSequencerRunning() != 0;
-        DeveloperDialogs::MixerEdit edits;
-        if (playing)
-            edits = [this](char part, char kind, char v1, char v2, char v3) {
-                slotEditFromStyleMixerToStylePlay(part, kind, v1, v2, v3);
-            };
-        if (!m_developer->styleMixer(mixer, edits)) {
-            *m_core->getMixer() = kept;
+        // The dialog edits the style mixer live (the style keeps playing with
+        // it); OK records the whole of it as one step, Cancel puts it back.
+        bool accepted = false;
+        discard(recordDeveloperEdit(m_currentStyleSection,
+                                    [&] {
+                                        mixerMngr& mixer = m_core->syncStyleMixer();
+                                        const bool playing = CMidiAccessor::instance().isSequencerRunning() != 0;
+                                        DeveloperDialogs::MixerEdit edits;
+                                        if (playing)
+                                            edits = [this](char part, char kind, char v1, char v2, char v3) {
+                                                slotEditFromStyleMixerToStylePlay(part, kind, v1, v2, v3);
+                                            };
+                                        accepted = m_developer->styleMixer(mixer, edits);
+                                        return accepted ? EditOutcome::done() : EditOutcome::cancelled();
+                                    }),
+                "cancelled");
+        if (!accepted) {
+            // The player heard the live values: it gets the restored ones.
             if (CMidiAccessor::instance().isSequencerRunning())
                 resendStyleMixer();
             acmpWrapper().invalidateChannelSetup();
@@ -511,21 +537,24 @@ void MainWindow::onDoubleClicked_TblSec(int row, int column)
     if (m_currentStyleSection < 0 || m_currentStyleSection >= kSectionKinds)
         m_currentStyleSection = opened;
     if (accepted) {
-        // 5. Every copy back as one undo step, then the section re-analysed.
+        // 5. Every copy back as one undo step, then the section re-analysed;
+        // a failed analysis takes the copies back too.
         const uint32_t mask = sectionDialogReanalysis(copies, list);
         const int section = m_currentStyleSection;
-        const Result r = recordDeveloperEdit(section, [&]() -> Result {
-            for (int kind = 0; kind < kSectionKinds; ++kind) {
-                const int32_t index = list.findSecIndex(static_cast<uint32_t>(kind));
-                if (index >= 0)
-                    discard(m_core->setSectionInfo(index, copies[static_cast<size_t>(kind)]), "always");
-            }
-            return m_core->reanalyzeSection(static_cast<uint32_t>(section), mask);
-        });
-        m_auditionStyleOutdated = true;
-        if (failed(r))
-            showMessage(QMLDialog::kError, QStringLiteral("error in update section process"));
-        else if (developerViews())
+        const Result r = recordDeveloperEdit(
+            section,
+            [&]() -> Result {
+                for (int kind = 0; kind < kSectionKinds; ++kind) {
+                    const int32_t index = list.findSecIndex(static_cast<uint32_t>(kind));
+                    if (index >= 0)
+                        discard(m_core->setSectionInfo(index, copies[static_cast<size_t>(kind)]), "always");
+                }
+                return m_core->reanalyzeSection(static_cast<uint32_t>(section), mask);
+            },
+            QStringLiteral("error in update section process"));
+        // The window shows the section the dialog ended on.
+        setDeveloperSectionCombo(section);
+        if (!failed(r) && developerViews())
             developerViews()->refreshAll(false);
     } else {
         // 6. A cancelled dialog leaves the section where it was.
@@ -577,37 +606,54 @@ void MainWindow::onDoubleClicked_TblTrk(int row, int column)
     }
     if (!m_developer->configTrk(records.data(), row))
         return;
-    for (int t = 0; t < tracks; ++t) {
-        const tTrkCfgPrm& p = records[static_cast<size_t>(t)];
-        discard(m_core->setTrackAtri(t, p.atri), "checked");
-        discard(m_core->setTrackQntEnable(t, p.qntEnable), "checked");
-        discard(m_core->setTrackQntLen(t, static_cast<uint8_t>(p.qntLen)), "checked");
-        discard(m_core->setTrackQntOffsetRatio(t, p.qntOffsetRatio), "checked");
-        discard(m_core->setTrackQntSlitRatio(t, p.qntSlitRatio), "checked");
-    }
+    discard(recordDeveloperEdit(
+                m_currentStyleSection,
+                [&]() -> Result {
+                    for (int t = 0; t < tracks; ++t) {
+                        const tTrkCfgPrm& p = records[static_cast<size_t>(t)];
+                        if (const Result e = m_core->setTrackAtri(t, p.atri))
+                            return e;
+                        if (const Result e = m_core->setTrackQntEnable(t, p.qntEnable))
+                            return e;
+                        if (const Result e = m_core->setTrackQntLen(t, static_cast<uint8_t>(p.qntLen)))
+                            return e;
+                        if (const Result e = m_core->setTrackQntOffsetRatio(t, p.qntOffsetRatio))
+                            return e;
+                        if (const Result e = m_core->setTrackQntSlitRatio(t, p.qntSlitRatio))
+                            return e;
+                    }
+                    return kOk;
+                },
+                QStringLiteral("error in track setting process")),
+            "shown");
     if (developerViews())
         developerViews()->updateTrackTable();
 }
 
 void MainWindow::onItemChanged_TblTrk(int row, int column, bool state)
 {
-    if (row < 0)
+    if (row < 0 || (column != 0 && column != 1))
         return;
-    if (column == 0) {
-        discard(m_core->setTrackEnabled(row, state), "checked");
-        if (m_controlHeld) {
-            discard(m_core->setTrackMelody(row, false), "checked");
-            if (developerViews())
-                developerViews()->updateTrackTable();
-        }
-    } else if (column == 1) {
-        discard(m_core->setTrackMelody(row, state), "checked");
-        if (state) {
-            discard(m_core->setTrackEnabled(row, false), "checked");
-            if (developerViews())
-                developerViews()->updateTrackTable();
-        }
-    }
+    // The melody and assign marks exclude each other; Control with the
+    // assign mark clears the melody mark.
+    const bool clearsOther = column == 0 ? m_controlHeld : state;
+    discard(recordDeveloperEdit(
+                m_currentStyleSection,
+                [&]() -> Result {
+                    if (column == 0) {
+                        if (const Result e = m_core->setTrackEnabled(row, state))
+                            return e;
+                        return clearsOther ? m_core->setTrackMelody(row, false) : kOk;
+                    }
+                    if (const Result e = m_core->setTrackMelody(row, state))
+                        return e;
+                    return clearsOther ? m_core->setTrackEnabled(row, false) : kOk;
+                },
+                QStringLiteral("error in track setting process")),
+            "shown");
+    // A taken-back mark is shown as the document has it.
+    if (developerViews())
+        developerViews()->updateTrackTable();
 }
 
 void MainWindow::onButtonClicked_SecCandi(uint32_t begin, uint32_t end, int proc, int row)

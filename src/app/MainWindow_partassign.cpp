@@ -11,6 +11,7 @@
 #include "app/UiUpdateGuard.h"
 #include "devui/dialogs/dlgEditMeter.h"
 #include "document/timeSigMngr.h"
+#include "editing/DocumentEdit.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
 
@@ -40,27 +41,33 @@ Result MainWindow::changePartAssign(int sec, int trk, int part)
     const auto partByte = static_cast<uint8_t>(part);
     const QString error =
         QStringLiteral("error in changePartAssign( sec=%1, trk=%2, part=%3 )").arg(sec).arg(trk).arg(part);
-    int32_t other = -1;
-    if (const Result r = m_core->findChannelWithPart(slot, channel, partByte, other); r != kOk) {
-        showMessage(QMLDialog::kError, error);
-        return nest(r, 1);
-    }
-    uint8_t reason = 0;
-    bool unassigned = false;
-    if (other >= 0 && other <= 15) {
-        if (ask(partAssignQuestion(part, other, trk), QStringLiteral("YES"), QStringLiteral("NO")) != 0)
-            return kOk; // NO: both channels keep what they had
-        if (const Result r = m_core->assignPart(slot, static_cast<uint8_t>(other), kNoPart, 1, reason); r != kOk)
-            return nest(r, 2);
-        unassigned = true;
-    }
-    if (const Result r = m_core->assignPart(slot, channel, partByte, 1, reason); r != kOk) {
-        // The part must not be left without its channel: the other one gets it back.
-        if (unassigned)
-            discard(m_core->assignPart(slot, static_cast<uint8_t>(other), partByte, 1, reason), "restoring");
-        showMessage(QMLDialog::kError, error);
-        return nest(r, 3);
-    }
+    Result code = kOk;
+    const Result r = recordDeveloperEdit(sec, [&] {
+        int32_t other = -1;
+        if (const Result e = m_core->findChannelWithPart(slot, channel, partByte, other); e != kOk) {
+            code = nest(e, 1);
+            return EditOutcome::failed(error);
+        }
+        uint8_t reason = 0;
+        if (other >= 0 && other <= 15) {
+            if (ask(partAssignQuestion(part, other, trk), QStringLiteral("YES"), QStringLiteral("NO")) != 0)
+                return EditOutcome::unchanged(); // NO: both channels keep what they had
+            if (const Result e = m_core->assignPart(slot, static_cast<uint8_t>(other), kNoPart, 1, reason)) {
+                code = nest(e, 2);
+                return EditOutcome::failed(error);
+            }
+        }
+        // A refusal takes the other channel's unassignment back as well.
+        if (const Result e = m_core->assignPart(slot, channel, partByte, 1, reason)) {
+            code = nest(e, 3);
+            return EditOutcome::failed(error);
+        }
+        return EditOutcome::done();
+    });
+    if (failed(code))
+        return code;
+    if (failed(r))
+        return nest(r, 4);
     // The refresh selects the section, which must not come back here.
     if (m_uiCtrl)
         disconnect(&m_uiCtrl->timeLine(), &scroolAreaMngr::signalsChangePartAssign, this,
@@ -78,11 +85,12 @@ Result MainWindow::changePartAssign(int sec, int trk, int part)
 Result MainWindow::clearSection(int sec)
 {
     // A slot outside the section box would select no section at all.
-    const Result r = sec >= 0 && sec < cmbSec->count() ? m_core->clearSection(static_cast<uint32_t>(sec)) : fail(1);
-    if (r != kOk) {
-        showMessage(QMLDialog::kError, QStringLiteral("error in clear section process"));
+    const Result r = recordDeveloperEdit(
+        sec,
+        [&] { return sec >= 0 && sec < cmbSec->count() ? m_core->clearSection(static_cast<uint32_t>(sec)) : fail(1); },
+        QStringLiteral("error in clear section process"));
+    if (r != kOk)
         return nest(r, 1);
-    }
     if (sec == cmbSec->currentIndex() && m_uiCtrl) {
         m_uiCtrl->refreshAfterSectionEdit(m_currentStyleSection);
         const UiUpdateGuard guard(m_uiUpdateGuard);
@@ -105,18 +113,25 @@ void MainWindow::clearBuf()
 
 void MainWindow::checkedFixTempo(bool on)
 {
-    m_core->setFixTempo(on);
-    m_auditionStyleOutdated = true;
+    discard(recordDeveloperEdit(m_currentStyleSection,
+                                [&] {
+                                    m_core->setFixTempo(on);
+                                    return EditOutcome::done();
+                                }),
+            "shown");
 }
 
 void MainWindow::doubleClickedEditTempo(KvClickedLabel*)
 {
     auto tempo = static_cast<int16_t>(m_core->getEditTempo());
     dlgEditTempo dialog(&tempo, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        m_core->setEditTempo(static_cast<uint16_t>(tempo), m_core->getFixTempo());
-        m_auditionStyleOutdated = true;
-    }
+    if (dialog.exec() == QDialog::Accepted)
+        discard(recordDeveloperEdit(m_currentStyleSection,
+                                    [&] {
+                                        m_core->setEditTempo(static_cast<uint16_t>(tempo), m_core->getFixTempo());
+                                        return EditOutcome::done();
+                                    }),
+                "shown");
     if (m_uiCtrl)
         m_uiCtrl->updateInfoLabels();
 }
@@ -128,11 +143,16 @@ void MainWindow::doubleClickedEditMeter(KvClickedLabel*)
     uint8_t numerator = meter.numerator;
     uint8_t denominator = meter.denominator;
     dlgEditMeter dialog(&numerator, &denominator, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        meter.numerator = numerator;
-        meter.denominator = denominator;
-        meters.setAllTimeSignature(meter);
-    }
+    if (dialog.exec() == QDialog::Accepted)
+        discard(recordDeveloperEdit(m_currentStyleSection,
+                                    [&] {
+                                        meter.numerator = numerator;
+                                        meter.denominator = denominator;
+                                        meters.setAllTimeSignature(meter);
+                                        m_core->styleDirty = true;
+                                        return EditOutcome::done();
+                                    }),
+                "shown");
     if (m_uiCtrl)
         m_uiCtrl->updateInfoLabels();
 }
@@ -157,7 +177,13 @@ void MainWindow::currentIndexChangedCmbSecKeySig(int index)
 {
     if (m_uiUpdateGuard)
         return;
-    m_core->setSectionKey(static_cast<uint32_t>(m_currentStyleSection), static_cast<uint8_t>(index));
+    discard(recordDeveloperEdit(m_currentStyleSection,
+                                [&] {
+                                    m_core->setSectionKey(static_cast<uint32_t>(m_currentStyleSection),
+                                                          static_cast<uint8_t>(index));
+                                    return EditOutcome::done();
+                                }),
+            "shown");
 }
 
 void MainWindow::showFileNames(const QList<QUrl>& urls)

@@ -100,6 +100,11 @@ public:
 
     // Whole beats per minute of a tempo, as the document stores it.
     static int32_t tempoToBpm(uint32_t microsPerQuarter);
+    // A tempo read back from the document is the whole-beat value it was
+    // stored as; the exact tempo of the same song (the scan, or the engine
+    // before the read) is taken back where the two round alike.
+    static uint32_t takeBackExactTempo(uint32_t stored, uint32_t exact);
+    void takeBackExactTempos(const std::vector<tTempoInfo>& exact);
 
 private:
     const CTrkInfo* trk(int32_t i) const;

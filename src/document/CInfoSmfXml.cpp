@@ -73,6 +73,23 @@ int32_t CInfoSmf::tempoToBpm(uint32_t microsPerQuarter)
     return static_cast<int32_t>(60000000.0 / us + 0.5);
 }
 
+uint32_t CInfoSmf::takeBackExactTempo(uint32_t stored, uint32_t exact)
+{
+    if (stored == 0 || exact == 0 || tempoToBpm(stored) != tempoToBpm(exact))
+        return stored;
+    return exact;
+}
+
+void CInfoSmf::takeBackExactTempos(const std::vector<tTempoInfo>& exact)
+{
+    // Only the same entry of the same list: an edited list keeps what it read.
+    if (exact.size() != tempo.size())
+        return;
+    for (size_t i = 0; i < tempo.size(); ++i)
+        if (tempo[i].time == exact[i].time)
+            tempo[i].tempo = takeBackExactTempo(tempo[i].tempo, exact[i].tempo);
+}
+
 Result CInfoSmf::writeXml(tXmlLines& out) const
 {
     out.open("smfInfo");

@@ -43,12 +43,6 @@ Result restoreLocked(VelbrookCore& core, const Packed& state)
     return restorePacked(core, *state);
 }
 
-void takeBackUnrecorded(VelbrookCore& core, const Packed& before)
-{
-    discard(restoreLocked(core, before), "best-effort");
-    showErrorMessage(QStringLiteral("The change could not be recorded for undo and was taken back."));
-}
-
 void refreshStyleVolumes(VelbrookCore& core, PlayerController* player)
 {
     if (!player)

@@ -28,9 +28,6 @@ using SnapshotWriter = Result (*)(const VelbrookCore& core, std::string& text);
 SnapshotWriter& snapshotWriter();
 // Puts a packed document back under the sequencer's lock (0 or the code).
 Result restoreLocked(VelbrookCore& core, const Packed& state);
-// The after snapshot could not be taken: the change goes back to the
-// before state and the user is told (kind 3).
-void takeBackUnrecorded(VelbrookCore& core, const Packed& before);
 // Hands the eight style parts' volumes to the player again.
 void refreshStyleVolumes(VelbrookCore& core, PlayerController* player);
 

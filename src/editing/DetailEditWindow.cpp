@@ -4,6 +4,7 @@
 #include <QQmlContext>
 
 #include "editing/DetailColumns.h"
+#include "editing/DocumentEdit.h"
 #include "editing/MixerForSmf.h"
 #include "editing/PartAssignTableModel.h"
 #include "editing/PartChSettingModel.h"
@@ -156,20 +157,20 @@ void DetailEditWindow::onTapOkButton()
 {
     if (!m_isOpen || !m_openSnapshot)
         return;
-    Packed before = appliedAfterState(*m_undoStack);
-    if (!before)
-        before = m_openSnapshot;
-    applyPartChoices();
-    resetPartAssignTable();
-    Packed after = freshState(*m_core);
-    if (!after) {
-        takeBackUnrecorded(*m_core, before);
+    EditRequest request;
+    request.before = m_openSnapshot; // the live mixer edits since the opening are part of this step
+    request.change = [this] {
+        applyPartChoices();
+        resetPartAssignTable();
+        return EditOutcome::done();
+    };
+    request.record = [this](Packed before, Packed after) {
+        return new UpdateDetailEditWindowCommand(std::move(before), std::move(after), this);
+    };
+    if (performEdit(*m_undoStack, *m_core, std::move(request)) != EditResult::Recorded) {
         updateModels();
         return;
     }
-    auto* command = new UpdateDetailEditWindowCommand(std::move(before), std::move(after), this);
-    command->setAfterInForce();
-    m_undoStack->push(command);
     setIsOpen(false);
     logUsageEventKeyValue(QStringLiteral("detail_edit_on_tap_ok"), QStringLiteral("Method"),
                           QStringLiteral("DetailEditWindow::onTapOKButton"));

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 
 #include "editing/DetailColumns.h"
+#include "editing/DocumentEdit.h"
 #include "editing/DetailEditWindow.h"
 #include "editing/DetailParameter.h"
 #include "editing/DetailParameterModel.h"
@@ -97,22 +98,17 @@ void DetailParameterWindow::onTapOKButton()
         showError(QStringLiteral("HiLim need\nunder C6 key"));
         return;
     }
-    Packed before = appliedAfterState(*m_undoStack);
-    if (!before)
-        before = m_startDocument;
-    if (!before)
-        before = freshState(*m_core); // no start document: the engine is still as it was
-    if (!before)
+    EditRequest request;
+    request.before = m_startDocument; // none: the engine is still as it was
+    request.change = [editor] {
+        editor->commitSections();
+        return EditOutcome::done();
+    };
+    request.record = [this, editor](Packed before, Packed after) {
+        return new UpdateDetailParameterCommand(std::move(before), std::move(after), editor->getSection(), this);
+    };
+    if (performEdit(*m_undoStack, *m_core, std::move(request)) != EditResult::Recorded)
         return;
-    editor->commitSections();
-    Packed after = freshState(*m_core);
-    if (!after) {
-        takeBackUnrecorded(*m_core, before);
-        return;
-    }
-    auto* command = new UpdateDetailParameterCommand(std::move(before), std::move(after), editor->getSection(), this);
-    command->setAfterInForce();
-    m_undoStack->push(command);
     setIsOpen(false);
     logUsageEventKeyValue(QStringLiteral("detail_parameter_on_tap_ok"), QStringLiteral("Method"),
                           QStringLiteral("DetailParameterWindow::onTapOKButton"));

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 
 #include "editing/DetailColumns.h"
+#include "editing/DocumentEdit.h"
 #include "editing/TrackFlagModels.h"
 #include "engine/VelbrookCore.h"
 #include "viewmodels/AppSeams.h"
@@ -79,33 +80,28 @@ void ReanalyzeSettingWindow::beginEdit(int editType, int inSectionID)
 void ReanalyzeSettingWindow::onTapReanalyeButton()
 {
     emit signalStartReanalyze();
-    Packed before = appliedAfterState(*m_undoStack);
-    if (!before)
-        before = freshState(*m_core);
-    if (!before) {
+    EditRequest request;
+    request.change = [this] {
+        // The analysis remakes the song image the song player walks: both
+        // players stop before anything changes.
+        beginEdit(0, 0);
+        const QList<bool>& melody = m_melody->validities();
+        const QList<bool>& assign = m_assign->validities();
+        for (int ch = 0; ch < kRows; ++ch) {
+            discard(m_core->setTrackMelody(ch, ch < melody.size() && melody.at(ch)), "trackless");
+            discard(m_core->setTrackEnabled(ch, ch < assign.size() && assign.at(ch)), "trackless");
+        }
+        return m_core->reanalyze() ? EditOutcome::failed(QStringLiteral("error in analyzing process"))
+                                   : EditOutcome::done();
+    };
+    request.record = [this](Packed before, Packed after) {
+        return new UpdateDetailEditCommand(std::move(before), std::move(after), this);
+    };
+    if (performEdit(*m_undoStack, *m_core, std::move(request)) != EditResult::Recorded) {
+        update();
         emit signalFinishReanalyze(); // the progress display started above ends
         return;
     }
-    // The analysis remakes the song image the song player walks.
-    beginEdit(0, 0);
-    const QList<bool>& melody = m_melody->validities();
-    const QList<bool>& assign = m_assign->validities();
-    for (int ch = 0; ch < kRows; ++ch) {
-        discard(m_core->setTrackMelody(ch, ch < melody.size() && melody.at(ch)), "trackless");
-        discard(m_core->setTrackEnabled(ch, ch < assign.size() && assign.at(ch)), "trackless");
-    }
-    const bool failed = static_cast<bool>(m_core->reanalyze());
-    Packed after = freshState(*m_core);
-    if (!after) {
-        takeBackUnrecorded(*m_core, before);
-        emit signalFinishReanalyze();
-        return;
-    }
-    auto* command = new UpdateDetailEditCommand(std::move(before), std::move(after), this);
-    command->setAfterInForce();
-    m_undoStack->push(command);
-    if (failed)
-        showErrorMessage(QStringLiteral("error in analyzing process"));
     logUsageEventKeyValue(QStringLiteral("reanalyze_on_tap_reanalyze"), QStringLiteral("Method"),
                           QStringLiteral("ReanalyzeSettingWindow::onTapReanalyeButton"));
 }

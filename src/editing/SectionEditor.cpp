@@ -42,6 +42,11 @@ timeSigMngr metersOf(VelbrookCore& core)
     return timeSigMngr(&core.getAnadInfo()->fabriSec, &core.getMixer()->getSetup());
 }
 
+QString updateSectionErrorText()
+{
+    return QStringLiteral("error in update section process");
+}
+
 void logSection(const char* event, const char* method, int kind)
 {
     logUsageEvent(QString::fromLatin1(event), {QStringLiteral("Method"), QStringLiteral("Section")},
@@ -61,21 +66,13 @@ bool SectionEditor::isValidMeter(int numerator, int denominator)
            (denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16);
 }
 
-bool SectionEditor::takeBefore(Packed& out) const
+bool SectionEditor::record(const std::function<EditOutcome()>& change, const Make& make, Packed before)
 {
-    return VelbrookUndoCommandZlib::takeBeforeState(*m_stack, *m_core, out);
-}
-
-bool SectionEditor::takeAfter(Packed& out) const
-{
-    out = DetailEdit::freshState(*m_core);
-    return out != nullptr;
-}
-
-void SectionEditor::rollback(const Packed& before)
-{
-    // No change may stay in the engine outside the undo history.
-    discard(DetailEdit::restoreLocked(*m_core, before), "best-effort");
+    EditRequest request;
+    request.change = change;
+    request.record = make;
+    request.before = std::move(before);
+    return performEdit(*m_stack, *m_core, std::move(request)) == EditResult::Recorded;
 }
 
 void SectionEditor::refreshDetailEditWindow()
@@ -110,19 +107,16 @@ void SectionEditor::updateSectionArea(int inSectionID, int begTime, int endTime)
 {
     if (!isKind(inSectionID) || begTime < 0 || endTime < 0)
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    if (m_core->updateSection(static_cast<uint32_t>(inSectionID), static_cast<uint32_t>(begTime),
-                              static_cast<uint32_t>(endTime))) {
-        rollback(before);
-        return;
-    }
-    if (!finish(before, [&](Packed b, Packed a) {
-            return new UpdateSectionAreaCommand(inSectionID, std::move(b), std::move(a), this);
-        }))
-        return;
-    logSection("edit_section_update_area", "SectionEditor::updateSectionArea", inSectionID);
+    const bool recorded = record(
+        [&] {
+            return m_core->updateSection(static_cast<uint32_t>(inSectionID), static_cast<uint32_t>(begTime),
+                                         static_cast<uint32_t>(endTime))
+                       ? EditOutcome::failed(updateSectionErrorText())
+                       : EditOutcome::done();
+        },
+        [&](Packed b, Packed a) { return new UpdateSectionAreaCommand(inSectionID, std::move(b), std::move(a), this); });
+    if (recorded)
+        logSection("edit_section_update_area", "SectionEditor::updateSectionArea", inSectionID);
 }
 
 void SectionEditor::assignSection(int inSectionID, int currentSectionID, int begTime, int endTime)
@@ -134,41 +128,38 @@ void SectionEditor::assignSection(int inSectionID, int currentSectionID, int beg
         return;
     }
     const bool existed = m_checker.isSectionPresent(inSectionID);
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    const auto slot = static_cast<uint32_t>(inSectionID);
-    auto beg = static_cast<uint32_t>(begTime);
-    auto end = static_cast<uint32_t>(endTime);
-    if (!metersOf(*m_core).isUniform()) {
-        // Mixed meters: the new kind takes the selected section's meter.
-        const tTimeSig ts = isKind(currentSectionID)
-                                ? metersOf(*m_core).getSecTimeSignature(static_cast<uint32_t>(currentSectionID))
-                                : metersOf(*m_core).getSongTimeSignature();
-        if (!existed)
-            m_checker.createOneBarSection(inSectionID, ts);
-        metersOf(*m_core).setSecTimeSignature(ts, slot);
-        m_checker.snapSectionRange(inSectionID, beg, end);
-    }
-    if (SectionChecker::isLengthLimited(inSectionID)) {
-        // One bar of the section's meter (the song's while it is absent),
-        // ending at the area's end; an area from 0 keeps its start.
-        const uint32_t bar = m_checker.barLength(metersOf(*m_core).getSecTimeSignature(slot));
-        if (beg != 0)
-            beg = end >= bar ? end - bar : 0;
-        else
-            end = std::min(end, bar);
-    }
-    if (m_core->updateSection(slot, beg, end)) {
-        rollback(before);
-        return;
-    }
+    const auto change = [&] {
+        const auto slot = static_cast<uint32_t>(inSectionID);
+        auto beg = static_cast<uint32_t>(begTime);
+        auto end = static_cast<uint32_t>(endTime);
+        if (!metersOf(*m_core).isUniform()) {
+            // Mixed meters: the new kind takes the selected section's meter.
+            const tTimeSig ts = isKind(currentSectionID)
+                                    ? metersOf(*m_core).getSecTimeSignature(static_cast<uint32_t>(currentSectionID))
+                                    : metersOf(*m_core).getSongTimeSignature();
+            if (!existed)
+                m_checker.createOneBarSection(inSectionID, ts);
+            metersOf(*m_core).setSecTimeSignature(ts, slot);
+            m_checker.snapSectionRange(inSectionID, beg, end);
+        }
+        if (SectionChecker::isLengthLimited(inSectionID)) {
+            // One bar of the section's meter (the song's while it is absent),
+            // ending at the area's end; an area from 0 keeps its start.
+            const uint32_t bar = m_checker.barLength(metersOf(*m_core).getSecTimeSignature(slot));
+            if (beg != 0)
+                beg = end >= bar ? end - bar : 0;
+            else
+                end = std::min(end, bar);
+        }
+        // A refusal here takes the meter steps above back with the rest.
+        return m_core->updateSection(slot, beg, end) ? EditOutcome::failed(updateSectionErrorText())
+                                                     : EditOutcome::done();
+    };
     const int selectOnUndo = existed ? inSectionID : -1;
-    if (!finish(before, [&](Packed b, Packed a) {
+    if (record(change, [&](Packed b, Packed a) {
             return new AssignSectionCommand(inSectionID, selectOnUndo, std::move(b), std::move(a), this);
         }))
-        return;
-    logSection("edit_section_assign", "SectionEditor::assignSection", inSectionID);
+        logSection("edit_section_assign", "SectionEditor::assignSection", inSectionID);
 }
 
 void SectionEditor::swapSection(int srcSectionID, int dstSectionID)
@@ -184,31 +175,34 @@ void SectionEditor::swapSection(int srcSectionID, int dstSectionID)
                                         "limit) and Main/Intro/Ending (not having that limit)."));
         return;
     }
-    Packed before;
-    if (!takeBefore(before))
+    bool swapped = false;
+    const auto change = [&] {
+        bool fillRemoved = false;
+        if (!m_checker.isSectionPresent(srcSectionID) && m_checker.isMainWithFill(dstSectionID)) {
+            if (!askYesNo(mainWithFillQuestion(dstSectionID)))
+                return EditOutcome::unchanged();
+            discard(m_core->clearSection(static_cast<uint32_t>(dstSectionID + SectionChecker::kFirstFill)),
+                    "checked");
+            fillRemoved = true;
+        }
+        uint8_t reason = 0;
+        if (m_core->swapSections(static_cast<uint32_t>(srcSectionID), static_cast<uint32_t>(dstSectionID), reason)) {
+            // The Fill removed above comes back with the rest.
+            if (reason == 1) {
+                showWaitingNotice(QStringLiteral("There are cross part assigning between Main and Fill sections."));
+                return EditOutcome::failed();
+            }
+            return EditOutcome::failed(QStringLiteral("error in swap section process"));
+        }
+        swapped = true;
+        // A self-swap changes nothing and leaves no step, unless a Fill went.
+        return srcSectionID != dstSectionID || fillRemoved ? EditOutcome::done() : EditOutcome::unchanged();
+    };
+    const bool recorded = record(change, [&](Packed b, Packed a) {
+        return new SwapSectionCommand(srcSectionID, dstSectionID, std::move(b), std::move(a), this);
+    });
+    if (!swapped || !(recorded || srcSectionID == dstSectionID))
         return;
-    bool changed = false;
-    if (!m_checker.isSectionPresent(srcSectionID) && m_checker.isMainWithFill(dstSectionID)) {
-        if (!askYesNo(mainWithFillQuestion(dstSectionID)))
-            return;
-        discard(m_core->clearSection(static_cast<uint32_t>(dstSectionID + SectionChecker::kFirstFill)), "checked");
-        changed = true;
-    }
-    uint8_t reason = 0;
-    if (m_core->swapSections(static_cast<uint32_t>(srcSectionID), static_cast<uint32_t>(dstSectionID), reason)) {
-        if (changed)
-            rollback(before);
-        if (reason == 1)
-            showWaitingNotice(QStringLiteral("There are cross part assigning between Main and Fill sections."));
-        return;
-    }
-    // A self-swap changes nothing and leaves no step, unless a Fill went.
-    if (srcSectionID != dstSectionID || changed) {
-        if (!finish(before, [&](Packed b, Packed a) {
-                return new SwapSectionCommand(srcSectionID, dstSectionID, std::move(b), std::move(a), this);
-            }))
-            return;
-    }
     logUsageEvent(QStringLiteral("edit_section_swap"),
                   {QStringLiteral("Method"), QStringLiteral("Source Section"), QStringLiteral("Destination Section")},
                   {QStringLiteral("SectionEditor::swapSection"), usageSectionName(srcSectionID),
@@ -219,26 +213,21 @@ void SectionEditor::removeSection(int inSectionID)
 {
     if (!isKind(inSectionID))
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    bool changed = false;
-    if (m_checker.isMainWithFill(inSectionID)) {
-        if (!askYesNo(mainWithFillQuestion(inSectionID)))
-            return;
-        discard(m_core->clearSection(static_cast<uint32_t>(inSectionID + SectionChecker::kFirstFill)), "checked");
-        changed = true;
-    }
-    if (m_core->clearSection(static_cast<uint32_t>(inSectionID))) {
-        if (changed)
-            rollback(before);
-        return;
-    }
-    if (!finish(before, [&](Packed b, Packed a) {
+    const auto change = [&] {
+        if (m_checker.isMainWithFill(inSectionID)) {
+            if (!askYesNo(mainWithFillQuestion(inSectionID)))
+                return EditOutcome::unchanged();
+            discard(m_core->clearSection(static_cast<uint32_t>(inSectionID + SectionChecker::kFirstFill)),
+                    "checked");
+        }
+        return m_core->clearSection(static_cast<uint32_t>(inSectionID))
+                   ? EditOutcome::failed(QStringLiteral("error in clear section process"))
+                   : EditOutcome::done();
+    };
+    if (record(change, [&](Packed b, Packed a) {
             return new RemoveSectionCommand(inSectionID, std::move(b), std::move(a), this);
         }))
-        return;
-    logSection("edit_section_remove", "SectionEditor::removeSection", inSectionID);
+        logSection("edit_section_remove", "SectionEditor::removeSection", inSectionID);
 }
 
 } // namespace tess

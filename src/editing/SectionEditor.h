@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "document/CXmlTree.h"
+#include "editing/DocumentEdit.h"
 #include "editing/SectionChecker.h"
 #include "editing/VelbrookUndoCommandZlib.h"
 
@@ -72,19 +74,16 @@ public:
 
     // Asked before a style part moves from channel `holder` to `asker` (0..15).
     static QString partTakeoverQuestion(int part, int holder, int asker);
+    static QString partAssignErrorText(int inSectionID, int trkNo, int partID);
 
     // A meter the beat editor and the editor accept: 1-32 over 2, 4, 8 or 16.
     static bool isValidMeter(int numerator, int denominator);
 
 private:
-    // The edit protocol: the before state (the after stream of the applied
-    // command, else a fresh snapshot), the after state with a rollback to the
-    // before state when it cannot be taken, and the push.
-    bool takeBefore(Packed& out) const;
-    bool takeAfter(Packed& out) const;
-    void rollback(const Packed& before);
-    template <typename Make>
-    bool finish(Packed& before, Make make);
+    using Make = std::function<VelbrookUndoCommandZlib*(Packed before, Packed after)>;
+    // Every edit of the editor: through the one edit road (DocumentEdit.h).
+    // True when it became an undo step.
+    bool record(const std::function<EditOutcome()>& change, const Make& make, Packed before = nullptr);
 
     VelbrookCore* m_core;
     QUndoStack* m_stack;
@@ -94,19 +93,5 @@ private:
     bool m_volumeSnapshotValid = false;
     SectionChecker m_checker;
 };
-
-template <typename Make>
-bool SectionEditor::finish(Packed& before, Make make)
-{
-    Packed after;
-    if (!takeAfter(after)) {
-        rollback(before);
-        return false;
-    }
-    VelbrookUndoCommandZlib* command = make(std::move(before), std::move(after));
-    command->setAfterInForce();
-    m_stack->push(command);
-    return true;
-}
 
 } // namespace tess

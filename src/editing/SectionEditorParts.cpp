@@ -45,42 +45,48 @@ void logMethod(const char* event, const char* method)
 }
 } // namespace
 
+QString SectionEditor::partAssignErrorText(int inSectionID, int trkNo, int partID)
+{
+    return QStringLiteral("error in changePartAssign( sec=%1, trk=%2, part=%3 )").arg(inSectionID).arg(trkNo).arg(partID);
+}
+
+namespace {
+// A refused assignment: the cross-assign notice, or the error text.
+EditOutcome refusedAssignment(uint8_t reason, const QString& error)
+{
+    if (reason == kCrossAssignReason) {
+        showWaitingNotice(crossAssignNotice());
+        return EditOutcome::failed();
+    }
+    return EditOutcome::failed(error);
+}
+} // namespace
+
 void SectionEditor::assignPart(int inSectionID, int trkNo, int partID)
 {
     if (!isChannel(trkNo) || !(isStylePart(partID) || partID == kNoPart) || inSectionID < 0)
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
     const auto slot = static_cast<uint32_t>(inSectionID);
-    int32_t other = -1;
-    if (m_core->findChannelWithPart(slot, static_cast<uint8_t>(trkNo), static_cast<uint8_t>(partID), other)) {
-        showErrorMessage(QStringLiteral("error in changePartAssign( sec=%1, trk=%2, part=%3 )")
-                             .arg(inSectionID)
-                             .arg(trkNo)
-                             .arg(partID));
-        return;
-    }
-    uint8_t reason = 0;
-    bool changed = false;
-    if (isChannel(other)) {
-        if (!askYesNo(partTakeoverQuestion(partID, other, trkNo)))
-            return;
-        changed = true;
-        if (m_core->assignPart(slot, static_cast<uint8_t>(other), kNoPart, 1, reason)) {
-            rollback(before);
-            return;
+    const QString error = partAssignErrorText(inSectionID, trkNo, partID);
+    const auto change = [&] {
+        int32_t other = -1;
+        if (m_core->findChannelWithPart(slot, static_cast<uint8_t>(trkNo), static_cast<uint8_t>(partID), other)) {
+            showErrorMessage(error);
+            return EditOutcome::unchanged();
         }
-    }
-    if (m_core->assignPart(slot, static_cast<uint8_t>(trkNo), static_cast<uint8_t>(partID), 1, reason)) {
-        // The other channel keeps its part: no change outside the history.
-        if (changed)
-            rollback(before);
-        if (reason == kCrossAssignReason)
-            showWaitingNotice(crossAssignNotice());
-        return;
-    }
-    if (!finish(before, [&](Packed b, Packed a) {
+        uint8_t reason = 0;
+        if (isChannel(other)) {
+            if (!askYesNo(partTakeoverQuestion(partID, other, trkNo)))
+                return EditOutcome::unchanged();
+            if (m_core->assignPart(slot, static_cast<uint8_t>(other), kNoPart, 1, reason))
+                return refusedAssignment(reason, error);
+        }
+        // A refusal takes the other channel's unassignment back too.
+        if (m_core->assignPart(slot, static_cast<uint8_t>(trkNo), static_cast<uint8_t>(partID), 1, reason))
+            return refusedAssignment(reason, error);
+        return EditOutcome::done();
+    };
+    if (!record(change, [&](Packed b, Packed a) {
             return new EditPartCommand(inSectionID, trkNo, std::move(b), std::move(a), this);
         }))
         return;
@@ -94,69 +100,70 @@ void SectionEditor::removePart(int inSectionID, int trkNo)
 {
     if (!isChannel(trkNo) || inSectionID < 0)
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    uint8_t reason = 0;
-    if (m_core->assignPart(static_cast<uint32_t>(inSectionID), static_cast<uint8_t>(trkNo), kNoPart, 1, reason))
-        return;
-    if (!finish(before, [&](Packed b, Packed a) {
+    const auto change = [&] {
+        uint8_t reason = 0;
+        if (m_core->assignPart(static_cast<uint32_t>(inSectionID), static_cast<uint8_t>(trkNo), kNoPart, 1, reason))
+            return refusedAssignment(reason, partAssignErrorText(inSectionID, trkNo, kNoPart));
+        return EditOutcome::done();
+    };
+    if (record(change, [&](Packed b, Packed a) {
             return new EditPartCommand(inSectionID, trkNo, std::move(b), std::move(a), this);
         }))
-        return;
-    logMethod("edit_part_remove", "SectionEditor::removePart");
+        logMethod("edit_part_remove", "SectionEditor::removePart");
 }
 
 void SectionEditor::swapPart(int inSectionID, int srcTrkNo, int dstTrkNo)
 {
     if (!isChannel(srcTrkNo) || !isChannel(dstTrkNo) || inSectionID < 0)
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    uint8_t reason = 0;
-    if (m_core->swapParts(static_cast<uint32_t>(inSectionID), static_cast<uint8_t>(srcTrkNo),
-                          static_cast<uint8_t>(dstTrkNo), reason)) {
-        if (reason == kCrossAssignReason)
-            showWaitingNotice(crossAssignNotice());
-        return;
-    }
-    if (srcTrkNo != dstTrkNo && !finish(before, [&](Packed b, Packed a) {
-            return new SwapPartCommand(inSectionID, std::move(b), std::move(a), this);
-        }))
-        return;
-    logMethod("edit_part_swap", "SectionEditor::swapPart");
+    bool swapped = false;
+    const auto change = [&] {
+        uint8_t reason = 0;
+        if (m_core->swapParts(static_cast<uint32_t>(inSectionID), static_cast<uint8_t>(srcTrkNo),
+                              static_cast<uint8_t>(dstTrkNo), reason))
+            return refusedAssignment(reason, QStringLiteral("error in swapPartAssign( sec=%1, trk1=%2, trk2=%3 )")
+                                                 .arg(inSectionID)
+                                                 .arg(srcTrkNo)
+                                                 .arg(dstTrkNo));
+        swapped = true;
+        return srcTrkNo != dstTrkNo ? EditOutcome::done() : EditOutcome::unchanged();
+    };
+    const bool recorded = record(change, [&](Packed b, Packed a) {
+        return new SwapPartCommand(inSectionID, std::move(b), std::move(a), this);
+    });
+    if (swapped && (recorded || srcTrkNo == dstTrkNo))
+        logMethod("edit_part_swap", "SectionEditor::swapPart");
 }
 
 void SectionEditor::editSetctionKeySignature(int inSectionID, int inKey, bool inIsMajor)
 {
     if (inSectionID < 0 || inSectionID >= SectionChecker::kKindCount || inKey < 0 || inKey > 11)
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    m_core->setSectionKey(static_cast<uint32_t>(inSectionID), static_cast<uint8_t>(inIsMajor ? inKey : inKey + 12));
-    if (!finish(before, [&](Packed b, Packed a) {
+    const auto change = [&] {
+        m_core->setSectionKey(static_cast<uint32_t>(inSectionID),
+                              static_cast<uint8_t>(inIsMajor ? inKey : inKey + 12));
+        return EditOutcome::done();
+    };
+    if (record(change, [&](Packed b, Packed a) {
             return new EditSectionKeySigCommand(inSectionID, std::move(b), std::move(a), this);
         }))
-        return;
-    logMethod("edit_key_signature", "SectionEditor::editSetctionKeySignature");
+        logMethod("edit_key_signature", "SectionEditor::editSetctionKeySignature");
 }
 
 void SectionEditor::editAllBeat(int inSectionID, int inNumerator, int inDenominator)
 {
     if (!isValidMeter(inNumerator, inDenominator))
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    tTimeSig ts;
-    ts.time = 0;
-    ts.numerator = static_cast<uint8_t>(inNumerator);
-    ts.denominator = static_cast<uint8_t>(inDenominator);
-    discard(m_core->editAllBeat(ts), "unused");
-    m_core->styleDirty = true;
-    if (!finish(before, [&](Packed b, Packed a) {
+    const auto change = [&] {
+        tTimeSig ts;
+        ts.time = 0;
+        ts.numerator = static_cast<uint8_t>(inNumerator);
+        ts.denominator = static_cast<uint8_t>(inDenominator);
+        discard(m_core->editAllBeat(ts), "unused");
+        m_core->styleDirty = true;
+        return EditOutcome::done();
+    };
+    if (!record(change, [&](Packed b, Packed a) {
             return new EditSectionTimeSigCommand(inSectionID, std::move(b), std::move(a), this);
         }))
         return;
@@ -168,9 +175,6 @@ void SectionEditor::editAllBeat(int inSectionID, int inNumerator, int inDenomina
 
 void SectionEditor::editSectionBeat(const std::vector<SectionTimeSigEntry>& entries, int sectionToSelect)
 {
-    Packed before;
-    if (!takeBefore(before))
-        return;
     const auto meterOf = [](const SectionTimeSigEntry& e) {
         tTimeSig ts;
         ts.numerator = static_cast<uint8_t>(e.numerator);
@@ -179,56 +183,57 @@ void SectionEditor::editSectionBeat(const std::vector<SectionTimeSigEntry>& entr
     };
     // Unset (0) and impossible meters take no part.
     const auto takesPart = [](const SectionTimeSigEntry& e) { return isValidMeter(e.numerator, e.denominator); };
-    bool allDone = true;
-    for (const SectionTimeSigEntry& e : entries) {
-        if (!takesPart(e))
-            continue;
-        if (e.sectionKind >= 0 && e.sectionKind < SectionChecker::kKindCount) {
-            if (m_checker.applySectionTimeSignature(e.sectionKind, meterOf(e)) != 0) {
+    const auto change = [&] {
+        bool allDone = true;
+        for (const SectionTimeSigEntry& e : entries) {
+            if (!takesPart(e))
+                continue;
+            if (e.sectionKind >= 0 && e.sectionKind < SectionChecker::kKindCount) {
+                if (m_checker.applySectionTimeSignature(e.sectionKind, meterOf(e)) != 0) {
+                    allDone = false;
+                    break;
+                }
+            } else if (e.sectionKind == kWholeStyle) {
+                timeSigMngr(&m_core->getAnadInfo()->fabriSec, &m_core->getMixer()->getSetup())
+                    .setSongTimeSignature(meterOf(e));
+                m_core->styleDirty = true;
+            } else {
                 allDone = false;
                 break;
             }
-        } else if (e.sectionKind == kWholeStyle) {
-            timeSigMngr(&m_core->getAnadInfo()->fabriSec, &m_core->getMixer()->getSetup())
-                .setSongTimeSignature(meterOf(e));
-            m_core->styleDirty = true;
-        } else {
-            allDone = false;
-            break;
         }
-    }
-    if (allDone) {
-        // A Fill In made here gets its Main, one bar long, in the same meter.
-        for (const SectionTimeSigEntry& e : entries) {
-            if (!takesPart(e) || !m_checker.isFillWithoutMain(e.sectionKind))
-                continue;
-            if (m_checker.applySectionTimeSignature(SectionChecker::getMainOfFill(e.sectionKind), meterOf(e)) != 0)
-                break;
+        if (allDone) {
+            // A Fill In made here gets its Main, one bar long, in the same meter.
+            for (const SectionTimeSigEntry& e : entries) {
+                if (!takesPart(e) || !m_checker.isFillWithoutMain(e.sectionKind))
+                    continue;
+                if (m_checker.applySectionTimeSignature(SectionChecker::getMainOfFill(e.sectionKind), meterOf(e)) != 0)
+                    break;
+            }
         }
-    }
-    if (!finish(before, [&](Packed b, Packed a) {
+        // What the passes did before one ended early is kept, as one step.
+        return EditOutcome::done();
+    };
+    if (record(change, [&](Packed b, Packed a) {
             return new EditSectionTimeSigCommand(sectionToSelect, std::move(b), std::move(a), this);
         }))
-        return;
-    logMethod("edit_time_signature_section", "SectionEditor::editSectionBeat");
+        logMethod("edit_time_signature_section", "SectionEditor::editSectionBeat");
 }
 
 void SectionEditor::editStyleVolume(int inStylePart, int inVolume)
 {
     if (!isStylePart(inStylePart) || inVolume < 0 || inVolume > 127)
         return;
-    Packed before;
-    if (m_stack->index() == 0 && m_volumeSnapshotValid) {
-        // The document as it was when the dial was pressed, before the live
-        // values reached the core.
-        before = VelbrookUndoCommandZlib::pack(m_volumeSnapshot);
-    } else if (!takeBefore(before)) {
-        return;
-    }
-    m_core->setStylePartVolume(static_cast<uint8_t>(inStylePart), static_cast<uint8_t>(inVolume));
-    finish(before, [&](Packed b, Packed a) {
-        return new EditStyleVolumeCommand(std::move(b), std::move(a), inStylePart, this);
-    });
+    // At the stack's start the document as it was when the dial was pressed,
+    // before the live values reached the core.
+    Packed start = m_volumeSnapshotValid ? VelbrookUndoCommandZlib::pack(m_volumeSnapshot) : nullptr;
+    record(
+        [&] {
+            m_core->setStylePartVolume(static_cast<uint8_t>(inStylePart), static_cast<uint8_t>(inVolume));
+            return EditOutcome::done();
+        },
+        [&](Packed b, Packed a) { return new EditStyleVolumeCommand(std::move(b), std::move(a), inStylePart, this); },
+        m_stack->index() == 0 ? std::move(start) : nullptr);
 }
 
 void SectionEditor::resetStyleVolume(int inStylePart)
@@ -237,15 +242,14 @@ void SectionEditor::resetStyleVolume(int inStylePart)
         return;
     if (!m_core->isStylePartVolumeEdited(static_cast<uint8_t>(inStylePart)))
         return;
-    Packed before;
-    if (!takeBefore(before))
-        return;
-    m_core->resetStylePartVolume(static_cast<uint8_t>(inStylePart));
-    if (!finish(before, [&](Packed b, Packed a) {
+    const auto change = [&] {
+        m_core->resetStylePartVolume(static_cast<uint8_t>(inStylePart));
+        return EditOutcome::done();
+    };
+    if (record(change, [&](Packed b, Packed a) {
             return new ResetStyleVolumeCommand(std::move(b), std::move(a), inStylePart, this);
         }))
-        return;
-    logMethod("edit_volume_reset", "SectionEditor::resetStyleVolume");
+        logMethod("edit_volume_reset", "SectionEditor::resetStyleVolume");
 }
 
 } // namespace tess

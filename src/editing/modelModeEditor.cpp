@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "editing/DocumentEdit.h"
 #include "editing/SectionEditViews.h"
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
@@ -43,24 +44,27 @@ void modelModeEditor::changeModelMode(int inMode)
 
 bool modelModeEditor::changeModelMode(int inMode, variConverterInfoLst& vTargetSection)
 {
-    Packed before;
-    if (!VelbrookUndoCommandZlib::takeBeforeState(*m_undoStack, *m_core, before))
-        return false;
-    variConverterInfoLst& pairs = m_core->getVariConvertInfo();
-    const variConverterInfoLst kept = pairs;
-    if (&vTargetSection != &pairs)
-        pairs = vTargetSection;
-    if (m_modes->select(inMode)) {
-        // A refused mode leaves the document as it was, pair list included.
-        m_core->getVariConvertInfo() = kept;
-        return false;
-    }
-    CXmlTree after;
-    if (m_core->saveSnapshot(after))
-        return false;
-    auto* command = new ChangeModelModeCommand(std::move(before), VelbrookUndoCommandZlib::pack(after), this);
-    m_undoStack->push(command);
-    return true;
+    EditRequest request;
+    request.change = [&] {
+        variConverterInfoLst& pairs = m_core->getVariConvertInfo();
+        if (&vTargetSection != &pairs)
+            pairs = vTargetSection;
+        // A refused mode (an index no menu offers) goes back silently.
+        return m_modes->select(inMode) ? EditOutcome::failed() : EditOutcome::done();
+    };
+    request.record = [this](Packed before, Packed after) {
+        return new ChangeModelModeCommand(std::move(before), std::move(after), this);
+    };
+    // The mode goes back with the document, and the menu follows it.
+    request.takeBack = [this](VelbrookCore&, const Packed& before) {
+        CXmlTree tree;
+        int32_t mode = -1;
+        if (!VelbrookUndoCommandZlib::unpackSnapshot(*before, tree))
+            (void)m_modes->selectFromSnapshot(tree, mode); // -1 says it failed
+        (void)m_modes->restoreSnapshot(tree); // a failed restore keeps the document in force
+        emit signalModlModeChanged(mode);
+    };
+    return performEdit(*m_undoStack, *m_core, std::move(request)) == EditResult::Recorded;
 }
 
 void modelModeEditor::refresh()

@@ -235,6 +235,11 @@ public:
     // Reads a parsed document into the engine; `clearFirst` resets the
     // per-channel mixer state, the sections and the mixers before.
     Result restoreSnapshot(const CXmlTree& tree, bool clearFirst);
+    Result readSnapshot(const CXmlTree& tree, bool clearFirst);
+    // What the document cannot hold comes back from the same song's setup
+    // (the engine before a restore, or the song's scan when a project opens):
+    // the exact tempo where the two round alike, and a bend of one byte.
+    static void takeBackUnstored(CSetupData& setup, const CSetupData& exact);
     static Result readSnapshotStyleEnvPrm(const CXmlTree& tree, tess::StyleEnvPrm& out);
     static Result readStyleEnvPrmXml(const CXmlNode& element, tess::StyleEnvPrm& out);
 

@@ -5,6 +5,7 @@
 #include "engine/orvath.h"
 
 #include "model/CSmfUtilPacking.h"
+#include "model/SetupTables.h"
 #include "model/CSmfUtilXmlValues.h"
 
 #include <array>
@@ -189,6 +190,36 @@ Result orvath::readSnapshotStyleEnvPrm(const CXmlTree& tree, tess::StyleEnvPrm& 
 }
 
 Result orvath::restoreSnapshot(const CXmlTree& tree, bool clearFirst)
+{
+    // What the document rounds or leaves out comes back from the same song.
+    // Over the same song (an undo or a redo) the engine before the read holds
+    // it; a project being opened takes it from the song's scan afterwards.
+    if (!clearFirst)
+        return readSnapshot(tree, false);
+    const CSetupData exactSetup(mixer.getSetup());
+    const std::vector<tTempoInfo> exactTempos = smfInfo.tempo;
+    const Result r = readSnapshot(tree, true);
+    takeBackUnstored(mixer.getSetup(), exactSetup);
+    smfInfo.takeBackExactTempos(exactTempos);
+    return r;
+}
+
+void orvath::takeBackUnstored(CSetupData& setup, const CSetupData& exact)
+{
+    setup.setTempo(CInfoSmf::takeBackExactTempo(setup.tempo(), exact.tempo()));
+    // A bend of which a byte never came is left out of the document; what
+    // the read left there (nothing, or the reset's centre) is not the song's.
+    for (uint8_t ch = 0; ch < CSetupData::kChannels; ++ch) {
+        const uint8_t msb = exact.field(ch, kFldPitchBend);
+        const uint8_t lsb = exact.field(ch, kFldPbLsb);
+        if (msb == CSetupData::kUnset || lsb == CSetupData::kUnset) {
+            setup.setField(ch, kFldPitchBend, msb);
+            setup.setField(ch, kFldPbLsb, lsb);
+        }
+    }
+}
+
+Result orvath::readSnapshot(const CXmlTree& tree, bool clearFirst)
 {
     if (clearFirst) {
         if (const Result e = smfInfo.resetTrkMix())

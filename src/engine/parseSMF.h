@@ -46,10 +46,10 @@ public:
     virtual Result remakeFromProject(const std::vector<uint8_t>& songBytes, CSmfStyle& srcImage, CSmf& smf,
                                      CSmf& smfQnt, CInfoSmf& info, mixerMngr& mixer);
     // The images only, for an XML project: the stored song information and
-    // setup stay (the scan runs on copies), except that the setup's tempo,
-    // which the project keeps in whole beats per minute, takes back the
-    // song's exact value when the two round alike.
-    virtual Result remakeFromXmlProject(const std::vector<uint8_t>& songBytes, const CInfoSmf& info,
+    // setup stay (the scan runs on copies), except that their tempos, which
+    // the project keeps in whole beats per minute, take back the song's exact
+    // values where the two round alike (as every restore of a document does).
+    virtual Result remakeFromXmlProject(const std::vector<uint8_t>& songBytes, CInfoSmf& info,
                                         CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt);
     // Chooses the song's quantise grid into the configuration, then fills
     // `smf` with the configured setting and `smfQnt` with quantising forced on.

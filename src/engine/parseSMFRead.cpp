@@ -3,6 +3,7 @@
 #include "engine/parseSMF.h"
 
 #include "engine/VelbrookCore.h"
+#include "engine/orvath.h"
 #include "engine/parts/estimateMelodyPart.h"
 #include "engine/parts/quantize.h"
 #include "engine/seqBuildUtil.h"
@@ -67,7 +68,7 @@ Result parseSMF::readSong(const std::vector<uint8_t>& songBytes, CSmfStyle& srcI
     return kOk;
 }
 
-Result parseSMF::remakeFromXmlProject(const std::vector<uint8_t>& songBytes, const CInfoSmf& info,
+Result parseSMF::remakeFromXmlProject(const std::vector<uint8_t>& songBytes, CInfoSmf& info,
                                       CSetupData& setup, CSmfStyle& srcImage, CSmf& smf, CSmf& smfQnt)
 {
     // The clamp keeps the images in the ticks the stored sections count in.
@@ -84,9 +85,8 @@ Result parseSMF::remakeFromXmlProject(const std::vector<uint8_t>& songBytes, con
         return nest(e, 3);
     // The style's setup waits count in the tempo's whole beats, truncated:
     // 95.08 beats stored as 95 would come back as 94.99.. and shift them.
-    if (setup.tempo() != 0 && localSetup.tempo() != 0 &&
-        CInfoSmf::tempoToBpm(setup.tempo()) == CInfoSmf::tempoToBpm(localSetup.tempo()))
-        setup.setTempo(localSetup.tempo());
+    orvath::takeBackUnstored(setup, localSetup);
+    info.takeBackExactTempos(master.tempo);
     return kOk;
 }
 

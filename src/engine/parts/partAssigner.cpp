@@ -355,11 +355,15 @@ Result partAssigner::assignPartInSlot(uint32_t slot, uint8_t channel, uint8_t pa
     if (sec < 0)
         return fail(2);
     const uint8_t p = part >= kPartNone ? kPartNone : part;
+    // A refused channel table leaves the section as it was, part included.
+    const CSecInfo kept = list.sections[static_cast<size_t>(sec)];
     list.setTrkPart(sec, channel, p);
     if (withCtab) {
         if (const Result c = assignCtabParams(sec, channel, p, m_config->defaultConvMode, m_config->introTest != 0,
-                                              m_config->estimateSplit, list))
+                                              m_config->estimateSplit, list)) {
+            list.setSecInfo(sec, kept);
             return nest(c, 1);
+        }
     }
     return kOk;
 }

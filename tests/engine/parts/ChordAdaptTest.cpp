@@ -590,31 +590,49 @@ ComposedSection adaptComposed(const std::vector<std::string>& chart, uint8_t ch,
     return out;
 }
 
-TEST(ChordAdapt, QuantisedImagesKeepOverlapsOfOnePitchAndAdaptThem)
+// Most notes of one pitch sounding at once on the track, with its events.
+std::pair<int, std::string> mostSounding(const CTrk& trk)
 {
-    // A C struck again before its release, as songs have them: the split into
-    // channels ends the first note at the re-strike, so section images hold
-    // no such overlap; the adaptation ends both notes all the same.
-    test::TrackBuilder t;
-    t.noteOn(0, 0, 60, 100).noteOn(960, 0, 60, 100).noteOff(40, 0, 60).noteOff(800, 0, 60).endOfTrack();
-    auto smf = test::readSong(test::SmfBuilder().header(0, 1, 480).track(t).bytes());
-    CInfoSmf master = test::masterOf(*smf, 1920);
-    CSmf image;
-    ASSERT_EQ(quantize([] {}).quantizeSong(*smf, image, master, tQntData{0, 4, 1, 1}), kOk);
-    CTrk* trk = image.getTrack(0);
-    ASSERT_NE(trk, nullptr);
     int sounding = 0, most = 0;
     std::string events;
-    for (CEvnt* e : trk->getEvents()) {
+    for (CEvnt* e : trk.getEvents()) {
         const CEvntAccessor a(e);
-        sounding += a.isNoteOn() ? 1 : a.isNoteOff() ? -1 : 0;
+        if (!a.isNoteOn() && !a.isNoteOff())
+            continue;
+        sounding += a.isNoteOn() ? 1 : -1;
         most = std::max(most, sounding);
         events += std::to_string(e->time()) + (a.isNoteOn() ? " on " : " off ") + std::to_string(e->data1()) + "; ";
     }
-    EXPECT_EQ(most, 1) << events;
+    return {most, events};
+}
+
+TEST(ChordAdapt, OverlapsOfOnePitchEndAtTheReStrikeWhenQuantisedAndBothEndWhenAdapted)
+{
+    // A C struck again a beat before its release, as songs have them.
+    test::TrackBuilder t;
+    t.noteOn(0, 0, 60, 100).noteOn(960, 0, 60, 100).noteOff(480, 0, 60).noteOff(360, 0, 60).endOfTrack();
+    auto smf = test::readSong(test::SmfBuilder().header(0, 1, 480).track(t).bytes());
+    CInfoSmf master = test::masterOf(*smf, 1920);
+    // The song itself keeps the overlap: the adaptation ends both notes, each
+    // with its own note-off, and both still sound together.
+    CTrk* song = smf->getTrack(0);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(mostSounding(*song).first, 2) << mostSounding(*song).second;
     CSecInfo sec = minorThenMajorBar(16);
     OrvathConfig config;
-    ASSERT_EQ(adaptChord(&config).adapt(master, sec, image), kOk);
+    ASSERT_EQ(adaptChord(&config).adapt(master, sec, *smf), kOk);
+    EXPECT_EQ(unbalancedNotes(*song), "");
+    EXPECT_EQ(mostSounding(*song).first, 2) << mostSounding(*song).second;
+    // Quantising ends the first note at the re-strike (a channel sounds a
+    // pitch once); the adaptation of that image ends both notes as well.
+    auto again = test::readSong(test::SmfBuilder().header(0, 1, 480).track(t).bytes());
+    CSmf image;
+    ASSERT_EQ(quantize([] {}).quantizeSong(*again, image, master, tQntData{0, 4, 1, 1}), kOk);
+    CTrk* trk = image.getTrack(0);
+    ASSERT_NE(trk, nullptr);
+    EXPECT_EQ(mostSounding(*trk).first, 1) << mostSounding(*trk).second;
+    CSecInfo sec2 = minorThenMajorBar(16);
+    ASSERT_EQ(adaptChord(&config).adapt(master, sec2, image), kOk);
     EXPECT_EQ(unbalancedNotes(*trk), "");
 }
 

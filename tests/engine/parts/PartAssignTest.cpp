@@ -1097,15 +1097,15 @@ TEST(PartAssign, ATableChoiceFailureNamesItsStep)
     OrvathConfig config;
     const partAssigner plain(&config, false, false);
     const partAssigner fills(&config, false, true);
-    // The user's edit: the part stays with the old tables; with fill
-    // accompaniment the trial on the copy fails first and nothing changes.
+    // The user's edit: a refused table leaves the section as it was, part
+    // included; with fill accompaniment the trial on the copy fails first.
     for (const bool fillAcmp : {false, true}) {
         Song song({{3, kAtriNone}}, {"Main A"});
         uint8_t reason = 9;
         EXPECT_EQ((fillAcmp ? fills : plain).assignPart(0, 3, kPartC1, true, song.list, reason),
                   nest(choice, fillAcmp ? 1 : 3));
         EXPECT_EQ(reason, partAssigner::kReasonOther);
-        EXPECT_EQ(song.list.getTrkPart(0, 3), fillAcmp ? kPartNone : kPartC1);
+        EXPECT_EQ(song.list.getTrkPart(0, 3), kPartNone);
         EXPECT_EQ(song.list.getTrkAssign(0, 3)->prmMain.ctab, kCtabNone);
         EXPECT_EQ(plain.assignPart(0, 3, kPartC1, false, song.list, reason), kOk) << "no table choice asked";
     }

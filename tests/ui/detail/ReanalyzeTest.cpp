@@ -78,5 +78,31 @@ TEST_F(ReanalyzeTest, UnchangedMarksStillMakeAStep)
     EXPECT_EQ(document(), beforeReanalysis);
 }
 
+// Both players stop before the analysis remakes the song image they walk:
+// the analysis reports its progress, and the first stop comes before it.
+TEST_F(ReanalyzeTest, BothPlayersStopBeforeTheAnalysisRuns)
+{
+    VelbrookCore::setProgressCallback([](int32_t, int32_t) {
+        if (!seamLog().calls.contains(QStringLiteral("analysis")))
+            seamLog().calls << QStringLiteral("analysis");
+    });
+    host.stops = 0;
+    int stopsBeforeAnalysis = -1;
+    host.onStop = [&] {
+        if (!seamLog().calls.contains(QStringLiteral("analysis")))
+            stopsBeforeAnalysis = host.stops;
+    };
+    seamLog().calls.clear();
+    reanalysis->onTapReanalyeButton();
+    VelbrookCore::setProgressCallback(nullptr);
+    host.onStop = nullptr;
+    const qsizetype analysis = seamLog().calls.indexOf(QStringLiteral("analysis"));
+    ASSERT_GE(analysis, 0);
+    EXPECT_GE(stopsBeforeAnalysis, 1) << "the style stopped first";
+    const qsizetype songStop = seamLog().calls.indexOf(QStringLiteral("stop"));
+    EXPECT_TRUE(songStop >= 0 && songStop < analysis) << seamLog().calls.join(", ").toStdString();
+    EXPECT_EQ(stack.count(), 1);
+}
+
 } // namespace
 } // namespace tess::test

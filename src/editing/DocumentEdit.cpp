@@ -1,0 +1,53 @@
+#include "editing/DocumentEdit.h"
+
+#include "editing/DetailEditProtocol.h"
+#include "engine/VelbrookCore.h"
+#include "viewmodels/AppSeams.h"
+
+namespace tess {
+
+QString unrecordedEditText()
+{
+    return QStringLiteral("The change could not be recorded for undo and was taken back.");
+}
+
+EditResult performEdit(QUndoStack& stack, VelbrookCore& core, EditRequest request)
+{
+    using Packed = EditRequest::Packed;
+    Packed before = DetailEdit::appliedAfterState(stack);
+    if (!before)
+        before = request.before;
+    if (!before)
+        before = DetailEdit::freshState(core);
+    if (!before)
+        return EditResult::NotStarted;
+    const auto takeBack = [&] {
+        if (request.takeBack)
+            request.takeBack(core, before);
+        else
+            discard(DetailEdit::restoreLocked(core, before), "best-effort");
+    };
+    const EditOutcome outcome = request.change();
+    if (outcome.kind == EditOutcome::Kind::Unchanged)
+        return EditResult::Unchanged;
+    if (outcome.kind == EditOutcome::Kind::Failed) {
+        takeBack();
+        if (!outcome.message.isEmpty())
+            showErrorMessage(outcome.message);
+        return EditResult::TakenBack;
+    }
+    Packed after = DetailEdit::freshState(core);
+    if (!after) {
+        takeBack();
+        showErrorMessage(unrecordedEditText());
+        return EditResult::TakenBack;
+    }
+    VelbrookUndoCommandZlib* command = request.record(std::move(before), std::move(after));
+    // The engine holds the after document already: the push's redo only
+    // refreshes the views.
+    command->setAfterInForce();
+    stack.push(command);
+    return EditResult::Recorded;
+}
+
+} // namespace tess

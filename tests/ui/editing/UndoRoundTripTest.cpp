@@ -1,0 +1,681 @@
+// Undo on songs that look like users' songs, through the window: every edit
+// kind and every developer command gives, after do, undo and redo, the
+// exported style and the saved project of before and after, byte for byte;
+// failing edits leave the document as it was and say so; the two roads to a
+// two-Main style give the same bytes; a seeded chain of edits, undos and
+// redos finds at every step the document of that place in the history.
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "app/QMLDialog.h"
+#include "document/CSecInfo.h"
+#include "editing/DetailColumns.h"
+#include "editing/DetailEditProtocol.h"
+#include "editing/DetailEditWindow.h"
+#include "editing/DetailParameterModel.h"
+#include "editing/DetailParameterWindow.h"
+#include "editing/PartChSettingModel.h"
+#include "editing/ReanalyzeSettingWindow.h"
+#include "editing/SectionEditor.h"
+#include "editing/modelModeEditor.h"
+#include "engine/ModelModeList.h"
+#include "engine/VelbrookCore.h"
+#include "services/UsageLog.h"
+#include "support/RealLikeSongs.h"
+#include "ui/shell/ShellTestSupport.h"
+
+namespace tess {
+namespace {
+
+constexpr int kMainA = 0, kMainB = 1, kMainC = 2, kMainD = 3, kFillAA = 4, kFillBB = 5, kIntroA = 8, kEndingA = 12;
+constexpr int kFillAB = 16;
+constexpr int kBass = 10, kPhrase2 = 15, kNoPart = 16;
+
+using Bytes = std::vector<uint8_t>;
+
+// What a user keeps of a document: the style exported from it and the
+// project saved from it.
+struct Saved {
+    uint32_t styleResult = 0;
+    Bytes style;
+    std::string project;
+    bool operator==(const Saved&) const = default;
+};
+
+std::string projectOf(VelbrookCore& core)
+{
+    tXmlLines lines;
+    discard(core.engine.writeProjectXml(false, lines), "compared");
+    std::string text;
+    for (const std::string& l : lines)
+        text += l;
+    return text;
+}
+
+Saved saved(VelbrookCore& core)
+{
+    Saved s;
+    s.styleResult = core.buildStyleImage(true, s.style).code;
+    s.project = projectOf(core);
+    return s;
+}
+
+// Where two saved documents first differ, for the failure message.
+std::string difference(const Saved& a, const Saved& b)
+{
+    if (a.styleResult != b.styleResult)
+        return "style build result " + std::to_string(a.styleResult) + " vs " + std::to_string(b.styleResult);
+    if (a.style != b.style) {
+        size_t i = 0;
+        while (i < a.style.size() && i < b.style.size() && a.style[i] == b.style[i])
+            ++i;
+        return "style differs at byte " + std::to_string(i) + " (sizes " + std::to_string(a.style.size()) + ", " +
+               std::to_string(b.style.size()) + ")";
+    }
+    if (a.project != b.project) {
+        size_t i = 0;
+        while (i < a.project.size() && i < b.project.size() && a.project[i] == b.project[i])
+            ++i;
+        const size_t from = a.project.rfind('\n', i) == std::string::npos ? 0 : a.project.rfind('\n', i) + 1;
+        return "project differs at " + std::to_string(i) + ": " + a.project.substr(from, 120) + " | " +
+               b.project.substr(from, 120);
+    }
+    return {};
+}
+
+// Developer dialogs answered by the test.
+class ScriptedDialogs : public DeveloperDialogs {
+public:
+    std::function<bool(tess::chConv&)> onChConv = [](tess::chConv&) { return false; };
+    std::function<bool(mixerMngr&)> onMixer = [](mixerMngr&) { return false; };
+    std::function<bool(SectionTrackRequest&)> onSectionTrack = [](SectionTrackRequest&) { return false; };
+    std::function<bool(tTrkCfgPrm*)> onConfigTrk = [](tTrkCfgPrm*) { return false; };
+
+    bool configSys(tOrvathOptions::Bytes&) override { return false; }
+    bool chConv(tess::chConv& c) override { return onChConv(c); }
+    bool styleMixer(mixerMngr& m, const MixerEdit&) override { return onMixer(m); }
+    bool sectionTrack(SectionTrackRequest& r) override { return onSectionTrack(r); }
+    bool configTrk(tTrkCfgPrm* records, int) override { return onConfigTrk(records); }
+    bool configAll(tConfigAll&) override { return false; }
+    void info(const std::vector<std::string>&) override {}
+    void bulkDevelopInfo(const QString&, const StyleEnvPrm*) override {}
+    void bulkCompareLidwenExport(const QString&) override {}
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+class UndoRoundTrip : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        test::freshSettings();
+        clearRecordedUsageEvents();
+        QMLDialog::setAnswerHook([this](const QMLDialog::Request& r) {
+            asked.append(r);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QMLDialog::setAnswerHook({});
+        DetailEdit::snapshotWriter() = m_writer;
+        VelbrookCore::instance().clear();
+    }
+
+    void open(const test::Bytes& song)
+    {
+        window.reset();
+        VelbrookCore& c = core();
+        ASSERT_EQ(c.loadSmfBytes(song, u"song.mid"), kOk) << c.getErrorString();
+        ASSERT_EQ(c.analyze(0, true), kOk) << c.getErrorString();
+        window = std::make_unique<MainWindow>();
+        window->setFileChooser([](const QString&, const QString&, const QString&) { return QString(); });
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window->setDeveloperDialogs(std::move(scripted));
+        window->undoStack()->clear();
+        asked.clear();
+        answer = QStringLiteral("YES");
+    }
+
+    static VelbrookCore& core() { return VelbrookCore::instance(); }
+    QUndoStack& stack() const { return *window->undoStack(); }
+    SectionEditor& editor() const
+    {
+        return *qobject_cast<SectionEditor*>(
+            window->quickWidget->engine()->rootContext()->contextProperty("sectionEditor").value<QObject*>());
+    }
+    static bool present(int kind)
+    {
+        uint32_t s = 0, e = 0;
+        return core().getSectionRange(static_cast<uint32_t>(kind), s, e) && s < e;
+    }
+    static std::pair<int, int> range(int kind)
+    {
+        uint32_t s = 0, e = 0;
+        discard(core().getSectionRange(static_cast<uint32_t>(kind), s, e), "absent");
+        return {static_cast<int>(s), static_cast<int>(e)};
+    }
+    static int bar() { return core().getSmfInfo()->division * 4; }
+    // The channel of a section holding the part, -1 none.
+    static int holder(int kind, int part)
+    {
+        const CSecInfo* sec = core().getAnadInfo()->fabriSec.findSecInfo(static_cast<uint32_t>(kind));
+        for (size_t ch = 0; sec && ch < sec->trkInfo.size(); ++ch)
+            if (sec->trkInfo[ch].asgn.part == part)
+                return static_cast<int>(ch);
+        return -1;
+    }
+    // A channel of the section that has a track and no part or another part.
+    static int channelWithTrack(int kind, int notPart)
+    {
+        const CSecInfo* sec = core().getAnadInfo()->fabriSec.findSecInfo(static_cast<uint32_t>(kind));
+        for (size_t ch = 0; sec && ch < sec->trkInfo.size(); ++ch)
+            if (core().getTrackCount() > static_cast<int>(ch) && sec->trkInfo[ch].asgn.part != notPart &&
+                SectionChecker(&core()).hasTrackAttribute(kind, static_cast<int>(ch)))
+                return static_cast<int>(ch);
+        return -1;
+    }
+    int errorsShown() const
+    {
+        int n = 0;
+        for (const QMLDialog::Request& r : asked)
+            n += r.kind == QMLDialog::kError || r.kind == QMLDialog::kNotice ? 1 : 0;
+        return n;
+    }
+
+    Saved before;
+    int baseline = 0; // the stack index the edit starts from
+    int requestsShown() const { return static_cast<int>(asked.size()); }
+
+    std::unique_ptr<MainWindow> window;
+    ScriptedDialogs* dialogs = nullptr;
+    QString answer = QStringLiteral("YES");
+    QList<QMLDialog::Request> asked;
+
+private:
+    DetailEdit::SnapshotWriter m_writer = DetailEdit::snapshotWriter();
+};
+
+// One kind of edit and its gesture; it returns false when the song offers
+// nothing to apply it to.
+struct EditKind {
+    const char* name;
+    std::function<bool(UndoRoundTrip&)> run;
+};
+
+// A Main the song has, and one it lacks.
+int presentMain()
+{
+    for (int k = kMainA; k <= 3; ++k)
+        if (UndoRoundTrip::present(k))
+            return k;
+    return -1;
+}
+
+int absentKind(std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (!UndoRoundTrip::present(k))
+            return k;
+    return -1;
+}
+
+const std::vector<EditKind>& windowEdits()
+{
+    static const std::vector<EditKind> edits = {
+        {"section area",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const auto [s, e] = t.range(m);
+             if (m < 0 || e - s < 2 * t.bar())
+                 return false;
+             t.editor().beginEdit(SectionEditor::kEditBoundary, m);
+             t.editor().updateSectionArea(m, s, e - t.bar());
+             return true;
+         }},
+        {"assign new",
+         [](UndoRoundTrip& t) {
+             const int k = absentKind({kIntroA, kMainC, kEndingA, 13});
+             if (k < 0)
+                 return false;
+             t.editor().assignSection(k, presentMain(), 0, 2 * t.bar());
+             return true;
+         }},
+        {"assign existing",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const auto [s, e] = t.range(m);
+             if (m < 0)
+                 return false;
+             t.editor().assignSection(m, m, s + t.bar(), e + t.bar());
+             return true;
+         }},
+        {"assign Fill",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             if (m < 0)
+                 return false;
+             const auto [s, e] = t.range(m);
+             t.editor().assignSection(m + kFillAA, m, e - t.bar(), e);
+             return true;
+         }},
+        {"swap",
+         [](UndoRoundTrip& t) {
+             if (!t.present(kMainA) || !t.present(kMainB))
+                 return false;
+             t.editor().swapSection(kMainB, kMainA);
+             return true;
+         }},
+        {"remove",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             if (m < 0)
+                 return false;
+             t.editor().removeSection(m); // "YES" to the Fill question
+             return true;
+         }},
+        {"part assign",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int ch = t.channelWithTrack(m, kPhrase2);
+             if (ch < 0)
+                 return false;
+             t.editor().assignPart(m, ch, kPhrase2);
+             return true;
+         }},
+        {"part remove",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int ch = t.holder(m, kBass);
+             if (ch < 0)
+                 return false;
+             t.editor().removePart(m, ch);
+             return true;
+         }},
+        {"part swap",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int a = t.holder(m, kBass);
+             const int b = t.channelWithTrack(m, kBass);
+             if (a < 0 || b < 0)
+                 return false;
+             t.editor().swapPart(m, a, b);
+             return true;
+         }},
+        {"key",
+         [](UndoRoundTrip& t) {
+             t.editor().editSetctionKeySignature(presentMain(), 9, false);
+             return true;
+         }},
+        {"all-beat",
+         [](UndoRoundTrip& t) {
+             t.editor().editAllBeat(SectionEditor::kWholeStyle, 3, 4);
+             return true;
+         }},
+        {"section-beat",
+         [](UndoRoundTrip& t) {
+             t.editor().editSectionBeat({{6, 8, presentMain()}}, presentMain());
+             return true;
+         }},
+        {"beat editor",
+         [](UndoRoundTrip& t) {
+             // The beat editor's song entry with a Fill In whose Main is absent.
+             const int k = absentKind({kMainC, 3});
+             if (k < 0)
+                 return false;
+             t.editor().editSectionBeat({{2, 4, k + kFillAA}, {4, 4, SectionEditor::kWholeStyle}}, k + kFillAA);
+             return true;
+         }},
+        {"volume",
+         [](UndoRoundTrip& t) {
+             t.editor().beginEdit(SectionEditor::kEditVolume, kBass);
+             t.window->playerController()->setStyleVolume(kBass, 30, false); // live, while dragging
+             t.editor().editStyleVolume(kBass, 42);
+             return true;
+         }},
+        {"reset",
+         [](UndoRoundTrip& t) {
+             t.editor().beginEdit(SectionEditor::kEditVolume, kBass);
+             t.editor().editStyleVolume(kBass, 42);
+             // The edited volume is where this case starts.
+             t.baseline = t.stack().index();
+             t.before = saved(t.core());
+             t.editor().resetStyleVolume(kBass);
+             return true;
+         }},
+        {"re-analysis",
+         [](UndoRoundTrip& t) {
+             DetailEdit::ReanalyzeSettingWindow* w = t.window->reanalyzeSettingWindow();
+             if (!w)
+                 return false;
+             w->update();
+             w->onTapReanalyeButton();
+             return true;
+         }},
+        {"detail edit",
+         [](UndoRoundTrip& t) {
+             DetailEdit::DetailEditWindow* w = t.window->detailEditWindow();
+             if (!w)
+                 return false;
+             w->open();
+             const int ch = t.channelWithTrack(presentMain(), kPhrase2);
+             if (ch < 0)
+                 return false;
+             w->partModel()->setChPartList(ch, 1);
+             w->onTapOkButton();
+             return true;
+         }},
+        {"detail parameters",
+         [](UndoRoundTrip& t) {
+             DetailEdit::DetailParameterWindow* w = t.window->detailParameterWindow();
+             if (!w)
+                 return false;
+             const int m = presentMain();
+             const int ch = t.holder(m, kBass);
+             if (ch < 0)
+                 return false;
+             w->openCell(ch * DetailEdit::kColumns + DetailEdit::columnOfKind(m));
+             w->model()->mainZone_hiLimsUpdate(70);
+             w->onTapOKButton();
+             return true;
+         }},
+        {"model mode",
+         [](UndoRoundTrip& t) {
+             const int mode = ModelModeList::instance().current == 1 ? 0 : 1;
+             t.window->modelModeEditorObject()->changeModelMode(mode);
+             return true;
+         }},
+        // The developer commands.
+        {"developer update section",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const auto [s, e] = t.range(m);
+             return m >= 0 && t.window->updateSection(m, s, e - t.bar()) == kOk;
+         }},
+        {"developer swap section",
+         [](UndoRoundTrip& t) { return t.present(kMainB) && t.window->swapSection(kMainA, kMainB) == kOk; }},
+        {"developer swap parts",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int a = t.holder(m, kBass);
+             const int b = t.channelWithTrack(m, kBass);
+             return a >= 0 && b >= 0 && t.window->swapPartAssign(m, a, b) == kOk;
+         }},
+        {"developer change part",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int ch = t.channelWithTrack(m, kBass);
+             return ch >= 0 && t.window->changePartAssign(m, ch, kBass) == kOk; // "YES" moves it
+         }},
+        {"developer remove part",
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int ch = t.holder(m, kBass);
+             return ch >= 0 && t.window->changePartAssign(m, ch, kNoPart) == kOk;
+         }},
+        {"developer clear section",
+         [](UndoRoundTrip& t) { return t.present(kFillAA) && t.window->clearSection(kFillAA) == kOk; }},
+        {"developer fixed tempo",
+         [](UndoRoundTrip& t) {
+             t.window->checkedFixTempo(!t.core().getFixTempo());
+             return true;
+         }},
+        {"developer section key",
+         [](UndoRoundTrip& t) {
+             t.window->currentIndexChangedCmbSecKeySig(14);
+             return true;
+         }},
+        {"developer track marks",
+         [](UndoRoundTrip& t) {
+             t.window->onItemChanged_TblTrk(1, 1, !t.core().isTrackMelody(1));
+             return true;
+         }},
+        {"developer track settings",
+         [](UndoRoundTrip& t) {
+             t.dialogs->onConfigTrk = [](tTrkCfgPrm* records) {
+                 records[0].qntEnable = records[0].qntEnable ? 0 : 1;
+                 return true;
+             };
+             t.window->onDoubleClicked_TblTrk(0, 0);
+             return true;
+         }},
+        {"developer channel conversion",
+         [](UndoRoundTrip& t) {
+             t.dialogs->onChConv = [](tess::chConv& c) {
+                 c = tess::chConv();
+                 return true;
+             };
+             t.window->releasedBtnChConv();
+             return true;
+         }},
+        {"developer section dialog",
+         [](UndoRoundTrip& t) {
+             t.dialogs->onSectionTrack = [](SectionTrackRequest& r) {
+                 CSecInfo& s = (*r.sections)[static_cast<size_t>(*r.currentSection)];
+                 s.keySigMan = static_cast<uint8_t>((s.keySigMan + 2) % 24);
+                 return true;
+             };
+             t.window->onDoubleClicked_TblSec(0, 0);
+             return true;
+         }},
+    };
+    return edits;
+}
+
+// Do, undo, redo: the saved forms of before and after each time.
+void roundTrip(UndoRoundTrip& t, const EditKind& edit, const std::string& song)
+{
+    SCOPED_TRACE(song + ": " + edit.name);
+    t.before = saved(t.core());
+    t.baseline = t.stack().index();
+    if (!edit.run(t))
+        return;
+    ASSERT_EQ(t.stack().index(), t.baseline + 1) << "one undo step";
+    ASSERT_EQ(t.stack().count(), t.baseline + 1);
+    const Saved after = saved(t.core());
+    EXPECT_NE(difference(after, t.before), "") << "the edit changed nothing";
+    t.stack().undo();
+    EXPECT_EQ(difference(saved(t.core()), t.before), "") << "after undo";
+    t.stack().redo();
+    EXPECT_EQ(difference(saved(t.core()), after), "") << "after redo";
+    t.stack().undo();
+    EXPECT_EQ(difference(saved(t.core()), t.before), "") << "after the second undo";
+}
+
+// The small typical song takes every edit; the others the first two (the
+// section edits), to keep the run short.
+TEST_F(UndoRoundTrip, EveryEditKindGivesBackBothDocuments)
+{
+    for (const test::RealLikeSong& song : test::realLikeSongs()) {
+        const bool every = song.name == test::realLike::kTypicalSmall;
+        open(song.smf);
+        if (HasFatalFailure())
+            return;
+        int run = 0;
+        for (const EditKind& edit : windowEdits()) {
+            if (!every && run++ >= 2)
+                break;
+            roundTrip(*this, edit, song.name);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A failing path: the song, the set-up and the gesture.
+struct FailingEdit {
+    const char* name;
+    std::function<void(UndoRoundTrip&)> setUp;
+    std::function<void(UndoRoundTrip&)> run;
+};
+
+// A channel of Main A that has no track of its own: no part can go there.
+int tracklessChannel()
+{
+    const CSecInfo* sec = VelbrookCore::instance().getAnadInfo()->fabriSec.findSecInfo(kMainA);
+    for (int ch = 15; sec && ch >= 0; --ch)
+        if (!SectionChecker(&VelbrookCore::instance()).hasTrackAttribute(kMainA, ch) &&
+            sec->trkInfo[static_cast<size_t>(ch)].asgn.part == kNoPart)
+            return ch;
+    return -1;
+}
+
+// Writes one snapshot, then fails every later one.
+Result failAfterFirst(const VelbrookCore& core, CXmlTree& tree)
+{
+    static int calls = 0;
+    if (calls++ == 0)
+        return core.saveSnapshot(tree);
+    calls = 0;
+    return fail(7);
+}
+
+TEST_F(UndoRoundTrip, FailingEditsLeaveTheDocumentAsItWasAndSaySo)
+{
+    const auto none = [](UndoRoundTrip&) {};
+    const std::vector<FailingEdit> cases = {
+        {"a part for a channel without a track", none,
+         [](UndoRoundTrip& t) { t.editor().assignPart(kMainA, tracklessChannel(), 8); }},
+        {"developer part for a channel without a track", none,
+         [](UndoRoundTrip& t) { discard(t.window->changePartAssign(kMainA, tracklessChannel(), 8), "shown"); }},
+        {"developer Change Section Area on an empty area", none,
+         [](UndoRoundTrip& t) {
+             const int s = t.range(kMainA).first + t.bar();
+             discard(t.window->updateSection(kMainA, s, s), "shown");
+         }},
+        {"section area on an empty area", none,
+         [](UndoRoundTrip& t) {
+             const int s = t.range(kMainA).first + t.bar();
+             t.editor().updateSectionArea(kMainA, s, s);
+         }},
+        {"a new cross fill on no area among mixed meters",
+         [](UndoRoundTrip& t) {
+             t.editor().editSectionBeat({{3, 4, kEndingA}, {3, 4, kMainB}}, kMainB); // meters now mixed
+         },
+         [](UndoRoundTrip& t) { t.editor().assignSection(kFillAB, kMainB, 0, 0); }},
+        {"a move that removes a Fill, then is refused",
+         [](UndoRoundTrip& t) {
+             // The first style format refuses a Fill rhythm channel that is a
+             // Main's non-rhythm part.
+             CFabricateSec& list = t.core().getAnadInfo()->fabriSec;
+             const int ch = t.holder(kMainB, kBass);
+             list.setTrkPart(list.findSecIndex(kFillBB), static_cast<uint8_t>(ch), 8);
+             t.core().engine.StyleEnvPrm.SffVersion = 0;
+         },
+         [](UndoRoundTrip& t) { t.editor().swapSection(kMainD, kMainA); }},
+        {"an edit whose after state cannot be written",
+         [](UndoRoundTrip&) { DetailEdit::snapshotWriter() = &failAfterFirst; },
+         [](UndoRoundTrip& t) { t.editor().editSetctionKeySignature(kMainA, 9, false); }},
+        {"a model mode switch whose after state cannot be written",
+         [](UndoRoundTrip&) { DetailEdit::snapshotWriter() = &failAfterFirst; },
+         [](UndoRoundTrip& t) {
+             t.window->modelModeEditorObject()->changeModelMode(ModelModeList::instance().current == 1 ? 0 : 1);
+         }},
+        {"a developer edit whose after state cannot be written",
+         [](UndoRoundTrip&) { DetailEdit::snapshotWriter() = &failAfterFirst; },
+         [](UndoRoundTrip& t) { t.window->checkedFixTempo(!t.core().getFixTempo()); }},
+    };
+    const DetailEdit::SnapshotWriter writer = DetailEdit::snapshotWriter();
+    for (const FailingEdit& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(test::realLikeSong(test::realLike::kEmptyChannels));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(present(kMainA) && present(kMainB) && present(kFillAA) && present(kFillBB) && !present(kMainD));
+        ASSERT_GE(tracklessChannel(), 0);
+        c.setUp(*this);
+        const int steps = stack().count();
+        const int mode = ModelModeList::instance().current;
+        before = saved(core());
+        asked.clear();
+        c.run(*this);
+        DetailEdit::snapshotWriter() = writer;
+        EXPECT_EQ(difference(saved(core()), before), "");
+        EXPECT_EQ(stack().count(), steps);
+        EXPECT_EQ(ModelModeList::instance().current, mode);
+        EXPECT_GE(requestsShown(), 1) << "the user is told";
+        core().engine.StyleEnvPrm.SffVersion = 1;
+    }
+}
+
+// File -> Save Style File as 2 Main from the upper family, and the switch to
+// the lower family with the same choice followed by an export.
+TEST_F(UndoRoundTrip, BothRoadsToATwoMainStyleGiveTheSameBytes)
+{
+    for (const test::RealLikeSong& song : test::realLikeSongs()) {
+        SCOPED_TRACE(song.name);
+        open(song.smf);
+        if (HasFatalFailure())
+            return;
+        window->modelModeEditorObject()->changeModelMode(1);
+        stack().clear();
+        variConverterInfoLst pairs = core().getVariConvertInfo();
+        Bytes saveAs;
+        ASSERT_EQ(core().engine.buildStyleImageAs(true, pairs, saveAs, 1 << 30), kOk) << core().getErrorString();
+        ASSERT_TRUE(window->modelModeEditorObject()->changeModelMode(0, pairs));
+        Bytes switched;
+        ASSERT_EQ(core().buildStyleImage(true, switched), kOk) << core().getErrorString();
+        EXPECT_EQ(difference(Saved{0, switched, {}}, Saved{0, saveAs, {}}), "");
+    }
+}
+
+// A seeded chain of edits, undos and redos: after every step the document is
+// the one recorded for that place in the history.
+TEST_F(UndoRoundTrip, ARandomChainKeepsTheDocumentOfEachHistoryPlace)
+{
+    std::mt19937 random(5301);
+    // The cheaper gestures: each step stays short.
+    const std::vector<const char*> picks = {"section area", "assign existing", "assign Fill", "part assign",
+                                            "part swap",    "key",             "volume",      "section-beat",
+                                            "swap",         "remove",          "developer section key",
+                                            "developer track marks"};
+    std::map<std::string, const EditKind*> byName;
+    for (const EditKind& e : windowEdits())
+        byName[e.name] = &e;
+    const std::vector<std::pair<std::string_view, int>> songs = {
+        {test::realLike::kTypicalSmall, 70}, {test::realLike::kSixteenChannels, 30},
+        {test::realLike::kOverlappingNotes, 30}, {test::realLike::kNear600k, 6}};
+    for (const auto& [name, steps] : songs) {
+        open(test::realLikeSong(name));
+        if (HasFatalFailure())
+            return;
+        std::vector<std::string> history{projectOf(core())}; // by stack index
+        for (int step = 0; step < steps; ++step) {
+            const int roll = static_cast<int>(random() % 10);
+            std::string what;
+            if (roll < 5) {
+                const EditKind* e = byName.at(picks[random() % picks.size()]);
+                what = e->name;
+                const int index = stack().index();
+                if (e->run(*this) && stack().index() == index + 1) {
+                    history.resize(static_cast<size_t>(index) + 1);
+                    history.push_back(projectOf(core()));
+                    continue;
+                }
+            } else if (roll < 8) {
+                what = "undo";
+                stack().undo();
+            } else {
+                what = "redo";
+                stack().redo();
+            }
+            ASSERT_LT(stack().index(), static_cast<int>(history.size()));
+            ASSERT_EQ(projectOf(core()), history[static_cast<size_t>(stack().index())])
+                << name << " step " << step << " (" << what << ")";
+        }
+    }
+}
+
+} // namespace
+} // namespace tess
