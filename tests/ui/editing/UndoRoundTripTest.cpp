@@ -532,11 +532,11 @@ int tracklessChannel()
 }
 
 // Writes one snapshot, then fails every later one.
-Result failAfterFirst(const VelbrookCore& core, CXmlTree& tree)
+Result failAfterFirst(const VelbrookCore& core, std::string& text)
 {
     static int calls = 0;
     if (calls++ == 0)
-        return core.saveSnapshot(tree);
+        return core.saveSnapshotText(text);
     calls = 0;
     return fail(7);
 }
