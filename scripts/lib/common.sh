@@ -7,6 +7,9 @@ TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev li
 # Qt Core; jackd2 runs the dummy-driver server of the real back-end tests.
 TESS_DEVICE_PACKAGES=(libjack-jackd2-dev librtmidi-dev librtaudio-dev qt6-base-dev jackd2)
 TESS_FUZZ_PACKAGES=(clang libclang-rt-dev)
+# The sanitizer stages: glibc's debug symbols name its frames, so that the
+# suppressions of glibc's own work across threads (tests/sanitizers) match.
+TESS_SANITIZER_PACKAGES=(libc6-dbg)
 # The window: Widgets, Qt Quick with its controls, Svg, Network, the QML tools
 # (qmllint, Qt Quick Test), Xvfb with Mesa's software OpenGL for the screen
 # tests, and the embedded M PLUS fonts.
