@@ -1,6 +1,11 @@
 # Shared by the scripts: the repository root and installing what is missing.
 TESS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
+# A step that fails ends the script with a line that names it, also when the
+# step's own output said nothing.
+set -o errtrace
+trap 'tess_rc=$?; echo "${0##*/}: failed (exit $tess_rc) at line $LINENO: $BASH_COMMAND" >&2; exit $tess_rc' ERR
+
 # Debian packages every build needs.
 TESS_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fluid-soundfont-gm)
 # The device layer: JACK first (jack1 and jack2 conflict), then RtMidi, RtAudio,
@@ -12,12 +17,13 @@ TESS_FUZZ_PACKAGES=(clang libclang-rt-dev)
 TESS_SANITIZER_PACKAGES=(libc6-dbg)
 # The window: Widgets, Qt Quick with its controls, Svg, Network, the QML tools
 # (qmllint, Qt Quick Test), Xvfb with Mesa's software OpenGL for the screen
-# tests, and the embedded M PLUS fonts.
+# tests, a window manager and the X tools that read its frames (the frame
+# placement test), and the embedded M PLUS fonts.
 TESS_UI_PACKAGES=(qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev libqt6opengl6-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
     qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
-    xvfb xauth libgl1-mesa-dri fonts-mplus fonts-dejavu-core openssl)
+    xvfb xauth libgl1-mesa-dri openbox x11-utils fonts-mplus fonts-dejavu-core openssl)
 
 # Installs the named Debian packages that are not installed yet (apt only runs
 # when something is missing).
@@ -37,6 +43,44 @@ tess_ensure_packages() {
     if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The SoundFont the wave table is made from (fluid-soundfont-gm), as the
+# build in DIR was configured with it.
+tess_soundfont() {
+    local from_cache
+    from_cache="$(sed -n 's/^TESS_SOUNDFONT:FILEPATH=//p' "$1/CMakeCache.txt" 2>/dev/null || true)"
+    echo "${from_cache:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
+}
+
+# tess_has_target DIR NAME: whether the build in DIR has the target NAME.
+# Asks ninja for that one target (no pipe into a reader that may stop early).
+tess_has_target() {
+    ninja -C "$1" -t query "$2" >/dev/null 2>&1
+}
+
+# tess_run_targets DIR: the targets scripts/run builds in the configured
+# build DIR, on one line: the program, and the wave table wherever the
+# SoundFont is installed (without it the program runs with the synthesizer
+# absent and its Devices sheet says why).
+tess_run_targets() {
+    local build="$1" soundfont
+    soundfont="$(tess_soundfont "$build")"
+    if [ ! -f "$soundfont" ]; then
+        echo "${0##*/}: no SoundFont at $soundfont: Tessaline starts without its synthesizer" \
+            "(install fluid-soundfont-gm and run scripts/run again)" >&2
+        echo tessaline
+        return 0
+    fi
+    if ! tess_has_target "$build" wavetable_rcc; then
+        # Configured before the SoundFont was there: configure again.
+        cmake -S "$TESS_ROOT" -B "$build" >&2
+        if ! tess_has_target "$build" wavetable_rcc; then
+            echo "${0##*/}: $soundfont is there but the build in $build makes no wave table" >&2
+            return 1
+        fi
+    fi
+    echo tessaline wavetable_rcc
 }
 
 tess_jobs() { echo "${TESS_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }

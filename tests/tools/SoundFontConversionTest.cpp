@@ -98,12 +98,12 @@ double noteEnergy(std::vector<std::uint8_t> image)
     EXPECT_TRUE(tg);
     if (!tg)
         return 0.0;
-    tg->setSampleRate(44100.0f);
+    EXPECT_EQ(tg->setSampleRate(44100.0f), 0u);
     std::vector<float> l(8820), r(8820);
     float* out[2] = {l.data(), r.data()};
     const std::uint8_t on[3] = {0x90, 69, 100};
-    tg->sendMidi(on, 3);
-    tg->render(out, 8820);
+    EXPECT_EQ(tg->sendMidi(on, 3), 0u);
+    EXPECT_EQ(tg->render(out, 8820), 0u);
     double e = 0.0;
     for (std::size_t i = 4410; i < l.size(); ++i)
         e += static_cast<double>(l[i]) * l[i] + static_cast<double>(r[i]) * r[i];

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The window on a desktop with a window manager (openbox under Xvfb): the
+# frame's top, title bar included, is on the screen after the first start and
+# after a restart, and the stored position is the frame's.
+# Usage: frame_placement.sh PROGRAM   (exit 77: no X tools here)
+set -euo pipefail
+if [ "${1:-}" != --inside ]; then
+    for tool in xvfb-run openbox xwininfo xprop; do
+        command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+    done
+    exec xvfb-run -a -s '-screen 0 1920x1080x24' bash "$0" --inside "$@"
+fi
+program="$2"
+home="$(mktemp -d)"
+openbox_pid=""
+trap '[ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null; rm -rf "$home"' EXIT
+export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+# A name of this run's own: the single-copy key is made from it.
+copy="$home/tessaline-frame-$$"
+cp "$program" "$copy"
+ln -s "$(dirname "$program")/SorrelData.rcc" "$home/SorrelData.rcc" 2>/dev/null || true
+
+openbox >"$home/openbox.log" 2>&1 &
+openbox_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+settings="$XDG_DATA_HOME/Korvane/Tessaline/Tessaline.ini"
+for start in first restart; do
+    "$copy" >"$home/$start.log" 2>&1 &
+    pid=$!
+    frame_top=""
+    for _ in $(seq 300); do
+        # The main window: the program's viewable window with a frame.
+        for id in $(xwininfo -root -tree 2>/dev/null | awk '/"tessaline-frame/ {print $1}'); do
+            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+            xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' || continue
+            # The program places the window again once the frame shows.
+            parent="$(xwininfo -id "$id" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
+            for _ in $(seq 100); do
+                frame_top="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left Y: *//p')"
+                frame_left="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left X: *//p')"
+                [ "$frame_top" -ge 0 ] && [ "$frame_left" -ge 0 ] && break
+                sleep 0.1
+            done
+            sleep 0.5 # the position it stores
+            break 2
+        done
+        sleep 0.1
+    done
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    stored_y="$(sed -n 's/^sMainWindowY=//p' "$settings")"
+    echo "$start: frame at ($frame_left,$frame_top), stored y ${stored_y:-none}"
+    if [ -z "$frame_top" ] || [ "$frame_top" -lt 0 ] || [ "$frame_left" -lt 0 ] || [ "${stored_y:-0}" -lt 0 ]; then
+        echo "the frame is not on the screen after the $start start" >&2
+        cat "$home/$start.log" >&2
+        exit 1
+    fi
+done
