@@ -38,6 +38,16 @@ SideSheet {
             names: midiDeviceWindow.midiOutDeviceList_
             current: midiDeviceWindow.midiOutListCurrentIndex_
         }
+        Text {
+            objectName: "noWaveTable"
+            visible: !midiDeviceWindow.synthesizerLoaded_
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Tessaline Synth is not available, no wave table: install fluid-soundfont-gm and run scripts/run again."
+            color: Theme.warn
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+        }
         DeviceCombo {
             id: audioOut
             objectName: "audioOut"

@@ -3,9 +3,11 @@
 #include <QDebug>
 
 #include <array>
+#include <cstring>
 
 #include "app/OrvathSettings.h"
 #include "devices/DeviceFactory.h"
+#include "devices/audio/CmidiOutDeviceInfo_SoftSynth.h"
 #include "devices/audio/SoftSynthHolder.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "devices/sequencer/MidiPortMapper.h"
@@ -43,9 +45,23 @@ bool indexOf(const QVariant& v, int* out)
     return ok;
 }
 
-// A device number of the kind, or -1 when it names none.
+// The synthesizer's port is the last MIDI output; without a wave table it
+// cannot open.
+bool isAbsentSynthesizer(int device)
+{
+    if (device < 0 || device != midiDeviceGetCount(kMidiOut) - 1 || MidiDeviceWindow::synthesizerLoaded())
+        return false;
+    std::array<char, kNameBytes> name{};
+    (void)midiDeviceGetName(kMidiOut, device, kNameBytes, name.data()); // a failure leaves the name empty
+    return std::strcmp(name.data(), kSoftSynthPortName) == 0;
+}
+
+// A device number of the kind, or -1 when it names none (or a synthesizer
+// that cannot open).
 int deviceOrNone(int32_t kind, int index)
 {
+    if (kind == kMidiOut && isAbsentSynthesizer(index))
+        return -1;
     return index >= 0 && index < midiDeviceGetCount(kind) ? index : -1;
 }
 
@@ -61,8 +77,7 @@ void logDeviceChoice(const char* event, const QStringList& names, int index)
 MidiDeviceWindow::MidiDeviceWindow(QQmlContext* context, const QString& waveTableFile, QObject* parent)
     : QObject(parent)
 {
-    m_synthLoaded = SoftSynthHolder::get()->loadWaveTable(waveTableFile.toStdString());
-    if (!m_synthLoaded)
+    if (!SoftSynthHolder::get()->loadWaveTable(waveTableFile.toStdString()))
         qDebug() << "no synthesizer: wave table" << waveTableFile << "not available";
     if (context)
         context->setContextProperty(QStringLiteral("midiDeviceWindow"), this);
@@ -87,6 +102,19 @@ QStringList MidiDeviceWindow::midiDeviceNames(int32_t kind)
     return names;
 }
 
+bool MidiDeviceWindow::synthesizerLoaded()
+{
+    return SoftSynthHolder::get()->synthPort() != nullptr;
+}
+
+QStringList MidiDeviceWindow::offeredMidiOutNames()
+{
+    QStringList names = midiDeviceNames(kMidiOut);
+    if (!names.isEmpty() && isAbsentSynthesizer(static_cast<int>(names.size()) - 1))
+        names.removeLast();
+    return names;
+}
+
 QStringList MidiDeviceWindow::audioDeviceNames()
 {
     QStringList names;
@@ -104,7 +132,8 @@ int MidiDeviceWindow::savedMidiInPort(OrvathSettings& settings)
     if (midiPortMapperSlotCount() <= 0)
         return -1;
     QStringList ports;
-    (void)settings.getStringArray(QStringLiteral("inputPortArray"), &ports); // none stored: empty
+    // Only the ports that exist; none stored: empty.
+    (void)settings.getStringArray(QStringLiteral("inputPortArray"), &ports, midiPortMapperSlotCount());
     if (ports.isEmpty())
         return -1;
     const std::u16string name = ports.first().toStdU16String();
@@ -116,7 +145,7 @@ int MidiDeviceWindow::savedMidiOutPort(OrvathSettings& settings)
     QString stored;
     (void)settings.getString(QStringLiteral("midi_out_dev_name"), &stored); // none stored: empty
     const std::u16string name = stored.toStdU16String();
-    return midiDeviceFindByName(kMidiOut, name.c_str());
+    return deviceOrNone(kMidiOut, midiDeviceFindByName(kMidiOut, name.c_str()));
 }
 
 int MidiDeviceWindow::savedAudioOutIndex(OrvathSettings& settings) const
@@ -145,7 +174,7 @@ TESS_DEVICE_SETTER(setAudioOutListCurrentIndex, int, m_audioOutIndex, audioOutLi
 void MidiDeviceWindow::slotUpdateWindow(OrvathSettings& settings)
 {
     setMidiInDeviceList(midiDeviceNames(kMidiIn));
-    setMidiOutDeviceList(midiDeviceNames(kMidiOut));
+    setMidiOutDeviceList(offeredMidiOutNames());
     setMidiInListCurrentIndex(savedMidiInPort(settings));
     setMidiOutListCurrentIndex(savedMidiOutPort(settings));
     setAudioOutListCurrentIndex(savedAudioOutIndex(settings));

@@ -31,13 +31,16 @@ class MidiDeviceWindow : public QObject {
                    audioOutDeviceListChanged)
     Q_PROPERTY(int audioOutListCurrentIndex_ READ audioOutListCurrentIndex WRITE setAudioOutListCurrentIndex NOTIFY
                    audioOutListCurrentIndexChanged)
+    // False while no wave table is loaded: the MIDI-out list then leaves the
+    // synthesizer's port out and the sheet says why.
+    Q_PROPERTY(bool synthesizerLoaded_ READ synthesizerLoaded NOTIFY midiOutDeviceListChanged)
 
 public:
     // Publishes itself and loads the synthesizer from ":/voice/<waveTableFile>";
     // without that resource the synthesizer counts as absent.
     MidiDeviceWindow(QQmlContext* context, const QString& waveTableFile, QObject* parent = nullptr);
 
-    bool synthesizerLoaded() const { return m_synthLoaded; }
+    static bool synthesizerLoaded();
 
     // The stored choices as device numbers or list indexes; -1 when nothing
     // stored matches a device.
@@ -87,8 +90,10 @@ public:
 
 private:
     static QStringList audioDeviceNames();
+    // The MIDI-out names the sheet offers: every device but a synthesizer
+    // that has no wave table.
+    static QStringList offeredMidiOutNames();
 
-    bool m_synthLoaded = false;
     QStringList m_midiIn;
     int m_midiInIndex = 0;
     QStringList m_midiOut;

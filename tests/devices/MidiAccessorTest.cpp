@@ -224,5 +224,31 @@ TEST_F(MidiAccessorTest, NoDeviceNoSend)
     EXPECT_TRUE(loopback->sent("Out").empty());
 }
 
+// A select that fails leaves no output chosen, so an audition that follows
+// reports the missing device instead of counting as sent.
+TEST_F(MidiAccessorTest, FailedSelectChoosesNothing)
+{
+    struct Case {
+        const char* what;
+        int32_t device;
+        int32_t code;
+    };
+    // The fixture loads no wave table: the synthesizer's port (last) cannot open.
+    const Case cases[] = {
+        {"synthesizer without wave table", midiDeviceGetCount(kMidiOut) - 1, 5},
+        {"past the list", midiDeviceGetCount(kMidiOut), 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(changeMidiOutPort(0), 0);
+        ASSERT_TRUE(isMidiOutSelected());
+        EXPECT_EQ(changeMidiOutPort(c.device), c.code);
+        EXPECT_FALSE(isMidiOutSelected());
+        loopback->clearSent("Out");
+        EXPECT_EQ(impl().sendInstrumentControl(10, 0, 0), kOk);
+        EXPECT_TRUE(loopback->sent("Out").empty());
+    }
+}
+
 } // namespace
 } // namespace tess::test

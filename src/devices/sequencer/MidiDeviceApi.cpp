@@ -138,8 +138,11 @@ int32_t midiDeviceClose(int32_t kind, int32_t device)
 
 int32_t changeMidiOutPort(int32_t device)
 {
-    g_outSelected.store(device >= 0);
+    // Nothing counts as chosen until the select has succeeded: a failed one
+    // leaves no output, so an audition reports it instead of playing silence.
+    g_outSelected.store(false);
     const int32_t r = midiDeviceSelect(kMidiOut, device);
+    g_outSelected.store(r == 0 && device >= 0);
     if (r != 0) {
         if (auto holder = MidiDevice::instance()) {
             discard(holder->closeAll(), "rebuild");

@@ -2,9 +2,12 @@
 // audio back-end: stored choices, indexes that name no device, the
 // synthesizer's audio output, the OK button's events and the player stop.
 #include "app/MidiDeviceWindow.h"
+
+#include <QQuickItem>
 #include "app/OrvathSettings.h"
 #include "app/STYUiLogicAudition.h"
 #include "devices/DeviceTestSupport.h"
+#include "devices/audio/CmidiOutDeviceInfo_SoftSynth.h"
 #include "devices/audio/SoftSynthHolder.h"
 #include "devices/backends/NullAudio.h"
 #include "devices/sequencer/CMidiAccessor.h"
@@ -165,6 +168,38 @@ TEST_F(DeviceWindow, OpenAndResetRefillTheSheet)
     EXPECT_TRUE(devices()->midiInDeviceList().contains(QStringLiteral("Late In")));
     ASSERT_EQ(in.count(), 1);
     EXPECT_EQ(in.at(0).at(0).value<std::vector<int>>(), std::vector<int>(5, inIndex(kIn)));
+}
+
+// Without a wave table the synthesizer is not offered (nor restored from the
+// settings) and the sheet says why; with one it is the last MIDI output.
+TEST_F(DeviceWindow, SynthesizerOfferedOnlyWithAWaveTable)
+{
+    openWindow(false);
+    const QString synth = QString::fromLatin1(kSoftSynthPortName);
+    const int synthDevice = midiDeviceGetCount(kMidiOut) - 1;
+    OrvathSettings settings;
+    (void)settings.setString(QStringLiteral("midi_out_dev_name"), synth);
+    struct Case {
+        bool waveTable;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.waveTable);
+        if (c.waveTable) {
+            ASSERT_TRUE(SoftSynthHolder::get()->loadWaveTable(std::vector<uint8_t>{'W'}));
+        }
+        devices()->open();
+        EXPECT_EQ(devices()->property("synthesizerLoaded_").toBool(), c.waveTable);
+        EXPECT_EQ(devices()->midiOutDeviceList().contains(synth), c.waveTable);
+        EXPECT_EQ(devices()->midiOutListCurrentIndex(), c.waveTable ? synthDevice : -1);
+        QSignalSpy out(devices(), &MidiDeviceWindow::onChangeMidiOutDeviceNo);
+        devices()->slotUpdateDeviceAndSetting(-1, synthDevice, -1);
+        ASSERT_EQ(out.count(), 1);
+        EXPECT_EQ(out.at(0).at(0).toInt(), c.waveTable ? synthDevice : -1);
+    }
+    QObject* note = MainWindow::findQmlObject(static_cast<QObject*>(window->quickWidget->rootObject()),
+                                              QStringLiteral("noWaveTable"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->property("text").toString().contains("install fluid-soundfont-gm"));
 }
 
 TEST_F(DeviceWindow, StopPlayerStopsSongAndAudition)
