@@ -71,9 +71,13 @@ void AppPreference::applyStyleSizeLimit()
 {
     isMutableStyleFileMaxSize = modes->isStyleSizeMutable();
     if (isMutableStyleFileMaxSize) {
-        styleFileMaxSize = kDefaultStyleFileMaxSizeKB;
+        // The file is outside input: no number (or none above 0) is no choice
+        // and keeps the default; a number is held to the settings page's range.
+        int stored = 0;
         OrvathSettings settings;
-        (void)settings.getInt(PreferenceKey::styleFileMaxSize, &styleFileMaxSize);
+        (void)settings.getInt(PreferenceKey::styleFileMaxSize, &stored);
+        styleFileMaxSize = stored > 0 ? std::clamp(stored, kMinStyleFileMaxSizeKB, kMaxStyleFileMaxSizeKB)
+                                      : kDefaultStyleFileMaxSizeKB;
     } else {
         styleFileMaxSize = modes->currentStyleSizeLimitKB();
     }

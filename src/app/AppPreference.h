@@ -34,6 +34,9 @@ class AppPreference : public QObject {
 
 public:
     static constexpr int kDefaultStyleFileMaxSizeKB = 128;
+    // The settings page's range of the limit; a stored value is held to it.
+    static constexpr int kMinStyleFileMaxSizeKB = 16;
+    static constexpr int kMaxStyleFileMaxSizeKB = 1024;
     static constexpr int kDefaultMaxSumDeltaTime = 6912000;
 
     // The process-wide core and model-mode list unless a test hands others.

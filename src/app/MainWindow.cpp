@@ -166,7 +166,7 @@ MainWindow::MainWindow()
     (void)LF_Smf_SetEndMode(0);
 
     // 20.-21. Recent files; no status bar.
-    (void)settings.getStringArray(QStringLiteral("recent_filepath_array"), &m_recentFiles);
+    (void)settings.getStringArray(QStringLiteral("recent_filepath_array"), &m_recentFiles, 10); // the menu's ten
     updateRecentFileMenu();
     QStatusBar* formStatusBar = mpStatusBar;
     setStatusBar(nullptr); // only schedules its deletion

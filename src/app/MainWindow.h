@@ -112,6 +112,7 @@ public:
     void fitAllWindowToPrimaryDisplay(const QRect& rect);
     void loadWindowGeometry();
     void fitMainWindowGeometryToDescTop();
+    bool refitFrameOntoDesktop();
     void fitQuickWidgetGeometry();
     void updateMainGeometry(const QRect& rect) { m_desktop = rect; }
     void calcMaxWindowSize();
@@ -680,6 +681,7 @@ private:
         int editWidth = 1600;
     };
     SavedGeometry m_geometry;
+    bool m_framePlacementPending = false; // placed before the window manager's frame was known
     QRect m_desktop;
     QPoint m_firstScreenTopLeft;
     int m_titlebarHeight = 30;

@@ -21,8 +21,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcGeometry, "tess.geometry", QtWarningMsg)
 
 constexpr int kBottomStrip = 22;
-constexpr int kEditFallbackWidth = 1280;
-constexpr int kEasyFallbackWidth = 320;
 
 bool isEditScreen(const ScreenArrangement& arrangement)
 {
@@ -49,11 +47,17 @@ void MainWindow::fitAllWindowToPrimaryDisplay(const QRect& rect)
 
 void MainWindow::loadWindowGeometry()
 {
+    // Bad values are not taken (and so not written back): each keeps its default.
     OrvathSettings settings;
-    (void)settings.getInt(QStringLiteral("sMainWindowX"), &m_geometry.x);
-    (void)settings.getInt(QStringLiteral("sMainWindowY"), &m_geometry.y);
-    (void)settings.getInt(QStringLiteral("sWidthEasy"), &m_geometry.easyWidth);
-    (void)settings.getInt(QStringLiteral("sWidthEdit"), &m_geometry.editWidth);
+    const auto take = [&settings](const char* key, int* value, auto usable) {
+        int stored = *value;
+        if (settings.getInt(QString::fromLatin1(key), &stored) && usable(stored))
+            *value = stored;
+    };
+    take("sMainWindowX", &m_geometry.x, storedPositionUsable);
+    take("sMainWindowY", &m_geometry.y, storedPositionUsable);
+    take("sWidthEasy", &m_geometry.easyWidth, [](int w) { return storedWidthUsable(0, w); });
+    take("sWidthEdit", &m_geometry.editWidth, [](int w) { return storedWidthUsable(1, w); });
     qDebug() << "loadPaletteGeometry" << m_geometry.x << m_geometry.y << m_geometry.easyWidth << m_geometry.editWidth;
 }
 
@@ -77,22 +81,36 @@ void MainWindow::updateWindowSizeLimits()
 void MainWindow::fitMainWindowGeometryToDescTop()
 {
     const bool edit = isEditScreen(m_screenArrangement);
-    const double ratio = edit ? 0.5625 : 1.0;
-    int width = edit ? m_geometry.editWidth : m_geometry.easyWidth;
-    int height = static_cast<int>(width * ratio);
-    QRect candidate(m_geometry.x, m_geometry.y, width, height);
-    if (!m_desktop.contains(candidate)) {
-        candidate.moveTopLeft(m_desktop.topLeft());
-        if (!m_desktop.contains(candidate)) {
-            width = edit ? kEditFallbackWidth : kEasyFallbackWidth;
-            height = static_cast<int>(width * ratio);
-            candidate = QRect(m_desktop.topLeft(), QSize(width, height));
-        }
-    }
-    qDebug() << "fitMainWindowGeometryToDescTop:" << candidate.left() << candidate.top() << candidate.width()
-             << candidate.height();
-    resize(candidate.width(), candidate.height());
-    move(candidate.left(), candidate.top());
+    // The window manager's frame is known once the window is shown; until
+    // then the window is placed as if it had none and placed again when the
+    // frame shows (refitFrameOntoDesktop).
+    QWindow* native = isVisible() ? windowHandle() : nullptr;
+    const QMargins frame = native ? native->frameMargins() : QMargins();
+    m_framePlacementPending = frame.isNull();
+    const WindowPlacement placed = fitWindowToDesktop(m_desktop, QPoint(m_geometry.x, m_geometry.y),
+                                                      edit ? 1 : 0, edit ? m_geometry.editWidth : m_geometry.easyWidth,
+                                                      frame);
+    qDebug() << "fitMainWindowGeometryToDescTop:" << placed.framePos.x() << placed.framePos.y()
+             << placed.size.width() << placed.size.height();
+    resize(placed.size);
+    move(placed.framePos);
+}
+
+// A window manager that frames the window after it was placed may leave the
+// title bar above the desktop: once the frame is known, place the window
+// again with the frame's own size (once, so a user's own move stays).
+bool MainWindow::refitFrameOntoDesktop()
+{
+    if (!m_framePlacementPending || !isVisible() || !windowHandle())
+        return false;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        return false;
+    m_framePlacementPending = false;
+    if (m_desktop.contains(frameGeometry()))
+        return false;
+    QMetaObject::invokeMethod(this, &MainWindow::fitMainWindowGeometryToDescTop, Qt::QueuedConnection);
+    return true;
 }
 
 void MainWindow::fitQuickWidgetGeometry()
@@ -113,6 +131,8 @@ void MainWindow::saveWindowPosition(int left, int top)
 void MainWindow::moveEvent(QMoveEvent* e)
 {
     QMainWindow::moveEvent(e);
+    if (refitFrameOntoDesktop())
+        return; // a place off the desktop is not kept
     saveWindowPosition(x(), y());
 }
 
@@ -203,6 +223,17 @@ void MainWindow::showEvent(QShowEvent* e)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    // The window manager frames the window some time after it is shown, and
+    // nothing tells when: look for the frame a few times.
+    auto* frameWatch = new QTimer(this);
+    frameWatch->setInterval(100);
+    connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, looks = 0]() mutable {
+        if (refitFrameOntoDesktop() || !m_framePlacementPending || ++looks >= 100) {
+            frameWatch->stop();
+            frameWatch->deleteLater();
+        }
+    });
+    frameWatch->start();
     const int delay = firstShowDelayMs(m_constructionMs, QDateTime::currentMSecsSinceEpoch());
     QTimer::singleShot(delay, this, &MainWindow::signalFirstMidiConnection);
 }

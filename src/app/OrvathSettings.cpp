@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace tess {
 
 namespace {
@@ -39,14 +41,14 @@ bool OrvathSettings::getString(const QString& key, QString* out) const
     return true;
 }
 
-bool OrvathSettings::getStringArray(const QString& key, QStringList* out)
+bool OrvathSettings::getStringArray(const QString& key, QStringList* out, int maxEntries)
 {
     if (!out)
         return false;
     out->clear();
     if (key.isEmpty())
         return false;
-    const int size = beginReadArray(key);
+    const int size = std::min(beginReadArray(key), maxEntries);
     for (int i = 0; i < size; ++i) {
         setArrayIndex(i);
         out->append(value(kArrayEntry).toString());

@@ -10,6 +10,9 @@ namespace tess {
 
 class OrvathSettings : public QSettings {
 public:
+    // More than any array the program writes.
+    static constexpr int kMaxArrayEntries = 256;
+
     OrvathSettings();
 
     // The folder of the settings file and the imported voice list, ending
@@ -20,8 +23,9 @@ public:
     // A missing or empty key leaves *out as the caller set it (its default).
     bool getInt(const QString& key, int* out) const;
     bool getString(const QString& key, QString* out) const;
-    // Empties *out first; true when the array has entries.
-    bool getStringArray(const QString& key, QStringList* out);
+    // Empties *out first; true when the array has entries. Reads at most
+    // `maxEntries`: the stored size is outside input and may be anything.
+    bool getStringArray(const QString& key, QStringList* out, int maxEntries = kMaxArrayEntries);
     bool setInt(const QString& key, const int* value);
     bool setString(const QString& key, const QString& value);
     bool setStringArray(const QString& key, const QStringList& values);

@@ -52,6 +52,30 @@ int resizedWidth(int ftMode, int askedWidth, bool firstResizePending, int stored
     return std::min(w, edit ? limits.maxWidthEdit : limits.maxWidthEasy);
 }
 
+bool storedWidthUsable(int ftMode, int width)
+{
+    return ftMode == 1 ? width >= 1280 && width <= 2560 : width >= 320 && width <= 960;
+}
+
+bool storedPositionUsable(int coordinate)
+{
+    constexpr int kReach = 1 << 16; // far past any desktop, far from overflow
+    return coordinate >= -kReach && coordinate <= kReach;
+}
+
+WindowPlacement fitWindowToDesktop(const QRect& desktop, QPoint stored, int ftMode, int width,
+                                   const QMargins& frame)
+{
+    const auto sized = [&](int w) { return QSize(w, static_cast<int>(std::trunc(w * heightRatio(ftMode)))); };
+    const auto frameAt = [&](QPoint pos, QSize size) { return QRect(pos, size.grownBy(frame)); };
+    QSize size = sized(width);
+    if (desktop.contains(frameAt(stored, size)))
+        return {stored, size};
+    if (!desktop.contains(frameAt(desktop.topLeft(), size)))
+        size = sized(ftMode == 1 ? 1280 : 320);
+    return {desktop.topLeft(), size};
+}
+
 int firstShowDelayMs(qint64 constructionMs, qint64 nowMs)
 {
     // File-open events count until this deadline; the check comes half a

@@ -3,6 +3,8 @@
 // and 16:9 on the edit screen, each screen keeping its own width, and the
 // window never grows past what its display can hold. Pure functions over the
 // values the window keeps, so the rules are tested without a window.
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -47,6 +49,24 @@ QSize windowSizeForWidth(int ftMode, int width);
 // first resize is pending), no wider than the screen's largest width.
 int resizedWidth(int ftMode, int askedWidth, bool firstResizePending, int storedWidthEasy, int storedWidthEdit,
                  const WindowSizeLimits& limits);
+
+// A stored width is taken only inside the screen's own size limits (320 to
+// 960 easy, 1280 to 2560 edit); a stored position only within reach of any
+// desktop. The settings file is outside input.
+bool storedWidthUsable(int ftMode, int width);
+bool storedPositionUsable(int coordinate);
+
+// Where the window goes on the desktop: `framePos` is the top-left corner of
+// its frame (window managers place and report that), `size` the window's own
+// size. The stored place when the frame, title bar included, lies inside the
+// desktop; else the desktop's corner; else the smallest size there. `frame`
+// is the window manager's frame around the window (zero while unknown).
+struct WindowPlacement {
+    QPoint framePos;
+    QSize size;
+};
+WindowPlacement fitWindowToDesktop(const QRect& desktop, QPoint stored, int ftMode, int width,
+                                   const QMargins& frame);
 
 // Delay of the first MIDI connection after the window is first shown: the
 // time left until the file-open deadline (500 ms after construction) plus

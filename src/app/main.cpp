@@ -2,6 +2,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <cstdio>
 #include <memory>
 
 #include "app/BuiltInResources.h"
@@ -14,8 +15,13 @@ int main(int argc, char** argv)
     tess::registerBuiltInResources();
     auto guard = std::make_unique<tess::SingleInstanceGuard>(
         QString::fromLocal8Bit(argc > 0 ? argv[0] : "tessaline"));
-    if (guard->anotherCopyRuns())
-        return 0; // nothing shown, nothing handed on
+    if (guard->anotherCopyRuns()) {
+        // No window and nothing handed on; one line so a start from a shell
+        // does not seem to do nothing.
+        std::fputs("Tessaline is already running: this start ends, and the files given to it are not opened.\n",
+                   stderr);
+        return 0;
+    }
 
     int result = 0;
     {

@@ -148,7 +148,7 @@ public:
     // into `out` (which holds the style track), then the size check against
     // `limit` with `sizeMessage` (0 the export wording, 1 the lower family's).
     Result finishStyleImage(int32_t selector, const CFabricateSec& sections, std::vector<uint8_t>& out,
-                            int32_t limit, int sizeWording);
+                            int64_t limit, int sizeWording);
 
     // Section edits.
     Result setSectionInfo(int32_t index, const CSecInfo& sec);

@@ -85,7 +85,7 @@ Result orvath::runBuildFrame(parseSMF& builder, uint8_t styleMode, uint8_t force
 }
 
 Result orvath::finishStyleImage(int32_t selector, const CFabricateSec& sections, std::vector<uint8_t>& out,
-                                int32_t limit, int sizeWording)
+                                int64_t limit, int sizeWording)
 {
     const std::unique_ptr<CasmCombiner> combiner = CasmCombiner::create(selector);
     if (!combiner->combine(sections, out)) {
@@ -137,8 +137,8 @@ Result orvath::buildStyleImage(bool exportFlag, std::vector<uint8_t>& out)
     const int32_t selector = combinerSelector(StyleEnvPrm.SffVersion, exportMode != 0);
     if (selector < 0)
         return fail(3);
-    // The limit is held unsigned but compared signed, as the setting allows.
-    return finishStyleImage(selector, sections, out, static_cast<int32_t>(styleSizeLimit), 0);
+    // Compared wide: a limit past 2 GB would turn negative as an int32 and refuse every style.
+    return finishStyleImage(selector, sections, out, static_cast<int64_t>(styleSizeLimit), 0);
 }
 
 Result orvath::buildAuditionStyleImage(const std::vector<CSection*>* reference, std::vector<uint8_t>& out)

@@ -57,6 +57,48 @@ TEST(WindowGeometry, ResizeKeepsTheScreensAspect)
     EXPECT_DOUBLE_EQ(700 / double(geometry::kDesignEasyWidth), 1.09375);
 }
 
+// The frame a window manager adds (title bar included) must lie inside the
+// desktop too, so the title bar is never placed above the screen.
+TEST(WindowGeometry, FittingPlacesTheWholeFrameOnTheDesktop)
+{
+    const QRect hd(0, 0, 1920, 1080);
+    const QMargins none;
+    const QMargins framed(1, 20, 1, 5);
+    struct Case {
+        QRect desktop;
+        QPoint stored;
+        int ftMode, width;
+        QMargins frame;
+        QPoint framePos;
+        QSize size;
+    };
+    for (const Case& c : {Case{hd, {0, 0}, 0, 640, none, {0, 0}, {640, 640}},
+                          Case{hd, {0, 0}, 0, 640, framed, {0, 0}, {640, 640}},
+                          Case{hd, {-1, -20}, 0, 640, framed, {0, 0}, {640, 640}},
+                          Case{hd, {100, 50}, 0, 640, framed, {100, 50}, {640, 640}},
+                          Case{hd, {1279, 0}, 0, 640, none, {1279, 0}, {640, 640}},
+                          Case{hd, {1279, 0}, 0, 640, framed, {0, 0}, {640, 640}},
+                          Case{hd, {0, 0}, 1, 1600, framed, {0, 0}, {1600, 900}},
+                          Case{QRect(0, 0, 1280, 720), {0, 0}, 1, 1600, framed, {0, 0}, {1280, 720}},
+                          Case{QRect(1920, 0, 1920, 1080), {0, 0}, 0, 640, framed, {1920, 0}, {640, 640}},
+                          Case{QRect(0, 0, 300, 300), {0, 0}, 0, 640, none, {0, 0}, {320, 320}}}) {
+        const WindowPlacement p = fitWindowToDesktop(c.desktop, c.stored, c.ftMode, c.width, c.frame);
+        EXPECT_EQ(p.framePos, c.framePos) << c.stored.x() << "," << c.stored.y() << " " << c.width;
+        EXPECT_EQ(p.size, c.size) << c.stored.x() << "," << c.stored.y() << " " << c.width;
+    }
+    for (const int w : {320, 640, 960})
+        EXPECT_TRUE(storedWidthUsable(0, w)) << w;
+    for (const int w : {-640, 0, 100, 319, 961, 1600})
+        EXPECT_FALSE(storedWidthUsable(0, w)) << w;
+    for (const int w : {1280, 1600, 2560})
+        EXPECT_TRUE(storedWidthUsable(1, w)) << w;
+    for (const int w : {100, 1279, 2561})
+        EXPECT_FALSE(storedWidthUsable(1, w)) << w;
+    EXPECT_TRUE(storedPositionUsable(-20));
+    EXPECT_FALSE(storedPositionUsable(INT32_MAX));
+    EXPECT_FALSE(storedPositionUsable(INT32_MIN));
+}
+
 TEST(WindowGeometry, FirstShowWaitsUntilHalfASecondAfterTheFileOpenDeadline)
 {
     // Built at 10 s: file-open events count until 10.5 s.

@@ -37,7 +37,8 @@ protected:
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         return path;
     }
-    QProcess* start(const QString& path, const QStringList& arguments = {})
+    QProcess* start(const QString& path, const QStringList& arguments = {},
+                    QProcess::ProcessChannelMode channels = QProcess::MergedChannels)
     {
         auto* process = new QProcess;
         started.push_back(process);
@@ -45,7 +46,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setProcessChannelMode(channels);
         process->start(path, arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
@@ -73,12 +74,16 @@ TEST_F(SingleCopyTest, SecondStartLeavesAtOnceAndOnlyALiveCopyCounts)
     QProcess* first = start(program);
     ASSERT_TRUE(waitUntilUp(first));
 
-    // The same program again, even with a file: exit 0 at once, nothing shown.
-    QProcess* second = start(program, {dir.filePath(QStringLiteral("song.mid"))});
+    // The same program again, even with a file: exit 0 at once, nothing shown
+    // but one line on standard error.
+    QProcess* second = start(program, {dir.filePath(QStringLiteral("song.mid"))}, QProcess::SeparateChannels);
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_FALSE(second->readAll().contains("isNotDevelopMode"));
+    EXPECT_EQ(second->readAllStandardOutput(), QByteArray());
+    const QByteArray said = second->readAllStandardError();
+    EXPECT_TRUE(said.startsWith("Tessaline is already running")) << said.constData();
+    EXPECT_EQ(said.count('\n'), 1) << said.constData();
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // A copy under another name is another program.
