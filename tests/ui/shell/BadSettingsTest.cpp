@@ -14,6 +14,12 @@ namespace {
 
 class BadSettings : public ExportFixture {
 protected:
+    // The test-mode settings outlive the run: leave none of these behind.
+    void TearDown() override
+    {
+        ExportFixture::TearDown();
+        freshSettings();
+    }
     // The file as a hand-edited one would be: raw lines under [General].
     static void writeSettings(const char* lines)
     {
