@@ -14,22 +14,33 @@ namespace {
 
 class BadSettings : public ExportFixture {
 protected:
-    // The test-mode settings outlive the run: leave none of these behind.
+    // A settings file of its own: the test-mode one is shared by every test
+    // program running at the same time, and these values would reach them.
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        QStandardPaths::setTestModeEnabled(false);
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", path("data").toLocal8Bit());
+    }
     void TearDown() override
     {
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
+        qputenv("XDG_DATA_HOME", savedDataHome);
         ExportFixture::TearDown();
         freshSettings();
     }
     // The file as a hand-edited one would be: raw lines under [General].
     static void writeSettings(const char* lines)
     {
-        freshSettings();
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
         QDir().mkpath(OrvathSettings::dataFolder());
         QFile f(OrvathSettings::filePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[General]\n");
         f.write(lines);
     }
+    QByteArray savedDataHome;
     // Construction to the first drawn page, in milliseconds.
     static qint64 startAndShow(MainWindow& w, QElapsedTimer& since)
     {
