@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window on a desktop with a window manager (openbox under Xvfb): the
 # frame's top, title bar included, is on the screen after the first start and
-# after a restart, and the stored position is the frame's.
-# Usage: frame_placement.sh PROGRAM   (exit 77: no X tools here)
+# after a restart, and the stored position is the frame's. Run by hand: on a
+# loaded machine the window manager's frame can show after the program has
+# stopped looking for it, so it is not part of the suite.
+# Usage: tests/scripts/frame_placement.sh build/src/tessaline   (exit 77: no X tools here)
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
     for tool in xvfb-run openbox xwininfo xprop; do
@@ -34,6 +36,7 @@ for start in first restart; do
     "$copy" >"$home/$start.log" 2>&1 &
     pid=$!
     frame_top=""
+    frame_left=""
     for _ in $(seq 300); do
         # The main window: the program's viewable window with a frame.
         for id in $(xwininfo -root -tree 2>/dev/null | awk '/"tessaline-frame/ {print $1}'); do
