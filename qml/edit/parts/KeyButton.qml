@@ -28,7 +28,7 @@ Button {
             border.color: Theme.line
             radius: Theme.cardRadius
         }
-        contentItem: Column {
+        Column {
             spacing: 6
             Repeater {
                 model: [true, false]
