@@ -95,8 +95,10 @@ TEST_F(BadSettings, AnyFileStartsCleanlyDrawsTheWholePageAndExportsUnderASaneLim
             MainWindow w;
             scriptChooser(w);
             const qint64 took = startAndShow(w, since);
-            // Generous against a loaded machine; the unbounded arrays took 11 to 19 s.
-            EXPECT_LE(took, 2 * clean + 1000) << "clean start " << clean << " ms";
+            // Bounded by what the fault looks like, not by an idle machine: the
+            // unbounded arrays took 11 to 19 s; the thread checker under load
+            // makes a sane start take up to four clean ones.
+            EXPECT_LE(took, 4 * clean + 4000) << "clean start " << clean << " ms";
 
             EXPECT_EQ(w.frameGeometry(), cleanFrame);
             EXPECT_EQ(w.quickWidget->geometry(), cleanPage);
