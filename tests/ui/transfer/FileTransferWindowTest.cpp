@@ -268,8 +268,9 @@ TEST_F(FileTransferWindowTest, ASecondStartWhileATransferRunsChangesNothing)
 }
 
 // The instrument falls silent at one request, with a reply time-out of 5 s:
-// a close that slept through the waits would take up to 10 s; the cancel
-// wakes them (about 20 ms here; the bound leaves room for a loaded machine).
+// a close that slept through the waits would take 5 to 10 s; the cancel
+// wakes them (about 20 ms here, over 1.5 s seen on a loaded machine: the
+// bound stays under the shortest wait the fault would show).
 TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
 {
     const struct {
@@ -311,7 +312,7 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
         window.reset();
         const qint64 ms = clock.elapsed();
         std::printf("close during the %s: %lld ms\n", c.what, static_cast<long long>(ms));
-        EXPECT_LT(ms, 1000);
+        EXPECT_LT(ms, 3500);
         EXPECT_FALSE(sim.file(kStylePath).has_value());
         EXPECT_TRUE(std::find(steps.begin(), steps.end(), 3) == steps.end()); // never "finished"
         sim.detach();
