@@ -1,8 +1,8 @@
 #pragma once
-// Shared by the page programs: a fresh home for settings, the built-in
-// resources, the window's objects published on another engine, and a record
-// of the QML warnings.
-#include <QCoreApplication>
+// Shared by the page programs: their start (a fresh home for settings, the
+// built-in resources), the window's objects published on another engine, and
+// a record of the QML warnings.
+#include <QApplication>
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -11,18 +11,57 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/BuiltInResources.h"
 #include "app/MainWindow.h"
+#include "app/OrvathSettings.h"
+#include "support/PrivateHome.h"
 
 namespace tess::pagetest {
 
-// Settings and data of this run only, animations off.
-inline void prepareEnvironment(QTemporaryDir& home)
-{
-    qputenv("TESSALINE_TEST_UI", "1");
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-}
+// Where a page program draws.
+enum class Screen {
+    Offscreen, // offscreen unless the caller chose a platform; Qt takes the arguments
+    Display,   // the caller's display (Xvfb); the arguments are the tool's own folders
+};
+
+// A page program's start: a home of this run only (settings, data and the
+// test-mode folders), animations off, the application, test-mode paths and
+// the built-in resources.
+class PageProgram {
+public:
+    PageProgram(int& argc, char** argv, Screen screen)
+        : m_start(screen), m_app(screen == Screen::Offscreen ? argc : m_programNameOnly, argv)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        if (!OrvathSettings::filePath().startsWith(home().path() + '/')) {
+            std::fprintf(stderr, "the settings file %s is outside this run's home\n",
+                         qPrintable(OrvathSettings::filePath()));
+            std::exit(1);
+        }
+        registerBuiltInResources();
+    }
+
+    const QTemporaryDir& home() const { return m_start.home.dir(); }
+    QApplication& app() { return m_app; }
+
+private:
+    // Everything that must hold before the application object exists.
+    struct BeforeApplication {
+        explicit BeforeApplication(Screen screen)
+        {
+            if (screen == Screen::Offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("TESSALINE_TEST_UI", "1");
+        }
+        test::PrivateHome home;
+    };
+    BeforeApplication m_start;
+    int m_programNameOnly = 1;
+    QApplication m_app;
+};
 
 // Everything the window publishes, late properties included.
 inline QStringList everyContextProperty(const MainWindow& window)

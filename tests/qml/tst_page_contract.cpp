@@ -91,13 +91,7 @@ bool resolves(const QMetaObject* meta, const QString& member)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    tess::pagetest::prepareEnvironment(home);
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    tess::registerBuiltInResources();
+    const tess::pagetest::PageProgram program(argc, argv, tess::pagetest::Screen::Offscreen);
     tess::MainWindow window;
 
     // The classes behind the names: what the window publishes now, and the

@@ -271,13 +271,8 @@ void withSong(tess::MainWindow& window, tess::pagetest::WarningRecord& record, c
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    tess::pagetest::prepareEnvironment(home);
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    tess::registerBuiltInResources();
+    const tess::pagetest::PageProgram program(argc, argv, tess::pagetest::Screen::Offscreen);
+    const QTemporaryDir& home = program.home();
     tess::pagetest::WarningRecord record;
 
     // The window itself: its page in the real order.

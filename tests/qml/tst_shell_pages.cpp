@@ -17,7 +17,6 @@ public:
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        tess::registerBuiltInResources();
         if (!window)
             window = std::make_unique<tess::MainWindow>();
         tess::pagetest::publishFrom(*window, engine->rootContext(), tess::pagetest::everyContextProperty(*window));
@@ -29,12 +28,7 @@ public slots:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    tess::pagetest::prepareEnvironment(home);
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    const tess::pagetest::PageProgram program(argc, argv, tess::pagetest::Screen::Offscreen);
     Setup setup;
     return quick_test_main_with_setup(argc, argv, "shell_pages", QUICK_TEST_SOURCE_DIR, &setup);
 }

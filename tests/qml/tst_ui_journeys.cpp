@@ -172,13 +172,9 @@ QString writeSong(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    tess::pagetest::prepareEnvironment(home);
     // The folder and filter below are this tool's arguments, not songs for the window.
-    int appArgc = 1;
-    QApplication app(appArgc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    tess::registerBuiltInResources();
+    tess::pagetest::PageProgram program(argc, argv, tess::pagetest::Screen::Display);
+    const QTemporaryDir& home = program.home();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
     auto factory = tess::DeviceFactory::instance();
@@ -195,8 +191,7 @@ int main(int argc, char** argv)
         return 1;
     }
     window.fitAllWindowToPrimaryDisplay(QRect(0, 0, 1920, 1080));
-    // The upper family, whatever an earlier run stored (test-mode settings
-    // outlive the run).
+    // The upper family, whatever the settings hold.
     if (!tess::ModelModeList::instance().isHoxleyMode())
         (void)window.setModelMode(tess::ModelModeList::kHoxley);
     Run run{window, Hands(window), record, out, 0, 0, {}, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()};
@@ -207,7 +202,7 @@ int main(int argc, char** argv)
     // and is answered with Escape.
     QTimer stuck;
     int stuckTicks = 0;
-    QObject::connect(&stuck, &QTimer::timeout, &app, [&] {
+    QObject::connect(&stuck, &QTimer::timeout, &program.app(), [&] {
         QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
         stuckTicks = alert && alert->property("visible").toBool() ? stuckTicks + 1 : 0;
         if (stuckTicks < 40)
@@ -519,7 +514,7 @@ int main(int argc, char** argv)
         run.expect(window.undoStack()->count() == 1, "Escape opened the song again");
         run.expect(!screen->showEditViewProgress(), "the edit progress stayed after NO");
         bool progressShown = false;
-        QObject::connect(screen, &tess::ScreenArrangement::showEditViewProgressChanged, &app, [&] {
+        QObject::connect(screen, &tess::ScreenArrangement::showEditViewProgressChanged, &program.app(), [&] {
             if (screen->showEditViewProgress())
                 progressShown = progressShown || (run.hands.named(QStringLiteral("editProgress")) != nullptr);
         });

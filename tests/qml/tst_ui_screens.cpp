@@ -24,7 +24,6 @@
 #include "PageTestSupport.h"
 #include "app/AppPreference.h"
 #include "app/MidiDeviceWindow.h"
-#include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "viewmodels/ChordPaletteWindow.h"
 #include "devices/DeviceFactory.h"
@@ -128,15 +127,9 @@ void grabModalSoon(const QString& name, const QDir& baseline, const QDir& out)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    tess::pagetest::prepareEnvironment(home);
     // The folders below are this tool's arguments, not songs for the window.
-    int appArgc = 1;
-    QApplication app(appArgc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    // The test-mode settings are shared with every other window test: the
-    // window sizes another one left behind would change every screen.
-    QDir(tess::OrvathSettings::dataFolder()).removeRecursively();
+    const tess::pagetest::PageProgram program(argc, argv, tess::pagetest::Screen::Display);
+    const QTemporaryDir& home = program.home();
     const QDir baseline(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     const QDir out(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::currentPath());
 

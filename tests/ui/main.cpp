@@ -2,9 +2,10 @@
 // the offscreen platform unless the caller chose another (the screen tests
 // run under Xvfb).
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/PrivateHome.h"
 
 int main(int argc, char** argv)
 {
@@ -13,14 +14,7 @@ int main(int argc, char** argv)
     qputenv("TESSALINE_TEST_UI", "1");
     // CTest runs every case as its own process, many at once: each gets a home
     // of its own, so settings and data folders (test mode included) never meet.
-    QTemporaryDir home;
-    if (home.isValid()) {
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
-    }
+    const tess::test::PrivateHome home;
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -178,6 +178,9 @@ TEST_F(SettingsTest, ShorterArrayReplacesLongerOne)
 TEST_F(SettingsTest, FileLivesInTheMakersDataFolder)
 {
     EXPECT_TRUE(OrvathSettings::filePath().endsWith(QStringLiteral("/Korvane/Tessaline/Tessaline.ini")));
+    // Under this process's own home, not one every test program shares.
+    EXPECT_TRUE(OrvathSettings::filePath().startsWith(QDir::homePath() + QStringLiteral("/.qttest/")));
+    EXPECT_TRUE(QDir::homePath().startsWith(QDir::tempPath() + '/')) << QDir::homePath().toStdString();
     EXPECT_TRUE(OrvathSettings::getVoiceListPath().endsWith(QStringLiteral("/Korvane/Tessaline/voicelist.txt")));
     {
         OrvathSettings settings;
