@@ -96,7 +96,12 @@ void AppPreference::load()
 {
     applyStyleSizeLimit();
     OrvathSettings settings;
-    (void)settings.getInt(PreferenceKey::MaxSumDeltaTime, &MaxSumDeltaTime);
+    // The song-length bound in ticks. No number, or none above 0, would refuse
+    // every song; past the default the builder would take songs longer than it
+    // is made for. Either is no choice and keeps the default.
+    int stored = MaxSumDeltaTime;
+    if (settings.getInt(PreferenceKey::MaxSumDeltaTime, &stored))
+        MaxSumDeltaTime = stored > 0 && stored <= kDefaultMaxSumDeltaTime ? stored : kDefaultMaxSumDeltaTime;
     core->setMaxSumDeltaTime(MaxSumDeltaTime);
     readFlag(settings, PreferenceKey::openChordPalleteAutomatically, openChordPalleteAutomatically);
     readFlag(settings, PreferenceKey::allowDataToBeSent, allowDataToBeSent);

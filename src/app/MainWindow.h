@@ -681,7 +681,7 @@ private:
         int editWidth = 1600;
     };
     SavedGeometry m_geometry;
-    bool m_framePlacementPending = false; // placed before the window manager's frame was known
+    QMargins m_placedFrame; // the window manager's frame the window was last placed in (none yet)
     QRect m_desktop;
     QPoint m_firstScreenTopLeft;
     int m_titlebarHeight = 30;

@@ -1,5 +1,7 @@
 // The window's size and place: square on the easy screen, 16:9 on the edit
 // screen, fitted into the desktop; only widths and the position are kept.
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QLoggingCategory>
@@ -11,6 +13,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+
+#if __has_include(<xcb/xproto.h>)
+#include <xcb/xproto.h>
+#define TESS_HAVE_XCB_PROTO 1
+#else
+#define TESS_HAVE_XCB_PROTO 0
+#endif
+
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
 
@@ -21,6 +32,83 @@ namespace {
 Q_LOGGING_CATEGORY(lcGeometry, "tess.geometry", QtWarningMsg)
 
 constexpr int kBottomStrip = 22;
+
+// Says when the window manager's frame around `native` may have changed: at
+// the native window's expose, move and resize, and under X at the window
+// manager's reparenting, configure and property notices (the frame's extents
+// are a property of the window, and a frame that arrives without moving the
+// window brings no other event). Each notice is passed on once Qt has taken
+// it in, so the frame read then is the new one.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    FrameWatch(QWindow* native, std::function<void()> changed)
+        : QObject(native), m_native(native), m_changed(std::move(changed))
+    {
+        native->installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameWatch() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)
+            passOn();
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+#if TESS_HAVE_XCB_PROTO
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY:
+            window = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        default:
+            return false;
+        }
+        if (window == m_native->winId())
+            passOn();
+#else
+        (void)eventType;
+        (void)message;
+#endif
+        return false;
+    }
+
+private:
+    void passOn()
+    {
+        if (m_queued)
+            return;
+        m_queued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_queued = false;
+                m_changed();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QWindow* m_native;
+    std::function<void()> m_changed;
+    bool m_queued = false;
+};
 
 bool isEditScreen(const ScreenArrangement& arrangement)
 {
@@ -81,35 +169,47 @@ void MainWindow::updateWindowSizeLimits()
 void MainWindow::fitMainWindowGeometryToDescTop()
 {
     const bool edit = isEditScreen(m_screenArrangement);
-    // The window manager's frame is known once the window is shown; until
-    // then the window is placed as if it had none and placed again when the
-    // frame shows (refitFrameOntoDesktop).
+    // The window manager's frame is known once it has framed the shown
+    // window; until then the window is placed as if it had none and placed
+    // again when the frame arrives (refitFrameOntoDesktop).
     QWindow* native = isVisible() ? windowHandle() : nullptr;
     const QMargins frame = native ? native->frameMargins() : QMargins();
-    m_framePlacementPending = frame.isNull();
+    m_placedFrame = frame;
     const WindowPlacement placed = fitWindowToDesktop(m_desktop, QPoint(m_geometry.x, m_geometry.y),
                                                       edit ? 1 : 0, edit ? m_geometry.editWidth : m_geometry.easyWidth,
                                                       frame);
     qDebug() << "fitMainWindowGeometryToDescTop:" << placed.framePos.x() << placed.framePos.y()
              << placed.size.width() << placed.size.height();
-    resize(placed.size);
-    move(placed.framePos);
+    if (frame.isNull()) {
+        resize(placed.size);
+        move(placed.framePos);
+        return;
+    }
+    // The window's own place inside the frame, from the frame just read: the
+    // widget's copy of the frame can still be an earlier one, and then a move
+    // would land elsewhere or not at all. The frame's place is the one kept,
+    // even when the window is there already and does not move.
+    setGeometry(placed.clientRect(frame));
+    saveWindowPosition(placed.framePos.x(), placed.framePos.y());
 }
 
-// A window manager that frames the window after it was placed may leave the
-// title bar above the desktop: once the frame is known, place the window
-// again with the frame's own size (once, so a user's own move stays).
+// A frame the window was not placed in (the first one, or one that changed
+// as the window manager finished framing): place the window again, so the
+// frame, title bar included, lies on the desktop at the stored place. A
+// user's own move keeps the frame and so stays, and so does a maximized or
+// full-screen window, whose frame the window manager changes on purpose.
+// True when placed again.
 bool MainWindow::refitFrameOntoDesktop()
 {
-    if (!m_framePlacementPending || !isVisible() || !windowHandle())
+    QWindow* native = windowHandle();
+    const Qt::WindowStates chosen = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!isVisible() || !native || (windowState() & chosen))
         return false;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull())
+    const QMargins frame = native->frameMargins();
+    if (frame.isNull() || frame == m_placedFrame)
         return false;
-    m_framePlacementPending = false;
-    if (m_desktop.contains(frameGeometry()))
-        return false;
-    QMetaObject::invokeMethod(this, &MainWindow::fitMainWindowGeometryToDescTop, Qt::QueuedConnection);
+    qCDebug(lcGeometry) << "frame" << frame << "placed in" << m_placedFrame;
+    fitMainWindowGeometryToDescTop();
     return true;
 }
 
@@ -131,8 +231,6 @@ void MainWindow::saveWindowPosition(int left, int top)
 void MainWindow::moveEvent(QMoveEvent* e)
 {
     QMainWindow::moveEvent(e);
-    if (refitFrameOntoDesktop())
-        return; // a place off the desktop is not kept
     saveWindowPosition(x(), y());
 }
 
@@ -223,17 +321,10 @@ void MainWindow::showEvent(QShowEvent* e)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    // The window manager frames the window some time after it is shown, and
-    // nothing tells when: look for the frame a few times.
-    auto* frameWatch = new QTimer(this);
-    frameWatch->setInterval(100);
-    connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, looks = 0]() mutable {
-        if (refitFrameOntoDesktop() || !m_framePlacementPending || ++looks >= 100) {
-            frameWatch->stop();
-            frameWatch->deleteLater();
-        }
-    });
-    frameWatch->start();
+    // The window manager frames the window after it is shown, and the frame
+    // may settle in steps: place the window whenever its frame changes.
+    if (QWindow* native = windowHandle())
+        new FrameWatch(native, [this] { (void)refitFrameOntoDesktop(); });
     const int delay = firstShowDelayMs(m_constructionMs, QDateTime::currentMSecsSinceEpoch());
     QTimer::singleShot(delay, this, &MainWindow::signalFirstMidiConnection);
 }

@@ -76,6 +76,11 @@ WindowPlacement fitWindowToDesktop(const QRect& desktop, QPoint stored, int ftMo
     return {desktop.topLeft(), size};
 }
 
+QRect WindowPlacement::clientRect(const QMargins& frame) const
+{
+    return QRect(framePos + QPoint(frame.left(), frame.top()), size);
+}
+
 int firstShowDelayMs(qint64 constructionMs, qint64 nowMs)
 {
     // File-open events count until this deadline; the check comes half a

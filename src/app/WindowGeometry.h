@@ -64,6 +64,8 @@ bool storedPositionUsable(int coordinate);
 struct WindowPlacement {
     QPoint framePos;
     QSize size;
+    // The window's own rectangle inside `frame` at this place.
+    QRect clientRect(const QMargins& frame) const;
 };
 WindowPlacement fitWindowToDesktop(const QRect& desktop, QPoint stored, int ftMode, int width,
                                    const QMargins& frame);

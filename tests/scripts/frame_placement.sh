@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The window on a desktop with a window manager (openbox under Xvfb): the
 # frame's top, title bar included, is on the screen after the first start and
-# after a restart, and the stored position is the frame's. Run by hand: on a
-# loaded machine the window manager's frame can show after the program has
-# stopped looking for it, so it is not part of the suite.
+# after a restart, and the stored position is the frame's.
 # Usage: tests/scripts/frame_placement.sh build/src/tessaline   (exit 77: no X tools here)
+# With FRAME_SHOT set to a command, it is run with a file name after each
+# start, while the window is up (a screenshot of the desktop).
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
     for tool in xvfb-run openbox xwininfo xprop; do
@@ -50,15 +50,23 @@ for start in first restart; do
                 [ "$frame_top" -ge 0 ] && [ "$frame_left" -ge 0 ] && break
                 sleep 0.1
             done
-            sleep 0.5 # the position it stores
+            # The position it stores, once the program has seen the move.
+            for _ in $(seq 100); do
+                grep -qx "sMainWindowX=$frame_left" "$settings" 2>/dev/null &&
+                    grep -qx "sMainWindowY=$frame_top" "$settings" && break
+                sleep 0.1
+            done
             break 2
         done
         sleep 0.1
     done
+    if [ -n "${FRAME_SHOT:-}" ]; then $FRAME_SHOT "$start.png" || true; fi
     kill "$pid"; wait "$pid" 2>/dev/null || true
+    stored_x="$(sed -n 's/^sMainWindowX=//p' "$settings")"
     stored_y="$(sed -n 's/^sMainWindowY=//p' "$settings")"
-    echo "$start: frame at ($frame_left,$frame_top), stored y ${stored_y:-none}"
-    if [ -z "$frame_top" ] || [ "$frame_top" -lt 0 ] || [ "$frame_left" -lt 0 ] || [ "${stored_y:-0}" -lt 0 ]; then
+    echo "$start: frame at ($frame_left,$frame_top), stored (${stored_x:-none},${stored_y:-none})"
+    if [ -z "$frame_top" ] || [ "$frame_top" -lt 0 ] || [ "$frame_left" -lt 0 ] ||
+        [ "${stored_x:-}" != "$frame_left" ] || [ "${stored_y:-}" != "$frame_top" ]; then
         echo "the frame is not on the screen after the $start start" >&2
         cat "$home/$start.log" >&2
         exit 1

@@ -85,6 +85,10 @@ TEST(WindowGeometry, FittingPlacesTheWholeFrameOnTheDesktop)
         const WindowPlacement p = fitWindowToDesktop(c.desktop, c.stored, c.ftMode, c.width, c.frame);
         EXPECT_EQ(p.framePos, c.framePos) << c.stored.x() << "," << c.stored.y() << " " << c.width;
         EXPECT_EQ(p.size, c.size) << c.stored.x() << "," << c.stored.y() << " " << c.width;
+        // The window goes inside its frame, so that the frame is the one placed.
+        const QRect client = p.clientRect(c.frame);
+        EXPECT_EQ(client.size(), p.size);
+        EXPECT_EQ(client.marginsAdded(c.frame).topLeft(), p.framePos);
     }
     for (const int w : {320, 640, 960})
         EXPECT_TRUE(storedWidthUsable(0, w)) << w;

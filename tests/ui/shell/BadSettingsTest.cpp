@@ -1,7 +1,9 @@
 // A settings file is outside input: whatever it holds, the window starts
 // about as fast as on a clean start, draws its whole page, exports under a
-// limit inside the settings page's range and writes no bad size back.
+// limit inside the settings page's range, gives the core a song-length bound
+// that takes songs, and writes no bad size back.
 #include "app/AppPreference.h"
+#include "engine/VelbrookCore.h"
 #include "ui/export/ExportFixture.h"
 
 #include <QElapsedTimer>
@@ -68,9 +70,11 @@ TEST_F(BadSettings, AnyFileStartsCleanlyDrawsTheWholePageAndExportsUnderASaneLim
     }
     ASSERT_GE(cleanPage.width(), 320);
 
+    constexpr int kLength = AppPreference::kDefaultMaxSumDeltaTime;
     struct Case {
         const char* lines;
         int limitKB;
+        int songLength = kLength; // the song-length bound the core is given
     };
     const Case cases[] = {
         {"recent_filepath_array\\size=30000000\n", 128},
@@ -85,6 +89,15 @@ TEST_F(BadSettings, AnyFileStartsCleanlyDrawsTheWholePageAndExportsUnderASaneLim
         {"sWidthEasy=-640\n", 128},
         {"sWidthEasy=99999\nsWidthEdit=100\n", 128},
         {"sMainWindowX=2147483647\nsMainWindowY=-2147483648\n", 128},
+        // Zero, below, no number or no int at all would refuse every song.
+        {"MaxSumDeltaTime=0\n", 128},
+        {"MaxSumDeltaTime=-1\n", 128},
+        {"MaxSumDeltaTime=abc\n", 128},
+        {"MaxSumDeltaTime=99999999999\n", 128},
+        {"MaxSumDeltaTime=2147483647\n", 128},
+        {"MaxSumDeltaTime=6912001\n", 128},
+        {"MaxSumDeltaTime=6912000\n", 128, kLength},
+        {"MaxSumDeltaTime=100000\n", 128, 100000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -103,6 +116,8 @@ TEST_F(BadSettings, AnyFileStartsCleanlyDrawsTheWholePageAndExportsUnderASaneLim
             EXPECT_EQ(w.frameGeometry(), cleanFrame);
             EXPECT_EQ(w.quickWidget->geometry(), cleanPage);
             EXPECT_EQ(w.appPreference()->getStyleFileMaxSize(), c.limitKB);
+            EXPECT_EQ(w.appPreference()->getMaxSumDeltaTime(), c.songLength);
+            EXPECT_EQ(VelbrookCore::instance().engine.config.MaxSumDeltaTime, c.songLength);
 
             open(w, songPath);
             const QString target = path("out.sty");
