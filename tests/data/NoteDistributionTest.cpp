@@ -250,7 +250,9 @@ TEST(DistributeElement, WritesOnlyNonEmptyCells)
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(d.hasAnyCell());
 
-    d.bars[1][2][61] = 9;
+    d.bars[1][2][61] = 9;  // the last code with a name
+    d.bars[1][2][62] = 10; // the first without: no line
+    d.bars[0][1][5] = 10;  // nor its bar and step
     EXPECT_EQ(d.writeXml(out), kOk);
     EXPECT_EQ(joined(out), "<distribute>\n"
                            "  <bar no=\"1\">\n"

@@ -190,6 +190,27 @@ TEST(TrkInfoElement, TrailingEmptyCountsAreDropped)
     EXPECT_EQ(back.agregate.CountNote[2].rhythm, (std::vector<uint16_t>{0, 8}));
 }
 
+// A bar's step counts sit beside its note count, inside the bar's element.
+TEST(TrkInfoElement, StepCountsAreTheBarsChildren)
+{
+    CTrkInfo t;
+    t.agregate.CountNote.resize(1);
+    t.agregate.CountNote[0].numNote = 2;
+    t.agregate.CountNote[0].rhythm = {0, 8, 3};
+    const std::string text = written(t);
+    const size_t at = text.find("<CountNote bar=\"0\">\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t lineStart = text.rfind('\n', at) + 1;
+    const std::string indent = text.substr(lineStart, at - lineStart);
+    const size_t end = text.find("</CountNote>\n", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(lineStart, end + 13 - lineStart), indent + "<CountNote bar=\"0\">\n" + indent +
+                                                              "  <numNote>2</numNote>\n" + indent +
+                                                              "  <rhythm no=\"1\">8</rhythm>\n" + indent +
+                                                              "  <rhythm no=\"2\">3</rhythm>\n" + indent +
+                                                              "</CountNote>\n");
+}
+
 TEST(TrkInfoElement, NewerRulesOfTheMainTable)
 {
     CTrkInfo t;

@@ -130,7 +130,8 @@ void SectionAssignView::mousePressEvent(QMouseEvent* event)
             break;
         }
     }
-    m_menuRow = m_rowHeight > 0 ? at.y() / m_rowHeight : 0;
+    const int row = m_rowHeight > 0 ? at.y() / m_rowHeight : 0;
+    m_menuRow = row < channelRows() ? row : -1;
 }
 
 void SectionAssignView::areaFromDrag(int lo, int hi)
@@ -207,6 +208,13 @@ void SectionAssignView::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     for (QAction* a : m_menuActions)
         menu.addAction(a);
+    // Change and Remove act on the channel under the press; Swap picks its two.
+    constexpr size_t kChange = 3, kRemove = 4, kSwap = 5;
+    if (m_menuActions.size() > kSwap) {
+        m_menuActions[kChange]->setEnabled(m_menuSection >= 0 && m_menuRow >= 0);
+        m_menuActions[kRemove]->setEnabled(m_menuSection >= 0 && m_menuRow >= 0);
+        m_menuActions[kSwap]->setEnabled(m_menuSection >= 0);
+    }
     menu.exec(event->globalPos());
 }
 
@@ -291,7 +299,8 @@ void SectionAssignView::onRemovePartAssign()
 
 void SectionAssignView::onSwapPartAssign()
 {
-    if (m_menuSection < 0 || m_menuRow < 0)
+    // The picker names both channels: the lane needs no row of its own.
+    if (m_menuSection < 0)
         return;
     dlgChangePartAssign dlg(this);
     dlg.fillChannelNumbers();

@@ -40,6 +40,10 @@ public:
     void setSelectArea(int start, int end);
     void setRowHeight(int rowHeight) { m_rowHeight = rowHeight; }
     int rowHeight() const { return m_rowHeight; }
+    // Rows from the top that stand for a channel each; a right press below
+    // them names no channel, and the channel's part commands do nothing.
+    void setChannelRows(int rows) { m_channelRows = rows; }
+    virtual int channelRows() const { return m_channelRows; }
     int areaStart() const { return m_areaStart; }
     int areaEnd() const { return m_areaEnd; }
     int menuSection() const { return m_menuSection; }
@@ -93,6 +97,7 @@ protected:
     bool m_snapStart = true;
     bool m_snapEnd = false;
     int m_rowHeight = 20;
+    int m_channelRows = 16;
 
 private:
     // 0 when all six actions exist.

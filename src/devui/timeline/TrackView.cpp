@@ -9,11 +9,18 @@
 
 #include <QPaintEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace tess {
 
 TrackView::TrackView(QWidget* parent) : SectionAssignView(parent) {}
+
+int TrackView::channelRows() const
+{
+    constexpr int kChannels = 16;
+    return m_core ? std::min(static_cast<int>(m_core->getSmf()->getTrackCount()), kChannels) : 0;
+}
 
 void TrackView::drawNotes(QPainter& p, const CTrk& trk, int top, int bottom, const QRect& exposed)
 {

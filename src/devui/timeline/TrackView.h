@@ -12,6 +12,9 @@ class TrackView : public SectionAssignView {
 public:
     explicit TrackView(QWidget* parent = nullptr);
 
+    // One row per track of the song, at most sixteen: track i is channel i.
+    int channelRows() const override;
+
 protected:
     void drawSections(QPainter& p) override;
     virtual void drawSelection(QPainter& p);

@@ -52,6 +52,8 @@ void scroolAreaMngr::buildViews()
             if (!view || qobject_cast<TrackView*>(view))
                 view = new SectionAssignView;
             static_cast<SectionAssignView*>(view)->setRowHeight(kLaneRowHeight);
+            // The section lane has no channel rows: its part commands need the track lanes.
+            static_cast<SectionAssignView*>(view)->setChannelRows(0);
             break;
         case RulerRow:
             view = lane<RulerView>(r);

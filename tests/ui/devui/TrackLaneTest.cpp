@@ -120,5 +120,33 @@ TEST(TrackLane, SelectionAndNoCore)
     EXPECT_EQ(img.pixel(2, 10), qRgb(255, 255, 255));
 }
 
+// A right press names the channel of the track row under it, and none
+// below the song's last track (the lane fills its scroll area) or in a lane
+// without channel rows.
+TEST(TrackLane, RightPressNamesTheChannelOfItsRow)
+{
+    Lanes lanes(3);
+    lanes.view.resize(300, 485);
+    test::addSection(*lanes.core, "Main A", 0, 48000);
+    struct Case {
+        int y;
+        int row;
+    };
+    for (const Case& c : {Case{0, 0}, Case{45, 1}, Case{89, 2}, Case{90, -1}, Case{480, -1}}) {
+        test::mouse(lanes.view, QEvent::MouseButtonPress, {100, c.y}, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(lanes.view.menuSection(), 0) << c.y;
+        EXPECT_EQ(lanes.view.menuRow(), c.row) << c.y;
+    }
+    SectionAssignView sections;
+    sections.setCore(lanes.core.get());
+    sections.setTimeScale(48000);
+    sections.setRowHeight(30);
+    sections.resize(300, 20);
+    sections.setChannelRows(0);
+    test::mouse(sections, QEvent::MouseButtonPress, {100, 10}, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(sections.menuSection(), 0);
+    EXPECT_EQ(sections.menuRow(), -1);
+}
+
 } // namespace
 } // namespace tess

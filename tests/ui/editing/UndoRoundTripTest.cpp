@@ -4,8 +4,17 @@
 // failing edits leave the document as it was and say so; the two roads to a
 // two-Main style give the same bytes; a seeded chain of edits, undos and
 // redos finds at every step the document of that place in the history.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +27,9 @@
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
+#include "devui/tables/mainUiCtrl.h"
+#include "devui/timeline/KvSyncScrollBox.h"
+#include "devui/timeline/TrackView.h"
 #include "document/CSecInfo.h"
 #include "editing/DetailColumns.h"
 #include "editing/DetailEditProtocol.h"
@@ -32,6 +44,7 @@
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
 #include "support/RealLikeSongs.h"
+#include "ui/devui/DevuiFixtures.h"
 #include "ui/shell/ShellTestSupport.h"
 
 namespace tess {
@@ -431,6 +444,26 @@ const std::vector<EditKind>& windowEdits()
              t.window->checkedFixTempo(!t.core().getFixTempo());
              return true;
          }},
+        {"developer tempo",
+         [](UndoRoundTrip& t) {
+             const int tempo = static_cast<int>(t.core().getEditTempo()) + 7;
+             test::onNextModal([tempo](QDialog& d) {
+                 d.findChild<QSpinBox*>(QStringLiteral("spinTempo"))->setValue(tempo);
+                 d.accept();
+             });
+             t.window->doubleClickedEditTempo(t.window->mEditTempo);
+             return true;
+         }},
+        {"developer meter",
+         [](UndoRoundTrip& t) {
+             test::onNextModal([](QDialog& d) {
+                 auto* numerator = d.findChild<QSpinBox*>(QStringLiteral("spinNumeric"));
+                 numerator->setValue(numerator->value() == 3 ? 4 : 3);
+                 d.accept();
+             });
+             t.window->doubleClickedEditMeter(t.window->mEditMeter);
+             return true;
+         }},
         {"developer section key",
          [](UndoRoundTrip& t) {
              t.window->currentIndexChangedCmbSecKeySig(14);
@@ -511,6 +544,173 @@ TEST_F(UndoRoundTrip, EveryEditKindGivesBackBothDocuments)
                 return;
         }
     }
+}
+
+// Every section's part of every channel, by section kind and channel.
+std::map<std::pair<int, int>, int> partsOfSections()
+{
+    std::map<std::pair<int, int>, int> parts;
+    const CFabricateSec& list = VelbrookCore::instance().getAnadInfo()->fabriSec;
+    for (int kind = 0; kind < 20; ++kind)
+        if (const CSecInfo* sec = list.findSecInfo(static_cast<uint32_t>(kind)))
+            for (size_t ch = 0; ch < sec->trkInfo.size(); ++ch)
+                parts[{kind, static_cast<int>(ch)}] = sec->trkInfo[ch].asgn.part;
+    return parts;
+}
+
+// A right click at `at` in the lane, then a left click on `action` in the
+// menu it opens; false when the menu offered the action dimmed.
+bool clickMenuCommand(SectionAssignView& lane, QPoint at, const QString& action)
+{
+    QTest::mousePress(&lane, Qt::RightButton, {}, at);
+    QTest::mouseRelease(&lane, Qt::RightButton, {}, at);
+    bool enabled = false;
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, &enabled] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* a : menu->actions())
+            if (a->text() == action) {
+                enabled = a->isEnabled();
+                if (enabled) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            }
+        menu->close();
+    });
+    timer->start();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, lane.mapToGlobal(at));
+    QApplication::sendEvent(&lane, &menuEvent);
+    return enabled;
+}
+
+// The developer time line's lanes on a song of many channels: a command
+// picked from the menu of the track lane of channel c, in a section, changes
+// that section's channel c and nothing else, and undo and redo give both
+// documents back; the section lane, which has no channels, offers no part
+// command and still clears the section under the click.
+TEST_F(UndoRoundTrip, TimeLineCommandsActOnTheLaneClicked)
+{
+    open(test::realLikeSong(test::realLike::kSixteenChannels));
+    if (HasFatalFailure())
+        return;
+    window->buildDeveloperViews();
+    window->developerViews()->refreshAll(true);
+    auto* sectionLane = qobject_cast<SectionAssignView*>(window->syncScrollBox->cell(0, 0)->widget());
+    auto* trackLanes = qobject_cast<TrackView*>(window->syncScrollBox->cell(2, 0)->widget());
+    ASSERT_TRUE(sectionLane && trackLanes);
+    const int m = presentMain();
+    ASSERT_GE(m, 0);
+    const int mid = (range(m).first + range(m).second) / 2;
+    auto laneOf = [&](int channel) { return QPoint(trackLanes->tickToX(static_cast<uint32_t>(mid)), channel * 30 + 15); };
+    const int bass = holder(m, kBass);
+    ASSERT_GE(bass, 1) << "a channel other than the first";
+    std::vector<int> tracked; // other channels of the section with a track and no style part
+    for (int ch = 0; ch < 16; ++ch) {
+        const int part = partsOfSections().at({m, ch});
+        if (ch != bass && SectionChecker(&core()).hasTrackAttribute(m, ch) && (part < 8 || part > 15))
+            tracked.push_back(ch);
+    }
+    ASSERT_GE(tracked.size(), 2u);
+
+    struct Case {
+        const char* name;
+        SectionAssignView* lane;
+        QPoint at;
+        const char* action;
+        std::function<void(QDialog&)> picker; // null: the command asks through the page
+        int channel;                          // whose part changes
+        int part;
+        bool keep;                            // the edit stays for the next cases
+    };
+    const auto pickPart = [](int part) {
+        return [part](QDialog& d) {
+            d.findChild<QComboBox*>(QStringLiteral("cmbPart1"))->setCurrentIndex(part + 1);
+            d.accept();
+        };
+    };
+    // The Bass leaves its channel first, so that giving it to another asks nothing.
+    const std::vector<Case> cases = {
+        {"remove", trackLanes, laneOf(bass), "Remove Part Assign", nullptr, bass, kNoPart, true},
+        {"change, a low channel", trackLanes, laneOf(tracked.front()), "Change Part Assign", pickPart(kBass),
+         tracked.front(), kBass, false},
+        {"change, a high channel", trackLanes, laneOf(tracked.back()), "Change Part Assign", pickPart(kBass),
+         tracked.back(), kBass, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto partsBefore = partsOfSections();
+        const std::string projectBefore = projectOf(core());
+        const int steps = stack().index();
+        answer = QStringLiteral("OK");
+        if (c.picker)
+            test::onNextModal(c.picker);
+        ASSERT_TRUE(clickMenuCommand(*c.lane, c.at, QString::fromLatin1(c.action)));
+        auto partsAfter = partsOfSections();
+        EXPECT_EQ((partsAfter[{m, c.channel}]), c.part);
+        partsAfter[{m, c.channel}] = partsBefore.at({m, c.channel});
+        EXPECT_EQ(partsAfter, partsBefore) << "no other section or channel changed";
+        ASSERT_EQ(stack().index(), steps + 1);
+        ASSERT_EQ(stack().count(), steps + 1);
+        const std::string projectAfter = projectOf(core());
+        stack().undo();
+        EXPECT_EQ(projectOf(core()), projectBefore) << "after undo";
+        stack().redo();
+        EXPECT_EQ(projectOf(core()), projectAfter) << "after redo";
+        if (!c.keep)
+            stack().undo();
+        EXPECT_EQ(requestsShown(), c.picker ? 0 : 1) << "no takeover question";
+        asked.clear();
+    }
+
+    // The section lane: no channel under the click, so no part command.
+    const QPoint inSection(sectionLane->tickToX(static_cast<uint32_t>(mid)), 10);
+    const auto partsBefore = partsOfSections();
+    const int steps = stack().index();
+    asked.clear();
+    int pickers = 0; // a picker opened here is turned down and counted
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&pickers] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++pickers;
+            d->reject();
+        }
+    });
+    refuse.start(5);
+    for (const char* action : {"Change Part Assign", "Remove Part Assign"}) {
+        EXPECT_FALSE(clickMenuCommand(*sectionLane, inSection, QString::fromLatin1(action))) << action;
+        EXPECT_EQ(sectionLane->menuRow(), -1);
+        sectionLane->onChangePartAssign(); // reached without the menu: still nothing
+        sectionLane->onRemovePartAssign();
+    }
+    refuse.stop();
+    EXPECT_EQ(pickers, 0);
+    EXPECT_EQ(partsOfSections(), partsBefore);
+    EXPECT_EQ(stack().index(), steps);
+    EXPECT_EQ(requestsShown(), 0);
+
+    // Clear Section from the section lane: the picker comes preset to the section under the click.
+    const std::string projectBefore = projectOf(core());
+    int preset = -1;
+    test::onNextModal([&preset](QDialog& d) {
+        preset = d.findChild<QComboBox*>(QStringLiteral("cmbSec1"))->currentIndex();
+        d.accept();
+    });
+    ASSERT_TRUE(clickMenuCommand(*sectionLane, inSection, QStringLiteral("Clear Section")));
+    EXPECT_EQ(preset, m);
+    EXPECT_FALSE(present(m));
+    ASSERT_EQ(stack().index(), steps + 1);
+    const std::string projectAfter = projectOf(core());
+    stack().undo();
+    EXPECT_EQ(projectOf(core()), projectBefore);
+    EXPECT_TRUE(present(m));
+    stack().redo();
+    EXPECT_EQ(projectOf(core()), projectAfter);
 }
 
 // A failing path: the song, the set-up and the gesture.
