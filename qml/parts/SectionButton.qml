@@ -3,9 +3,10 @@ import QtQuick.Controls.Basic
 
 // One section of the style as a button in its group gradient. Playing shows
 // the gradient reversed with a border in the start colour and a play mark;
-// the section reserved next pulses a white veil with the beat and says
-// "next"; the selected one has a white outline; an absent one is grey and
-// cannot be tapped.
+// the section reserved next pulses a veil with the beat and says "next"
+// under its name; the selected one has a white outline; an absent one is
+// grey and cannot be tapped. The names sit in the gradient's flat middle
+// band, and the veils lead away from their ink, so they read in every state.
 AbstractButton {
     id: button
 
@@ -21,7 +22,7 @@ AbstractButton {
     property real pageScale: 1
 
     readonly property color topColor: !present ? "#2b2e33" : playing ? endColor : startColor
-    // The text sits at the gradient's middle, the same playing or not.
+    // The names sit at the gradient's middle, the same playing or not.
     readonly property color ink: present ? Theme.onSectionMiddle(startColor) : Theme.onSection
     readonly property color bottomColor: !present ? "#1b1d20" : playing ? startColor : endColor
 
@@ -33,9 +34,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: Theme.radius
-        gradient: Gradient {
-            GradientStop { position: 0; color: button.topColor }
-            GradientStop { position: 1; color: button.bottomColor }
+        gradient: SectionGradient {
+            top: button.topColor
+            bottom: button.bottomColor
         }
         border.width: button.playing ? 2 : 0
         border.color: button.startColor
@@ -43,8 +44,9 @@ AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: "#ffffff"
-            opacity: button.reserved ? 0.35 * button.pulse : button.down ? 0.18 : button.hovered ? 0.08 : 0
+            color: Theme.veilFor(button.ink)
+            opacity: button.reserved ? Theme.reservedVeil * button.pulse
+                   : button.down ? Theme.pressedVeil : button.hovered ? Theme.hoveredVeil : 0
         }
         // Selected: white outline; keyboard focus: the hi ring outside it.
         Rectangle {
@@ -66,15 +68,29 @@ AbstractButton {
         }
     }
     contentItem: Item {
-        Text {
+        Column {
             anchors.centerIn: parent
-            text: button.label
-            color: button.ink
-            opacity: button.present ? 1 : Theme.disabledOpacity
-            font.family: Theme.fontFamily
-            font.pixelSize: button.height >= 60 ? Theme.easySize : Theme.labelSize
-            font.bold: true
+            spacing: -4
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: button.label
+                color: button.ink
+                opacity: button.present ? 1 : Theme.disabledOpacity
+                font.family: Theme.fontFamily
+                font.pixelSize: button.height >= 60 ? Theme.easySize : Theme.labelSize
+                font.bold: true
+            }
+            Text {
+                visible: button.reserved && !button.playing
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "next"
+                color: button.ink
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+                font.bold: true
+            }
         }
+        // On the top of the reversed gradient: its dark end in every group.
         UiIcon {
             visible: button.playing
             anchors.right: parent.right
@@ -84,18 +100,7 @@ AbstractButton {
             height: 12
             glyph: "play"
             pageScale: button.pageScale
-            color: button.ink
-        }
-        Text {
-            visible: button.reserved && !button.playing
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 3
-            text: "next"
-            color: button.ink
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.captionSize
-            font.bold: true
+            color: Theme.onSection
         }
     }
 }

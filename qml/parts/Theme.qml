@@ -38,6 +38,16 @@ QtObject {
     readonly property var darkOnMiddle: ["#eba554"]
     function onSectionStart(start) { return darkOnStart.indexOf(String(start)) >= 0 ? sectionInk : onSection }
     function onSectionMiddle(start) { return darkOnMiddle.indexOf(String(start)) >= 0 ? sectionInk : onSection }
+    // The colour half way down a gradient: a pad's flat band.
+    function sectionMiddle(top, bottom) {
+        return Qt.rgba((top.r + bottom.r) / 2, (top.g + bottom.g) / 2, (top.b + bottom.b) / 2, 1)
+    }
+    // The veils over a pad (next, pressed, hovered) move its face away from
+    // the name's ink, so that a name only gains contrast while one pulses.
+    function veilFor(ink) { return Qt.colorEqual(ink, sectionInk) ? "#ffffff" : "#000000" }
+    readonly property real reservedVeil: 0.35
+    readonly property real pressedVeil: 0.18
+    readonly property real hoveredVeil: 0.08
     readonly property color chordBox: "#0a0d0f"
 
     // The chord palette stays dark in both schemes; its pictures keep their

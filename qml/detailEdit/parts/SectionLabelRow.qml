@@ -17,9 +17,9 @@ Row {
             width: labels.cellWidth
             height: 22
             radius: 3
-            gradient: Gradient {
-                GradientStop { position: 0; color: sectionPlayerModel.getSectionColorStart(index) }
-                GradientStop { position: 1; color: sectionPlayerModel.getSectionColorEnd(index) }
+            gradient: SectionGradient {
+                top: sectionPlayerModel.getSectionColorStart(index)
+                bottom: sectionPlayerModel.getSectionColorEnd(index)
             }
             Text {
                 anchors.centerIn: parent

@@ -1,6 +1,8 @@
 // One section label: the group gradient, the section's name (its short form
 // where the full one does not fit), a white outline when selected. In a
 // stack a label shows only its own band, the part the next label leaves.
+// The gradient starts after the name, so a narrow label's name never runs
+// onto the dark end its ink cannot read on.
 import QtQuick
 import "../../parts"
 import "sectionStyle.js" as SectionStyle
@@ -11,6 +13,8 @@ Rectangle {
     property bool selected: false
     property int band: 22
     readonly property string fullName: SectionStyle.sectionName(label.sectionId)
+    readonly property color startColor: SectionStyle.gradientStart(label.sectionId)
+    readonly property real flatUntil: width > 0 ? Math.min(1, (name.x + name.contentWidth + 4) / width) : 1
 
     height: Math.min(22, band)
     radius: 3
@@ -18,7 +22,8 @@ Rectangle {
     border.color: Theme.onSection
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0.0; color: SectionStyle.gradientStart(label.sectionId) }
+        GradientStop { position: 0.0; color: label.startColor }
+        GradientStop { position: label.flatUntil; color: label.startColor }
         GradientStop { position: 1.0; color: SectionStyle.gradientEnd(label.sectionId) }
     }
     Accessible.role: Accessible.Button
@@ -36,7 +41,7 @@ Rectangle {
         width: parent.width - 8
         elide: Text.ElideRight
         text: fullWidth.width <= width ? label.fullName : SectionStyle.shortName(label.sectionId)
-        color: Theme.onSectionStart(SectionStyle.gradientStart(label.sectionId))
+        color: Theme.onSectionStart(label.startColor)
         font.family: Theme.fontFamily
         font.pixelSize: label.height < 22 ? Theme.captionSize : Theme.labelSize
         font.bold: true
