@@ -121,7 +121,7 @@ SideSheet {
             objectName: "paletteSwitchHint"
             width: parent.width
             leftPadding: 56
-            text: "On by default: a section pad then also opens the chord palette in its own window, where it was last placed. Turn it off to keep the pads free."
+            text: "On by default: a section pad then also opens the chord palette in its own window, beside this one where the screen has room, or where you last put it clear of this one. Turn it off to keep the pads free."
             color: Theme.text2
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize

@@ -556,6 +556,8 @@ private:
     bool checkMidiOutSelected();
     void moveDeveloperViewsTo(uint32_t position);
     void hideChordPaletteAutomatically();
+    // Moves the chord palette beside the window where the desktop has room.
+    void placeChordPaletteBesideWindow();
     void updateChordInputIndicator();
     // part: the output channel 8-15; values as the mixer edit carries them.
     void forwardStyleMixerEdit(uint8_t part, uint8_t kind, uint8_t value1, uint8_t value2, uint8_t value3);

@@ -3,12 +3,14 @@
 // the on-bass button and the developers' Widgets palette.
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScreen>
 
 #include <array>
 
 #include "app/MainWindow.h"
 #include "devices/sequencer/MidiPortMapper.h"
 #include "devui/ChordPalette.h"
+#include "viewmodels/ChordPalettePlacement.h"
 #include "viewmodels/ChordPaletteWindow.h"
 #include "viewmodels/LiveChord.h"
 #include "viewmodels/LiveChordNames.h"
@@ -79,6 +81,21 @@ void MainWindow::slotOnClickedOnBassButton()
     (void)LiveChord_GetOnBass(&onBass);
     quickWidget->engine()->rootContext()->setContextProperty(QStringLiteral("onBassEnabled"), onBass != 0);
     slotUpdateChord();
+}
+
+void MainWindow::placeChordPaletteBesideWindow()
+{
+    QObject* root = ScreenArrangement::rootObject();
+    if (!root || !screen())
+        return;
+    const ScreenArrangement::WindowShape& shape = ScreenArrangement::kChordPaletteShape;
+    const PalettePlace current{m_screenArrangement.chordPaletteWindowX(), m_screenArrangement.chordPaletteWindowY(),
+                               m_screenArrangement.chordPaletteWindowWidth()};
+    const PalettePlace place = placeChordPalette(frameGeometry(), screen()->availableGeometry(), current,
+                                                 {shape.minWidth, shape.aspect, m_screenArrangement.titlebarHeight()});
+    if (place.x != current.x || place.y != current.y || place.width != current.width)
+        QMetaObject::invokeMethod(root, "setChordPaletteGeometry", Q_ARG(QVariant, QVariant(place.x)),
+                                  Q_ARG(QVariant, QVariant(place.y)), Q_ARG(QVariant, QVariant(place.width)));
 }
 
 // Developer toggles.

@@ -108,6 +108,7 @@ void MainWindow::toggledBtnSecPlay(bool on)
     cmbSeqMode->setEnabled(false);
     if (m_appPreference.getOpenChordPalleteAutomatically() && m_chordPaletteWindow) {
         m_screenArrangement.raiseChordPaletteWindow();
+        placeChordPaletteBesideWindow();
         m_chordPaletteWindow->show();
     }
 }
