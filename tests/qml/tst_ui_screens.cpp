@@ -217,20 +217,13 @@ int main(int argc, char** argv)
     compareWithBaseline(settle(window), QStringLiteral("settings"), baseline, out);
     window.screenArrangement()->closeStyModalView();
 
-    // The instrument check: connecting, then the offer with a song loaded.
+    // The instrument check: connecting (the offer comes once a song is open).
     (void)tess::QMLDialog::ShowMIDIDeviceConnectionDialog("", 0);
     compareWithBaseline(settle(window), QStringLiteral("connecting"), baseline, out);
     QObject* connection =
         tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("deviceConnectionDialog"));
-    QTimer::singleShot(200, &window, [&] {
-        compareWithBaseline(settle(window), QStringLiteral("modeoffer"), baseline, out);
-        if (connection)
-            QMetaObject::invokeMethod(connection, "press", Q_ARG(QVariant, 1));
-    });
-    if (tess::QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2) != 1) {
-        std::printf("FAIL the mode offer did not keep the mode\n");
-        ++g_failures;
-    }
+    if (connection)
+        connection->setProperty("visible", false);
 
     // The play page with a small song opened: Main A plays, Main B is next.
     {
@@ -264,6 +257,23 @@ int main(int argc, char** argv)
         play->setPlaySectionNo(0);
         play->setNextSectionNo(1);
         tess::QMLDialog::setAnswerHook({});
+        // The offer to switch families over the song it would convert; the
+        // grab waits for the sheet, and a grab without it fails.
+        QTimer::singleShot(0, &window, [&] {
+            const bool shown = QTest::qWaitFor([&] { return connection && connection->property("visible").toBool(); });
+            if (!shown) {
+                std::printf("FAIL modeoffer: the sheet never showed\n");
+                ++g_failures;
+            } else {
+                compareWithBaseline(settle(window), QStringLiteral("modeoffer"), baseline, out);
+            }
+            if (connection)
+                QMetaObject::invokeMethod(connection, "press", Q_ARG(QVariant, 1));
+        });
+        if (tess::QMLDialog::ShowMIDIDeviceConnectionDialog("Tavo A3", 2) != 1) {
+            std::printf("FAIL the mode offer did not keep the mode\n");
+            ++g_failures;
+        }
         play->setStyleOpacity(1.0);
         compareWithBaseline(settle(window), QStringLiteral("play"), baseline, out);
         window.screenArrangement()->setVariMode(0);
