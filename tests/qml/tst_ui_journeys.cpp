@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -29,6 +30,7 @@
 #include "engine/VelbrookCore.h"
 #include "model/CEvntAccessor.h"
 #include "support/RealLikeSongs.h"
+#include "support/SongComposer.h"
 #include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/PlayerController.h"
 #include "viewmodels/ScreenArrangement.h"
@@ -165,6 +167,23 @@ QString writeSong(const QString& folder)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(reinterpret_cast<const char*>(song.data()), static_cast<qint64>(song.size()));
+    return path;
+}
+
+// A small song in the given key whose every section stays in it.
+QString writeSongIn(const QString& folder, const QString& name, int8_t sharpsOrFlats,
+                    const std::vector<std::vector<std::string>>& charts)
+{
+    tess::test::SongComposer composer;
+    composer.keySignature(sharpsOrFlats, false);
+    const char* kinds[] = {"Intro A", "Main A", "Main B", "Ending A"};
+    for (size_t i = 0; i < charts.size() && i < std::size(kinds); ++i)
+        composer.section(kinds[i], charts[i], i == 0 || i == 3 ? tess::test::Groove::Sparse : tess::test::Groove::Normal);
+    const tess::test::Bytes bytes = composer.smf();
+    const QString path = folder + QStringLiteral("/") + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
 }
 
@@ -523,6 +542,38 @@ int main(int argc, char** argv)
         run.expect(progressShown, "no progress card on the edit screen");
         run.expect(screen->ftMode() == 1 && !screen->showEditViewProgress(), "not back on the edit screen");
         run.expect(screen->easyPageNo() != 2, "the easy screen is left on its progress page");
+    });
+
+    run.journey("chord box: a song in C opened after one in F shows its own chord, not the last song's", [&] {
+        const QString inF = writeSongIn(home.path(), QStringLiteral("in F.mid"), -1,
+                                        {{"F", "C7"}, {"F", "Dm", "Bb", "C7"}, {"Bb", "C7", "F", "F"}, {"F"}});
+        const QString inC = writeSongIn(home.path(), QStringLiteral("in C.mid"), 0,
+                                        {{"C", "G7"}, {"C", "Am", "F", "G7"}, {"F", "G7", "C", "C"}, {"C"}});
+        QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
+        const auto chordShown = [&] {
+            QQuickItem* box = run.hands.find([](QQuickItem* i) { return i->objectName().endsWith(QLatin1String("ChordBox")); });
+            QQuickItem* text = box && !box->childItems().isEmpty() ? box->childItems().constFirst() : nullptr;
+            return text ? text->property("text").toString() : QStringLiteral("(no chord box)");
+        };
+        // The song in F on the edit screen, the one in C on the play page.
+        for (const auto& [path, chord] : {std::pair{inF, QStringLiteral("FMaj")}, std::pair{inC, QStringLiteral("CMaj")}}) {
+            if (path == inC)
+                if (QQuickItem* easy = run.need(QStringLiteral("easySwitch")))
+                    run.hands.click(easy);
+            window.setFocus();
+            Hands::during([&] { run.hands.drop(path); },
+                          [&] {
+                              if (Hands::waitFor([&] { return alert->property("visible").toBool(); }))
+                                  run.hands.key(Qt::Key_Return);
+                          });
+            run.expect(Hands::waitFor([&] { return screen->uiStatus() == 0 && !screen->showEditViewProgress(); }) &&
+                           (screen->ftMode() == 1 || screen->easyPageNo() == 3),
+                       QFileInfo(path).fileName() + QStringLiteral(" did not open"));
+            Hands::settle(200);
+            run.expect(chordShown() == chord, QFileInfo(path).fileName() + QStringLiteral(": the chord box shows ") +
+                                                  chordShown() + QStringLiteral(", not ") + chord);
+        }
+        run.grab(QStringLiteral("journey_chord_box"));
     });
 
     std::printf("%d passed, %d failed\n", run.passes, run.failures);
