@@ -3,7 +3,9 @@
 // exported style and the saved project of before and after, byte for byte;
 // failing edits leave the document as it was and say so; the two roads to a
 // two-Main style give the same bytes; a seeded chain of edits, undos and
-// redos finds at every step the document of that place in the history.
+// redos finds at every step the document of that place in the history; the
+// developer time line's commands act on the lane clicked. Each case of the
+// tables is a test of its own, so that they run side by side.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -506,14 +512,18 @@ const std::vector<EditKind>& windowEdits()
     return edits;
 }
 
-// Do, undo, redo: the saved forms of before and after each time.
-void roundTrip(UndoRoundTrip& t, const EditKind& edit, const std::string& song)
+// Do, undo, redo: the saved forms of before and after each time. `known`,
+// when set, is what the document saves as now; it leaves as the saved form
+// after the last undo, the next edit's before.
+void roundTrip(UndoRoundTrip& t, const EditKind& edit, std::string_view song, std::optional<Saved>& known)
 {
-    SCOPED_TRACE(song + ": " + edit.name);
-    t.before = saved(t.core());
+    SCOPED_TRACE(std::string(song) + ": " + edit.name);
+    t.before = known ? *known : saved(t.core());
+    known = t.before;
     t.baseline = t.stack().index();
     if (!edit.run(t))
         return;
+    known.reset();
     ASSERT_EQ(t.stack().index(), t.baseline + 1) << "one undo step";
     ASSERT_EQ(t.stack().count(), t.baseline + 1);
     const Saved after = saved(t.core());
@@ -523,28 +533,98 @@ void roundTrip(UndoRoundTrip& t, const EditKind& edit, const std::string& song)
     t.stack().redo();
     EXPECT_EQ(difference(saved(t.core()), after), "") << "after redo";
     t.stack().undo();
-    EXPECT_EQ(difference(saved(t.core()), t.before), "") << "after the second undo";
+    known = saved(t.core());
+    EXPECT_EQ(difference(*known, t.before), "") << "after the second undo";
 }
 
-// The small typical song takes every edit; the others the first two (the
-// section edits), to keep the run short.
-TEST_F(UndoRoundTrip, EveryEditKindGivesBackBothDocuments)
+// The songs of the tables by name, so that listing the tests composes none.
+constexpr std::string_view kOtherSongs[] = {test::realLike::kTypicalLarge,    test::realLike::kSixteenChannels,
+                                            test::realLike::kEmptyChannels,   test::realLike::kOverlappingNotes,
+                                            test::realLike::kFormat0,         test::realLike::kNear600k};
+
+std::vector<std::string_view> tableSongs()
 {
-    for (const test::RealLikeSong& song : test::realLikeSongs()) {
-        const bool every = song.name == test::realLike::kTypicalSmall;
-        open(song.smf);
-        if (HasFatalFailure())
-            return;
-        int run = 0;
-        for (const EditKind& edit : windowEdits()) {
-            if (!every && run++ >= 2)
-                break;
-            roundTrip(*this, edit, song.name);
-            if (HasFatalFailure())
-                return;
+    std::vector<std::string_view> songs{test::realLike::kTypicalSmall};
+    songs.insert(songs.end(), std::begin(kOtherSongs), std::end(kOtherSongs));
+    return songs;
+}
+
+// A test's name from text: letters and digits, the rest '_'.
+std::string testName(std::string_view text)
+{
+    std::string name(text);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+TEST(UndoRoundTripTables, CoverEverySong)
+{
+    std::vector<std::string_view> all;
+    for (const test::RealLikeSong& song : test::realLikeSongs())
+        all.push_back(song.name);
+    std::vector<std::string_view> covered = tableSongs();
+    std::sort(all.begin(), all.end());
+    std::sort(covered.begin(), covered.end());
+    EXPECT_EQ(covered, all);
+}
+
+// The tables' cases are tests of their own, which run side by side.
+template <class Param>
+class UndoRoundTripOf : public UndoRoundTrip, public ::testing::WithParamInterface<Param> {};
+
+// A share of the edit table: a song and a run of its edits.
+struct EditShare {
+    std::string_view song;
+    size_t first;
+    size_t count;
+};
+
+void PrintTo(const EditShare& s, std::ostream* out)
+{
+    *out << s.song << " edits " << s.first << " to " << s.first + s.count - 1;
+}
+
+// The small typical song takes every edit, six to a share; the others the
+// first two (the section edits), the largest song one edit to a share.
+std::vector<EditShare> editShares()
+{
+    std::vector<EditShare> shares;
+    const size_t edits = windowEdits().size();
+    for (size_t first = 0; first < edits; first += 6)
+        shares.push_back({test::realLike::kTypicalSmall, first, std::min<size_t>(6, edits - first)});
+    for (std::string_view song : kOtherSongs) {
+        if (song == test::realLike::kNear600k) {
+            shares.push_back({song, 0, 1});
+            shares.push_back({song, 1, 1});
+        } else {
+            shares.push_back({song, 0, 2});
         }
     }
+    return shares;
 }
+
+using EveryEditKind = UndoRoundTripOf<EditShare>;
+
+TEST_P(EveryEditKind, GivesBackBothDocuments)
+{
+    const EditShare& share = GetParam();
+    open(test::realLikeSong(share.song));
+    if (HasFatalFailure())
+        return;
+    std::optional<Saved> known;
+    for (size_t i = share.first; i < share.first + share.count; ++i) {
+        roundTrip(*this, windowEdits()[i], share.song, known);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, EveryEditKind, ::testing::ValuesIn(editShares()),
+                         [](const ::testing::TestParamInfo<EditShare>& p) {
+                             return testName(p.param.song) + "_from_" + std::to_string(p.param.first);
+                         });
 
 // Every section's part of every channel, by section kind and channel.
 std::map<std::pair<int, int>, int> partsOfSections()
@@ -741,10 +821,10 @@ Result failAfterFirst(const VelbrookCore& core, std::string& text)
     return fail(7);
 }
 
-TEST_F(UndoRoundTrip, FailingEditsLeaveTheDocumentAsItWasAndSaySo)
+const std::vector<FailingEdit>& failingEdits()
 {
     const auto none = [](UndoRoundTrip&) {};
-    const std::vector<FailingEdit> cases = {
+    static const std::vector<FailingEdit> cases = {
         {"a part for a channel without a track", none,
          [](UndoRoundTrip& t) { t.editor().assignPart(kMainA, tracklessChannel(), 8); }},
         {"developer part for a channel without a track", none,
@@ -786,8 +866,16 @@ TEST_F(UndoRoundTrip, FailingEditsLeaveTheDocumentAsItWasAndSaySo)
          [](UndoRoundTrip&) { DetailEdit::snapshotWriter() = &failAfterFirst; },
          [](UndoRoundTrip& t) { t.window->checkedFixTempo(!t.core().getFixTempo()); }},
     };
+    return cases;
+}
+
+using FailingEdits = UndoRoundTripOf<size_t>;
+
+TEST_P(FailingEdits, LeaveTheDocumentAsItWasAndSaySo)
+{
     const DetailEdit::SnapshotWriter writer = DetailEdit::snapshotWriter();
-    for (const FailingEdit& c : cases) {
+    {
+        const FailingEdit& c = failingEdits()[GetParam()];
         SCOPED_TRACE(c.name);
         open(test::realLikeSong(test::realLike::kEmptyChannels));
         if (HasFatalFailure())
@@ -809,13 +897,19 @@ TEST_F(UndoRoundTrip, FailingEditsLeaveTheDocumentAsItWasAndSaySo)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, FailingEdits, ::testing::Range<size_t>(0, failingEdits().size()),
+                         [](const ::testing::TestParamInfo<size_t>& p) {
+                             return testName(failingEdits()[p.param].name);
+                         });
+
 // File -> Save Style File as 2 Main from the upper family, and the switch to
 // the lower family with the same choice followed by an export.
-TEST_F(UndoRoundTrip, BothRoadsToATwoMainStyleGiveTheSameBytes)
+using BothRoadsToATwoMainStyle = UndoRoundTripOf<std::string_view>;
+
+TEST_P(BothRoadsToATwoMainStyle, GiveTheSameBytes)
 {
-    for (const test::RealLikeSong& song : test::realLikeSongs()) {
-        SCOPED_TRACE(song.name);
-        open(song.smf);
+    {
+        open(test::realLikeSong(GetParam()));
         if (HasFatalFailure())
             return;
         window->modelModeEditorObject()->changeModelMode(1);
@@ -830,11 +924,29 @@ TEST_F(UndoRoundTrip, BothRoadsToATwoMainStyleGiveTheSameBytes)
     }
 }
 
+const auto songName = [](const ::testing::TestParamInfo<std::string_view>& p) { return testName(p.param); };
+
+INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, BothRoadsToATwoMainStyle, ::testing::ValuesIn(tableSongs()), songName);
+
 // A seeded chain of edits, undos and redos: after every step the document is
 // the one recorded for that place in the history.
-TEST_F(UndoRoundTrip, ARandomChainKeepsTheDocumentOfEachHistoryPlace)
+// A song, the seed of its chain and the chain's length.
+struct Chain {
+    std::string_view song;
+    unsigned seed;
+    int steps;
+};
+
+void PrintTo(const Chain& c, std::ostream* out)
 {
-    std::mt19937 random(5301);
+    *out << c.song << " seed " << c.seed << ", " << c.steps << " steps";
+}
+
+using ARandomChain = UndoRoundTripOf<Chain>;
+
+TEST_P(ARandomChain, KeepsTheDocumentOfEachHistoryPlace)
+{
+    std::mt19937 random(GetParam().seed);
     // The cheaper gestures: each step stays short.
     const std::vector<const char*> picks = {"section area", "assign existing", "assign Fill", "part assign",
                                             "part swap",    "key",             "volume",      "section-beat",
@@ -843,10 +955,9 @@ TEST_F(UndoRoundTrip, ARandomChainKeepsTheDocumentOfEachHistoryPlace)
     std::map<std::string, const EditKind*> byName;
     for (const EditKind& e : windowEdits())
         byName[e.name] = &e;
-    const std::vector<std::pair<std::string_view, int>> songs = {
-        {test::realLike::kTypicalSmall, 70}, {test::realLike::kSixteenChannels, 30},
-        {test::realLike::kOverlappingNotes, 30}, {test::realLike::kNear600k, 6}};
-    for (const auto& [name, steps] : songs) {
+    {
+        const std::string_view name = GetParam().song;
+        const int steps = GetParam().steps;
         open(test::realLikeSong(name));
         if (HasFatalFailure())
             return;
@@ -876,6 +987,13 @@ TEST_F(UndoRoundTrip, ARandomChainKeepsTheDocumentOfEachHistoryPlace)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, ARandomChain,
+                         ::testing::Values(Chain{test::realLike::kTypicalSmall, 5301, 70},
+                                           Chain{test::realLike::kSixteenChannels, 5302, 30},
+                                           Chain{test::realLike::kOverlappingNotes, 5303, 30},
+                                           Chain{test::realLike::kNear600k, 5304, 6}),
+                         [](const ::testing::TestParamInfo<Chain>& p) { return testName(p.param.song); });
 
 } // namespace
 } // namespace tess
