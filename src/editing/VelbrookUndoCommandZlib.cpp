@@ -1,7 +1,9 @@
 #include "editing/VelbrookUndoCommandZlib.h"
 
 #include <QString>
+#include <QThreadPool>
 
+#include <memory>
 #include <string>
 
 #include "engine/VelbrookCore.h"
@@ -37,14 +39,29 @@ Result VelbrookUndoCommandZlib::unpackSnapshot(std::span<const uint8_t> bytes, C
     return kOk;
 }
 
+namespace {
+
+// A read document's tree is only freed: tens of thousands of elements, a
+// few milliseconds that an undo need not wait for. The tree shares nothing,
+// so any thread may free it.
+void freeElsewhere(CXmlTree&& tree)
+{
+    auto held = std::make_shared<CXmlTree>(std::move(tree));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
+} // namespace
+
 Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
 {
     CXmlTree tree;
-    if (const Result e = VelbrookUndoCommandZlib::unpackSnapshot(bytes, tree))
-        return nest(e, 1);
-    if (const Result e = core.restoreSnapshot(tree))
-        return nest(e, 2);
-    return kOk;
+    Result r = VelbrookUndoCommandZlib::unpackSnapshot(bytes, tree);
+    if (r)
+        r = nest(r, 1);
+    else if (const Result e = core.restoreSnapshot(tree))
+        r = nest(e, 2);
+    freeElsewhere(std::move(tree));
+    return r;
 }
 
 bool VelbrookUndoCommandZlib::mergeWith(const QUndoCommand* other)
