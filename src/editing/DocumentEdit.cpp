@@ -47,6 +47,10 @@ EditResult performEdit(QUndoStack& stack, VelbrookCore& core, EditRequest reques
     // refreshes the views.
     command->setAfterInForce();
     stack.push(command);
+    // The next undo's document (the push may have merged the command into
+    // the one below).
+    if (const auto* applied = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(stack.index() - 1)))
+        VelbrookUndoCommandZlib::readAhead(applied->packedBefore());
     return EditResult::Recorded;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -41,26 +42,88 @@ Result VelbrookUndoCommandZlib::unpackSnapshot(std::span<const uint8_t> bytes, C
 
 namespace {
 
+struct ReadDocument {
+    Result result = kOk;
+    CXmlTree tree;
+};
+using ReadPointer = std::unique_ptr<ReadDocument>;
+
+// The one document read ahead: its bytes (kept alive, so their address
+// names them) and the worker's result.
+struct ReadAheadSlot {
+    VelbrookUndoCommandZlib::Packed bytes;
+    std::future<ReadPointer> read;
+};
+
+ReadAheadSlot& readAheadSlot()
+{
+    static ReadAheadSlot slot;
+    return slot;
+}
+
+ReadPointer readNow(std::span<const uint8_t> bytes)
+{
+    auto read = std::make_unique<ReadDocument>();
+    read->result = VelbrookUndoCommandZlib::unpackSnapshot(bytes, read->tree);
+    return read;
+}
+
+// The document read ahead for these bytes, once its worker is done; null
+// when another one was read ahead or the worker failed.
+ReadPointer takeReadAhead(std::span<const uint8_t> bytes)
+{
+    ReadAheadSlot& slot = readAheadSlot();
+    if (!slot.bytes || slot.bytes->data() != bytes.data() || slot.bytes->size() != bytes.size())
+        return nullptr;
+    slot.bytes.reset();
+    try {
+        return slot.read.get();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // A read document's tree is only freed: tens of thousands of elements, a
 // few milliseconds that an undo need not wait for. The tree shares nothing,
 // so any thread may free it.
-void freeElsewhere(CXmlTree&& tree)
+void freeElsewhere(ReadPointer read)
 {
-    auto held = std::make_shared<CXmlTree>(std::move(tree));
+    std::shared_ptr<ReadDocument> held = std::move(read);
     QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
 
+void VelbrookUndoCommandZlib::readAhead(const Packed& bytes)
+{
+    ReadAheadSlot& slot = readAheadSlot();
+    if (!bytes || slot.bytes == bytes)
+        return;
+    auto promise = std::make_shared<std::promise<ReadPointer>>();
+    // A reader still at work on the document this replaces finishes alone
+    // and frees what it read on its own thread.
+    slot.read = promise->get_future();
+    slot.bytes = bytes;
+    QThreadPool::globalInstance()->start([promise, bytes] {
+        try {
+            promise->set_value(readNow(*bytes));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+}
+
 Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
 {
-    CXmlTree tree;
-    Result r = VelbrookUndoCommandZlib::unpackSnapshot(bytes, tree);
-    if (r)
-        r = nest(r, 1);
-    else if (const Result e = core.restoreSnapshot(tree))
+    ReadPointer read = takeReadAhead(bytes);
+    if (!read)
+        read = readNow(bytes);
+    Result r = kOk;
+    if (read->result)
+        r = nest(read->result, 1);
+    else if (const Result e = core.restoreSnapshot(read->tree))
         r = nest(e, 2);
-    freeElsewhere(std::move(tree));
+    freeElsewhere(std::move(read));
     return r;
 }
 
@@ -81,8 +144,10 @@ bool VelbrookUndoCommandZlib::restore(VelbrookCore& core, bool after)
         return true;
     }
     const Result e = restorePacked(core, after ? *m_after : *m_before);
-    if (!e)
+    if (!e) {
+        readAhead(after ? m_before : m_after); // the step back, should the user take it
         return true;
+    }
     // Leave the document the user had: the other state was in force.
     tess::discard(restorePacked(core, after ? *m_before : *m_after), "fallback");
     showErrorMessage(QStringLiteral("The edit could not be %1: its saved document is damaged (error 0x%2).")

@@ -52,6 +52,12 @@ public:
     const Bytes& beforeBytes() const { return *m_before; }
     const Bytes& afterBytes() const { return *m_after; }
     const Packed& packedAfter() const { return m_after; }
+    const Packed& packedBefore() const { return m_before; }
+
+    // Reads a packed document on a worker thread, so that a restore of it
+    // soon after (the next undo or redo) finds its tree ready. One document
+    // at a time: a newer one takes the place. GUI thread.
+    static void readAhead(const Packed& bytes);
 
 protected:
     // Restores the after (or before) document. When that fails, the other
