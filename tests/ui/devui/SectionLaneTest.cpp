@@ -216,6 +216,32 @@ TEST(SectionLane, RemovePartAssignAsksFirst)
     }
 }
 
+// A lane without channel rows (the time line's section lane): Swap Part
+// Assign, whose picker names both channels, still works; the commands on the
+// channel under the press do nothing.
+TEST(SectionLane, WithoutChannelRowsOnlyTheSwapActs)
+{
+    Lane lane;
+    lane.view.setChannelRows(0);
+    test::addSection(*lane.core, "Main A", 0, 1920);
+    test::addSection(*lane.core, "Main B", 1920, 5760);
+    test::mouse(lane.view, QEvent::MouseButtonPress, {300, 5}, Qt::RightButton, Qt::RightButton);
+    ASSERT_EQ(lane.view.menuSection(), 1);
+    EXPECT_EQ(lane.view.menuRow(), -1);
+    QSignalSpy parts(&lane.view, &SectionAssignView::signalsChangePartAssign);
+    QSignalSpy swaps(&lane.view, &SectionAssignView::signalsSwapPartAssign);
+    QMLDialog::clearRecordedRequests();
+    QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
+    lane.view.onRemovePartAssign();
+    EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
+    QMLDialog::setAnswerHook({});
+    test::onNextModal(pick("cmbPart1", 2, "cmbPart2", 4));
+    lane.view.onSwapPartAssign();
+    EXPECT_EQ(parts.count(), 0);
+    ASSERT_EQ(swaps.count(), 1);
+    EXPECT_EQ(swaps.at(0), (QList<QVariant>{1, 2, 4}));
+}
+
 TEST(SectionLane, PartCommandsNeedASectionUnderThePress)
 {
     Lane lane; // no right press yet: no section
