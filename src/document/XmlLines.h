@@ -163,35 +163,19 @@ public:
         appendCloseTag(name);
         endEntry();
     }
+    // One step in: the bare leaf after two blanks.
     void leaf(std::string_view name, std::string_view text)
     {
         m_text += "  ";
-        appendLeafText(name, text);
-        endEntry();
+        bareLeaf(name, text);
     }
-    void leaf(std::string_view name, int32_t value)
-    {
-        m_text += "  <";
-        m_text += name;
-        m_text += '>';
-        appendInt(value);
-        appendCloseTag(name);
-        endEntry();
-    }
+    void leaf(std::string_view name, int32_t value) { appendIntLeaf("  <", name, value); }
     void bareLeaf(std::string_view name, std::string_view text)
     {
         appendLeafText(name, text);
         endEntry();
     }
-    void bareLeaf(std::string_view name, int32_t value)
-    {
-        m_text += '<';
-        m_text += name;
-        m_text += '>';
-        appendInt(value);
-        appendCloseTag(name);
-        endEntry();
-    }
+    void bareLeaf(std::string_view name, int32_t value) { appendIntLeaf("<", name, value); }
 
     // Equal when they read as the same entries.
     friend bool operator==(const tXmlLines& a, const tXmlLines& b)
@@ -205,6 +189,18 @@ public:
     }
 
 private:
+    // One append for the blanks and the '<' together: the writer makes
+    // these by the million.
+    void appendIntLeaf(std::string_view lead, std::string_view name, int32_t value)
+    {
+        m_text += lead;
+        m_text += name;
+        m_text += '>';
+        appendInt(value);
+        appendCloseTag(name);
+        endEntry();
+    }
+
     struct Entry {
         std::size_t end;   // one past the entry's last byte in m_text
         std::size_t depth; // two-blank steps in front of it
