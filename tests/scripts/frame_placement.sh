@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window on a desktop with a window manager (openbox under Xvfb): the
 # frame's top, title bar included, is on the screen after the first start and
-# after a restart, and the stored position is the frame's.
+# after a restart, a stored place is where the frame goes, and the stored
+# position is the frame's.
 # Usage: tests/scripts/frame_placement.sh build/src/tessaline   (exit 77: no X tools here)
 # With FRAME_SHOT set to a command, it is run with a file name after each
 # start, while the window is up (a screenshot of the desktop).
@@ -26,28 +27,38 @@ ln -s "$(dirname "$program")/SorrelData.rcc" "$home/SorrelData.rcc" 2>/dev/null 
 
 openbox >"$home/openbox.log" 2>&1 &
 openbox_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# A loaded machine can take a while to start either.
+wm_up=""
+for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && wm_up=1 && break
     sleep 0.1
 done
+[ -n "$wm_up" ] || { echo "openbox did not start" >&2; cat "$home/openbox.log" >&2; exit 1; }
+export QT_LOGGING_RULES="tess.geometry.debug=true" # the frames it was placed in, shown on a failure
 
 settings="$XDG_DATA_HOME/Korvane/Tessaline/Tessaline.ini"
-for start in first restart; do
+# Each start and where its frame belongs: the desktop's corner at the first
+# start and after a restart, and a place stored by hand.
+for start in first:0:0 restart:0:0 placed:100:50; do
+    IFS=: read -r start want_left want_top <<<"$start"
+    if [ "$start" = placed ]; then
+        sed -i -e "s/^sMainWindowX=.*/sMainWindowX=$want_left/" -e "s/^sMainWindowY=.*/sMainWindowY=$want_top/" "$settings"
+    fi
     "$copy" >"$home/$start.log" 2>&1 &
     pid=$!
     frame_top=""
     frame_left=""
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         # The main window: the program's viewable window with a frame.
         for id in $(xwininfo -root -tree 2>/dev/null | awk '/"tessaline-frame/ {print $1}'); do
             xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
             xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' || continue
-            # The program places the window again once the frame shows.
+            # The program places the window again once the frame arrives.
             parent="$(xwininfo -id "$id" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
             for _ in $(seq 100); do
                 frame_top="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left Y: *//p')"
                 frame_left="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left X: *//p')"
-                [ "$frame_top" -ge 0 ] && [ "$frame_left" -ge 0 ] && break
+                [ "$frame_left" = "$want_left" ] && [ "$frame_top" = "$want_top" ] && break
                 sleep 0.1
             done
             # The position it stores, once the program has seen the move.
@@ -65,9 +76,9 @@ for start in first restart; do
     stored_x="$(sed -n 's/^sMainWindowX=//p' "$settings")"
     stored_y="$(sed -n 's/^sMainWindowY=//p' "$settings")"
     echo "$start: frame at ($frame_left,$frame_top), stored (${stored_x:-none},${stored_y:-none})"
-    if [ -z "$frame_top" ] || [ "$frame_top" -lt 0 ] || [ "$frame_left" -lt 0 ] ||
+    if [ "$frame_left" != "$want_left" ] || [ "$frame_top" != "$want_top" ] ||
         [ "${stored_x:-}" != "$frame_left" ] || [ "${stored_y:-}" != "$frame_top" ]; then
-        echo "the frame is not on the screen after the $start start" >&2
+        echo "after the $start start the frame is not at ($want_left,$want_top), or another place is stored" >&2
         cat "$home/$start.log" >&2
         exit 1
     fi

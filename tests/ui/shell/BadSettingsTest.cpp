@@ -82,6 +82,7 @@ TEST_F(BadSettings, AnyFileStartsCleanlyDrawsTheWholePageAndExportsUnderASaneLim
         {"styleFileMaxSize=0\n", 128},
         {"styleFileMaxSize=-5\n", 128},
         {"styleFileMaxSize=abc\n", 128},
+        {"styleFileMaxSize=1\n", 16},
         {"styleFileMaxSize=5\n", 16},
         {"styleFileMaxSize=2097152\n", 1024},
         {"styleFileMaxSize=5000000\n", 1024},
