@@ -38,6 +38,15 @@ TEST(ChordPalettePlacement, BesideTheWindowWhereTheDesktopHasRoom)
          {808, 30, 397, true}},
         {"a desktop not at the origin", {2020, 100, 640, 672}, QRect(1920, 0, 1920, 1080), {1920, 30, 436, false},
          {2668, 130, 436, true}},
+        {"the room on the left is counted from that desktop's own edge", {2300, 100, 1540, 672},
+         QRect(1920, 0, 1920, 1080), {2300, 130, 436, false}, {1920, 130, 372, true}},
+        {"room for exactly its smallest width is room", {0, 0, 1585, 900}, desktop, overIt, {1593, 30, 327, true}},
+        {"a kept place whose title bar lies over the window's foot moves", {100, 100, 640, 400}, desktop,
+         {300, 490, 436, false}, {748, 130, 436, true}},
+        {"a kept place whose foot runs off the desktop moves", {100, 100, 640, 672}, desktop, {1400, 600, 436, false},
+         {748, 130, 436, true}},
+        {"a window reaching above the desktop: the title bar stays on it", {100, 60, 640, 672},
+         QRect(0, 100, 1920, 980), overIt, {748, 130, 436, true}},
     };
     for (const Case& c : cases) {
         const PalettePlace got = placeChordPalette(c.window, c.desktop, c.current, shape);

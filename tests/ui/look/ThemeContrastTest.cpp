@@ -94,6 +94,10 @@ TEST_F(ThemeTokens, TheWidgetsAndControlsTakeThePagesTokensInBothSchemes)
         ASSERT_NE(given, nullptr);
         EXPECT_EQ(given->property("button").value<QColor>(), t.control);
         EXPECT_EQ(given->property("window").value<QColor>(), t.bg1);
+        QObject* disabled = given->property("disabled").value<QObject*>();
+        ASSERT_NE(disabled, nullptr);
+        EXPECT_EQ(disabled->property("text").value<QColor>(), t.off);
+        EXPECT_FALSE(applyThemePalette(static_cast<QQuickWindow*>(nullptr), light));
     }
 }
 
