@@ -28,28 +28,29 @@ namespace {
 // the strings whole.
 QMutex g_mutex;
 
-QString& usageBase()
+struct Addresses {
+    QString usageBase = QStringLiteral(TESS_USAGE_EVENT_BASE_URL);
+    QString versionDocument = QStringLiteral(TESS_LATEST_VERSION_DOCUMENT_URL);
+    QString manualPage = QStringLiteral(TESS_MANUAL_URL);
+    QString privacyPage = QStringLiteral(TESS_PRIVACY_STATEMENT_URL);
+};
+
+Addresses& addresses()
 {
-    static QString url = QStringLiteral(TESS_USAGE_EVENT_BASE_URL);
-    return url;
+    static Addresses all;
+    return all;
 }
 
-QString& versionDocument()
+QString read(QString Addresses::*address)
 {
-    static QString url = QStringLiteral(TESS_LATEST_VERSION_DOCUMENT_URL);
-    return url;
+    QMutexLocker lock(&g_mutex);
+    return addresses().*address;
 }
 
-QString& manualPage()
+void write(QString Addresses::*address, const QString& url)
 {
-    static QString url = QStringLiteral(TESS_MANUAL_URL);
-    return url;
-}
-
-QString& privacyPage()
-{
-    static QString url = QStringLiteral(TESS_PRIVACY_STATEMENT_URL);
-    return url;
+    QMutexLocker lock(&g_mutex);
+    addresses().*address = url;
 }
 
 QSslConfiguration& sslConfiguration()
@@ -62,14 +63,12 @@ QSslConfiguration& sslConfiguration()
 
 QString usageEventBaseUrl()
 {
-    QMutexLocker lock(&g_mutex);
-    return usageBase();
+    return read(&Addresses::usageBase);
 }
 
 QString latestVersionDocumentUrl()
 {
-    QMutexLocker lock(&g_mutex);
-    return versionDocument();
+    return read(&Addresses::versionDocument);
 }
 
 const char* downloadPageUrl()
@@ -79,33 +78,29 @@ const char* downloadPageUrl()
 
 QString manualPageUrl()
 {
-    QMutexLocker lock(&g_mutex);
-    return manualPage();
+    return read(&Addresses::manualPage);
 }
 
 QString privacyStatementUrl()
 {
-    QMutexLocker lock(&g_mutex);
-    return privacyPage();
+    return read(&Addresses::privacyPage);
 }
 
 void setHelpPageUrls(const QString& manual, const QString& privacy)
 {
     QMutexLocker lock(&g_mutex);
-    manualPage() = manual;
-    privacyPage() = privacy;
+    addresses().manualPage = manual;
+    addresses().privacyPage = privacy;
 }
 
 void setUsageEventBaseUrl(const QString& url)
 {
-    QMutexLocker lock(&g_mutex);
-    usageBase() = url;
+    write(&Addresses::usageBase, url);
 }
 
 void setLatestVersionDocumentUrl(const QString& url)
 {
-    QMutexLocker lock(&g_mutex);
-    versionDocument() = url;
+    write(&Addresses::versionDocument, url);
 }
 
 void setNeutralHeaders(QNetworkRequest& request)
