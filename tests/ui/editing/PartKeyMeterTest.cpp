@@ -57,6 +57,33 @@ TEST_F(PartKeyMeter, MinorKeyIsStoredTwelveAbove)
     EXPECT_EQ(stack.count(), 1);
 }
 
+// The last key (B) is one, major or minor; a channel past the sixteenth is
+// none: no question, no message, no step.
+TEST_F(PartKeyMeter, TheLastKeyAndChannelAreTheBounds)
+{
+    const CSecInfo* sec = core.getAnadInfo()->fabriSec.findSecInfo(kMainA);
+    ASSERT_NE(sec, nullptr);
+    editor.editSetctionKeySignature(kMainA, 11, true);
+    EXPECT_EQ(sec->keySigMan, 11);
+    editor.editSetctionKeySignature(kMainA, 11, false);
+    EXPECT_EQ(sec->keySigMan, 23);
+    EXPECT_EQ(stack.count(), 2);
+
+    const std::string doc = document();
+    seamLog().answers = {0, 0, 0};
+    editor.assignPart(kMainA, 16, kBass);
+    editor.removePart(kMainA, 16);
+    editor.swapPart(kMainA, 1, 16);
+    editor.swapPart(kMainA, 16, 1);
+    EXPECT_TRUE(seamLog().messages.empty());
+    EXPECT_EQ(stack.count(), 2);
+    EXPECT_EQ(document(), doc);
+    // The sixteenth channel is one.
+    editor.swapPart(kMainA, 1, 15);
+    EXPECT_EQ(partOf(core, kMainA, 15), kBass);
+    EXPECT_EQ(stack.count(), 3);
+}
+
 TEST_F(PartKeyMeter, SectionMetersCreateFillAndMainAndTheSongEntryTouchesOnlyTheSong)
 {
     seamLog().playPosition = 1920;
