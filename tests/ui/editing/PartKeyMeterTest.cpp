@@ -108,6 +108,24 @@ TEST_F(PartKeyMeter, SectionMetersCreateFillAndMainAndTheSongEntryTouchesOnlyThe
     EXPECT_EQ(mainA->tsNumerator, 4);
 }
 
+// A kind past the song entry ends both passes, so no Fill made before it
+// gets its Main; a pass that goes through gives every new Fill its Main.
+TEST_F(PartKeyMeter, SectionMetersEndAtAnUnknownKindAndGiveEveryFillItsMain)
+{
+    constexpr int kMainD = 3, kFillDD = 7;
+    seamLog().playPosition = 1920;
+    ASSERT_FALSE(present(kMainC) || present(kMainD) || present(kFillCC) || present(kFillDD));
+    editor.editSectionBeat({{3, 4, kFillCC}, {3, 4, 21}, {3, 4, kFillDD}}, kFillCC);
+    EXPECT_EQ(stack.count(), 1) << "what went before the unknown kind is one step";
+    EXPECT_TRUE(present(kFillCC));
+    EXPECT_FALSE(present(kMainC));
+    EXPECT_FALSE(present(kFillDD));
+    stack.undo();
+    editor.editSectionBeat({{3, 4, kFillCC}, {3, 4, kFillDD}}, kFillCC);
+    for (int kind : {kFillCC, kMainC, kFillDD, kMainD})
+        EXPECT_TRUE(present(kind)) << kind;
+}
+
 TEST_F(PartKeyMeter, VolumeResetsAndTypedVolumes)
 {
     const std::string doc = document();
