@@ -3,8 +3,10 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/VelbrookCore.h"
@@ -86,10 +88,27 @@ ReadPointer takeReadAhead(std::span<const uint8_t> bytes)
 // A read document's tree is only freed: tens of thousands of elements, a
 // few milliseconds that an undo need not wait for. The tree shares nothing,
 // so any thread may free it.
+// Qt's pool hands a task over inside Qt, where the thread checker cannot see
+// it: a lock taken on both sides makes what this thread wrote before the
+// start, the task included, visible to the task.
+void startPooled(std::function<void()> task)
+{
+    static std::mutex handOver;
+    std::function<void()> run;
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        run = [task = std::move(task)] {
+            { std::lock_guard<std::mutex> seen(handOver); }
+            task();
+        };
+    }
+    QThreadPool::globalInstance()->start(std::move(run));
+}
+
 void freeElsewhere(ReadPointer read)
 {
     std::shared_ptr<ReadDocument> held = std::move(read);
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    startPooled([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -104,7 +123,7 @@ void VelbrookUndoCommandZlib::readAhead(const Packed& bytes)
     // and frees what it read on its own thread.
     slot.read = promise->get_future();
     slot.bytes = bytes;
-    QThreadPool::globalInstance()->start([promise, bytes] {
+    startPooled([promise, bytes] {
         try {
             promise->set_value(readNow(*bytes));
         } catch (...) {
