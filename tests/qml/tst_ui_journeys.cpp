@@ -576,6 +576,37 @@ int main(int argc, char** argv)
         run.grab(QStringLiteral("journey_chord_box"));
     });
 
+    run.journey("pad with the palette setting on: the chord palette opens beside the window, not over the page", [&] {
+        window.appPreference()->setOpenChordPalleteAutomatically(true);
+        // The 640-px play page, which leaves the desktop room beside it; the
+        // pad plays on the output the devices journey chose.
+        if (screen->ftMode() == 1)
+            if (QQuickItem* easy = run.need(QStringLiteral("easySwitch")))
+                run.hands.click(easy);
+        QObject* loader = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(),
+                                                          QStringLiteral("chordPaletteLoader"));
+        auto* palette = loader ? qobject_cast<QQuickWindow*>(loader->property("item").value<QObject*>()) : nullptr;
+        run.expect(palette != nullptr, "no chord palette window");
+        QQuickItem* pad = run.need(QStringLiteral("section_0"));
+        if (!palette || !pad)
+            return;
+        run.hands.click(pad);
+        run.expect(Hands::waitFor([&] { return palette->isVisible(); }), "the pad did not open the chord palette");
+        Hands::settle(300);
+        const QRect over = palette->frameGeometry(), page = window.frameGeometry();
+        run.expect(!over.intersects(page), QStringLiteral("the palette at %1,%2 %3x%4 lies over the window at %5,%6 %7x%8")
+                                               .arg(over.x())
+                                               .arg(over.y())
+                                               .arg(over.width())
+                                               .arg(over.height())
+                                               .arg(page.x())
+                                               .arg(page.y())
+                                               .arg(page.width())
+                                               .arg(page.height()));
+        run.hands.click(pad); // stops the section
+        run.expect(Hands::waitFor([&] { return !palette->isVisible(); }), "the palette stayed after the stop");
+    });
+
     std::printf("%d passed, %d failed\n", run.passes, run.failures);
     return run.failures == 0 ? 0 : 1;
 }
