@@ -67,7 +67,11 @@ TEST_F(PartKeyMeter, TheLastKeyAndChannelAreTheBounds)
     EXPECT_EQ(sec->keySigMan, 11);
     editor.editSetctionKeySignature(kMainA, 11, false);
     EXPECT_EQ(sec->keySigMan, 23);
-    EXPECT_EQ(stack.count(), 2);
+    editor.editSetctionKeySignature(kMainA, 0, false); // C is the first
+    EXPECT_EQ(sec->keySigMan, 12);
+    editor.editSetctionKeySignature(kMainA, 0, true);
+    EXPECT_EQ(sec->keySigMan, 0);
+    EXPECT_EQ(stack.count(), 4);
 
     const std::string doc = document();
     seamLog().answers = {0, 0, 0};
@@ -76,12 +80,12 @@ TEST_F(PartKeyMeter, TheLastKeyAndChannelAreTheBounds)
     editor.swapPart(kMainA, 1, 16);
     editor.swapPart(kMainA, 16, 1);
     EXPECT_TRUE(seamLog().messages.empty());
-    EXPECT_EQ(stack.count(), 2);
+    EXPECT_EQ(stack.count(), 4);
     EXPECT_EQ(document(), doc);
     // The sixteenth channel is one.
     editor.swapPart(kMainA, 1, 15);
     EXPECT_EQ(partOf(core, kMainA, 15), kBass);
-    EXPECT_EQ(stack.count(), 3);
+    EXPECT_EQ(stack.count(), 5);
 }
 
 TEST_F(PartKeyMeter, SectionMetersCreateFillAndMainAndTheSongEntryTouchesOnlyTheSong)
@@ -132,6 +136,9 @@ TEST_F(PartKeyMeter, VolumeResetsAndTypedVolumes)
     editor.resetStyleVolume(kBass); // never edited: nothing
     EXPECT_EQ(stack.count(), 0);
     EXPECT_EQ(seamLog().eventCount(QStringLiteral("edit_volume_reset")), 0);
+    editor.beginEdit(SectionEditor::kEditVolume, kBass);
+    editor.editStyleVolume(kBass, 128); // past the top: nothing
+    EXPECT_EQ(stack.count(), 0);
     for (int v : {50, 60}) { // two typed values: one step
         editor.beginEdit(SectionEditor::kEditVolume, kBass);
         editor.editStyleVolume(kBass, v);
@@ -145,6 +152,10 @@ TEST_F(PartKeyMeter, VolumeResetsAndTypedVolumes)
     stack.undo();
     stack.undo();
     EXPECT_EQ(document(), doc);
+    // The top volume is one.
+    editor.beginEdit(SectionEditor::kEditVolume, kBass);
+    editor.editStyleVolume(kBass, 127);
+    EXPECT_EQ(core.getStylePartVolume(kBass), 127);
 }
 
 } // namespace

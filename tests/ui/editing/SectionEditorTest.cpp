@@ -159,6 +159,14 @@ TEST_F(SectionEditing, MeterAndRangeLimits)
     // A range from the song's start is taken.
     editor.updateSectionArea(kMainA, 0, kBar * 2);
     EXPECT_EQ(range(kMainA), (std::pair<uint32_t, uint32_t>{0, kBar * 2}));
+    // An empty one there reaches the engine, which refuses it and says so.
+    const int steps = stack.count();
+    seamLog().messages.clear();
+    editor.updateSectionArea(kMainA, 0, 0);
+    EXPECT_EQ(range(kMainA), (std::pair<uint32_t, uint32_t>{0, kBar * 2}));
+    EXPECT_EQ(stack.count(), steps);
+    ASSERT_EQ(seamLog().messages.size(), 1u);
+    EXPECT_EQ(seamLog().messages[0].text, QStringLiteral("error in update section process"));
 }
 
 TEST_F(SectionEditing, IntroCreatedAndUndoneRemovesIt)

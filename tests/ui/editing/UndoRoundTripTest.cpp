@@ -853,7 +853,15 @@ const std::vector<FailingEdit>& failingEdits()
              list.setTrkPart(list.findSecIndex(kFillBB), static_cast<uint8_t>(ch), 8);
              t.core().engine.StyleEnvPrm.SffVersion = 0;
          },
-         [](UndoRoundTrip& t) { t.editor().swapSection(kMainD, kMainA); }},
+         [](UndoRoundTrip& t) {
+             t.editor().swapSection(kMainD, kMainA);
+             // The refusal names its reason, not a failure of the program.
+             QStringList said;
+             for (const QMLDialog::Request& r : t.asked)
+                 said << r.message;
+             EXPECT_TRUE(said.contains(QStringLiteral("There are cross part assigning between Main and Fill sections.")))
+                 << said.join(QStringLiteral(" | ")).toStdString();
+         }},
         {"an edit whose after state cannot be written",
          [](UndoRoundTrip&) { DetailEdit::snapshotWriter() = &failAfterFirst; },
          [](UndoRoundTrip& t) { t.editor().editSetctionKeySignature(kMainA, 9, false); }},
