@@ -212,6 +212,27 @@ TEST_F(MainWindowTest, GeometryFitsTheDesktop)
     }
 }
 
+// Once placed in its frame, the window stays where its user moves it, and
+// that place is the one kept: only a frame the window was not placed in
+// places it again.
+TEST_F(MainWindowTest, AUsersMoveStaysAndIsKept)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50); // the frame's check runs after the expose
+    window.move(200, 100);
+    QTRY_COMPARE(window.pos(), QPoint(200, 100));
+    QTest::qWait(100);
+    EXPECT_EQ(window.pos(), QPoint(200, 100));
+    int x = -1;
+    int y = -1;
+    OrvathSettings settings;
+    EXPECT_TRUE(settings.getInt(QStringLiteral("sMainWindowX"), &x));
+    EXPECT_TRUE(settings.getInt(QStringLiteral("sMainWindowY"), &y));
+    EXPECT_EQ(QPoint(x, y), QPoint(200, 100));
+}
+
 TEST_F(MainWindowTest, FileOpenEventsOnlyInTheFirstHalfSecond)
 {
     struct Case {
