@@ -323,5 +323,24 @@ TEST(DistributeElement, ReaderRefusesBadIndexes)
     EXPECT_EQ(d.getCell(1, 1, 2), 0);
 }
 
+// Note numbers stop at 127: a 128 touches no cell, not even the next step's
+// first; a later line of the same note wins, "None" too.
+TEST(DistributeElement, ReaderKeepsNotesInTheirRow)
+{
+    CDistributeInfo d;
+    EXPECT_EQ(d.readXml(parseOne("<distribute>\n<bar no=\"0\">\n"
+                                 "<rhythm no=\"1\">\n<note no=\"127\">OnOnly</note>\n</rhythm>\n"
+                                 "<rhythm no=\"0\">\n<note no=\"128\">OnOff</note>\n"
+                                 "<note no=\"5\">OnOnly</note>\n<note no=\"5\">None</note>\n"
+                                 "<note no=\"6\">None</note>\n<note no=\"6\">Dur</note>\n</rhythm>\n"
+                                 "</bar>\n</distribute>\n")),
+              kOk);
+    ASSERT_EQ(d.getStepCount(0), 2);
+    EXPECT_EQ(d.bars[0][1][0], 0);
+    EXPECT_EQ(d.getCell(0, 1, 127), CDistributeInfo::kOnOnly);
+    EXPECT_EQ(d.getCell(0, 0, 5), 0);
+    EXPECT_EQ(d.getCell(0, 0, 6), CDistributeInfo::kDur);
+}
+
 } // namespace
 } // namespace tess
