@@ -5,7 +5,8 @@
 // and packs the after snapshot, pushes, and the push refreshes the views.
 // Then the parts of it: the snapshot's document text written as lines,
 // joined, parsed into its tree; packing it; the command's view refresh; and
-// an undo's unpack and restore.
+// an undo's unpack and restore. The undo is timed twice: right after a redo
+// (the worst case for the document read ahead) and at a person's pace.
 #include <QCoreApplication>
 #include <QFile>
 #include <QQmlContext>
@@ -17,10 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
@@ -155,6 +158,27 @@ void BM_WindowUndo(benchmark::State& state, Size size)
     }
 }
 
+// An undo as a user gives it: an edit, a pause of a person's pace (in which
+// the worker reads the document the undo will restore), then the undo.
+void BM_WindowUndoAtUserPace(benchmark::State& state, Size size)
+{
+    Rig* rig = rigOf(state, size);
+    if (!rig)
+        return;
+    rig->stack().clear();
+    rig->keyEdit(1);
+    int i = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig->keyEdit(++i);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        state.ResumeTiming();
+        rig->stack().undo();
+        QCoreApplication::processEvents();
+    }
+}
+
 enum Part { kWriteLines, kJoin, kParse, kSnapshot, kSnapshotText, kPack, kRefresh, kUnpack, kRestore };
 
 // The parts of an edit and an undo on the same document.
@@ -237,6 +261,9 @@ void registerAll()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_WindowUndo/" + n).c_str(), BM_WindowUndo, size)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_WindowUndoAtUserPace/" + n).c_str(), BM_WindowUndoAtUserPace, size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(24);
         for (const auto& [part, partName] : kParts)
             benchmark::RegisterBenchmark(("BM_EditPart/" + n + "/" + partName).c_str(), BM_Part, size, part)
                 ->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 // A restore takes the document read ahead on the worker only when its bytes
 // are the very ones read ahead; any other bytes, even of the same size or a
-// part of the same buffer, are read as they are.
+// part of the same buffer, are read as they are, with the same result code.
 #include "EditFixture.h"
 
 #include <span>
+
+#include "editing/SectionEditCommands.h"
 
 namespace tess::test {
 namespace {
@@ -11,6 +13,9 @@ namespace {
 using UndoReadAhead = EditFixture;
 using Bytes = VelbrookUndoCommandZlib::Bytes;
 using Packed = VelbrookUndoCommandZlib::Packed;
+
+// The code of a restore whose bytes do not inflate.
+constexpr Result kUnreadable = nest(fail(1), 1);
 
 TEST_F(UndoReadAhead, ARestoreTakesTheTreeReadAheadOnlyForItsOwnBytes)
 {
@@ -30,21 +35,42 @@ TEST_F(UndoReadAhead, ARestoreTakesTheTreeReadAheadOnlyForItsOwnBytes)
         const char* name;
         Packed readAhead;
         std::span<const uint8_t> restored;
-        bool restores; // else the read fails and the document stays
+        Result result; // on failure the document stays
     } cases[] = {
-        {"its own bytes", before, *before, true},
-        {"a spoilt copy of the same size", before, *spoilt, false},
-        {"the same buffer cut short", before, std::span<const uint8_t>(*before).first(before->size() - 1), false},
-        {"the spoilt bytes read ahead, the sound ones restored", spoilt, *before, true},
+        {"its own bytes", before, *before, kOk},
+        {"a spoilt copy of the same size", before, *spoilt, kUnreadable},
+        {"the same buffer cut short", before, std::span<const uint8_t>(*before).first(before->size() - 1),
+         kUnreadable},
+        {"the spoilt bytes read ahead, the sound ones restored", spoilt, *before, kOk},
+        {"nothing read ahead, the spoilt bytes waiting", nullptr, *before, kOk},
+        {"the spoilt bytes read ahead and restored", spoilt, *spoilt, kUnreadable},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(restorePacked(core, *after), kOk) << c.name;
         ASSERT_EQ(document(), edited) << c.name;
         VelbrookUndoCommandZlib::readAhead(c.readAhead);
-        const Result r = restorePacked(core, c.restored);
-        EXPECT_EQ(failed(r), !c.restores) << c.name;
-        EXPECT_EQ(document(), c.restores ? start : edited) << c.name;
+        EXPECT_EQ(restorePacked(core, c.restored), c.result) << c.name;
+        EXPECT_EQ(document(), c.result == kOk ? start : edited) << c.name;
     }
+}
+
+// The message of an undo whose document cannot be read names the code.
+TEST_F(UndoReadAhead, AnUnreadableUndoNamesItsCode)
+{
+    editor.removePart(0, 1);
+    const auto* made = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(0));
+    ASSERT_NE(made, nullptr);
+    auto cut = std::make_shared<Bytes>(made->beforeBytes());
+    cut->resize(cut->size() / 2);
+    const Packed after = made->packedAfter();
+    stack.clear();
+    auto* command = new UpdateSectionCommand(0, cut, after, &editor);
+    command->setAfterInForce();
+    stack.push(command);
+    stack.undo();
+    ASSERT_EQ(seamLog().messages.size(), 1u);
+    EXPECT_EQ(seamLog().messages[0].text,
+              QStringLiteral("The edit could not be undone: its saved document is damaged (error 0x80000011)."));
 }
 
 } // namespace
