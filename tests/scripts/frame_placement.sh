@@ -54,10 +54,14 @@ for start in first:0:0 restart:0:0 placed:100:50; do
             xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
             xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' || continue
             # The program places the window again once the frame arrives.
-            parent="$(xwininfo -id "$id" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
+            # A window can go between the listing and the query (a slow
+            # start under a checker makes and drops some): look again.
+            parent="$(xwininfo -id "$id" -tree 2>/dev/null |
+                sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')" || continue
+            [ -n "$parent" ] || continue
             for _ in $(seq 100); do
-                frame_top="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left Y: *//p')"
-                frame_left="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left X: *//p')"
+                frame_top="$(xwininfo -id "$parent" 2>/dev/null | sed -n 's/.*Absolute upper-left Y: *//p')" || true
+                frame_left="$(xwininfo -id "$parent" 2>/dev/null | sed -n 's/.*Absolute upper-left X: *//p')" || true
                 [ "$frame_left" = "$want_left" ] && [ "$frame_top" = "$want_top" ] && break
                 sleep 0.1
             done
@@ -72,7 +76,12 @@ for start in first:0:0 restart:0:0 placed:100:50; do
         sleep 0.1
     done
     if [ -n "${FRAME_SHOT:-}" ]; then $FRAME_SHOT "$start.png" || true; fi
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    if ! kill "$pid" 2>/dev/null; then
+        echo "the $start start ended by itself" >&2
+        cat "$home/$start.log" >&2
+        exit 1
+    fi
+    wait "$pid" 2>/dev/null || true
     stored_x="$(sed -n 's/^sMainWindowX=//p' "$settings")"
     stored_y="$(sed -n 's/^sMainWindowY=//p' "$settings")"
     echo "$start: frame at ($frame_left,$frame_top), stored (${stored_x:-none},${stored_y:-none})"
