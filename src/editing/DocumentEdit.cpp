@@ -50,7 +50,7 @@ EditResult performEdit(QUndoStack& stack, VelbrookCore& core, EditRequest reques
     // The next undo's document (the push may have merged the command into
     // the one below).
     if (const auto* applied = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(stack.index() - 1)))
-        VelbrookUndoCommandZlib::readAhead(applied->packedBefore());
+        VelbrookUndoCommandZlib::readAheadWhenIdle(applied->packedBefore());
     return EditResult::Recorded;
 }
 

@@ -1,13 +1,16 @@
 #include "editing/VelbrookUndoCommandZlib.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "engine/VelbrookCore.h"
 #include "model/CSmfUtilPacking.h"
@@ -57,6 +60,8 @@ struct ReadAheadSlot {
     std::future<ReadPointer> read;
 };
 
+constexpr int kIdleBeforeReadAhead = 100; // ms
+
 ReadAheadSlot& readAheadSlot()
 {
     static ReadAheadSlot slot;
@@ -98,7 +103,9 @@ void startPooled(std::function<void()> task)
     {
         std::lock_guard<std::mutex> lock(handOver);
         run = [task = std::move(task)] {
-            { std::lock_guard<std::mutex> seen(handOver); }
+            {
+                std::lock_guard<std::mutex> seen(handOver);
+            }
             task();
         };
     }
@@ -130,6 +137,22 @@ void VelbrookUndoCommandZlib::readAhead(const Packed& bytes)
             promise->set_exception(std::current_exception());
         }
     });
+}
+
+void VelbrookUndoCommandZlib::readAheadWhenIdle(const Packed& bytes)
+{
+    // The read would compete with the edit's own work and the next edits:
+    // it starts once the user has paused.
+    static Packed pending;
+    static QTimer* idle = nullptr;
+    if (!idle) {
+        idle = new QTimer(QCoreApplication::instance());
+        idle->setSingleShot(true);
+        idle->setInterval(kIdleBeforeReadAhead);
+        QObject::connect(idle, &QTimer::timeout, [] { readAhead(std::exchange(pending, nullptr)); });
+    }
+    pending = bytes;
+    idle->start();
 }
 
 Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
