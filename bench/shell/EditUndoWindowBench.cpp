@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 
+#include "BenchShell.h"
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
 #include "editing/SectionEditor.h"
@@ -110,7 +111,7 @@ Rig* rigOf(benchmark::State& state, Size size)
     static Size current = k26k;
     if (!rig || current != size) {
         if (!rig) // the window must go before the application does
-            qAddPostRoutine([] { theRig().reset(); });
+            tess::bench::beforeTheApplicationGoes([] { theRig().reset(); });
         rig.reset();
         rig = std::make_unique<Rig>(size);
         current = size;

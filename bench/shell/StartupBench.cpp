@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <vector>
+
+#include "BenchShell.h"
 #include "app/BuiltInResources.h"
 #include "app/MainWindow.h"
 #include "devices/audio/SoftSynthHolder.h"
@@ -68,6 +72,30 @@ BENCHMARK(BM_StartToFirstFrame_WithWaveTable)->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
+namespace tess::bench {
+
+namespace {
+std::vector<std::function<void()>>& teardowns()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+} // namespace
+
+void beforeTheApplicationGoes(std::function<void()> teardown)
+{
+    teardowns().push_back(std::move(teardown));
+}
+
+void runTeardowns()
+{
+    for (auto it = teardowns().rbegin(); it != teardowns().rend(); ++it)
+        (*it)();
+    teardowns().clear();
+}
+
+} // namespace tess::bench
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -80,5 +108,6 @@ int main(int argc, char** argv)
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+    tess::bench::runTeardowns();
     return 0;
 }
