@@ -293,6 +293,36 @@ TEST_F(OpenRoad, ProjectOfTheOtherFamilySwitchesTheModeWithoutAsking)
     EXPECT_EQ(w.recentFiles().front(), project);
 }
 
+// A project dropped or picked from Recent Files is a new document, as a song
+// is: the audition style built for the last one is outdated and the chord
+// box shows the new document's key.
+TEST_F(OpenRoad, AProjectOpenResetsWhatTheLastDocumentLeft)
+{
+    const QString songPath = write("reset.mid", song());
+    const QString project = QString::fromStdU16String(folder.file("reset.zqp"));
+    VelbrookCore& core = VelbrookCore::instance();
+    ASSERT_EQ(core.loadSmf(songPath.toStdU16String()), kOk);
+    ASSERT_EQ(core.analyze(0, true), kOk);
+    ASSERT_EQ(core.saveXmlZlibProject(project.toStdU16String()), kOk);
+    const int first = core.findFirstSection();
+    ASSERT_GE(first, 0);
+    const uint8_t key = core.getSectionKey(static_cast<uint32_t>(first));
+
+    MainWindow w;
+    for (const int kind : {1, 0}) { // a drop, then Recent Files' road
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(w.prepareAuditionStyle(), kOk);
+        ASSERT_FALSE(w.auditionStyleOutdated());
+        (void)LiveChord_SetChord(static_cast<uint8_t>((key % 12 + 1) % 12), 3, 0, 127); // always 0
+        QSignalSpy roots(&w, &MainWindow::signalsChordRoot);
+        answers = {QStringLiteral("YES")}; // the loaded document gives way
+        ASSERT_TRUE(w.processOpenFiles(kind, {QUrl::fromLocalFile(project)}));
+        EXPECT_TRUE(w.auditionStyleOutdated());
+        ASSERT_FALSE(roots.isEmpty());
+        EXPECT_EQ(roots.last()[0].toInt(), key % 12);
+    }
+}
+
 TEST_F(OpenRoad, MenuOpenersChooseTheirFilterAndReportWhatTheyCannotOpen)
 {
     const QString songPath = write("menu.mid", song());
