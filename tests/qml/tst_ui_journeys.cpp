@@ -533,7 +533,8 @@ int main(int argc, char** argv)
         run.expect(window.undoStack()->count() == 1, "Escape opened the song again");
         run.expect(!screen->showEditViewProgress(), "the edit progress stayed after NO");
         bool progressShown = false;
-        QObject::connect(screen, &tess::ScreenArrangement::showEditViewProgressChanged, &program.app(), [&] {
+        QObject watch; // the watch ends with this journey, before what it writes to
+        QObject::connect(screen, &tess::ScreenArrangement::showEditViewProgressChanged, &watch, [&] {
             if (screen->showEditViewProgress())
                 progressShown = progressShown || (run.hands.named(QStringLiteral("editProgress")) != nullptr);
         });
