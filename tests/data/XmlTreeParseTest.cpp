@@ -130,6 +130,16 @@ TEST(XmlTreeParse, NestingAndSizeLimits)
         many += "x\n";
     CXmlTree wide;
     EXPECT_EQ(wide.parse(std::move(many)), CXmlTree::kTooLarge);
+
+    // The bound itself is allowed: one element and its lines, kMaxItems in all.
+    std::string full = "<r>\n";
+    for (size_t i = 1; i < CXmlTree::kMaxItems; ++i)
+        full += "x\n";
+    full += "</r>\n";
+    CXmlTree atBound;
+    EXPECT_EQ(atBound.parse(std::move(full)), tess::kOk);
+    ASSERT_EQ(atBound.nodes.size(), 1u);
+    EXPECT_EQ(atBound.nodes[0].lines.size(), CXmlTree::kMaxItems - 1);
 }
 
 TEST(XmlTreeParse, AppendsToExistingNodes)
