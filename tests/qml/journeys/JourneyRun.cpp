@@ -1,0 +1,197 @@
+#include "JourneyRun.h"
+
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "../PageTestSupport.h"
+#include "app/MainWindow.h"
+#include "document/timeSigMngr.h"
+#include "engine/VelbrookCore.h"
+#include "model/CEvntAccessor.h"
+#include "support/RealLikeSongs.h"
+#include "support/SongComposer.h"
+#include "viewmodels/ScreenArrangement.h"
+
+namespace tess::journey {
+
+void Run::journey(const char* name, const std::function<void()>& walk)
+{
+    if (!only.isEmpty() && passes + failures > 0 && !QString::fromLatin1(name).contains(only))
+        return;
+    problems.clear();
+    walk();
+    for (const QString& warning : record.take())
+        problems << QStringLiteral("QML warning: ") + warning;
+    if (problems.isEmpty()) {
+        ++passes;
+        std::printf("ok   %s\n", name);
+    } else {
+        ++failures;
+        std::printf("FAIL %s\n", name);
+        for (const QString& p : problems)
+            std::printf("     %s\n", qPrintable(p));
+    }
+    std::fflush(stdout);
+}
+
+void Run::grab(const QString& name)
+{
+    Hands::settle(200);
+    window.quickWidget->grabFramebuffer().save(out.filePath(name + QStringLiteral(".png")));
+}
+
+QObject* Run::published(const char* name) const
+{
+    return window.quickWidget->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+}
+
+int Run::call(const char* object, const char* method, int a) const
+{
+    int r = 0;
+    QMetaObject::invokeMethod(published(object), method, Q_RETURN_ARG(int, r), Q_ARG(int, a));
+    return r;
+}
+
+QQuickItem* Run::need(const QString& name)
+{
+    QQuickItem* item = hands.named(name);
+    expect(item != nullptr, QStringLiteral("no visible ") + name);
+    return item;
+}
+
+QQuickItem* Run::label(int kind)
+{
+    QQuickItem* lane = hands.named(QStringLiteral("sectionLane"));
+    QQuickItem* found = lane ? hands.find(
+                                   [&](QQuickItem* i) {
+                                       return i->property("sectionId").isValid() &&
+                                              i->property("sectionId").toInt() == kind &&
+                                              i->property("selected").isValid();
+                                   },
+                                   lane)
+                             : nullptr;
+    expect(found != nullptr, QStringLiteral("no label of section %1").arg(kind));
+    return found;
+}
+
+QObject* Run::alert() const
+{
+    return MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
+}
+
+bool Scene::openOnEditScreen(const QString& path)
+{
+    QObject* question = run.alert();
+    window.setFocus(); // the keys sit on the window, as after a file dialog
+    Hands::during([&] { run.hands.drop(path); },
+                  [&] {
+                      if (Hands::waitFor([&] { return question->property("visible").toBool(); }, 1500))
+                          run.hands.key(Qt::Key_Return);
+                  });
+    if (!Hands::waitFor([&] { return screen->uiStatus() == 0 && !screen->showEditViewProgress(); }))
+        return false;
+    if (screen->ftMode() != 1)
+        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
+            run.hands.click(edit);
+    Hands::settle(300);
+    return screen->ftMode() == 1;
+}
+
+namespace {
+
+std::vector<std::pair<int, std::function<void(Scene&)>>>& topics()
+{
+    static std::vector<std::pair<int, std::function<void(Scene&)>>> all;
+    return all;
+}
+
+} // namespace
+
+Topic::Topic(int key, std::function<void(Scene&)> walk)
+{
+    topics().emplace_back(key, std::move(walk));
+}
+
+void Topic::runAll(Scene& scene)
+{
+    auto& all = topics();
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& topic : all)
+        topic.second(scene);
+}
+
+VelbrookCore& core()
+{
+    return VelbrookCore::instance();
+}
+
+std::pair<uint32_t, uint32_t> range(int kind)
+{
+    uint32_t s = 0, e = 0;
+    if (!core().getSectionRange(static_cast<uint32_t>(kind), s, e))
+        return {0, 0};
+    return {s, e};
+}
+
+std::pair<int, int> songMeter()
+{
+    const timeSigMngr meters(&core().getAnadInfo()->fabriSec, &core().getMixer()->getSetup());
+    const tTimeSig ts = meters.getSongTimeSignature();
+    return {ts.numerator, ts.denominator};
+}
+
+std::pair<int, int> sectionMeter(int kind)
+{
+    const timeSigMngr meters(&core().getAnadInfo()->fabriSec, &core().getMixer()->getSetup());
+    const tTimeSig ts = meters.getSecTimeSignature(static_cast<uint32_t>(kind));
+    return {ts.numerator, ts.denominator};
+}
+
+int partOf(Run& run, int kind, int channel)
+{
+    const QVariantList lists = run.published("sectionLabelViewModel")->property("sectionPartList").toList();
+    if (kind >= lists.size())
+        return -1;
+    const QVariantList parts = lists.at(kind).toList();
+    return channel < parts.size() ? parts.at(channel).toInt() : -1;
+}
+
+std::vector<uint8_t> identityReply()
+{
+    // A lower-family model: with a song loaded the check offers the switch.
+    return {0xF0, 0x7E, 0x7F, 0x06, 0x02, CEvntAccessor::kMakerManufacturerId, 0x00, 0x45, 0x0A, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0xF7};
+}
+
+QString writeFile(const QString& folder, const QString& name, const std::vector<uint8_t>& bytes)
+{
+    const QString path = folder + QStringLiteral("/") + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+QString writeSong(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("journey song.mid"), test::realLikeSong(test::realLike::kTypicalSmall));
+}
+
+QString writeSongIn(const QString& folder, const QString& name, int8_t sharpsOrFlats,
+                    const std::vector<std::vector<std::string>>& charts)
+{
+    test::SongComposer composer;
+    composer.keySignature(sharpsOrFlats, false);
+    const char* kinds[] = {"Intro A", "Main A", "Main B", "Ending A"};
+    for (size_t i = 0; i < charts.size() && i < std::size(kinds); ++i)
+        composer.section(kinds[i], charts[i], i == 0 || i == 3 ? test::Groove::Sparse : test::Groove::Normal);
+    return writeFile(folder, name, composer.smf());
+}
+
+} // namespace tess::journey

@@ -1,0 +1,112 @@
+#pragma once
+// What every journey file shares: the run that records each journey's
+// problems, the scene it walks (the window, its view-models, the song), the
+// document's state read back from the core, and the registry through which
+// each file adds its journeys.
+//
+//   const tess::journey::Topic kMeter(40, [](tess::journey::Scene& s) {
+//       s.run.journey("meter: ...", [&] { ... });
+//   });
+//
+// Topics run in the order of their keys; each starts where the one before
+// left the window (a song open, the edit screen up), and leaves it so.
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../JourneySupport.h"
+
+class QQuickItem;
+class QTemporaryDir;
+
+namespace tess {
+class AreaSelectorViewModel;
+class DeviceFactory;
+class MainWindow;
+class ScreenArrangement;
+class VelbrookCore;
+namespace pagetest {
+class WarningRecord;
+}
+} // namespace tess
+
+namespace tess::journey {
+
+inline constexpr int kMainA = 0;
+inline constexpr int kMainB = 1;
+
+struct Run {
+    MainWindow& window;
+    Hands hands;
+    pagetest::WarningRecord& record;
+    QDir out;
+    int failures = 0;
+    int passes = 0;
+    QStringList problems;
+    QString only; // runs only the journeys whose name holds it (and the open)
+
+    void expect(bool ok, const QString& what)
+    {
+        if (!ok)
+            problems << what;
+    }
+    void journey(const char* name, const std::function<void()>& walk);
+    // The window's frame, saved as name.png in the output folder.
+    void grab(const QString& name);
+
+    QObject* published(const char* name) const;
+    int call(const char* object, const char* method, int a) const;
+    int timeToX(int t) const { return call("positionConveter", "timeToX", t); }
+    int measureToX(int m) const { return call("positionConveter", "measureToX", m); }
+    QQuickItem* need(const QString& name);
+    // The section lane's label of a section kind.
+    QQuickItem* label(int kind);
+    // The page's question, visible or not.
+    QObject* alert() const;
+};
+
+struct Scene {
+    MainWindow& window;
+    Run& run;
+    ScreenArrangement* screen;
+    AreaSelectorViewModel* area;
+    DeviceFactory* factory;
+    const QTemporaryDir& home;
+    QString song; // the real-like song the first journey opens
+
+    // Opens path by a drop as a user does, answering a question with
+    // Return, and comes back to the edit screen; false when it did not open.
+    bool openOnEditScreen(const QString& path);
+};
+
+// Adds a file's journeys; key orders the files (the base journeys are 10).
+class Topic {
+public:
+    Topic(int key, std::function<void(Scene&)> walk);
+    static void runAll(Scene& scene);
+};
+
+VelbrookCore& core();
+// A section kind's range in ticks; {0, 0} when the style has none.
+std::pair<uint32_t, uint32_t> range(int kind);
+std::pair<int, int> songMeter();
+std::pair<int, int> sectionMeter(int kind);
+// The part a channel (0-15) plays in a section kind, as the lane holds it.
+int partOf(Run& run, int kind, int channel);
+// The instrument's identity answer: a lower-family model.
+std::vector<uint8_t> identityReply();
+// Writes bytes to folder/name; returns the path.
+QString writeFile(const QString& folder, const QString& name, const std::vector<uint8_t>& bytes);
+// The small real-like song.
+QString writeSong(const QString& folder);
+// A small song in the given key whose every section stays in it.
+QString writeSongIn(const QString& folder, const QString& name, int8_t sharpsOrFlats,
+                    const std::vector<std::vector<std::string>>& charts);
+
+} // namespace tess::journey
