@@ -379,6 +379,7 @@ TEST(PartAssign, RhythmRecommendations)
         size_t records;
         bool fillAcmp;
         Recs hard, soft, mainParts;
+        std::vector<uint8_t> disabled = {}; // channels the song switched off
     };
     const Case cases[] = {
         {"drum kit on channel 10 of 10: R2 hard and set in every section",
@@ -386,6 +387,10 @@ TEST(PartAssign, RhythmRecommendations)
         {"channel 10 without a drum bank: recommended, not set",
          {{9, kAtriDrum, {0, 0, 0}}}, 10, false, {{9, kPartR2}}, {}, {}},
         {"nine channels: no R2", {{9, kAtriDrum, kDrumKit}}, 9, false, {}, {}, {}},
+        {"channel 10 the song switched off plays in no section: no R2",
+         {{9, kAtriDrum, kDrumKit}}, 10, false, {}, {}, {}, {9}},
+        {"eight channels: channel 9 is not the song's, the own drum channel takes R1",
+         {{3, kAtriDrum, kDrumKit}, {8, kAtriDrum, kDrumKit}}, 8, false, {}, {{3, kPartR1}}, {}},
         {"channel 9 with a drum kit takes R1 before lower channels",
          {{3, kAtriDrum, kDrumKit}, {8, kAtriDrum, kDrumKit}}, 9, false, {}, {{8, kPartR1}}, {}},
         {"with fill accompaniment R1 is hard", {{8, kAtriDrum, kDrumKit}}, 9, true, {{8, kPartR1}}, {}, {}},
@@ -400,6 +405,8 @@ TEST(PartAssign, RhythmRecommendations)
     OrvathConfig config;
     for (const Case& c : cases) {
         Song song(c.chans, {"Main A", "Fill In AA"}, c.records);
+        for (uint8_t ch : c.disabled)
+            song.info.trkInfo[ch].setEnable(false);
         chConv conv;
         const partAssigner pa(&config, false, c.fillAcmp);
         PartAssignerSteps::rhythm(pa, song.info, song.list, conv);
