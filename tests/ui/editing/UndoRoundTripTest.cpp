@@ -586,21 +586,16 @@ void PrintTo(const EditShare& s, std::ostream* out)
     *out << s.song << " edits " << s.first << " to " << s.first + s.count - 1;
 }
 
-// The small typical song takes every edit, six to a share; the others the
-// first two (the section edits), the largest song one edit to a share.
+// Every song takes every edit, a few to a share; the larger songs fewer to
+// a share, so that each share stays short.
 std::vector<EditShare> editShares()
 {
     std::vector<EditShare> shares;
     const size_t edits = windowEdits().size();
-    for (size_t first = 0; first < edits; first += 6)
-        shares.push_back({test::realLike::kTypicalSmall, first, std::min<size_t>(6, edits - first)});
-    for (std::string_view song : kOtherSongs) {
-        if (song == test::realLike::kNear600k) {
-            shares.push_back({song, 0, 1});
-            shares.push_back({song, 1, 1});
-        } else {
-            shares.push_back({song, 0, 2});
-        }
+    for (std::string_view song : tableSongs()) {
+        const size_t size = song == test::realLike::kNear600k ? 2 : song == test::realLike::kTypicalLarge ? 4 : 6;
+        for (size_t first = 0; first < edits; first += size)
+            shares.push_back({song, first, std::min(size, edits - first)});
     }
     return shares;
 }
@@ -936,9 +931,9 @@ const auto songName = [](const ::testing::TestParamInfo<std::string_view>& p) { 
 
 INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, BothRoadsToATwoMainStyle, ::testing::ValuesIn(tableSongs()), songName);
 
-// A seeded chain of edits, undos and redos: after every step the document is
-// the one recorded for that place in the history.
-// A song, the seed of its chain and the chain's length.
+// A seeded chain of edits, undos and redos: after every step the exported
+// style and the saved project are the ones recorded for that place in the
+// history. A song, the seed of its chain and the chain's length.
 struct Chain {
     std::string_view song;
     unsigned seed;
@@ -948,6 +943,21 @@ struct Chain {
 void PrintTo(const Chain& c, std::ostream* out)
 {
     *out << c.song << " seed " << c.seed << ", " << c.steps << " steps";
+}
+
+// Every song, the larger ones with shorter chains.
+std::vector<Chain> chains()
+{
+    std::vector<Chain> out;
+    unsigned seed = 5301;
+    for (std::string_view song : tableSongs()) {
+        const int steps = song == test::realLike::kNear600k      ? 16
+                          : song == test::realLike::kTypicalLarge ? 40
+                          : song == test::realLike::kTypicalSmall ? 160
+                                                                  : 80;
+        out.push_back({song, seed++, steps});
+    }
+    return out;
 }
 
 using ARandomChain = UndoRoundTripOf<Chain>;
@@ -963,44 +973,38 @@ TEST_P(ARandomChain, KeepsTheDocumentOfEachHistoryPlace)
     std::map<std::string, const EditKind*> byName;
     for (const EditKind& e : windowEdits())
         byName[e.name] = &e;
-    {
-        const std::string_view name = GetParam().song;
-        const int steps = GetParam().steps;
-        open(test::realLikeSong(name));
-        if (HasFatalFailure())
-            return;
-        std::vector<std::string> history{projectOf(core())}; // by stack index
-        for (int step = 0; step < steps; ++step) {
-            const int roll = static_cast<int>(random() % 10);
-            std::string what;
-            if (roll < 5) {
-                const EditKind* e = byName.at(picks[random() % picks.size()]);
-                what = e->name;
-                const int index = stack().index();
-                if (e->run(*this) && stack().index() == index + 1) {
-                    history.resize(static_cast<size_t>(index) + 1);
-                    history.push_back(projectOf(core()));
-                    continue;
-                }
-            } else if (roll < 8) {
-                what = "undo";
-                stack().undo();
-            } else {
-                what = "redo";
-                stack().redo();
+    const std::string_view name = GetParam().song;
+    const int steps = GetParam().steps;
+    open(test::realLikeSong(name));
+    if (HasFatalFailure())
+        return;
+    std::vector<Saved> history{saved(core())}; // by stack index
+    for (int step = 0; step < steps; ++step) {
+        const int roll = static_cast<int>(random() % 10);
+        std::string what;
+        if (roll < 5) {
+            const EditKind* e = byName.at(picks[random() % picks.size()]);
+            what = e->name;
+            const int index = stack().index();
+            if (e->run(*this) && stack().index() == index + 1) {
+                history.resize(static_cast<size_t>(index) + 1);
+                history.push_back(saved(core()));
+                continue;
             }
-            ASSERT_LT(stack().index(), static_cast<int>(history.size()));
-            ASSERT_EQ(projectOf(core()), history[static_cast<size_t>(stack().index())])
-                << name << " step " << step << " (" << what << ")";
+        } else if (roll < 8) {
+            what = "undo";
+            stack().undo();
+        } else {
+            what = "redo";
+            stack().redo();
         }
+        ASSERT_LT(stack().index(), static_cast<int>(history.size()));
+        ASSERT_EQ(difference(saved(core()), history[static_cast<size_t>(stack().index())]), "")
+            << name << " step " << step << " (" << what << ")";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, ARandomChain,
-                         ::testing::Values(Chain{test::realLike::kTypicalSmall, 5301, 70},
-                                           Chain{test::realLike::kSixteenChannels, 5302, 30},
-                                           Chain{test::realLike::kOverlappingNotes, 5303, 30},
-                                           Chain{test::realLike::kNear600k, 5304, 6}),
+INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, ARandomChain, ::testing::ValuesIn(chains()),
                          [](const ::testing::TestParamInfo<Chain>& p) { return testName(p.param.song); });
 
 } // namespace
