@@ -113,7 +113,7 @@ const RealLikeSong& song(std::string_view name)
 TEST(RealLikeSongs, EverySongReadsAndHasTheCommonTraits)
 {
     const auto& songs = test::realLikeSongs();
-    ASSERT_EQ(songs.size(), 7u);
+    ASSERT_EQ(songs.size(), 9u);
     std::set<std::string> names;
     for (const RealLikeSong& s : songs) {
         SCOPED_TRACE(s.name);
@@ -155,7 +155,7 @@ TEST(RealLikeSongs, EachSongHasWhatItsNamePromises)
         EXPECT_EQ(smf.readFromBytes(song(name).smf), kOk);
         return scan(smf);
     };
-    for (std::string_view name : {realLike::kSixteenChannels, realLike::kNear600k}) {
+    for (std::string_view name : {realLike::kSixteenChannels, realLike::kNear600k, realLike::kDenseLarge}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(read(name).channelsWithNotes.size(), 16u);
     }
@@ -169,7 +169,8 @@ TEST(RealLikeSongs, EachSongHasWhatItsNamePromises)
 
     EXPECT_TRUE(read(realLike::kOverlappingNotes).sameNoteOverlaps);
     for (std::string_view name : {realLike::kTypicalSmall, realLike::kTypicalLarge, realLike::kFormat0,
-                                  realLike::kSixteenChannels, realLike::kEmptyChannels}) {
+                                  realLike::kSixteenChannels, realLike::kEmptyChannels, realLike::kDenseSmall,
+                                  realLike::kDenseLarge}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(read(name).sameNoteOverlaps);
     }
@@ -180,7 +181,9 @@ TEST(RealLikeSongs, EachSongHasWhatItsNamePromises)
     };
     for (const Size& z : {Size{realLike::kTypicalSmall, 24'000, 28'000},
                           Size{realLike::kTypicalLarge, 175'000, 195'000},
-                          Size{realLike::kNear600k, 580'000, 620'000}}) {
+                          Size{realLike::kNear600k, 580'000, 620'000},
+                          Size{realLike::kDenseSmall, 24'000, 28'000},
+                          Size{realLike::kDenseLarge, 160'000, 200'000}}) {
         SCOPED_TRACE(z.name);
         EXPECT_GE(song(z.name).smf.size(), z.low);
         EXPECT_LE(song(z.name).smf.size(), z.high);

@@ -57,6 +57,8 @@ TEST(SnapshotDocument, TextAndPackedBytesOfTheRealLikeSongsAreAsRecorded)
         {"overlapping-notes", {1221606, 0x05AB9849744217F0ull, 38670, 0xFA493F9AEC3985ECull, 1231910, 0x3BB73E01A7AD935Aull}},
         {"format-0", {2758965, 0xCA57B7EC0B58BA48ull, 76471, 0x3A193F567D0D990Eull, 2798417, 0xDE3BF866E965ED38ull}},
         {"near-600k", {7890783, 0xD1F0550B40279255ull, 181508, 0xE9D936C8E5E13F10ull, 8694047, 0x02EEC6E98CD89B26ull}},
+        {"dense-26k", {921263, 0x8E8A066A12EEF1C2ull, 27294, 0x37FCC670FB1DB8C4ull, 957331, 0xDB63398F940C0CBFull}},
+        {"dense-190k", {6167827, 0xEAF8D0F415E05ADFull, 164009, 0x3338390F68E39834ull, 6430127, 0x3310330433FC0DB1ull}},
     };
     for (const test::RealLikeSong& song : test::realLikeSongs()) {
         VelbrookCore core;

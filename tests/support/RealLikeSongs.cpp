@@ -57,11 +57,14 @@ struct Recipe {
     uint32_t vibratoEvery = 4; // bars between the melody's bent notes
     int releaseGap = 0;      // negative: held notes run into the next bar
     bool bankOnlyTrack = false;
+    uint16_t division = 480;
+    uint32_t restrike = 0;   // ticks: the chords and the bass struck again at this step
+    bool setupAtZero = false; // every channel's setup at tick 0, as many sequencers save it
 };
 
 class Arranger {
 public:
-    explicit Arranger(const Recipe& recipe) : m_recipe(recipe)
+    explicit Arranger(const Recipe& recipe) : m_recipe(recipe), m_c(recipe.division)
     {
         SongComposer::Band band;
         if (!recipe.arpeggio) band.arpeggio = 255;
@@ -87,6 +90,7 @@ public:
         m_c.tempoChange(realLike::kEndingBpm);
         m_c.section("Ending A", {"C", "G", "C", "C"}, Groove::Sparse);
 
+        m_c.restrike(kChords, m_recipe.restrike).restrike(kBass, m_recipe.restrike);
         addLayers();
         setup();
         perform();
@@ -138,7 +142,7 @@ private:
         if (m_recipe.bankOnlyTrack) channels.push_back(5);
         for (uint8_t ch : channels) {
             const Voice& v = kVoices[ch];
-            const uint32_t t = 60 + ch * 96u;
+            const uint32_t t = m_recipe.setupAtZero ? 0 : 60 + ch * 96u;
             cc(t, ch, kBankMsb, v.bankMsb);
             cc(t + 4, ch, kBankLsb, v.bankLsb);
             m_c.event(t + 8, uint8_t(0xC0 | ch), v.program);
@@ -312,6 +316,33 @@ std::vector<RealLikeSong> build()
         r.vibratoEvery = 1;
         Arranger a(r);
         songs.push_back({std::string(realLike::kNear600k), a.compose().smf(), "format 1, 16 channels, long and busy"});
+    }
+    {
+        Recipe r;
+        r.division = 256;
+        r.cycles = 1;
+        r.mainRepeats = 4;
+        r.arpeggio = false;
+        r.restrike = 64;
+        r.expressionSteps = 20;
+        Arranger a(r);
+        songs.push_back({std::string(realLike::kDenseSmall), a.compose().smf(),
+                         "format 1, 5 tracks, division 256, chords and bass in sixteenths"});
+    }
+    {
+        Recipe r;
+        r.division = 256;
+        r.cycles = 2;
+        r.mainRepeats = 4;
+        r.layers = std::size(kLayers);
+        r.restrike = 64;
+        r.setupAtZero = true;
+        r.expressionSteps = 8;
+        r.swellAll = true;
+        r.vibratoEvery = 1;
+        Arranger a(r);
+        songs.push_back({std::string(realLike::kDenseLarge), a.compose().smf(),
+                         "format 1, 16 channels, division 256, setup at tick 0, dense sixteenths"});
     }
     return songs;
 }

@@ -44,6 +44,13 @@ inline constexpr std::string_view kOverlappingNotes = "overlapping-notes";
 inline constexpr std::string_view kFormat0 = "format-0";
 // 580-620 KB: long, busy, sixteen channels.
 inline constexpr std::string_view kNear600k = "near-600k";
+// About 26 KB and dense: division 256, five tracks (drums, bass, chords,
+// melody), chords and bass in sixteenths, about 6,400 note-ons in running
+// status, about 100 s.
+inline constexpr std::string_view kDenseSmall = "dense-26k";
+// 160-200 KB and dense: division 256, sixteen channels, every setup at
+// tick 0, chords and bass and their layers in sixteenths.
+inline constexpr std::string_view kDenseLarge = "dense-190k";
 
 // The song's tempos: none is a whole BPM.
 inline constexpr double kStartBpm = 97.3;

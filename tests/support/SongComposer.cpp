@@ -385,6 +385,28 @@ SongComposer& SongComposer::restMelody(uint32_t firstBar, uint32_t endBar)
     return *this;
 }
 
+SongComposer& SongComposer::restrike(uint8_t channel, uint32_t step)
+{
+    if (step == 0)
+        return *this;
+    std::vector<ComposedNote> out;
+    for (const ComposedNote& n : m_notes) {
+        if (n.channel != channel || n.length <= step) {
+            out.push_back(n);
+            continue;
+        }
+        for (uint32_t t = 0; t < n.length; t += step) {
+            ComposedNote again = n;
+            again.tick = n.tick + t;
+            again.length = std::max<uint32_t>(1, std::min(step - step / 8, n.length - t));
+            again.velocity = uint8_t(std::max(1, int(n.velocity) - int(t / step % 2) * 12));
+            out.push_back(again);
+        }
+    }
+    m_notes = std::move(out);
+    return *this;
+}
+
 SongComposer& SongComposer::event(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2)
 {
     if (status < 0x80 || status >= 0xF0)

@@ -156,6 +156,9 @@ public:
     // Removes the melody's notes that start in bars [firstBar, endBar): an
     // instrumental passage inside a section.
     SongComposer& restMelody(uint32_t firstBar, uint32_t endBar);
+    // The channel's notes struck again every `step` ticks for as long as each
+    // is held, as a pianist comps in sixteenths.
+    SongComposer& restrike(uint8_t channel, uint32_t step);
 
 public:
     // The held chords and the bass end this many ticks before their bar (or

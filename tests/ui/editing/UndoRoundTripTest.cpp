@@ -540,7 +540,8 @@ void roundTrip(UndoRoundTrip& t, const EditKind& edit, std::string_view song, st
 // The songs of the tables by name, so that listing the tests composes none.
 constexpr std::string_view kOtherSongs[] = {test::realLike::kTypicalLarge,    test::realLike::kSixteenChannels,
                                             test::realLike::kEmptyChannels,   test::realLike::kOverlappingNotes,
-                                            test::realLike::kFormat0,         test::realLike::kNear600k};
+                                            test::realLike::kFormat0,         test::realLike::kNear600k,
+                                            test::realLike::kDenseSmall,      test::realLike::kDenseLarge};
 
 std::vector<std::string_view> tableSongs()
 {
