@@ -389,6 +389,8 @@ TEST(PartAssign, RhythmRecommendations)
         {"nine channels: no R2", {{9, kAtriDrum, kDrumKit}}, 9, false, {}, {}, {}},
         {"channel 10 the song switched off plays in no section: no R2",
          {{9, kAtriDrum, kDrumKit}}, 10, false, {}, {}, {}, {9}},
+        {"the own drum channel may be channel 0",
+         {{0, kAtriDrum, kDrumKit}, {4, kAtriDrum, kDrumKit}}, 8, false, {}, {{0, kPartR1}}, {}},
         {"eight channels: channel 9 is not the song's, the own drum channel takes R1",
          {{3, kAtriDrum, kDrumKit}, {8, kAtriDrum, kDrumKit}}, 8, false, {}, {{3, kPartR1}}, {}},
         {"channel 9 with a drum kit takes R1 before lower channels",
@@ -468,6 +470,8 @@ TEST(PartAssign, RecommendationsFromAttributes)
          {{1, kAtriChord}, {5, kAtriPad}}, {{1, kAtriPad}}, {}, false, {}, {{1, kPartC1}, {5, kPartPad}}},
         {"a pad-and-chord channel alone takes its first attribute's part",
          {{1, kAtriChord}}, {{1, kAtriPad}}, {}, false, {}, {{1, kPartPad}}},
+        {"the same on channel 0",
+         {{0, kAtriChord}}, {{0, kAtriPad}}, {}, false, {}, {{0, kPartPad}}},
         {"single attributes in channel order from channel 0",
          {{0, kAtriPad}, {5, kAtriPad}}, {}, {}, false, {}, {{0, kPartPad}, {5, kPartC1}}},
         {"melody attribute: P1, then P2, then a fallback",
@@ -871,6 +875,34 @@ TEST(PartAssign, LaterAttributesAreTriedUntilOneGivesAPart)
         OrvathConfig config;
         const partAssigner pa(&config, false, false);
         ASSERT_EQ(PartAssignerSteps::byRecommendation(pa, song.info, song.list, mixer.getChConv(), {}), kOk) << c.what;
+        EXPECT_EQ(recsOf(mixer.getChConv(), false), c.soft) << c.what;
+    }
+}
+
+// Without solo melodies a mono melody channel may take a part only in an
+// Intro or Ending: outside them it plays nowhere, and the fallback passes it
+// by once P1 and P2 are gone.
+TEST(PartAssign, AMonoMelodyTakesAFallbackOnlyWhereItMayPlay)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> sections;
+        Recs soft;
+    };
+    const Case cases[] = {
+        {"Main and fill only: nothing", {"Main A", "Fill In AA"}, {{2, kPartP1}, {3, kPartP2}}},
+        {"with an Intro: the first fallback", {"Intro A", "Main A"}, {{2, kPartP1}, {3, kPartP2}, {4, kPartC1}}},
+    };
+    for (const Case& c : cases) {
+        Song song({{2, kAtriMelody}, {3, kAtriMelody}, {4, kAtriMelody}}, c.sections);
+        for (CSecInfo& s : song.list.sections)
+            s.trkInfo[4].agregate.mono = 1;
+        mixerMngr mixer(&song.list);
+        OrvathConfig config;
+        ASSERT_EQ(PartAssignerSteps::byRecommendation(partAssigner(&config, false, false), song.info, song.list,
+                                                      mixer.getChConv(), {}),
+                  kOk)
+            << c.what;
         EXPECT_EQ(recsOf(mixer.getChConv(), false), c.soft) << c.what;
     }
 }
