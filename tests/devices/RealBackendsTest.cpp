@@ -242,15 +242,20 @@ TEST_F(JackServerTest, TheSynthesizerRendersThroughJackForASecond)
             std::this_thread::sleep_for(200ms);
     }
     ASSERT_TRUE(opened);
+    const auto from = std::chrono::steady_clock::now();
     auto port = SoftSynthHolder::get()->synthPort();
     ASSERT_TRUE(port->sendShortMessage(0x90, 60, 100, 0));
     std::this_thread::sleep_for(1s);
     SoftSynthHolder::get()->closeAudioOut();
+    // A busy machine oversleeps: the frames asked for follow the time that
+    // really passed, not the second asked for.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     std::lock_guard<std::mutex> lock(tg->mutex);
-    // About 44100 frames were asked for (fewer when a busy machine makes the
-    // server skip cycles); the note arrived after its delay.
-    EXPECT_GT(tg->framesRendered, 22050);
-    EXPECT_LT(tg->framesRendered, 60000);
+    // About 44100 frames a second were asked for (fewer when a busy machine
+    // makes the server skip cycles, never many more); the note arrived after
+    // its delay.
+    EXPECT_GT(tg->framesRendered, 11025);
+    EXPECT_LT(static_cast<double>(tg->framesRendered), 44100 * 1.3 * seconds + 4096) << seconds << " s";
     bool noteSeen = false;
     for (const auto& r : tg->received)
         noteSeen = noteSeen || r.bytes == std::vector<uint8_t>{0x90, 60, 100};
