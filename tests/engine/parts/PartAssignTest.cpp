@@ -32,6 +32,7 @@ struct PartAssignerSteps {
     {
         pa.assignStylePartByChConv(info, list, conv, cond, unison);
     }
+    static Result ctabAll(const partAssigner& pa, CFabricateSec& list) { return pa.assignAllCtabParams(list); }
     static Result remain(const partAssigner& pa, const CInfoSmf& info, CFabricateSec& list, const chConv& conv,
                          const partAssigner::tVecCondSec& cond, int32_t sec)
     {
@@ -472,6 +473,7 @@ TEST(PartAssign, RecommendationsFromAttributes)
          {{1, kAtriChord}}, {{1, kAtriPad}}, {}, false, {}, {{1, kPartPad}}},
         {"the same on channel 0",
          {{0, kAtriChord}}, {{0, kAtriPad}}, {}, false, {}, {{0, kPartPad}}},
+        {"the fallback from channel 0", {{0, kAtriOther}}, {}, {}, false, {}, {{0, kPartC1}}},
         {"single attributes in channel order from channel 0",
          {{0, kAtriPad}, {5, kAtriPad}}, {}, {}, false, {}, {{0, kPartPad}, {5, kPartC1}}},
         {"melody attribute: P1, then P2, then a fallback",
@@ -959,6 +961,35 @@ TEST(PartAssign, UserEditChoosesTablesWithTheConfiguration)
         EXPECT_EQ(a->part, kPartC1) << c.what;
         EXPECT_EQ(a->prmMain.ctab, c.ctab) << c.what;
         EXPECT_EQ(a->prmMain.conv, c.conv) << c.what;
+    }
+}
+
+// The whole song's tables follow the configuration's mode and intro test
+// as the user's edit does.
+TEST(PartAssign, EverySectionsTablesFollowTheConfiguration)
+{
+    struct Case {
+        const char* what;
+        uint8_t mode, introTest;
+        uint8_t introConv, mainConv;
+    };
+    const Case cases[] = {
+        {"stable, no intro test", 0, 0, 0, 1},
+        {"stable with the intro test", 0, 1, 12, 1},
+        {"active, no intro test", 1, 0, 0, 5},
+    };
+    for (const Case& c : cases) {
+        Song song({{3, kAtriChord}}, {"Intro A", "Main A"});
+        for (int32_t s = 0; s < 2; ++s)
+            song.list.setTrkPart(s, 3, kPartC1);
+        OrvathConfig config;
+        config.defaultConvMode = c.mode;
+        config.introTest = c.introTest;
+        ASSERT_EQ(PartAssignerSteps::ctabAll(partAssigner(&config, false, false), song.list), kOk) << c.what;
+        EXPECT_EQ(song.list.getTrkAssign(0, 3)->prmMain.ctab, kCtabMajMinIntro) << c.what;
+        EXPECT_EQ(song.list.getTrkAssign(0, 3)->prmMain.conv, c.introConv) << c.what;
+        EXPECT_EQ(song.list.getTrkAssign(1, 3)->prmMain.ctab, kCtabChord) << c.what;
+        EXPECT_EQ(song.list.getTrkAssign(1, 3)->prmMain.conv, c.mainConv) << c.what;
     }
 }
 
