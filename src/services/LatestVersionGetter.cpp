@@ -1,20 +1,19 @@
 #include "services/LatestVersionGetter.h"
 
 #include <QDebug>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
 #include <limits>
 
+#include "services/BoundedHttpGet.h"
 #include "services/ServiceEndpoints.h"
 
 namespace tess {
@@ -46,42 +45,25 @@ int LatestVersionGetter::getLatestVersion(LatestVersionInfo& info)
         qDebug() << "network error: no version document address";
         return kNetworkError;
     }
-    QNetworkAccessManager manager;
+    // The whole query, redirects included, ends by this, on the steady clock.
+    const QDeadlineTimer deadline(kWaitMs, Qt::PreciseTimer);
     QNetworkRequest request{QUrl(address)};
     services::setNeutralHeaders(request);
     request.setSslConfiguration(services::requestSslConfiguration());
-    QNetworkReply* reply = manager.get(request);
-    // A reply past the cap is no version list: it is not read on, and the
-    // part already in stays within the buffer.
-    reply->setReadBufferSize(kMaxDocumentBytes + 1);
-    bool tooLarge = false;
-    const auto checkSize = [reply, &tooLarge] {
-        if (reply->bytesAvailable() > kMaxDocumentBytes && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
-        }
-    };
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(kWaitMs);
-    if (!reply->isFinished())
-        loop.exec();
-    checkSize();
-    reply->deleteLater();
-    if (tooLarge) {
+    services::HttpGetLimits limits;
+    limits.maxBodyBytes = kMaxDocumentBytes;
+    const services::HttpGetResult reply = services::boundedHttpGet(request, deadline, limits);
+    // A reply past the cap is no version list.
+    if (reply.bodyTooLarge) {
         qDebug() << "json is not array";
         return kNotArrayOrNotNumber;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-        qDebug().noquote() << "network error:" << (name ? name : "") << reply->errorString();
+    if (reply.error != QNetworkReply::NoError) {
+        const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error);
+        qDebug().noquote() << "network error:" << (name ? name : "") << reply.errorText;
         return kNetworkError;
     }
-    return readDocument(reply->readAll(), info);
+    return readDocument(reply.body, info);
 }
 
 int LatestVersionGetter::readDocument(const QByteArray& body, LatestVersionInfo& info)

@@ -1,6 +1,10 @@
 // The latest-version query against documents served by a local HTTPS server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "services/LatestVersionGetter.h"
 #include "services/ServiceEndpoints.h"
 #include "services/support/MessageCapture.h"
@@ -118,6 +122,139 @@ TEST(LatestVersion, AnEndlessReplyIsNotReadPastTheCap)
     EXPECT_EQ(log.lines(), QStringList{"json is not array"});
     TestHttpsServer::spin(200);
     EXPECT_LT(server.streamed(), qint64{32} << 20);
+    services::setLatestVersionDocumentUrl(QString());
+    services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
+}
+
+// How late a thread of its own wakes from short sleeps, at worst, while it
+// lives: what the machine's load adds to any wait, apart from the thread
+// under test (whose own overrun would not show here).
+class WakeLag {
+public:
+    WakeLag()
+        : m_thread([this] {
+              using namespace std::chrono;
+              while (!m_stop) {
+                  const auto before = steady_clock::now();
+                  std::this_thread::sleep_for(2ms);
+                  const auto late = duration_cast<milliseconds>(steady_clock::now() - before - 2ms).count();
+                  m_worst = std::max<qint64>(m_worst, late);
+              }
+          })
+    {
+    }
+    ~WakeLag()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    qint64 worstMs() const { return m_worst; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_worst{0};
+    std::thread m_thread;
+};
+
+// Whatever the server sends, the query is over within its wait: the time
+// is taken on the steady clock around the call, and may pass the wait by
+// 100 ms plus only what the load delayed another thread's wake-ups by. (A
+// query that read on took 2.8 to 6 s here.)
+TEST(LatestVersion, EndsWithinItsWaitWhateverTheServerSends)
+{
+    TestHttpsServer server;
+    services::setRequestSslConfiguration(server.clientConfiguration());
+    services::setLatestVersionDocumentUrl(server.baseUrl() + "version.json");
+    const QByteArray document = "[" + entry("1", 1) + "]";
+    const struct {
+        const char* what;
+        TestHttpsServer::Response response;
+        int result;
+        QString log;
+    } cases[] = {
+        {"48 MB of header lines, then a document", {0, 200, document, false, 0, {}, false, qint64{48} << 20}, 1,
+         "network error: ProtocolFailure"},
+        {"header lines without end", {0, 200, document, false, 0, {}, false, qint64{4} << 30}, 1,
+         "network error: ProtocolFailure"},
+        {"a head at a byte per 5 ms", {0, 200, document, false, 0, {}, false, 0, 5}, 2, "response is empty"},
+        {"redirects each 300 ms late", {300, 302, "", false, 0, "Location: /version.json\r\n"}, 2,
+         "response is empty"},
+        {"redirects without end", {0, 302, "", false, 0, "Location: /version.json\r\n"}, 1,
+         "network error: TooManyRedirectsError"},
+    };
+    for (const auto& c : cases) {
+        server.setScript([response = c.response](int, const TestHttpsServer::Request&) { return response; });
+        MessageCapture log;
+        LatestVersionInfo info;
+        int result = -1;
+        qint64 tookMs = 0;
+        qint64 lagMs = 0;
+        {
+            WakeLag lag;
+            const auto before = std::chrono::steady_clock::now();
+            result = LatestVersionGetter().getLatestVersion(info);
+            tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before)
+                         .count();
+            lagMs = lag.worstMs();
+        }
+        EXPECT_EQ(result, c.result) << c.what;
+        ASSERT_FALSE(log.lines().isEmpty()) << c.what;
+        EXPECT_TRUE(log.lines()[0].startsWith(c.log)) << c.what << ": " << log.lines()[0].toStdString();
+        EXPECT_LE(tookMs, LatestVersionGetter::kWaitMs + 100 + lagMs) << c.what << ", load lag " << lagMs << " ms";
+        TestHttpsServer::spin(100);
+    }
+    // The floods were not taken past the head's cap and what is in flight.
+    EXPECT_LT(server.streamed(), qint64{16} << 20);
+    services::setLatestVersionDocumentUrl(QString());
+    services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
+}
+
+// The document may come after redirects and in chunks; a redirect from
+// HTTPS to plain HTTP is not followed.
+TEST(LatestVersion, FollowsRedirectsAndTakesChunks)
+{
+    TestHttpsServer server;
+    services::setRequestSslConfiguration(server.clientConfiguration());
+    services::setLatestVersionDocumentUrl(server.baseUrl() + "version.json");
+    const QByteArray document = "[" + entry("4", 1) + "," + entry("7", 2) + "]";
+    const QByteArray base = server.baseUrl().toLatin1();
+    const struct {
+        const char* what;
+        QByteArray firstHeaders; // of the first answer, a redirect
+        bool chunked;
+        int result;
+        int requests;
+    } cases[] = {
+        {"a relative redirect", "Location: /moved.json\r\n", false, 0, 2},
+        {"an absolute redirect, then chunks", "Location: " + base + "moved.json\r\n", true, 0, 2},
+        {"chunks, no redirect", "", true, 0, 1},
+        {"to plain HTTP", "Location: http://127.0.0.1:1/moved.json\r\n", false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        server.setScript([&c, &document](int, const TestHttpsServer::Request& request) {
+            TestHttpsServer::Response r;
+            r.body = document;
+            r.chunked = c.chunked;
+            if (request.path == "/version.json" && !c.firstHeaders.isEmpty()) {
+                r.status = 302;
+                r.body.clear();
+                r.headers = c.firstHeaders;
+            }
+            return r;
+        });
+        const size_t before = server.requests().size();
+        MessageCapture log;
+        LatestVersionInfo info;
+        EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), c.result) << c.what;
+        EXPECT_EQ(server.requests().size() - before, size_t(c.requests)) << c.what;
+        if (c.result == 0) {
+            EXPECT_EQ(info.id, 7) << c.what;
+            EXPECT_EQ(info.major, 2) << c.what;
+            EXPECT_EQ(server.requests().back().path, c.requests > 1 ? "/moved.json" : "/version.json");
+        } else {
+            EXPECT_TRUE(log.lines().value(0).startsWith("network error: InsecureRedirectError")) << c.what;
+        }
+    }
     services::setLatestVersionDocumentUrl(QString());
     services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
 }

@@ -63,6 +63,28 @@ struct TestHttpsServer::Shared {
 
 namespace {
 
+// Writes `count` bytes of `chunk` repeated, then `tail`, then closes: as fast
+// as the client takes them, about 1 MB in flight; counts what has gone out.
+void pump(const QPointer<QSslSocket>& guard, const QByteArray& chunk, qint64 count, const QByteArray& tail,
+          const std::shared_ptr<TestHttpsServer::Shared>& shared)
+{
+    auto left = std::make_shared<qint64>(count);
+    const auto more = [guard, chunk, left, tail, shared] {
+        while (guard && *left > 0 && guard->encryptedBytesToWrite() + guard->bytesToWrite() < (1 << 20)) {
+            guard->write(chunk);
+            *left -= chunk.size();
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->streamed += chunk.size();
+        }
+        if (guard && *left <= 0 && guard->state() == QAbstractSocket::ConnectedState) {
+            guard->write(tail);
+            guard->disconnectFromHost();
+        }
+    };
+    QObject::connect(guard.data(), &QSslSocket::encryptedBytesWritten, guard.data(), more);
+    more();
+}
+
 // Serves one connection: reads one request, records it, answers per script.
 void serve(QSslSocket* socket, const std::shared_ptr<TestHttpsServer::Shared>& shared)
 {
@@ -118,30 +140,55 @@ void serve(QSslSocket* socket, const std::shared_ptr<TestHttpsServer::Shared>& s
                 guard->abort();
                 return;
             }
-            const QByteArray reason = response.status == 200 ? "OK" : "Not Found";
+            const QByteArray reason = response.status == 200 ? "OK" : response.status == 302 ? "Found" : "Not Found";
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason + "\r\n";
             *answered = true;
-            if (response.streamBytes > 0) {
-                guard->write(out + "Content-Type: application/json\r\nConnection: close\r\n\r\n" + response.body);
-                // Keeps about 1 MB in flight; counts what has gone out.
-                auto left = std::make_shared<qint64>(response.streamBytes);
-                const auto more = [guard, left, shared] {
-                    static const QByteArray chunk(64 * 1024, ' ');
-                    while (guard && *left > 0 && guard->encryptedBytesToWrite() + guard->bytesToWrite() < (1 << 20)) {
-                        guard->write(chunk);
-                        *left -= chunk.size();
-                        std::lock_guard<std::mutex> lock(shared->mutex);
-                        shared->streamed += chunk.size();
-                    }
-                    if (guard && *left <= 0)
-                        guard->disconnectFromHost();
-                };
-                QObject::connect(guard.data(), &QSslSocket::encryptedBytesWritten, guard.data(), more);
-                more();
+            if (response.trickleMs > 0) {
+                auto sent = std::make_shared<qint64>(0);
+                auto* timer = new QTimer(guard.data());
+                QObject::connect(timer, &QTimer::timeout, guard.data(), [guard, out, sent, shared] {
+                    static const QByteArray filler = "X-Filler: " + QByteArray(200, 'a') + "\r\n";
+                    const qint64 at = *sent < out.size() ? *sent : (*sent - out.size()) % filler.size();
+                    const QByteArray& from = *sent < out.size() ? out : filler;
+                    guard->write(from.constData() + at, 1);
+                    ++*sent;
+                    std::lock_guard<std::mutex> lock(shared->mutex);
+                    ++shared->streamed;
+                });
+                timer->start(response.trickleMs);
                 return;
             }
-            out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                   "\r\nConnection: close\r\n\r\n" + response.body;
+            if (response.headerBytes > 0) {
+                static const QByteArray filler = [] {
+                    QByteArray filled;
+                    while (filled.size() < 64 * 1024)
+                        filled += "X-Filler: " + QByteArray(1000, 'a') + "\r\n";
+                    return filled;
+                }();
+                guard->write(out);
+                pump(guard, filler, response.headerBytes,
+                     "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body,
+                     shared);
+                return;
+            }
+            if (response.streamBytes > 0) {
+                static const QByteArray spaces(64 * 1024, ' ');
+                guard->write(out + "Content-Type: application/json\r\nConnection: close\r\n\r\n" + response.body);
+                pump(guard, spaces, response.streamBytes, {}, shared);
+                return;
+            }
+            out += "Content-Type: application/json\r\n" + response.headers;
+            if (response.chunked) {
+                out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+                for (qsizetype at = 0; at < response.body.size(); at += 5) {
+                    const QByteArray piece = response.body.mid(at, 5);
+                    out += QByteArray::number(piece.size(), 16) + ";x=y\r\n" + piece + "\r\n";
+                }
+                out += "0\r\nX-Trailer: t\r\n\r\n";
+            } else {
+                out += "Content-Length: " + QByteArray::number(response.body.size()) +
+                       "\r\nConnection: close\r\n\r\n" + response.body;
+            }
             guard->write(out);
             guard->disconnectFromHost();
         });

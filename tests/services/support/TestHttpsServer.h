@@ -38,6 +38,17 @@ public:
         // After the body, this many more spaces, written as fast as the client
         // takes them, without a length: a reply that streams on and on.
         qint64 streamBytes = 0;
+        // More header lines, each ending in CRLF (a Location, say).
+        QByteArray headers{};
+        // The body in chunks of five bytes, with a chunk extension and a trailer.
+        bool chunked = false;
+        // Instead of a head of its own: the status line, then about this many
+        // bytes of filler header lines, as fast as the client takes them, then
+        // the end of the head and the body.
+        qint64 headerBytes = 0;
+        // The status line and then filler header lines without end, one byte
+        // every trickleMs.
+        int trickleMs = 0;
     };
     // The answer to the n-th request (from 0).
     using Script = std::function<Response(int index, const Request& request)>;
@@ -57,7 +68,8 @@ public:
     bool waitForRequests(size_t n, int timeoutMs);
     // Connections closed by the client before an answer was written.
     int abandoned() const;
-    // Bytes of streamed replies (streamBytes) the client has taken so far.
+    // Bytes of streamed replies (streamBytes, headerBytes, trickleMs) the
+    // client has taken so far.
     qint64 streamed() const;
 
     // Runs the calling thread's Qt events for about ms milliseconds.
