@@ -11,6 +11,11 @@
 #include <QQuickWidget>
 #include <QTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace tess::test {
 namespace {
 
@@ -138,6 +143,86 @@ TEST_F(BadSettings, AnyFileStartsCleanlyDrawsTheWholePageAndExportsUnderASaneLim
         (void)OrvathSettings().getInt(QStringLiteral("sWidthEasy"), &width);
         EXPECT_EQ(width, cleanPage.width());
     }
+}
+
+// Reads of the settings file from now on: opens of it in which something
+// was read, whatever the open's mode (inotify on its folder).
+class SettingsReads {
+public:
+    SettingsReads() : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        (void)inotify_add_watch(m_fd, OrvathSettings::dataFolder().toLocal8Bit().constData(),
+                                IN_OPEN | IN_ACCESS | IN_CLOSE);
+    }
+    ~SettingsReads() { ::close(m_fd); }
+    int count()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, "Tessaline.ini") == 0) {
+                    if (event->mask & IN_OPEN)
+                        m_read = false;
+                    if (event->mask & IN_ACCESS)
+                        m_read = true;
+                    if ((event->mask & IN_CLOSE) && m_read)
+                        ++m_reads;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_reads;
+    }
+
+private:
+    int m_fd;
+    int m_reads = 0;
+    bool m_read = false; // in the open now
+};
+
+// A file far larger than the program writes (200,000 keys, 3.5 MB) is read
+// once, its program keys kept and the rest set aside: the start costs about
+// what a clean one does (the file read whole at each access took 13 s).
+TEST_F(BadSettings, AHugeFileIsReadOnceKeepsTheProgramsKeysAndStartsAboutAsFastAsACleanOne)
+{
+    qint64 clean = 0;
+    for (int i = 0; i < 2; ++i) { // the first start also compiles the pages
+        writeSettings("");
+        QElapsedTimer since;
+        since.start();
+        MainWindow w;
+        clean = startAndShow(w, since);
+    }
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "unknownKey" + QByteArray::number(i).rightJustified(6, '0') + "=value\n";
+    lines += "displayMarkerIndex=3\nallowDataToBeSent=0\nrecent_filepath_array\\1\\value=/a.mid\n"
+             "recent_filepath_array\\size=1\n[Other]\nuseSectionPartMarker=1\n";
+    writeSettings(lines.constData());
+    const qint64 bytes = QFileInfo(OrvathSettings::filePath()).size();
+    ASSERT_GT(bytes, 3 << 20);
+    {
+        SettingsReads reads;
+        QElapsedTimer since;
+        since.start();
+        MainWindow w;
+        const qint64 took = startAndShow(w, since);
+        EXPECT_LE(took, clean + 1000) << "clean start " << clean << " ms";
+        // Its set-aside read and one parse of what is left; not one per access.
+        EXPECT_LE(reads.count(), 2);
+        EXPECT_EQ(w.appPreference()->getDisplayMarkerIndex(), 3);
+        EXPECT_FALSE(w.appPreference()->getAllowDataToBeSent());
+        EXPECT_FALSE(w.appPreference()->getUseSectionPartMarker()); // not at the top level
+        w.close();
+    }
+    EXPECT_EQ(QFileInfo(OrvathSettings::filePath() + ".oversized").size(), bytes);
+    EXPECT_LT(QFileInfo(OrvathSettings::filePath()).size(), 4096);
+    QStringList recent;
+    EXPECT_TRUE(OrvathSettings().getStringArray(QStringLiteral("recent_filepath_array"), &recent));
+    EXPECT_EQ(recent, QStringList{"/a.mid"});
+    int unknown = 0;
+    EXPECT_FALSE(OrvathSettings().getInt(QStringLiteral("unknownKey000001"), &unknown));
 }
 
 } // namespace
