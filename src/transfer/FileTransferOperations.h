@@ -28,6 +28,11 @@ inline constexpr uint32_t kMaxPackedName = kMaxPackedText;
 // than a style folder holds.
 inline constexpr size_t kMaxFolderEntries = 4096;
 inline constexpr size_t kMaxListingBytes = size_t{1} << 20;
+// Longest a whole folder listing may take (ms), however slowly its entries
+// come: more than the two waits of an unanswered request at the starting
+// reply time-out (10 s), room for hundreds of entries at MIDI speed (about
+// 20 ms each), and seconds for the user, not minutes.
+inline constexpr uint32_t kListingBoundMs = 15000;
 // Smallest block length that still leaves room for data in a block.
 inline constexpr uint32_t kMinBlockLength = 24;
 

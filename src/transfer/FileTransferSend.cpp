@@ -2,6 +2,7 @@
 // free space, deleting a file of the same name, and writing in blocks.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -21,9 +22,10 @@ constexpr size_t kPathBuffer = 255;
 // A name this long never equals a listed one.
 constexpr size_t kLongestComparedName = 259;
 
-// The header and the blocks go on only on "ready": an acknowledgement of
-// code 0 (success for other requests) stores nothing here.
-int32_t notReady(int32_t result)
+// The header and the blocks go on only on "ready", and the file is written
+// only on "complete": an acknowledgement of code 0 (success for other
+// requests) says neither, and must not read as a written file.
+int32_t notWritten(int32_t result)
 {
     return result == protocol::kSuccess ? protocol::kMalformed : result;
 }
@@ -107,6 +109,12 @@ int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& li
 int32_t listFolder(const std::string& folder)
 {
     TransferChannel& channel = transferChannel();
+    // Every wait of the listing ends by its bound; later requests wait as usual.
+    struct Deadline {
+        TransferChannel& channel;
+        ~Deadline() { channel.deadline.reset(); }
+    } bound{channel};
+    channel.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListingBoundMs);
     FolderListing listing;
     listing.folder = folder;
     if (transferCancelled())
@@ -179,7 +187,7 @@ int32_t writeFile(const std::string& path, const uint8_t* data, uint32_t size)
         return protocol::kCancelled;
     int32_t result = runRequest(channel, buildWriteHeader(channel.buffer(), size, path), &awaitTransferStatus);
     if (result != protocol::kReady)
-        return notReady(result);
+        return notWritten(result);
     std::vector<uint8_t> packed;
     try {
         packed.resize((size_t{size} + 6) / 7 * 8 + 16);
@@ -198,12 +206,12 @@ int32_t writeFile(const std::string& path, const uint8_t* data, uint32_t size)
         result = runRequest(channel, buildDataBlock(channel.buffer(), number, packed.data() + offset, n),
                             &awaitTransferStatus);
         if (result != protocol::kReady)
-            return notReady(result);
+            return notWritten(result);
     }
     if (transferCancelled())
         return protocol::kCancelled;
     result = runRequest(channel, buildEndOfData(channel.buffer()), &awaitTransferStatus);
-    return result == protocol::kComplete ? protocol::kSuccess : result;
+    return result == protocol::kComplete ? protocol::kSuccess : notWritten(result);
 }
 
 int32_t sendFile(const uint8_t* data, uint32_t size, const char* name, bool overwrite)

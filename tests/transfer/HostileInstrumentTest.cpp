@@ -93,21 +93,31 @@ protected:
     std::thread m_canceller;
 };
 
-TEST_F(HostileInstrument, OnlyReadyLetsTheWriteGoOn)
+TEST_F(HostileInstrument, OnlyReadyLetsTheWriteGoOnAndOnlyCompleteEndsIt)
 {
+    const auto header = [](const Bytes& r) { return is(r, 0x06, 0x01); };
+    const auto endOfData = [](const Bytes& r) { return is(r, 0x03, 0x02); };
     const struct {
         const char* what;
         std::function<bool(const Bytes&)> at;
         Bytes answer;
+        int32_t send;       // 16 "send error", 0 success
+        size_t endsOfData;  // end-of-data requests sent
     } cases[] = {
-        {"the header acknowledged with 0", [](const Bytes& r) { return is(r, 0x06, 0x01); },
-         SimInstrument::acknowledgement(0)},
-        {"block 0 acknowledged with 0", [](const Bytes& r) { return isBlock(r, 0); }, SimInstrument::acknowledgement(0)},
-        {"block 3 acknowledged with 0", [](const Bytes& r) { return isBlock(r, 3); }, SimInstrument::acknowledgement(0)},
+        {"the header acknowledged with 0", header, SimInstrument::acknowledgement(0), 16, 0},
+        {"block 0 acknowledged with 0", [](const Bytes& r) { return isBlock(r, 0); }, SimInstrument::acknowledgement(0),
+         16, 0},
+        {"block 3 acknowledged with 0", [](const Bytes& r) { return isBlock(r, 3); }, SimInstrument::acknowledgement(0),
+         16, 0},
         {"the last block acknowledged with 0", [](const Bytes& r) { return isBlock(r, 5); },
-         SimInstrument::acknowledgement(0)},
-        {"the header answered 'complete'", [](const Bytes& r) { return is(r, 0x06, 0x01); },
-         SimInstrument::transferStatus(3)},
+         SimInstrument::acknowledgement(0), 16, 0},
+        {"the header answered 'complete'", header, SimInstrument::transferStatus(3), 16, 0},
+        // The instrument has stored the file by then; only "complete" says so.
+        {"end of data acknowledged with 0", endOfData, SimInstrument::acknowledgement(0), 16, 1},
+        {"end of data answered 'ready'", endOfData, SimInstrument::transferStatus(0), 16, 1},
+        {"end of data answered with state 2", endOfData, SimInstrument::transferStatus(2), 16, 1},
+        {"end of data refused", endOfData, SimInstrument::acknowledgement(1, 0x07), 16, 1},
+        {"end of data answered 'complete'", endOfData, SimInstrument::transferStatus(3), 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,9 +128,11 @@ TEST_F(HostileInstrument, OnlyReadyLetsTheWriteGoOn)
             return std::nullopt;
         });
         EXPECT_EQ(out.connect, 0);
-        EXPECT_EQ(out.send, 16); // "send error", never success
-        EXPECT_FALSE(sim->file(kPath).has_value());
-        EXPECT_EQ(sim->countRequests(0x03, 0x02), 0u); // no end of data
+        EXPECT_EQ(out.send, c.send);
+        EXPECT_EQ(sim->countRequests(0x03, 0x02), c.endsOfData);
+        if (c.endsOfData == 0) {
+            EXPECT_FALSE(sim->file(kPath).has_value());
+        }
     }
 }
 
@@ -154,6 +166,57 @@ TEST_F(HostileInstrument, AFolderThatNeverEndsIsCutOff)
     const Outcome big = run(endless);
     EXPECT_EQ(big.send, 9);
     EXPECT_LT(finds.load(), kMaxFolderEntries * 9 / 10);
+}
+
+// Entries that keep coming, each within the time-out, or notices that keep
+// the wait going: the listing ends at its bound (before the bound it took 17
+// minutes to reach the entry cap at 250 ms an entry), and nothing is written.
+TEST_F(HostileInstrument, AFolderListingEndsWithinItsBound)
+{
+    const struct {
+        const char* what;
+        bool keepWaiting; // notices every 200 ms instead of the entry
+    } cases[] = {
+        {"an entry every 250 ms", false},
+        {"a keep-waiting notice every 200 ms", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim = std::make_unique<SimInstrument>();
+        SimInstrument* instrument = sim.get();
+        auto entry = std::make_shared<Bytes>();
+        std::atomic<bool> noticing{false};
+        std::atomic<bool> stop{false};
+        std::thread notices([&] {
+            while (!stop) {
+                if (noticing)
+                    instrument->sendLater(milliseconds(0), SimInstrument::keepWaiting());
+                std::this_thread::sleep_for(milliseconds(200));
+            }
+        });
+        const Outcome out = run([&](const Bytes& r, const std::vector<Bytes>& usual) -> Reply {
+            if (!is(r, 0x05, 0x05))
+                return std::nullopt;
+            if (usual.at(0).size() > 23 && usual[0][5] == 0x05)
+                *entry = usual[0];
+            if (c.keepWaiting)
+                noticing = true;
+            else
+                instrument->sendLater(milliseconds(250), *entry);
+            return std::vector<Bytes>{};
+        });
+        stop = true;
+        notices.join();
+        EXPECT_EQ(out.connect, 0);
+        EXPECT_EQ(out.send, 9); // the folder cannot be listed
+        EXPECT_GE(out.ms, int64_t{kListingBoundMs} - 50);
+        EXPECT_LT(out.ms, int64_t{kListingBoundMs} + 10000);
+        EXPECT_EQ(sim->countRequests(0x05, 0x06), 0u); // no free-space query
+        EXPECT_EQ(sim->countRequests(0x06, 0x01), 0u);
+        if (!c.keepWaiting) {
+            EXPECT_GT(sim->countRequests(0x05, 0x05), 10u);
+        }
+    }
 }
 
 // With the instrument silent and its time-out at 5 s, a cancel raised during

@@ -20,6 +20,7 @@
 #include "services/UsageEventClient.h"
 #include "services/UsageLog.h"
 #include "support/SongComposer.h"
+#include "transfer/FileTransferOperations.h"
 #include "transfer/InstrumentInfo.h"
 #include "transfer/TransferChannel.h"
 #include "transfer/support/SimInstrument.h"
@@ -218,6 +219,15 @@ TEST_F(FileTransferWindowTest, SendFailuresShowTheirText)
              };
          },
          "send error"},
+        {"end of data acknowledged with 0", "song.sty",
+         [](SimInstrument& s) {
+             s.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+                 if (r.size() > 5 && r[3] == 0x00 && r[4] == 0x03 && r[5] == 0x02)
+                     return std::vector<Bytes>{SimInstrument::acknowledgement(0)};
+                 return std::nullopt;
+             };
+         },
+         "send error"},
     };
     attach();
     for (const auto& c : cases) {
@@ -317,6 +327,137 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
         EXPECT_TRUE(std::find(steps.begin(), steps.end(), 3) == steps.end()); // never "finished"
         sim.detach();
     }
+}
+
+// The folder's entries keep coming, one every 250 ms under a 300 ms
+// time-out (17 minutes to the entry cap before the listing had a time
+// bound): the send ends at the bound with its error, and the user goes on.
+TEST_F(FileTransferWindowTest, AListingThatNeverEndsShowsItsErrorWithinItsBound)
+{
+    sim.replyTimeoutMs = 300;
+    auto entry = std::make_shared<Bytes>();
+    sim.script = [this, entry](const Bytes& r, const std::vector<Bytes>& usual) -> std::optional<std::vector<Bytes>> {
+        if (!(r.size() > 5 && r[3] == 0x00 && r[4] == 0x05 && r[5] == 0x05))
+            return std::nullopt;
+        if (usual.at(0).size() > 23 && usual[0][5] == 0x05)
+            *entry = usual[0];
+        sim.sendLater(std::chrono::milliseconds(250), *entry);
+        return std::vector<Bytes>{};
+    };
+    sim.addFile("1:\\STYLE\\old.sty", {1, 2, 3});
+    attach();
+    QElapsedTimer clock;
+    clock.start();
+    window->exportStyleToInstrument("song.sty");
+    while (!window->generalError()->visible() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const qint64 ms = clock.elapsed();
+    std::printf("a listing that never ends: its error after %lld ms\n", static_cast<long long>(ms));
+    finish();
+    EXPECT_EQ(window->generalError()->message(), "instrument path error");
+    EXPECT_GE(ms, qint64{kListingBoundMs});
+    EXPECT_LT(ms, qint64{kListingBoundMs} + 15000);
+    EXPECT_FALSE(window->progress()->visible());
+    EXPECT_TRUE(reported("instrument path error"));
+    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(sim.file(kStylePath).has_value());
+    EXPECT_FALSE(sim.inTransferMode());
+
+    // The next transfer to an instrument that ends its folder goes through.
+    sim.script = {};
+    window->generalError()->setVisible(false);
+    steps.clear();
+    window->exportStyleToInstrument("song.sty");
+    finish();
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(sim.file(kStylePath) == styleImage());
+}
+
+// A close while the folder is being listed: the listing's next entry is not
+// waited for. Entries 8 s apart show a wait that slept on (about 8 s);
+// entries 250 ms apart a listing that went on to its bound (15 s). About
+// 20 ms idle; the bound stays well under both.
+TEST_F(FileTransferWindowTest, ClosingDuringAListingReturnsAtOnce)
+{
+    const struct {
+        const char* what;
+        int apartMs;
+        uint32_t timeoutMs;
+        int closeAtFind; // the close comes in the wait for this find next's entry
+    } cases[] = {
+        {"entries 250 ms apart", 250, 300, 3},
+        {"entries 8 s apart", 8000, 10000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.replyTimeoutMs = c.timeoutMs;
+        auto entry = std::make_shared<Bytes>();
+        std::atomic<int> finds{0};
+        sim.script = [this, &c, entry, &finds](const Bytes& r,
+                                               const std::vector<Bytes>& usual) -> std::optional<std::vector<Bytes>> {
+            if (!(r.size() > 5 && r[3] == 0x00 && r[4] == 0x05 && r[5] == 0x05))
+                return std::nullopt;
+            if (usual.at(0).size() > 23 && usual[0][5] == 0x05)
+                *entry = usual[0];
+            sim.sendLater(std::chrono::milliseconds(c.apartMs), *entry);
+            ++finds;
+            return std::vector<Bytes>{};
+        };
+        attach();
+        setReplyTimeoutForTesting(c.timeoutMs);
+        window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
+        window->exportStyleToInstrument("song.sty");
+        QElapsedTimer clock;
+        clock.start();
+        while (finds < c.closeAtFind && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_GE(finds, c.closeAtFind);
+        QThread::msleep(50); // inside the wait
+        clock.restart();
+        window.reset();
+        const qint64 ms = clock.elapsed();
+        std::printf("close during a listing, %s: %lld ms\n", c.what, static_cast<long long>(ms));
+        EXPECT_LT(ms, 3000);
+        EXPECT_LE(finds, c.closeAtFind + 1);
+        EXPECT_EQ(sim.countRequests(0x06, 0x01), 0u); // nothing written
+        sim.detach();
+    }
+}
+
+// A close that finds the transfer before its connection: the connection
+// clears the cancel flag as it starts, so the close raises it again until
+// the transfer has stopped; raised once, the transfer would go on and
+// write the file while the program closes.
+TEST_F(FileTransferWindowTest, AClosingWindowStopsATransferWhoseConnectionClearsTheCancel)
+{
+    attach();
+    // Its steps are recorded while it closes.
+    window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
+    QObject::connect(window->progress(), &ProgressBarDialogModel::progressChanged, window->progress(),
+                     [this, progress = window->progress()] { steps.push_back(progress->progress()); });
+    std::atomic<bool> atStep1{false};
+    FileTransferWindow::setStepHookForTesting([&atStep1](int s) {
+        if (s != 1)
+            return;
+        atStep1 = true;
+        QElapsedTimer wait;
+        wait.start();
+        while (!transferCancelled() && wait.elapsed() < 20000)
+            QThread::msleep(1);
+    });
+    window->exportStyleToInstrument("song.sty");
+    QElapsedTimer clock;
+    clock.start();
+    while (!atStep1 && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(atStep1);
+    clock.restart();
+    window.reset();
+    std::printf("close before the connection: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    sim.waitIdle();
+    EXPECT_EQ(sim.countRequests(0x06, 0x01), 0u);
+    EXPECT_FALSE(sim.file(kStylePath).has_value());
+    EXPECT_TRUE(std::find(steps.begin(), steps.end(), 3) == steps.end());
 }
 
 } // namespace
