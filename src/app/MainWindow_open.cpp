@@ -121,7 +121,9 @@ QString MainWindow::chooseOpenFile(const QString& title, const QString& filter)
     } else {
         QFileDialog dialog(this, title, startFolder(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        // Not in existing-file mode: that mode refuses a name typed without
+        // its extension before the lookup below can find the file it means.
+        dialog.setFileMode(QFileDialog::AnyFile);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
@@ -499,25 +501,15 @@ void MainWindow::showFileNames(const QStringList& paths)
 
 void MainWindow::setFile1Path(const QMimeData* dropped)
 {
-    if (!dropped)
+    // A drop on the developer field replaces the document like a drop on the
+    // page: the same question, busy guard and cleared history, or the old
+    // song's undo steps would act on the new one.
+    if (!dropped || busy())
         return;
-    QStringList kept;
-    for (const QUrl& url : dropped->urls()) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && QFileInfo(path).isFile() && acceptedSuffix(path))
-            kept.append(path);
-    }
-    if (kept.isEmpty())
-        return;
-    openedFiles = kept;
-    showFileNames(openedFiles);
-    const QString suffix = QFileInfo(kept.first()).suffix().toLower();
-    if (suffix == QLatin1String("zqp") || suffix == QLatin1String("zqpl"))
-        (void)openXmlZlibPrj(kept.first()); // failures were shown
-    else if (suffix == QLatin1String("xml"))
-        (void)openXmlPrj(kept.first()); // failures were shown
-    else
-        (void)openSmf(kept.first()); // failures were shown
+    showAnalysisProgress(0); // what the page shows for its own drop
+    progressFileCount = 1;
+    progressFileIndex = 0;
+    (void)processOpenFiles(1, dropped->urls()); // the road reports its own failures
 }
 
 void MainWindow::receiveFile1DoubleClicked()

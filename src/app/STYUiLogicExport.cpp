@@ -4,10 +4,11 @@
 #include "engine/VelbrookCore.h"
 #include "styleplayer/TavoH0AcmpWrapper.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <QTemporaryDir>
 
 namespace tess {
 
@@ -15,36 +16,32 @@ namespace {
 
 constexpr char kWriteError[] = "write SMF error!";
 
-// The style is written beside the target under a temporary name, read back
-// through the style player's loader, and only then renamed over the target:
-// a style that would not load never takes the place of a good file.
+// The style is built into a scratch folder of its own, read back through the
+// style player's loader, and only then saved over the target: a style that
+// would not load never takes the place of a good file, and no file beside
+// the target (a user's "x.sty.new") is ever written or removed.
 template <typename Write>
 uint32_t exportVerified(VelbrookCore& core, const std::u16string& path, Write write)
 {
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += u".new";
-    std::error_code ignored;
-    if (const uint32_t written = write(temporary.u16string()); written != 0) {
-        std::filesystem::remove(temporary, ignored);
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        core.engine.errorString = kWriteError;
+        return fail(7).code;
+    }
+    const QString built = scratch.filePath(QStringLiteral("style.sty"));
+    if (const uint32_t written = write(built.toStdU16String()); written != 0)
         return written;
-    }
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(temporary, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const int32_t loaded = acmpWrapper().checkStyle(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    if (bytes.empty() || loaded != 0) {
-        std::filesystem::remove(temporary, ignored);
+    QFile in(built);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const int32_t loaded = acmpWrapper().checkStyle(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                    static_cast<uint32_t>(bytes.size()));
+    if (bytes.isEmpty() || loaded != 0) {
         core.engine.errorString = "The style was not saved: the style player does not load it (error " +
-                                  std::to_string(bytes.empty() ? -2 : loaded) + ").";
+                                  std::to_string(bytes.isEmpty() ? -2 : loaded) + ").";
         return fail(6).code;
     }
-    std::error_code moved;
-    std::filesystem::rename(temporary, target, moved);
-    if (moved) {
-        std::filesystem::remove(temporary, ignored);
+    QSaveFile out(QString::fromStdU16String(path));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         core.engine.errorString = kWriteError;
         return fail(7).code;
     }

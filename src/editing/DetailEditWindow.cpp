@@ -167,7 +167,9 @@ void DetailEditWindow::onTapOkButton()
     request.record = [this](Packed before, Packed after) {
         return new UpdateDetailEditWindowCommand(std::move(before), std::move(after), this);
     };
-    if (performEdit(*m_undoStack, *m_core, std::move(request)) != EditResult::Recorded) {
+    // OK with nothing altered closes the window like a recorded change.
+    const EditResult result = performEdit(*m_undoStack, *m_core, std::move(request));
+    if (result != EditResult::Recorded && result != EditResult::Unchanged) {
         updateModels();
         return;
     }

@@ -107,7 +107,9 @@ void DetailParameterWindow::onTapOKButton()
     request.record = [this, editor](Packed before, Packed after) {
         return new UpdateDetailParameterCommand(std::move(before), std::move(after), editor->getSection(), this);
     };
-    if (performEdit(*m_undoStack, *m_core, std::move(request)) != EditResult::Recorded)
+    // OK with nothing altered closes the window like a recorded change.
+    const EditResult result = performEdit(*m_undoStack, *m_core, std::move(request));
+    if (result != EditResult::Recorded && result != EditResult::Unchanged)
         return;
     setIsOpen(false);
     logUsageEventKeyValue(QStringLiteral("detail_parameter_on_tap_ok"), QStringLiteral("Method"),

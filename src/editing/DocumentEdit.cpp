@@ -42,6 +42,12 @@ EditResult performEdit(QUndoStack& stack, VelbrookCore& core, EditRequest reques
         showErrorMessage(unrecordedEditText());
         return EditResult::TakenBack;
     }
+    // A change that leaves the document as it was (an OK with nothing
+    // altered, a meter set to the one in force) is no step: its undo would
+    // do nothing. Both streams come from one packer, so equal documents
+    // give equal bytes.
+    if (*after == *before)
+        return EditResult::Unchanged;
     VelbrookUndoCommandZlib* command = request.record(std::move(before), std::move(after));
     // The engine holds the after document already: the push's redo only
     // refreshes the views.

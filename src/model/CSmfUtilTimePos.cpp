@@ -150,7 +150,9 @@ Result CSmfUtilTimePos::barBeatTickToTick(uint32_t bar, uint16_t beat, uint16_t 
 
     // A beat past the bar's last, or a tick past the beat's end, names no
     // position of that bar: it is refused, not carried into a later bar.
-    if (tBeat > numer || tTick >= beatLen)
+    // Beat 0 of a later bar is refused alike, not carried back into the bar
+    // before (beat 0 in the bar of the change is the earlier-beat failure).
+    if (tBeat > numer || tTick >= beatLen || (tBeat < 1 && tBar > prevBar))
         return fail(3);
     int64_t result = 0;
     if (tBar == prevBar) {

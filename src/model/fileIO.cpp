@@ -1,5 +1,7 @@
 #include "model/fileIO.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -72,24 +74,46 @@ fileIO::tReadResult fileIO::readWholeFile(const std::u16string& path, std::vecto
     return tReadResult::Ok;
 }
 
+namespace {
+
+// Creates `path` only when nothing of that name exists, so that no file of
+// the user's is ever opened for writing in its place.
+std::FILE* createExclusive(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wbx");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+} // namespace
+
 fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
                                                 const char* tempSuffix)
 {
     const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += tempSuffix;
-    std::error_code ec;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file.is_open())
+    std::filesystem::path temporary;
+    std::FILE* file = nullptr;
+    // A name taken by any file (a user's own "x.sty.part", or another save's
+    // temporary) is passed over for the next.
+    for (int attempt = 0; attempt < kTemporaryAttempts && file == nullptr; ++attempt) {
+        temporary = target;
+        if (attempt > 0)
+            temporary += "." + std::to_string(attempt);
+        temporary += tempSuffix;
+        file = createExclusive(temporary);
+        if (file == nullptr && errno != EEXIST)
             return tWriteResult::OpenFailed;
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.flush();
-        if (!file.good()) {
-            file.close();
-            std::filesystem::remove(temporary, ec);
-            return tWriteResult::WriteFailed;
-        }
+    }
+    if (file == nullptr)
+        return tWriteResult::OpenFailed;
+    std::error_code ec;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::filesystem::remove(temporary, ec);
+        return tWriteResult::WriteFailed;
     }
     std::filesystem::rename(temporary, target, ec);
     if (ec) {

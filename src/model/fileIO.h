@@ -30,10 +30,13 @@ public:
     static tReadResult readWholeFile(const std::u16string& path, std::vector<uint8_t>& bytes,
                                      uint64_t maxBytes = kMaxWholeFileBytes);
 
+    static constexpr int kTemporaryAttempts = 100;
     enum class tWriteResult : uint8_t { Ok, OpenFailed, WriteFailed };
     // Writes the bytes to a temporary file beside `path` and renames it into
     // place, so a failed save never leaves a half-written file where the old
-    // one was. The temporary file (`path` plus `tempSuffix`) is removed on failure.
+    // one was. The temporary file is `path` plus `tempSuffix`, or plus ".N"
+    // and `tempSuffix` when that name is taken: it is always a new file, and
+    // the only one removed on failure.
     static tWriteResult writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
                                            const char* tempSuffix = ".saving~");
 };

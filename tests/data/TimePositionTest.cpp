@@ -81,6 +81,11 @@ TEST(TimePosition, BarBeatTickToTick)
         {k44then34, 4, 4, 0, 0x80000003u, 0},
         {k44then34, 4, 3, 479, 0, 5280 + 1439},
         {{}, 1, 0, 0, 0x80000002u, 0},
+        // Beat 0 of a later bar names no position; it is not the previous bar's last beat.
+        {{}, 2, 0, 0, 0x80000003u, 0},
+        {{}, 2, 0, 479, 0x80000003u, 0},
+        {k44then34, 4, 0, 0, 0x80000003u, 0},
+        {k44then34, 3, 0, 0, 0x80000003u, 0},
         {{}, 0, 1, 0, 0x80000004u, 0},
         {kChangeMidBar, 2, 1, 80, 0, 2960},
         {kChangeMidBar, 2, 1, 0, 0, 2880},

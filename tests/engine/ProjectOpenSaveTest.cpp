@@ -248,6 +248,48 @@ TEST_F(ProjectOpenSave, SavesReplaceTheTargetOrChangeNothing)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "taken.saving~"));
 }
 
+// A user's file named like a save's temporary file is the user's: every
+// write of a chosen target, when it succeeds and when it fails, leaves it as
+// it was and leaves no file of its own behind.
+TEST_F(ProjectOpenSave, WritesLeaveTheUsersFilesBesideTheTargetAlone)
+{
+    using Write = Result (orvath::*)(const std::u16string&);
+    const struct {
+        const char* what;
+        Write write;
+    } writers[] = {
+        {"binary project", &orvath::saveProject},
+        {"xml project", &orvath::saveXmlProject},
+        {"packed project", &orvath::saveXmlZlibProject},
+        {"style", &orvath::exportStyle},
+        {"sequence", &orvath::exportSequence},
+    };
+    const char* const suffixes[] = {".saving~", ".part", ".1.saving~", ".1.part", ".new"};
+    for (const auto& w : writers) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) + (fails ? ", failing" : ""));
+            const std::filesystem::path target = folder.path() / (std::string(w.what) + (fails ? "-f" : "-ok"));
+            if (fails)
+                std::filesystem::create_directories(target); // a folder in the way
+            std::vector<std::filesystem::path> beside;
+            for (const char* suffix : suffixes) {
+                beside.push_back(target.string() + suffix);
+                writeFile(beside.back().u16string(), std::string("the user's ") + suffix);
+            }
+            const size_t entries = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+            const Result r = (engine.*w.write)(target.u16string());
+            EXPECT_EQ(r == kOk, !fails) << r.code;
+            for (size_t i = 0; i < beside.size(); ++i) {
+                const Bytes bytes = readFile(beside[i].u16string());
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("the user's ") + suffixes[i]);
+            }
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}),
+                      static_cast<std::ptrdiff_t>(entries + (fails ? 0 : 1)))
+                << "only the target is new";
+        }
+    }
+}
+
 TEST_F(ProjectOpenSave, EnvironmentReadEmptiesTheEngine)
 {
     engine.StyleEnvPrm = {0, 0, 1, 1};

@@ -393,7 +393,11 @@ TEST_F(OpenRoad, MenuOpenersChooseTheirFilterAndReportWhatTheyCannotOpen)
     }
 }
 
-TEST_F(OpenRoad, DeveloperFileFieldOpensWithoutQuestionProgressOrRefresh)
+// A drop on the developer file field goes the open road: the question over
+// an edited song, nothing while a command runs, and the new song without
+// the old one's undo steps (an undo would put the old song back under the
+// new song's name).
+TEST_F(OpenRoad, DeveloperFileFieldTakesTheOpenRoad)
 {
     MainWindow w;
     const QString first = write("first.mid", song());
@@ -401,27 +405,50 @@ TEST_F(OpenRoad, DeveloperFileFieldOpensWithoutQuestionProgressOrRefresh)
     w.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
     const QString text = write("notes.txt", {'x'});
     const QString upper = write("SECOND.MID", song());
-    QSignalSpy page(w.screenArrangement(), &ScreenArrangement::easyPageNoChanged);
-    QSignalSpy busy(w.screenArrangement(), &ScreenArrangement::uiStatusChanged);
     QMimeData dropped;
     dropped.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(upper)});
+
+    // "NO": the song, its edit and the page stay.
+    answers = {QStringLiteral("NO")};
     w.setFile1Path(&dropped);
-    EXPECT_TRUE(asked.isEmpty()) << "no question although a song was loaded";
+    EXPECT_EQ(asked, QStringList{"The current editing data will be lost by this operation. Are you sure you want "
+                                 "to continue?"});
+    EXPECT_EQ(w.undoStack()->count(), 1);
+    EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("first.mid"));
+    EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+
+    // While a command runs nothing starts.
+    asked.clear();
+    w.screenArrangement()->setUiStatus(1);
+    w.setFile1Path(&dropped);
+    w.screenArrangement()->setUiStatus(0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(w.undoStack()->count(), 1);
+
+    // "YES": opened, refreshed, filed, and the history cleared.
+    QSignalSpy busy(w.screenArrangement(), &ScreenArrangement::uiStatusChanged);
+    answers = {QStringLiteral("YES")};
+    w.setFile1Path(&dropped);
+    EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(w.openedFiles, QStringList{upper});
     ASSERT_NE(lastEvent("smf_load"), nullptr);
     EXPECT_EQ(lastEvent("smf_load")->values, (std::vector<std::string>{"MainWindow::openSmf", "SECOND.MID"}));
-    EXPECT_EQ(w.undoStack()->count(), 1) << "no finishing step";
-    EXPECT_EQ(w.recentFiles(), QStringList{first});
-    EXPECT_EQ(page.count(), 0);
-    EXPECT_EQ(busy.count(), 0);
-    EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("first.mid")) << "no refresh";
+    EXPECT_EQ(w.undoStack()->count(), 0) << "the old song's steps are gone";
+    EXPECT_EQ(w.recentFiles(), (QStringList{upper, first}));
+    EXPECT_GE(busy.count(), 2) << "busy while it opens";
+    EXPECT_EQ(w.screenArrangement()->uiStatus(), 0);
+    EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("SECOND.MID"));
 
-    // Nothing acceptable, or no data: nothing happens.
+    // Nothing acceptable: told so, nothing asked or opened; no data: nothing.
+    asked.clear();
     QMimeData refused;
     refused.setUrls({QUrl::fromLocalFile(text)});
     w.setFile1Path(&refused);
     w.setFile1Path(nullptr);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("This file cannot be opened.")) << asked[0].toStdString();
     EXPECT_EQ(w.openedFiles, QStringList{upper});
+    EXPECT_EQ(w.playerController()->transportInfo()->filename(), QStringLiteral("SECOND.MID"));
 }
 
 TEST_F(OpenRoad, ProgressScalesOverTheFilesOfARequest)

@@ -7,9 +7,14 @@
 #include "editing/SectionEditor.h"
 #include "styleplayer/TavoH0AcmpWrapper.h"
 #include "support/RealLikeSongs.h"
+#include "ui/devui/DevuiFixtures.h"
 #include "ui/export/ExportFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -256,6 +261,41 @@ TEST_F(TrustedFiles, WorkSavedUnderABareNameGetsItsExtensionAndReopens)
     EXPECT_EQ(w.recentFiles().first(), path("proj010.zqpl"));
     EXPECT_TRUE(ModelModeList::instance().isLidwenMode());
     EXPECT_EQ(w.screenArrangement()->easyPageNo(), 3);
+}
+
+// The window's own open dialog lets a name typed without its extension
+// through to the lookup, which opens the file the filter shows.
+TEST_F(TrustedFiles, TheOpenDialogTakesABareName)
+{
+    MainWindow w;
+    const QString song = write("q1.mid", TrustedFiles::song());
+    ASSERT_TRUE(OrvathSettings().setString(QStringLiteral("file_path"), path("")));
+    bool refused = false;
+    // A refusal of the dialog's own would be a message box over it.
+    QTimer refusal;
+    refusal.setInterval(5);
+    QObject::connect(&refusal, &QTimer::timeout, [&refused] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refused = true;
+            box->reject();
+        }
+    });
+    test::onNextModal([&refusal](QDialog& d) {
+        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("q1"));
+        refusal.start();
+        d.accept(); // the file dialog's own check of the name
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.onActionOpenSMF();
+    refusal.stop();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(w.recentFiles().value(0), song);
+    EXPECT_TRUE(VelbrookCore::instance().isSmfLoaded());
 }
 
 TEST(FileDialogNames, TheChosenFiltersExtensionIsAddedOnceAndFoundOnOpen)

@@ -37,6 +37,7 @@
 #include "devui/timeline/KvSyncScrollBox.h"
 #include "devui/timeline/TrackView.h"
 #include "document/CSecInfo.h"
+#include "document/timeSigMngr.h"
 #include "editing/DetailColumns.h"
 #include "editing/DetailEditProtocol.h"
 #include "editing/DetailEditWindow.h"
@@ -1007,6 +1008,145 @@ TEST_P(ARandomChain, KeepsTheDocumentOfEachHistoryPlace)
 
 INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, ARandomChain, ::testing::ValuesIn(chains()),
                          [](const ::testing::TestParamInfo<Chain>& p) { return testName(p.param.song); });
+
+// An edit that leaves the document as it was records no undo step, on every
+// song: OK in a detail window with nothing altered, a meter set to the one
+// in force, a re-analysis with the settings unchanged, and every other edit
+// of the window to the value it has. `prime`, when set, first brings the
+// document to that value (a step of its own when it changes something).
+struct NoOpEdit {
+    const char* name;
+    std::function<bool(UndoRoundTrip&)> prime;
+    std::function<bool(UndoRoundTrip&)> run;
+};
+
+tTimeSig meterOf(int kind)
+{
+    VelbrookCore& c = VelbrookCore::instance();
+    const timeSigMngr meters(&c.getAnadInfo()->fabriSec, &c.getMixer()->getSetup());
+    return kind == SectionEditor::kWholeStyle ? meters.getSongTimeSignature()
+                                              : meters.getSecTimeSignature(static_cast<uint32_t>(kind));
+}
+
+const std::vector<NoOpEdit>& noOpEdits()
+{
+    const auto keyOfMain = [](UndoRoundTrip& t) {
+        const int m = presentMain();
+        const int key = t.core().getSectionKey(static_cast<uint32_t>(m));
+        t.editor().editSetctionKeySignature(m, key % 12, key < 12);
+        return m >= 0;
+    };
+    static const std::vector<NoOpEdit> edits = {
+        {"detail edit OK", {},
+         [](UndoRoundTrip& t) {
+             DetailEdit::DetailEditWindow* w = t.window->detailEditWindow();
+             w->open();
+             w->onTapOkButton();
+             EXPECT_FALSE(w->isOpen()) << "OK closes the window";
+             return true;
+         }},
+        {"detail parameters OK", {},
+         [](UndoRoundTrip& t) {
+             DetailEdit::DetailParameterWindow* w = t.window->detailParameterWindow();
+             const int m = presentMain();
+             const int ch = t.holder(m, kBass);
+             if (ch < 0)
+                 return false;
+             w->openCell(ch * DetailEdit::kColumns + DetailEdit::columnOfKind(m));
+             w->onTapOKButton();
+             EXPECT_FALSE(w->isOpen()) << "OK closes the window";
+             return true;
+         }},
+        {"section-beat to its own meter", {},
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const tTimeSig ts = meterOf(m);
+             t.editor().editSectionBeat({{ts.numerator, ts.denominator, m}}, m);
+             return true;
+         }},
+        {"all-beat to the style's meter", {},
+         [](UndoRoundTrip& t) {
+             const tTimeSig ts = meterOf(SectionEditor::kWholeStyle);
+             t.editor().editAllBeat(SectionEditor::kWholeStyle, ts.numerator, ts.denominator);
+             return true;
+         }},
+        {"re-analysis with its settings", {},
+         [](UndoRoundTrip& t) {
+             DetailEdit::ReanalyzeSettingWindow* w = t.window->reanalyzeSettingWindow();
+             w->update();
+             w->onTapReanalyeButton();
+             return true;
+         }},
+        {"section area to its range", {},
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const auto [s, e] = t.range(m);
+             t.editor().beginEdit(SectionEditor::kEditBoundary, m);
+             t.editor().updateSectionArea(m, s, e);
+             return true;
+         }},
+        {"assign a section its range", {},
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const auto [s, e] = t.range(m);
+             t.editor().assignSection(m, m, s, e);
+             return true;
+         }},
+        {"part to the channel holding it", {},
+         [](UndoRoundTrip& t) {
+             const int m = presentMain();
+             const int ch = t.holder(m, kBass);
+             if (ch < 0)
+                 return false;
+             t.editor().assignPart(m, ch, kBass);
+             return true;
+         }},
+        {"swap a section with itself", {},
+         [](UndoRoundTrip& t) {
+             t.editor().swapSection(presentMain(), presentMain());
+             return true;
+         }},
+        {"key to its key", keyOfMain, keyOfMain},
+        {"volume to its volume", {},
+         [](UndoRoundTrip& t) {
+             t.editor().beginEdit(SectionEditor::kEditVolume, kBass);
+             t.editor().editStyleVolume(kBass, t.core().getStylePartVolume(kBass));
+             return true;
+         }},
+        {"model mode to its mode", {},
+         [](UndoRoundTrip& t) {
+             t.window->modelModeEditorObject()->changeModelMode(ModelModeList::instance().current);
+             return true;
+         }},
+    };
+    return edits;
+}
+
+using NoEmptyUndoStep = UndoRoundTripOf<std::string_view>;
+
+TEST_P(NoEmptyUndoStep, OnAnyEditThatChangesNothing)
+{
+    open(test::realLikeSong(GetParam()));
+    if (HasFatalFailure())
+        return;
+    ASSERT_GE(presentMain(), 0);
+    for (const NoOpEdit& edit : noOpEdits()) {
+        SCOPED_TRACE(edit.name);
+        if (edit.prime)
+            (void)edit.prime(*this); // may be a step of its own
+        const int count = stack().count();
+        const int index = stack().index();
+        const std::string document = projectOf(core());
+        if (!edit.run(*this))
+            continue;
+        EXPECT_EQ(stack().count(), count) << "no undo step";
+        EXPECT_EQ(stack().index(), index);
+        EXPECT_EQ(projectOf(core()), document) << "the document is as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UndoRoundTrip, NoEmptyUndoStep, ::testing::ValuesIn(tableSongs()),
+                         [](const ::testing::TestParamInfo<std::string_view>& p) { return testName(p.param); });
 
 } // namespace
 } // namespace tess

@@ -167,7 +167,7 @@ TEST_F(ModelModeSwitch, ARefusedSelectionKeepsThePairsAndPushesNothing)
     // The editor's own list passes through untouched.
     ASSERT_TRUE(w.modelModeEditorObject()->changeModelMode(ModelModeList::kHoxley, core.getVariConvertInfo()));
     EXPECT_EQ(core.getVariConvertInfo(), pairs);
-    EXPECT_EQ(w.undoStack()->count(), steps + 1) << "the mode already current still makes a step";
+    EXPECT_EQ(w.undoStack()->count(), steps) << "the mode already current makes no step";
 }
 
 } // namespace

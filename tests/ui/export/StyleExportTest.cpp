@@ -8,12 +8,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 namespace tess::test {
 namespace {
@@ -187,6 +189,68 @@ TEST_F(StyleExport, AnEngineFailureShowsItsMessageAndKeepsTheFolder)
     EXPECT_EQ(messages, QStringList{"3:write SMF error!\nout.sty"});
     EXPECT_EQ(setting(QStringLiteral("file_path")), "/kept");
     EXPECT_EQ(events("style_file_export_to_computer"), 0);
+}
+
+// Files beside the target that look like a save's own temporary names are
+// the user's: an export, whether it succeeds or fails, writes only the
+// target and leaves every other file of the folder as it was.
+TEST_F(StyleExport, ExportsLeaveTheFilesBesideTheTargetAlone)
+{
+    MainWindow w;
+    scriptChooser(w);
+    open(w, write("song.mid", song()));
+    VelbrookCore& core = VelbrookCore::instance();
+    const uint32_t limit = core.engine.styleSizeLimit;
+    struct Case {
+        const char* what;
+        bool targetThere;
+        bool targetIsFolder; // the final write fails
+        bool overLimit;      // the engine's build fails
+        bool written;
+    } cases[] = {
+        {"new target", false, false, false, true},
+        {"replaced target", true, false, false, true},
+        {"over the size limit, new target", false, false, true, false},
+        {"over the size limit, old target", true, false, true, false},
+        {"target is a folder", false, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "mine" + std::to_string(n++) + ".sty";
+        const QString target = path(name);
+        if (c.targetThere)
+            write(name, {'o', 'l', 'd'});
+        if (c.targetIsFolder) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
+        std::map<QString, QByteArray> beside;
+        for (const char* suffix : {".new", ".part", ".saving~", ".1.part", ".tmp", ".new.part"}) {
+            const QString p = target + QString::fromLatin1(suffix);
+            beside[p] = QByteArray("the user's own ") + suffix;
+            write((name + suffix), {beside[p].begin(), beside[p].end()});
+        }
+        const QStringList entriesBefore = QDir(path("")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        core.engine.styleSizeLimit = c.overLimit ? 100 : limit;
+        messages.clear();
+        paths = {target};
+        w.releasedBtnExportSTY();
+        core.engine.styleSizeLimit = limit;
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0] == "2:Save to Computer completed.", c.written) << messages[0].toStdString();
+        for (const auto& [p, bytes] : beside)
+            EXPECT_EQ(read(p), bytes) << p.toStdString();
+        QStringList entriesAfter = QDir(path("")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        if (c.written && !c.targetThere) {
+            entriesAfter.removeOne(QString::fromStdString(name));
+        }
+        EXPECT_EQ(entriesAfter, entriesBefore) << "no file is left or taken away";
+        if (c.written) {
+            EXPECT_TRUE(read(target).startsWith("MThd"));
+        } else if (c.targetThere) {
+            EXPECT_EQ(read(target), "old");
+        }
+    }
 }
 
 TEST_F(StyleExport, TwoMainExportThroughTheChooser)
