@@ -64,11 +64,10 @@ bool modelModeEditor::changeModelMode(int inMode, variConverterInfoLst& vTargetS
         (void)m_modes->restoreSnapshot(tree); // a failed restore keeps the document in force
         emit signalModlModeChanged(mode);
     };
-    const int was = m_modes->current;
     const EditResult result = performEdit(*m_undoStack, *m_core, std::move(request));
-    // No step when the document stays as it was; a mode that changed all the
-    // same (nothing loaded) still reaches the menus and views.
-    if (result == EditResult::Unchanged && m_modes->current != was) {
+    // No step when the document stays as it was; the menus and views still
+    // follow the mode in force, as after a recorded switch.
+    if (result == EditResult::Unchanged) {
         emit signalModlModeChanged(m_modes->current);
         refresh();
     }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace tess {
 namespace {
 
@@ -80,6 +83,11 @@ TEST(ChordListDialog, TimeParser)
         {"1/1/480", false, 0},
         {"5/4/0", false, 0}, // 3/4 from bar 5
         {"5/3/479", true, 7680 + 960 + 479},
+        // Beat 0 names no position: not the last beat of the bar before.
+        {"2/0/0", false, 0},
+        {"5/0/0", false, 0},
+        {"6/0/0", false, 0}, // 3/4 from bar 5
+        {"1/0/0", false, 0},
         {"1/1/-1", false, 0},
         {"-3/1/0", false, 0},
         {"99999999999/1/0", false, 0}, // no 32-bit number: bar 0
@@ -167,6 +175,10 @@ TEST_F(ChordListDialogFixture, AChordOutsideItsSectionIsRefused)
         {1, 3, "1/2/0", false}, // before the start
         {1, 3, "4/4/479", true}, {1, 3, "5/1/0", false}, {1, 3, "80/1/0", false}, // at and after the end
         {0, 0, "2/4/479", false}, {0, 0, "3/2/0", true},
+        // Exactly the section's first beat is inside.
+        {1, 3, "3/1/0", true}, {1, 0, "3/1/0", true},
+        // Beat 0 of bar 4 would read as bar 3, beat 4: refused.
+        {1, 3, "4/0/0", false}, {0, 0, "4/0/0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -181,6 +193,11 @@ TEST_F(ChordListDialogFixture, AChordOutsideItsSectionIsRefused)
         dlg.releasedBtnDo();
         if (c.taken) {
             EXPECT_NE(chords, before);
+            if (std::string_view(c.time) == "3/1/0") {
+                EXPECT_EQ(std::count_if(chords.begin(), chords.end(), [](const tChordInfo& x) { return x.time == 0; }),
+                          2)
+                    << "at the section's start";
+            }
             EXPECT_TRUE(QMLDialog::recordedRequests().isEmpty());
             continue;
         }
