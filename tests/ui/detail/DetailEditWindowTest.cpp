@@ -13,7 +13,7 @@ using DetailEdit::DetailEditWindow;
 
 class DetailEditWindowTest : public DetailFixture {};
 
-TEST_F(DetailEditWindowTest, OkWithoutChangeIsOneStep)
+TEST_F(DetailEditWindowTest, OkWithoutChangeClosesWithoutAStep)
 {
     const std::string before = document();
     QSignalSpy openClose(detail.get(), &DetailEditWindow::openCloseChanged);
@@ -23,7 +23,8 @@ TEST_F(DetailEditWindowTest, OkWithoutChangeIsOneStep)
     detail->mixerModel()->onTapOKButton();
     EXPECT_FALSE(detail->isOpen());
     EXPECT_EQ(openClose.count(), 2);
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.count(), 0) << "a step that would undo nothing";
+    EXPECT_EQ(document(), before);
     EXPECT_EQ(seamLog().eventCount(QStringLiteral("detail_edit_on_tap_ok")), 1);
     // Enter again after the window closed commits nothing, and keeps a style
     // volume set since, as it keeps the mixer.
@@ -34,11 +35,8 @@ TEST_F(DetailEditWindowTest, OkWithoutChangeIsOneStep)
     detail->mixerModel()->onTapCancelButton();
     EXPECT_EQ(core.getStylePartVolume(10), 33);
     EXPECT_EQ(core.getSmfMixer()->mixEdit, songMixer.mixEdit);
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.count(), 0);
     EXPECT_EQ(seamLog().eventCount(QStringLiteral("detail_edit_on_tap_ok")), 1);
-    core.resetStylePartVolume(10);
-    stack.undo();
-    EXPECT_EQ(document(), before);
 }
 
 TEST_F(DetailEditWindowTest, SecondOpenKeepsTheFirstSnapshot)
@@ -100,6 +98,7 @@ TEST_F(DetailEditWindowTest, OkMovesThePartPerPresentSection)
 TEST_F(DetailEditWindowTest, CommandRefreshesInOrder)
 {
     detail->open();
+    detail->mixerModel()->updateVolume(5, 20);
     detail->mixerModel()->onTapOKButton();
     QSignalSpy cancel(detail.get(), &DetailEditWindow::signalCancelButton);
     QSignalSpy models(detail->mixerModel(), &DetailEdit::SMFMixerModel::volumesChanged);
@@ -118,6 +117,7 @@ TEST_F(DetailEditWindowTest, BeforeStateIsTheCommandInForce)
     // Index above 0: the before state is the after state of the command
     // below the index, whatever the engine holds.
     detail->open();
+    detail->mixerModel()->updateVolume(5, 20);
     detail->mixerModel()->onTapOKButton();
     const std::string afterFirst = document();
     detail->open();

@@ -97,12 +97,13 @@ TEST_F(DetailWindowPages, CellOpensTheParameterPopupOnItsColumnAndRow)
     EXPECT_EQ(parameter->model()->intValue("trackIndex"), 2);
     EXPECT_EQ(clicks.count(), 0);
 
-    // OK with the start document taken: undo brings back the document.
+    // OK with nothing altered closes the popup and leaves the document and
+    // the history as they were.
     CXmlTree before;
     ASSERT_EQ(VelbrookCore::instance().saveSnapshot(before), kOk);
     parameter->onTapOKButton();
-    ASSERT_EQ(window.undoStack()->count(), 1);
-    window.undoStack()->undo();
+    EXPECT_FALSE(parameter->isOpen());
+    EXPECT_EQ(window.undoStack()->count(), 0);
     CXmlTree after;
     ASSERT_EQ(VelbrookCore::instance().saveSnapshot(after), kOk);
     EXPECT_EQ(after.text, before.text);

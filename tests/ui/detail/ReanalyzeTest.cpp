@@ -69,11 +69,10 @@ TEST_F(ReanalyzeTest, UnchangedMarksStillMakeAStep)
 {
     reanalysis->update();
     detail->open();
-    detail->mixerModel(); // an earlier edit, undone together with the re-analysis' step
-    detail->onTapOkButton();
+    detail->onTapOkButton(); // nothing altered: no step of its own
     const std::string beforeReanalysis = document();
     reanalysis->onTapReanalyeButton();
-    ASSERT_EQ(stack.count(), 2);
+    ASSERT_EQ(stack.count(), 1);
     stack.undo();
     EXPECT_EQ(document(), beforeReanalysis);
 }

@@ -50,12 +50,12 @@ TEST_F(BeatEditor, InvalidEntriesAreNotSentAndShortListsNotApplied)
     vm.setTimeSigDenomList(denom);
     vm.applyToSection();
     EXPECT_FALSE(present(9));
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.count(), 0) << "the valid entries were the meters in force";
 
     numer.removeLast();
     vm.setTimeSigNumerList(numer);
     vm.applyToSection();
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.count(), 0);
 }
 
 TEST_F(BeatEditor, NoSectionsGiveTwentyInvalidEntriesAndTheSong)

@@ -404,7 +404,11 @@ TEST_F(DeveloperCommands, TheDeveloperViewsDriveThePlayRangeAndTheCandidateButto
 
 TEST_F(DeveloperCommands, ASwappedSectionMarksTheAuditionStyleOutdated)
 {
-    openSong();
+    // Two Mains of their own: the swap changes the document.
+    openSong(SongComposer()
+                 .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                 .repeat("Main B", {"F", "G", "Em", "Am"}, 2, Groove::Busy)
+                 .smf());
     ASSERT_EQ(window->prepareAuditionStyle(), kOk);
     ASSERT_FALSE(window->auditionStyleOutdated());
     window->undoStack()->clear();
