@@ -267,6 +267,29 @@ bool SectionLabelViewModel::isHovered(int inSectionID) const
                        [inSectionID](const Label& l) { return l.sectionId == inSectionID; });
 }
 
+QVariantList SectionLabelViewModel::labelRow(int inSectionID) const
+{
+    constexpr int kRows = 2 * static_cast<int>(kLaneHeight);
+    if (inSectionID < 0 || inSectionID >= kSlotCount || m_labelCount[static_cast<size_t>(inSectionID)] <= 1)
+        return {0, static_cast<int>(kLaneHeight)};
+    // The whole stack: every label linked to this one through overlaps.
+    std::vector<int> stack{inSectionID};
+    for (size_t next = 0; next < stack.size(); ++next)
+        for (int k = 0; k < kSlotCount; ++k)
+            if (m_labelOverlap[static_cast<size_t>(stack[next])][static_cast<size_t>(k)] &&
+                std::find(stack.begin(), stack.end(), k) == stack.end())
+                stack.push_back(k);
+    std::sort(stack.begin(), stack.end());
+    std::stable_sort(stack.begin(), stack.end(), [this](int a, int b) {
+        return m_labels[static_cast<size_t>(a)].yPos < m_labels[static_cast<size_t>(b)].yPos;
+    });
+    const int rows = static_cast<int>(stack.size());
+    const int row = static_cast<int>(std::find(stack.begin(), stack.end(), inSectionID) - stack.begin());
+    const int height = kRows / rows;
+    const int y = row * height;
+    return {y, row == rows - 1 ? kRows - y : height};
+}
+
 void SectionLabelViewModel::updatePartList()
 {
     const CFabricateSec& list = m_core->getAnadInfo()->fabriSec;

@@ -68,6 +68,10 @@ public:
     Q_INVOKABLE bool openHover(int inSectionID);
     Q_INVOKABLE void closeHover();
     Q_INVOKABLE bool isHovered(int inSectionID) const;
+    // Where the page draws a label at rest, [y, height]: a stack shares the
+    // lane's two label rows out equally, so each name keeps a band it can be
+    // read in (the published yPos leaves a middle label of four 7 px).
+    Q_INVOKABLE QVariantList labelRow(int inSectionID) const;
 
     void updateSectionInfoList();
     void updatePartAndTrackLists();

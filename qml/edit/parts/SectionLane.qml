@@ -16,22 +16,6 @@ Item {
     property int dragStartEndTime: 0
 
     readonly property alias labelMenu: labelMenu
-    // The band a stacked label keeps: down to the next label below it that
-    // overlaps it, at most a whole label.
-    function bandOf(entry) {
-        const list = sectionLabelViewModel.sectionInfoList
-        let band = 22
-        for (let i = 0; i < list.length; ++i) {
-            const other = list[i]
-            const below = other[SectionStyle.kYPosID] - entry[SectionStyle.kYPosID]
-            const overlaps = other[SectionStyle.kBegxID] < entry[SectionStyle.kEndxID]
-                             && entry[SectionStyle.kBegxID] < other[SectionStyle.kEndxID]
-            if (overlaps && below > 0)
-                band = Math.min(band, below)
-        }
-        return band
-    }
-
     // The label menu's choices that other parts of the page carry out.
     signal auditionRequested(int sectionId)
     signal meterRequested(int sectionId)
@@ -95,13 +79,17 @@ Item {
                 id: entry
                 required property var modelData
                 readonly property int yPos: modelData[SectionStyle.kYPosID]
+                readonly property var row: sectionLabelViewModel.labelRow(sectionId)
 
                 sectionId: modelData[SectionStyle.kSectionID]
                 selected: sectionId === sectionViewModel.selectedSectionId
-                x: modelData[SectionStyle.kBegxID] - lane.contentX
-                y: yPos
-                z: yPos
-                band: lane.bandOf(modelData)
+                // A label widened past the song's end keeps to the view's end.
+                x: Math.min(modelData[SectionStyle.kBegxID], Math.max(positionConveter.pianoRollWidth, lane.width) - width)
+                   - lane.contentX
+                y: row[0]
+                // The selected label's outline lies over its neighbours.
+                z: selected ? 100 : yPos
+                band: row[1]
                 width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
 
                 MouseArea {
@@ -128,7 +116,7 @@ Item {
                         required property int index
                         x: index === 0 ? -3 : entry.width - 3
                         width: 6
-                        height: 22
+                        height: entry.height
                         radius: 2
                         color: "#ffffff"
 

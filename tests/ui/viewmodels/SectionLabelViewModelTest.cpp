@@ -86,6 +86,39 @@ TEST(SectionLabelViewModel, OverlappingLabelsStackInsideTheLane)
     }
 }
 
+TEST(SectionLabelViewModel, AtRestAStackSharesTheLanesTwoRowsOut)
+{
+    // slot -> [y, height] as the page draws it: rows in the stack's order,
+    // the last taking what the division leaves.
+    struct Case {
+        std::vector<Span> spans;
+        std::map<int, std::pair<int, int>> rows;
+    };
+    const std::vector<Case> cases = {
+        {{{"Main A", 0, 1920}}, {{0, {0, 22}}}},
+        {{{"Main A", 0, 1920}, {"Main B", 1920, 3840}}, {{0, {0, 22}}, {1, {0, 22}}}},
+        {{{"Main A", 0, 1920}, {"Main B", 0, 1920}}, {{0, {0, 22}}, {1, {22, 22}}}},
+        {{{"Main A", 0, 1920}, {"Main B", 0, 1920}, {"Intro A", 0, 1920}}, {{8, {0, 14}}, {0, {14, 14}}, {1, {28, 16}}}},
+        {{{"Main A", 0, 1920}, {"Ending A", 0, 1920}, {"Main B", 0, 1920}, {"Intro A", 0, 1920}},
+         {{8, {0, 11}}, {0, {11, 11}}, {1, {22, 11}}, {12, {33, 11}}}},
+        // A label bridging two others joins them into one stack of three.
+        {{{"Main A", 0, 1920}, {"Fill In AA", 1500, 2400}, {"Main B", 1920, 3840}},
+         {{0, {0, 14}}, {4, {14, 14}}, {1, {28, 16}}}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Lane lane(cases[i].spans);
+        std::map<int, std::pair<int, int>> rows;
+        for (const auto& [slot, row] : cases[i].rows) {
+            const QVariantList got = lane.labels.labelRow(slot);
+            rows[slot] = {got[0].toInt(), got[1].toInt()};
+        }
+        EXPECT_EQ(rows, cases[i].rows) << "case " << i;
+    }
+    Lane lane({{"Main A", 0, 1920}});
+    EXPECT_EQ(lane.labels.labelRow(-1), (QVariantList{0, 22}));
+    EXPECT_EQ(lane.labels.labelRow(20), (QVariantList{0, 22}));
+}
+
 TEST(SectionLabelViewModel, AStackOfEveryKindOrdersByKindGroup)
 {
     std::vector<Span> all;
