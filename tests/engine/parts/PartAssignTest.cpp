@@ -426,6 +426,15 @@ TEST(PartAssign, RhythmRecommendations)
         PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
         EXPECT_EQ(recsOf(conv, false), (Recs{{5, kPartR1}}));
     }
+    // ... and so is a mono melody that carries a drum voice, outside an Intro
+    // or Ending (no solo melodies by default).
+    {
+        Song song({{3, kAtriMelody, kDrumKit}, {5, kAtriDrum, kDrumKit}}, {"Main A"}, 8);
+        song.list.sections[0].trkInfo[3].agregate.mono = 1;
+        chConv conv;
+        PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
+        EXPECT_EQ(recsOf(conv, false), (Recs{{5, kPartR1}}));
+    }
     // R1 from the first section where the channel may take a part.
     {
         Song song({{3, kAtriDrum, kDrumKit}}, {"Main A", "Fill In AA"}, 16);
