@@ -224,11 +224,16 @@ TEST(LatestVersion, FollowsRedirectsAndTakesChunks)
         bool chunked;
         int result;
         int requests;
+        int status = 302;
     } cases[] = {
         {"a relative redirect", "Location: /moved.json\r\n", false, 0, 2},
         {"an absolute redirect, then chunks", "Location: " + base + "moved.json\r\n", true, 0, 2},
         {"chunks, no redirect", "", true, 0, 1},
         {"to plain HTTP", "Location: http://127.0.0.1:1/moved.json\r\n", false, 1, 1},
+        {"301", "Location: /moved.json\r\n", false, 0, 2, 301},
+        {"303", "Location: /moved.json\r\n", false, 0, 2, 303},
+        {"307", "Location: /moved.json\r\n", false, 0, 2, 307},
+        {"308", "Location: /moved.json\r\n", false, 0, 2, 308},
     };
     for (const auto& c : cases) {
         server.setScript([&c, &document](int, const TestHttpsServer::Request& request) {
@@ -236,7 +241,7 @@ TEST(LatestVersion, FollowsRedirectsAndTakesChunks)
             r.body = document;
             r.chunked = c.chunked;
             if (request.path == "/version.json" && !c.firstHeaders.isEmpty()) {
-                r.status = 302;
+                r.status = c.status;
                 r.body.clear();
                 r.headers = c.firstHeaders;
             }
