@@ -46,6 +46,11 @@ function familyColumns(variMode, validity) {
     return [firstPresent([1, 2, 0]), 3, 4, 5, 6, 7, 8, 9, 10, 11, firstPresent([13, 14, 12])]
 }
 
+// The columns of `text` (familyColumns joined with commas) from `first` on, `count` of them.
+function columnsIn(text, first, count) {
+    return text.split(",").map(Number).filter(c => c >= first && c < first + count)
+}
+
 // The suffixes the page takes: songs and the three project forms.
 var acceptedSuffixes = ["mid", "midi", "zqpl", "zqp", "xml"]
 

@@ -1,5 +1,5 @@
 // One edit and one undo through the window, on songs of about 26 KB, 185 KB
-// and 600 KB opened through the window's own open road (load, analysis,
+// and 600 KB and on two dense ones (sixteenths on division 256) opened through the window's own open road (load, analysis,
 // refresh) and shown on the edit page: the section editor the page calls
 // takes the before state (the applied command's after stream), edits, takes
 // and packs the after snapshot, pushes, and the push refreshes the views.
@@ -39,12 +39,13 @@ namespace {
 
 using namespace tess;
 
-enum Size { k26k, k185k, k600k };
+enum Size { k26k, k185k, k600k, kDense26k, kDense190k };
 
 std::vector<uint8_t> songOf(Size size)
 {
     static constexpr std::string_view kNames[] = {test::realLike::kTypicalSmall, test::realLike::kTypicalLarge,
-                                                  test::realLike::kNear600k};
+                                                  test::realLike::kNear600k, test::realLike::kDenseSmall,
+                                                  test::realLike::kDenseLarge};
     return test::realLikeSong(kNames[size]);
 }
 
@@ -251,7 +252,8 @@ void BM_Part(benchmark::State& state, Size size, Part part)
 
 void registerAll()
 {
-    static const std::pair<Size, const char*> kSizes[] = {{k26k, "26k"}, {k185k, "185k"}, {k600k, "600k"}};
+    static const std::pair<Size, const char*> kSizes[] = {
+        {k26k, "26k"}, {k185k, "185k"}, {k600k, "600k"}, {kDense26k, "dense26k"}, {kDense190k, "dense190k"}};
     static const std::pair<Part, const char*> kParts[] = {
         {kWriteLines, "write_lines"}, {kJoin, "join"},       {kParse, "parse"},     {kSnapshot, "snapshot"},
         {kSnapshotText, "snapshot_text"},

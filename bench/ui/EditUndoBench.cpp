@@ -1,5 +1,6 @@
 // One edit and one undo through the section editor on the project of a
-// typical analysed song and of the largest, densest song the engine takes.
+// typical analysed song, of the largest, densest song the engine takes, and
+// of the two dense real-like songs as the analysis leaves them.
 // An edit takes the after snapshot and packs it (its before state is the
 // applied command's after stream); an undo unpacks, parses and restores. The
 // counters give the packed bytes that 50 steps hold.
@@ -8,6 +9,7 @@
 #include "editing/SectionEditor.h"
 #include "engine/VelbrookCore.h"
 #include "support/ProjectState.h"
+#include "support/RealLikeSongs.h"
 #include "viewmodels/PlayerController.h"
 
 #include <QUndoStack>
@@ -16,6 +18,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -50,21 +54,45 @@ std::unique_ptr<Rig> maximalRig()
     return rig;
 }
 
-Rig* rigOf(benchmark::State& state, bool maximal)
+std::unique_ptr<Rig> analysedRig(std::string_view name)
 {
-    static std::unique_ptr<Rig> typical, largest;
-    std::unique_ptr<Rig>& rig = maximal ? largest : typical;
-    if (!rig)
-        rig = maximal ? maximalRig() : typicalRig();
+    auto rig = std::make_unique<Rig>();
+    if (rig->core.loadSmfBytes(test::realLikeSong(name), u"dense") != kOk || rig->core.analyze(0, true) != kOk)
+        return nullptr;
+    return rig;
+}
+
+enum Song { kTypical, kMaximal, kDense26k, kDense190k };
+
+Rig* rigOf(benchmark::State& state, Song song)
+{
+    static std::unique_ptr<Rig> rigs[4];
+    std::unique_ptr<Rig>& rig = rigs[song];
+    if (!rig) {
+        switch (song) {
+        case kTypical:
+            rig = typicalRig();
+            break;
+        case kMaximal:
+            rig = maximalRig();
+            break;
+        case kDense26k:
+            rig = analysedRig(test::realLike::kDenseSmall);
+            break;
+        case kDense190k:
+            rig = analysedRig(test::realLike::kDenseLarge);
+            break;
+        }
+    }
     if (!rig)
         state.SkipWithError("song did not load");
     return rig.get();
 }
 
 // Key edits alternate between two sections, so no two steps merge.
-void BM_EditStep(benchmark::State& state, bool maximal)
+void BM_EditStep(benchmark::State& state, Song song)
 {
-    Rig* rig = rigOf(state, maximal);
+    Rig* rig = rigOf(state, song);
     if (!rig)
         return;
     rig->stack.clear();
@@ -88,9 +116,9 @@ void BM_EditStep(benchmark::State& state, bool maximal)
     state.counters["packed_bytes_50_steps"] = static_cast<double>(bytes) / rig->stack.count() * 50;
 }
 
-void BM_UndoStep(benchmark::State& state, bool maximal)
+void BM_UndoStep(benchmark::State& state, Song song)
 {
-    Rig* rig = rigOf(state, maximal);
+    Rig* rig = rigOf(state, song);
     if (!rig)
         return;
     rig->stack.clear();
@@ -105,9 +133,9 @@ void BM_UndoStep(benchmark::State& state, bool maximal)
 
 // The phases alone: snapshot, deflate (an edit); inflate and parse, restore
 // (an undo).
-void BM_Phase(benchmark::State& state, bool maximal, int phase)
+void BM_Phase(benchmark::State& state, Song song, int phase)
 {
-    Rig* rig = rigOf(state, maximal);
+    Rig* rig = rigOf(state, song);
     if (!rig)
         return;
     CXmlTree tree;
@@ -140,17 +168,22 @@ void BM_Phase(benchmark::State& state, bool maximal, int phase)
     state.counters["packed_bytes"] = static_cast<double>(packed->size());
 }
 
-BENCHMARK_CAPTURE(BM_Phase, snapshot_typical, false, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, deflate_typical, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, inflate_parse_typical, false, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, restore_typical, false, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, snapshot_maximal, true, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, deflate_maximal, true, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, inflate_parse_maximal, true, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Phase, restore_maximal, true, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EditStep, typical, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EditStep, maximal, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_UndoStep, typical, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_UndoStep, maximal, true)->Unit(benchmark::kMillisecond);
+void registerAll()
+{
+    static const std::pair<Song, const char*> kSongs[] = {
+        {kTypical, "typical"}, {kMaximal, "maximal"}, {kDense26k, "dense26k"}, {kDense190k, "dense190k"}};
+    static const char* const kPhases[] = {"snapshot", "deflate", "inflate_parse", "restore"};
+    for (const auto& [song, name] : kSongs) {
+        const std::string n(name);
+        for (int phase = 0; phase < 4; ++phase)
+            benchmark::RegisterBenchmark(("BM_Phase/" + std::string(kPhases[phase]) + "_" + n).c_str(), BM_Phase, song,
+                                         phase)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_EditStep/" + n).c_str(), BM_EditStep, song)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_UndoStep/" + n).c_str(), BM_UndoStep, song)->Unit(benchmark::kMillisecond);
+    }
+}
+
+const int kRegistered = (registerAll(), 0);
 
 } // namespace

@@ -6,6 +6,10 @@ import "../../constants.js" as Constants
 
 Column {
     id: pad
+    // The family's columns as text: the text changes only when the columns do,
+    // so a refresh of the section list does not build the buttons again.
+    readonly property string columns: Constants.familyColumns(screenArrangement.variMode,
+                                                              sectionViewModel.sectionValidity).join(",")
 
     property real pageScale: 1
     signal auditionRequested(int kind)
@@ -31,8 +35,7 @@ Column {
             }
             Repeater {
                 // The family's columns of this row.
-                model: Constants.familyColumns(screenArrangement.variMode, sectionViewModel.sectionValidity)
-                           .filter(c => c >= row.modelData[1] && c < row.modelData[1] + row.modelData[2])
+                model: Constants.columnsIn(pad.columns, row.modelData[1], row.modelData[2])
                 delegate: KindButton {
                     required property int modelData
                     column: modelData

@@ -8,6 +8,10 @@ import "../../constants.js" as Constants
 
 Column {
     id: dock
+    // The family's columns as text: the text changes only when the columns do,
+    // so a refresh of the section list does not build the buttons again.
+    readonly property string columns: Constants.familyColumns(screenArrangement.variMode,
+                                                              sectionViewModel.sectionValidity).join(",")
     signal auditionRequested(int kind)
     spacing: 8
 
@@ -71,8 +75,7 @@ Column {
                 required property var modelData
                 spacing: 4
                 Repeater {
-                    model: Constants.familyColumns(screenArrangement.variMode, sectionViewModel.sectionValidity)
-                               .filter(c => c >= group.modelData[0] && c < group.modelData[0] + group.modelData[1])
+                    model: Constants.columnsIn(dock.columns, group.modelData[0], group.modelData[1])
                     delegate: KindButton {
                         required property int modelData
                         column: modelData

@@ -1,12 +1,16 @@
 // The window's Edit menu over its own undo stack: after an open Ctrl+Z does
 // nothing and is disabled; each use is reported once; an edit made through
-// the published section editor is undone and redone.
+// the published section editor is undone and redone. The edit page's
+// section buttons stay the same objects through an edit and its undo.
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "app/MainWindow.h"
 #include "app/QMLDialog.h"
@@ -80,6 +84,60 @@ TEST(MainWindowUndo, EditMenuFollowsTheStack)
         QCoreApplication::processEvents();
         EXPECT_NE(window.quickWidget->rootObject()->findChild<QObject*>(QStringLiteral("editPage")), nullptr);
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+    QMLDialog::setAnswerHook({});
+    core.clear();
+}
+
+void collectButtons(QQuickItem* item, std::map<QString, QPointer<QObject>>& out)
+{
+    if (item->objectName().startsWith(QStringLiteral("section_")))
+        out[item->objectName()] = item;
+    for (QQuickItem* child : item->childItems())
+        collectButtons(child, out);
+}
+
+// The section buttons of the edit page's dock, by kind.
+std::map<QString, QPointer<QObject>> dockButtons(MainWindow& window)
+{
+    std::map<QString, QPointer<QObject>> out;
+    auto* dock = window.quickWidget->rootObject()->findChild<QQuickItem*>(QStringLiteral("sectionDock"));
+    if (dock)
+        collectButtons(dock, out);
+    return out;
+}
+
+TEST(MainWindowUndo, SectionButtonsOutliveAnEditAndItsUndo)
+{
+    test::freshSettings();
+    QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
+    VelbrookCore& core = VelbrookCore::instance();
+    const test::SongComposer song = test::smallSong();
+    ASSERT_EQ(core.loadSmfBytes(song.smf(), u"small.mid"), kOk);
+    ASSERT_EQ(test::fillAnalysis(core.engine, song), kOk);
+    {
+        MainWindow window;
+        window.screenArrangement()->setVariMode(1);
+        window.screenArrangement()->setFtMode(1);
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<SectionEditor*>(
+            window.quickWidget->engine()->rootContext()->contextProperty("sectionEditor").value<QObject*>());
+        ASSERT_NE(editor, nullptr);
+        const std::map<QString, QPointer<QObject>> before = dockButtons(window);
+        ASSERT_EQ(before.size(), 15u);
+        const int first = core.findFirstSection();
+        editor->editSetctionKeySignature(first, 3, true);
+        window.undoStack()->undo();
+        editor->removeSection(12); // Ending A: still a column of this family
+        QCoreApplication::processEvents();
+        for (const auto& [name, button] : before)
+            EXPECT_FALSE(button.isNull()) << name.toStdString() << " was built again";
+        EXPECT_EQ(dockButtons(window).size(), 15u);
+
+        // The two-Main family shows fewer columns: those are built anew.
+        window.screenArrangement()->setVariMode(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dockButtons(window).size(), 11u);
     }
     QMLDialog::setAnswerHook({});
     core.clear();
