@@ -32,15 +32,20 @@ int redoUndoEvents()
     return n;
 }
 
-TEST(MainWindowUndo, EditMenuFollowsTheStack)
+// Fresh settings, dialogs answered OK, and the small song analysed in the core.
+bool openSmallSong(VelbrookCore& core)
 {
     test::freshSettings();
-    clearRecordedUsageEvents();
     QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
-    VelbrookCore& core = VelbrookCore::instance();
     const test::SongComposer song = test::smallSong();
-    ASSERT_EQ(core.loadSmfBytes(song.smf(), u"small.mid"), kOk);
-    ASSERT_EQ(test::fillAnalysis(core.engine, song), kOk);
+    return core.loadSmfBytes(song.smf(), u"small.mid") == kOk && test::fillAnalysis(core.engine, song) == kOk;
+}
+
+TEST(MainWindowUndo, EditMenuFollowsTheStack)
+{
+    clearRecordedUsageEvents();
+    VelbrookCore& core = VelbrookCore::instance();
+    ASSERT_TRUE(openSmallSong(core));
     {
         MainWindow window;
         window.undoStack()->clear();
@@ -107,14 +112,10 @@ std::map<QString, QPointer<QObject>> dockButtons(MainWindow& window)
     return out;
 }
 
-TEST(MainWindowUndo, SectionButtonsOutliveAnEditAndItsUndo)
+TEST(MainWindowUndo, SectionButtonsFollowTheFamilyThroughAnEditAndItsUndo)
 {
-    test::freshSettings();
-    QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
     VelbrookCore& core = VelbrookCore::instance();
-    const test::SongComposer song = test::smallSong();
-    ASSERT_EQ(core.loadSmfBytes(song.smf(), u"small.mid"), kOk);
-    ASSERT_EQ(test::fillAnalysis(core.engine, song), kOk);
+    ASSERT_TRUE(openSmallSong(core));
     {
         MainWindow window;
         window.screenArrangement()->setVariMode(1);
