@@ -23,6 +23,8 @@ Column {
     }
     ComboBox {
         id: box
+        // Light text on the list's grey highlight.
+        palette.highlightedText: Theme.text
         objectName: choice.objectName + "Box"
         width: choice.width
         height: Theme.controlHeight

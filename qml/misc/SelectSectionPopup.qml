@@ -111,6 +111,8 @@ ModalCard {
         verticalAlignment: Text.AlignVCenter
     }
     component SectionCombo: ComboBox {
+        // Light text on the list's grey highlight.
+        palette.highlightedText: Theme.text
         Layout.fillWidth: true
         Layout.preferredHeight: 32
         Accessible.name: objectName

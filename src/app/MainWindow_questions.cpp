@@ -7,10 +7,12 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/BusyScope.h"
 
 #include "app/QMLDialog.h"
+#include "app/ThemePalette.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
 
@@ -101,7 +103,20 @@ QString MainWindow::aboutText()
 
 void MainWindow::about()
 {
-    QMessageBox::about(this, QStringLiteral("About Tessaline"), aboutText());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Tessaline"), aboutText(), QMessageBox::Ok, this);
+    box.setIconPixmap(windowIcon().pixmap(64)); // as QMessageBox::about shows it
+    // Its one button is the primary one, on an accent face as on every page,
+    // not the style's pale default button with its stock icon.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+        const ThemeTokens& t = themeTokens(qEnvironmentVariable("TESSALINE_COLOR_SCHEME") == QLatin1String("light"));
+        QPalette face = ok->palette();
+        face.setColor(QPalette::Button, t.accent);
+        face.setColor(QPalette::ButtonText, t.textOnAccent);
+        ok->setPalette(face);
+        ok->setIcon(QIcon());
+        ok->setMinimumWidth(96);
+    }
+    box.exec();
 }
 
 } // namespace tess

@@ -36,6 +36,8 @@ Row {
         }
     }
     ComboBox {
+        // Light text on the list's grey highlight.
+        palette.highlightedText: Theme.text
         objectName: "partChoice" + row.index
         width: 70
         height: 28

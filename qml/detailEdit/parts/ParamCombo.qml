@@ -19,6 +19,8 @@ Column {
         font.bold: true
     }
     ComboBox {
+        // Light text on the list's grey highlight.
+        palette.highlightedText: Theme.text
         width: 160
         height: 28
         model: combo.entries

@@ -54,6 +54,8 @@ Item {
     }
     ComboBox {
         id: byName
+        // Light text on the list's grey highlight.
+        palette.highlightedText: Theme.text
         objectName: "voiceName" + editor.channel
         // The channel's voice, set again whenever the list or the voices
         // change: a box given a new list picks its first entry by itself,

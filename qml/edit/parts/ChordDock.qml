@@ -38,21 +38,31 @@ Row {
         focusPolicy: Qt.TabFocus
         onClicked: dock.onBassClicked()
     }
-    // The built-in synthesizer without an audio output plays in silence.
-    Text {
-        objectName: "dockNoAudioHint"
-        visible: midiDeviceWindow.midiOutDeviceList_[midiDeviceWindow.midiOutListCurrentIndex_] === "Tessaline Synth"
-                 && !(midiDeviceWindow.audioOutListCurrentIndex_ >= 0)
+    // The hints share one column that ends before the part strips: the
+    // built-in synthesizer without an audio output plays in silence, and
+    // without a MIDI keyboard the chord box has nothing to show.
+    Column {
         anchors.verticalCenter: parent.verticalCenter
-        text: "No audio output device: the Tessaline Synth is silent. Choose one in MIDI Devices."
-        color: Theme.warn
-        font.pixelSize: Theme.captionSize
-    }
-    Text {
-        visible: !isMidiInConnected
-        anchors.verticalCenter: parent.verticalCenter
-        text: "Set a MIDI input device to play chords from your instrument."
-        color: Theme.text2
-        font.pixelSize: Theme.captionSize
+        width: 420
+        spacing: 2
+        Text {
+            objectName: "dockNoAudioHint"
+            visible: midiDeviceWindow.midiOutDeviceList_[midiDeviceWindow.midiOutListCurrentIndex_] === "Tessaline Synth"
+                     && !(midiDeviceWindow.audioOutListCurrentIndex_ >= 0)
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "No audio output device: the Tessaline Synth is silent. Choose one in MIDI Devices."
+            color: Theme.warn
+            font.pixelSize: Theme.captionSize
+        }
+        Text {
+            objectName: "dockMidiInHint"
+            visible: !isMidiInConnected
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Set a MIDI input device to play chords from your instrument."
+            color: Theme.text2
+            font.pixelSize: Theme.captionSize
+        }
     }
 }

@@ -55,6 +55,9 @@ Button {
                             objectName: (keyRow.modelData ? "majorKeyButton" : "minorKeyButton") + index
                             width: 44
                             height: 28
+                            // The style's padding left "D#m" no room in 44 px.
+                            leftPadding: 2
+                            rightPadding: 2
                             font.pixelSize: Theme.captionSize
                             text: modelData + (keyRow.modelData ? "" : "m")
                             focusPolicy: Qt.TabFocus

@@ -66,6 +66,8 @@ Popup {
 
         ComboBox {
             id: sectionChooser
+            // Light text on the list's grey highlight.
+            palette.highlightedText: Theme.text
             objectName: "sectionChooser"
             Layout.fillWidth: true
             enabled: !styleBeatEditorViewModel.isAllSection
@@ -90,6 +92,8 @@ Popup {
             Label { text: "/"; color: Theme.text }
             ComboBox {
                 id: denominator
+                // Light text on the list's grey highlight.
+                palette.highlightedText: Theme.text
                 objectName: "denominator"
                 model: root.denominators
                 currentIndex: styleBeatEditorViewModel.timeSigDenomList.length > root.entry
