@@ -203,6 +203,7 @@ Rectangle {
         id: sideMenu
         objectName: "sideMenu"
         z: 50
+        pageScale: screenArrangement.ftMode === 1 ? screenArrangement.editScale : screenArrangement.easyScale
     }
     // The device sheet binds to midiDeviceWindow, which is published after
     // the page.

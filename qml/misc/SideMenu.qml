@@ -9,6 +9,9 @@ Item {
     id: menu
 
     property bool opened: false
+    // The scale of the page under the button, which it keeps to so that it
+    // stays beside the file name at every window size.
+    property real pageScale: 1
 
     function close() { opened = false }
 
@@ -17,10 +20,12 @@ Item {
     ToolButton {
         id: burger
         objectName: "sideMenuButton"
-        x: 8
-        y: 8
+        x: 8 * menu.pageScale
+        y: 8 * menu.pageScale
         width: 32
         height: 32
+        scale: menu.pageScale
+        transformOrigin: Item.TopLeft
         focusPolicy: Qt.TabFocus
         Accessible.name: "Menu"
         onClicked: menu.opened = !menu.opened
