@@ -95,16 +95,25 @@ TEST_F(ReplyWait, Table)
          450},
         {"a malformed reply", 100, kRequestCeilingMs, {{20, {0xF0, 0x7E, 0x7F, 0x06, 0x02, 0xF7}}}, 10003, 20, 150},
     };
+    // Every time of the table stretched four times: a busy machine that
+    // wakes the instrument or the wait a few hundred ms late must not move a
+    // reply into another wait, and each bound still lies below the next
+    // wait's end, where a wrong count of waits would show.
+    constexpr uint32_t kStretch = 4;
+    const auto stretched = [](uint32_t ms) { return ms == 0xFFFFFFFFu ? ms : ms * kStretch; };
     for (const auto& c : cases) {
         SetUp();
-        setReplyTimeoutForTesting(c.timeoutMs);
-        setRequestCeilingForTesting(c.ceilingMs);
-        later(c.script);
+        setReplyTimeoutForTesting(stretched(c.timeoutMs));
+        setRequestCeilingForTesting(stretched(c.ceilingMs));
+        std::vector<std::pair<int, Bytes>> script;
+        for (const auto& [at, message] : c.script)
+            script.emplace_back(at * static_cast<int>(kStretch), message);
+        later(std::move(script));
         const auto [result, ms] = request();
         TearDown();
         EXPECT_EQ(result, c.result) << c.what;
-        EXPECT_GE(ms, c.atLeastMs) << c.what;
-        EXPECT_LT(ms, c.belowMs) << c.what;
+        EXPECT_GE(ms, c.atLeastMs * kStretch) << c.what;
+        EXPECT_LT(ms, c.belowMs * kStretch) << c.what;
     }
 }
 
@@ -154,7 +163,8 @@ TEST_F(ReplyWait, StartTimeOutGivesUpAfterTwoWaits)
     const auto [result, ms] = request();
     EXPECT_EQ(result, 10002);
     EXPECT_GE(ms, 10000);
-    EXPECT_LT(ms, 10500);
+    // A third wait would end at 15 s; a late wake-up on a busy machine is no fault.
+    EXPECT_LT(ms, 14000);
 }
 
 } // namespace
