@@ -264,5 +264,58 @@ TEST(LatestVersion, FollowsRedirectsAndTakesChunks)
     services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
 }
 
+// Only the bytes the head frames are the document: past its length they
+// are not, and a chunk-size line that is no size is refused with the
+// client's own error, not waited on to the end of the stream.
+TEST(LatestVersion, TakesOnlyTheFramedBodyAndRefusesMalformedChunkLines)
+{
+    TestHttpsServer server;
+    services::setRequestSslConfiguration(server.clientConfiguration());
+    services::setLatestVersionDocumentUrl(server.baseUrl() + "version.json");
+    const QByteArray document = "[" + entry("1", 1) + "]";
+    const QByteArray length = "Content-Length: " + QByteArray::number(document.size()) + "\r\n";
+    const QByteArray chunked = "Transfer-Encoding: chunked\r\n";
+    const QByteArray size = QByteArray::number(document.size(), 16);
+    const QByteArray ending = document + "\r\n0\r\n\r\n";
+    const struct {
+        const char* what;
+        QByteArray headers;
+        QByteArray raw;
+        int result;
+        QString log;
+    } cases[] = {
+        {"a body longer than its length", length, document + ",{\"ID\":9}]garbage", 0, ""},
+        {"a length, then a second document", length, document + document, 0, ""},
+        {"well-formed chunks", chunked, size + "\r\n" + ending, 0, ""},
+        {"a size that is no hex number", chunked, "zz\r\n" + ending, 1, "network error: ProtocolFailure"},
+        {"a negative size, then good chunks", chunked, "-5\r\n" + size + "\r\n" + ending, 1, "network error: ProtocolFailure"},
+        {"an empty size line", chunked, "\r\n" + ending, 1, "network error: ProtocolFailure"},
+        {"a size past 64 bits", chunked, "1" + QByteArray(20, '0') + "\r\n" + ending, 1,
+         "network error: ProtocolFailure"},
+        {"a size line of 2000 bytes", chunked, size + ";" + QByteArray(2000, 'x') + "\r\n" + ending, 1,
+         "network error: ProtocolFailure"},
+        {"a size line without end", chunked, size + QByteArray(100000, ' '), 1, "network error: ProtocolFailure"},
+    };
+    for (const auto& c : cases) {
+        server.setScript([&c](int, const TestHttpsServer::Request&) {
+            TestHttpsServer::Response r;
+            r.headers = c.headers;
+            r.raw = c.raw;
+            return r;
+        });
+        MessageCapture log;
+        LatestVersionInfo info;
+        EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), c.result) << c.what;
+        if (c.result == 0) {
+            EXPECT_TRUE(log.lines().isEmpty()) << c.what << ": " << log.lines().value(0).toStdString();
+            EXPECT_EQ(info.id, 1) << c.what;
+        } else {
+            EXPECT_TRUE(log.lines().value(0).startsWith(c.log)) << c.what << ": " << log.lines().value(0).toStdString();
+        }
+    }
+    services::setLatestVersionDocumentUrl(QString());
+    services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
+}
+
 } // namespace
 } // namespace tess::test

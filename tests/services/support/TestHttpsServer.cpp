@@ -178,7 +178,9 @@ void serve(QSslSocket* socket, const std::shared_ptr<TestHttpsServer::Shared>& s
                 return;
             }
             out += "Content-Type: application/json\r\n" + response.headers;
-            if (response.chunked) {
+            if (!response.raw.isEmpty()) {
+                out += "Connection: close\r\n\r\n" + response.raw;
+            } else if (response.chunked) {
                 out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
                 for (qsizetype at = 0; at < response.body.size(); at += 5) {
                     const QByteArray piece = response.body.mid(at, 5);

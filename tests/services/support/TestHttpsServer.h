@@ -49,6 +49,9 @@ public:
         // The status line and then filler header lines without end, one byte
         // every trickleMs.
         int trickleMs = 0;
+        // Instead of a length or chunks: these bytes as they are after the
+        // header lines' CRLF (the headers say how the body is framed).
+        QByteArray raw{};
     };
     // The answer to the n-th request (from 0).
     using Script = std::function<Response(int index, const Request& request)>;

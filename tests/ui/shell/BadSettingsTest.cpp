@@ -225,5 +225,36 @@ TEST_F(BadSettings, AHugeFileIsReadOnceKeepsTheProgramsKeysAndStartsAboutAsFastA
     EXPECT_FALSE(OrvathSettings().getInt(QStringLiteral("unknownKey000001"), &unknown));
 }
 
+// A file under the size cap but too big for Qt's own cache of parsed files
+// (some 600 KB) is kept whole, and a start still parses it once: one shared
+// object on it lives for the process, not one read per access.
+TEST_F(BadSettings, ALargeFileUnderTheCapIsKeptAndReadOnce)
+{
+    QByteArray lines;
+    for (int i = 0; i < 35000; ++i)
+        lines += "unknownKey" + QByteArray::number(i).rightJustified(6, '0') + "=value\n";
+    lines += "displayMarkerIndex=3\n";
+    writeSettings(lines.constData());
+    const qint64 bytes = QFileInfo(OrvathSettings::filePath()).size();
+    ASSERT_GT(bytes, 400 << 10);
+    ASSERT_LT(bytes, 1000 << 10);
+    {
+        SettingsReads reads;
+        {
+            MainWindow w;
+            QElapsedTimer since;
+            (void)startAndShow(w, since);
+            EXPECT_EQ(w.appPreference()->getDisplayMarkerIndex(), 3);
+            w.close();
+        }
+        // The window's saves on closing included (one read per access: ten).
+        EXPECT_LE(reads.count(), 2);
+    }
+    EXPECT_FALSE(QFileInfo::exists(OrvathSettings::filePath() + ".oversized"));
+    EXPECT_GE(QFileInfo(OrvathSettings::filePath()).size(), bytes);
+    int unknown = 0;
+    EXPECT_TRUE(OrvathSettings().getInt(QStringLiteral("unknownKey034999"), &unknown));
+}
+
 } // namespace
 } // namespace tess::test
