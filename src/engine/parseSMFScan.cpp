@@ -172,8 +172,11 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
         const bool noteOn = a.isNoteOn();
         if (noteOn && !noteOnSeen)
             noteOnSeen = true;
-        if (!noteOnSeen) {
-            // The setup ends as the song's state at its first note.
+        // The setup ends as the song's state at its first note: the other
+        // channels' voices and controllers at that very tick belong to it,
+        // whichever channel's note the merged track lists first.
+        const bool atFirstNote = noteOnSeen && !noteOn && static_cast<int64_t>(time) == firstOn;
+        if (!noteOnSeen || atFirstNote) {
             if (const Result r = CSmfUtil::applyEventToSetup(ev, setup)) {
                 // A tempo or meter no later stage can count with: listed
                 // first, so that the header check can say what is wrong.
