@@ -175,7 +175,8 @@ Result parseSMF::scanSongInfo(CSmf& image, CInfoSmf& master, CSetupData& setup)
         // The setup ends as the song's state at its first note: the other
         // channels' voices and controllers at that very tick belong to it,
         // whichever channel's note the merged track lists first.
-        const bool atFirstNote = noteOnSeen && !noteOn && static_cast<int64_t>(time) == firstOn;
+        const bool atFirstNote =
+            noteOnSeen && !noteOn && e.status() < 0xF0 && static_cast<int64_t>(time) == firstOn;
         if (!noteOnSeen || atFirstNote) {
             if (const Result r = CSmfUtil::applyEventToSetup(ev, setup)) {
                 // A tempo or meter no later stage can count with: listed
