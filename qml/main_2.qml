@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "parts"
 import "misc"
 import "easy/view"
@@ -247,9 +248,27 @@ Rectangle {
             chooser: selectSectionDialog
         }
     }
-    AlertDialog {
-        id: alertDialog
-        z: 200
-        onAnswered: text => mainview.finishDialog(text)
+    // A popup layer above every other popup (the re-analysis popup, context
+    // menus), so the question is seen and takes the clicks.
+    Popup {
+        id: alertLayer
+        objectName: "alertLayer"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        dim: false
+        focus: true
+        z: 1000
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: alertDialog.showing
+        AlertDialog {
+            id: alertDialog
+            onAnswered: text => mainview.finishDialog(text)
+        }
     }
 }

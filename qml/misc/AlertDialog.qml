@@ -14,6 +14,9 @@ ModalCard {
     property string message: ""
     property var buttons: []
     property int defaultButtonId: 0
+    // Open or not; the host layer follows it (the item's own `visible` also
+    // falls with the host's).
+    property bool showing: false
 
     signal answered(string text)
 
@@ -23,11 +26,11 @@ ModalCard {
         message = messageText
         defaultButtonId = defaultId
         buttons = buttonList
-        visible = true
+        showing = true
         keyCatcher.forceActiveFocus()
     }
     function press(text) {
-        visible = false
+        showing = false
         answered(text)
     }
     function escapeText() {
@@ -41,6 +44,7 @@ ModalCard {
     }
 
     objectName: "alertDialog"
+    visible: showing
     cardWidth: 440
     cardHeight: Math.max(180, layout.implicitHeight + 40)
 

@@ -1,7 +1,10 @@
 #include "app/FileDialogNames.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace tess {
 
@@ -38,6 +41,31 @@ QString existingWithFilterSuffix(const QString& path, const QString& filter)
             return candidate;
     }
     return path;
+}
+
+namespace {
+bool takesNewFile(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tessaline-XXXXXX")));
+    return probe.open();
+}
+} // namespace
+
+QString writableSaveStart(const QString& remembered, const QString& fileName)
+{
+    const QString candidates[] = {remembered, QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  QDir::homePath()};
+    QString folder = QDir::homePath();
+    for (const QString& c : candidates) {
+        if (takesNewFile(c)) {
+            folder = c;
+            break;
+        }
+    }
+    return fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
 }
 
 QString messageWithFileName(const QString& text, const QString& path)

@@ -19,6 +19,11 @@ QString withFilterSuffix(const QString& path, const QString& filter);
 // `path` plus one of the filter's extensions, else `path`.
 QString existingWithFilterSuffix(const QString& path, const QString& filter);
 
+// Where a save dialog opens: `fileName` in the first folder of the
+// remembered one, Music, Documents and Home that takes a new file; a song
+// opened from a read-only place must not send the save there.
+QString writableSaveStart(const QString& remembered, const QString& fileName);
+
 // A message with the name of the file it is about on a second line, so that
 // a user who dropped or picked several files knows which one it was.
 QString messageWithFileName(const QString& text, const QString& path);

@@ -116,9 +116,10 @@ void MainWindow::exportStyleFile(std::vector<tVariPair>* pairs)
         showMessage(QMLDialog::kError, kFillRhythmText);
         return;
     }
-    const QString path =
-        chooseSaveFile(pairs ? QStringLiteral("Save STY as SFF") : QStringLiteral("Save STY"),
-                       QStringLiteral("Style File (*.sty)"));
+    const QString song = QString::fromStdU16String(m_core->getFileName());
+    const QString path = chooseSaveFile(pairs ? QStringLiteral("Save STY as SFF") : QStringLiteral("Save STY"),
+                                        QStringLiteral("Style File (*.sty)"),
+                                        writableSaveStart(startFolder(), song.isEmpty() ? QString() : song + ".sty"));
     if (path.isEmpty() || !checkPathLength(path))
         return;
     const uint32_t code = pairs ? STYUiLogic_ExportStyAs(*m_core, path.toStdU16String(), *pairs)

@@ -2,6 +2,7 @@
 // marker template and the voice-list import.
 #include "app/MainWindow.h"
 
+#include "app/FileDialogNames.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
 #include "editing/DetailEditWindow.h"
@@ -94,7 +95,7 @@ void MainWindow::onActionExportMarkerTemplate()
         return;
     }
     const QString path = chooseSaveFile(QStringLiteral("Save File As"), QStringLiteral("MIDI Files (*.mid);"),
-                                        QStringLiteral("MarkerTemplate.mid"));
+                                        writableSaveStart(startFolder(), QStringLiteral("MarkerTemplate.mid")));
     if (path.isEmpty())
         return;
     const QByteArray bytes = resource.readAll();

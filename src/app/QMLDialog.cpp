@@ -2,6 +2,11 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -24,7 +29,59 @@ QList<Request> g_recorded;
 // an inner dialog closed over it.
 int g_shownId = 0;
 int g_nextId = 0;
-std::vector<int> g_waiters;
+std::vector<std::pair<int, Request>> g_waiters;
+
+bool sameQuestion(const Request& a, const Request& b)
+{
+    return a.form == b.form && a.kind == b.kind && a.title == b.title && a.message == b.message &&
+           a.buttons == b.buttons && a.stage == b.stage;
+}
+
+// A second click or key on what asked a question that still waits.
+bool alreadyWaiting(const Request& request)
+{
+    return std::any_of(g_waiters.begin(), g_waiters.end(),
+                       [&](const auto& w) { return sameQuestion(w.second, request); });
+}
+
+void closeOpenMenus(QObject* object, QSet<QObject*>& seen)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    if (object->inherits("QQuickMenu") && object->property("visible").toBool())
+        QMetaObject::invokeMethod(object, "close");
+    for (QObject* child : object->children())
+        closeOpenMenus(child, seen);
+    // Delegates of views and repeaters have a parent item but no parent object.
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            closeOpenMenus(child, seen);
+}
+
+// The dialog is drawn over the page's own window: a menu that asked the
+// question must not stay painted over it, and that window comes to the top
+// when another window (the detail editor, the chord palette) asked.
+void bringPageForward(QObject* root)
+{
+    QSet<QObject*> seen;
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(w)) {
+            closeOpenMenus(quick, seen);
+            QQuickItem* top = quick->contentItem();
+            closeOpenMenus(top && top->parentItem() ? top->parentItem() : top, seen);
+        }
+    }
+    auto* item = qobject_cast<QQuickItem*>(root);
+    QQuickWindow* own = item ? item->window() : nullptr;
+    QWindow* shown = own ? QQuickRenderControl::renderWindowFor(own) : nullptr;
+    if (!shown)
+        shown = own;
+    if (shown && shown->isVisible()) {
+        shown->raise();
+        shown->requestActivate();
+    }
+}
 
 int defaultIndex(const std::vector<std::string>& buttons, const std::string& defaultButton)
 {
@@ -44,6 +101,7 @@ bool openOnPage(const Request& request)
     QObject* root = g_root.data();
     if (!root)
         return false;
+    bringPageForward(root);
     g_shownId = ++g_nextId;
     switch (request.form) {
     case Request::Form::Alert:
@@ -73,7 +131,7 @@ bool waitForPage(const Request& request, QString& result)
     root->setProperty("dialogState", 1);
     int myShown = g_shownId;
     const int token = ++g_nextId;
-    g_waiters.push_back(token);
+    g_waiters.emplace_back(token, request);
 
     bool answered = false;
     QEventLoop loop;
@@ -86,7 +144,7 @@ bool waitForPage(const Request& request, QString& result)
             loop.quit();
             return;
         }
-        if (g_waiters.back() != token)
+        if (g_waiters.back().first != token)
             return; // an inner question waits; it owns the answer
         if (page->property("dialogState").toInt() != 0)
             return;
@@ -104,7 +162,7 @@ bool waitForPage(const Request& request, QString& result)
     });
     poll.start();
     loop.exec();
-    g_waiters.erase(std::find(g_waiters.begin(), g_waiters.end(), token));
+    g_waiters.erase(std::find_if(g_waiters.begin(), g_waiters.end(), [&](const auto& w) { return w.first == token; }));
     return answered;
 }
 
@@ -170,6 +228,10 @@ unsigned ShowAppDialog(unsigned kind, const std::string& title, const std::strin
     request.buttons = pageButtons(buttons, defaultButton);
     const bool waits = kind == kQuestion;
 
+    if (waits && alreadyWaiting(request)) {
+        qDebug() << "QMLDialog: the same question waits already";
+        return escapeAnswer(buttons, defaultButton);
+    }
     QString answer;
     bool answered = false;
     if (g_hook) {

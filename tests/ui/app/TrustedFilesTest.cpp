@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +20,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QVariantList>
@@ -476,3 +479,22 @@ TEST_F(TrustedFiles, NoDocumentExportsAStyleThePlayerRefuses)
 
 } // namespace
 } // namespace tess::test
+
+namespace tess {
+TEST(FileDialogNames, ASaveOpensInAFolderThatTakesANewFile)
+{
+    QTemporaryDir writable;
+    ASSERT_TRUE(writable.isValid());
+    EXPECT_EQ(writableSaveStart(writable.path(), QStringLiteral("song.sty")),
+              QDir(writable.path()).filePath(QStringLiteral("song.sty")));
+    // A song from a read-only place, or a folder gone since: elsewhere.
+    for (const QString& place : {QStringLiteral("/proc"), writable.path() + QStringLiteral("/gone")}) {
+        const QString start = writableSaveStart(place, QStringLiteral("song.sty"));
+        EXPECT_EQ(QFileInfo(start).fileName(), QStringLiteral("song.sty")) << place.toStdString();
+        EXPECT_NE(QFileInfo(start).path(), place) << place.toStdString();
+        QTemporaryFile probe(QFileInfo(start).path() + QStringLiteral("/probe-XXXXXX"));
+        EXPECT_TRUE(probe.open()) << start.toStdString();
+    }
+    EXPECT_FALSE(writableSaveStart(QStringLiteral("/proc"), QString()).isEmpty());
+}
+} // namespace tess

@@ -99,6 +99,8 @@ TEST_F(StyleExport, SuccessStoresTheFolderAndReports)
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].title, "Save STY");
     EXPECT_EQ(chosen[0].filter, "Style File (*.sty)");
+    // The song's name, in the folder the song came from (it takes files).
+    EXPECT_EQ(chosen[0].folder, QFileInfo(path("song.mid")).path() + "/song.sty");
     EXPECT_TRUE(QFileInfo(target).size() > 0);
     EXPECT_EQ(setting(QStringLiteral("file_path")), QFileInfo(target).path());
     ASSERT_NE(lastEvent("style_file_export_to_computer"), nullptr);

@@ -157,7 +157,9 @@ TEST_F(UpdateAndFiles, TheMarkerTemplateIsTheResourceByteForByte)
     EXPECT_EQ(read(path("MarkerTemplate.mid")), expected);
     EXPECT_EQ(messages, QStringList{"2:Export Marker Template completed."});
     EXPECT_EQ(chosen[0].title, "Save File As");
-    EXPECT_EQ(chosen[0].folder, "MarkerTemplate.mid");
+    // Proposed in a folder that takes a new file, not the program's own.
+    EXPECT_EQ(QFileInfo(chosen[0].folder).fileName(), "MarkerTemplate.mid");
+    EXPECT_TRUE(QFileInfo(chosen[0].folder).isAbsolute());
     EXPECT_EQ(events("marker_template_export"), 1);
 
     // A target that cannot be written: no "completed".

@@ -2,6 +2,9 @@
 // the faults it must not have (no page, nested dialogs, unlisted answers).
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTimer>
@@ -275,6 +278,54 @@ TEST_F(DialogBridgePageTest, EscapeAndReturnOnTheAlert)
         EXPECT_EQ(QMLDialog::ShowAppDialog(QMLDialog::kQuestion, "Tessaline", "Q?", c.buttons, c.defaultButton),
                   c.expected);
     }
+}
+
+TEST_F(DialogBridgePageTest, TheSameQuestionIsNotAskedAgainWhileItWaits)
+{
+    const std::string text = "This operation will delete your edit. Do you continue?";
+    unsigned second = 99;
+    QStringList shownDuringSecond;
+    QTimer::singleShot(30, alert, [&] {
+        // A second click on what asked: refused at once as Escape ("NO").
+        second = QMLDialog::ShowMessageDialog(QMLDialog::kQuestion, "Tessaline", text, "YES", "NO");
+        shownDuringSecond = shownButtons();
+    });
+    pressLater(250, QStringLiteral("YES"));
+    EXPECT_EQ(QMLDialog::ShowMessageDialog(QMLDialog::kQuestion, "Tessaline", text, "YES", "NO"), 0u);
+    EXPECT_EQ(second, 1u);
+    EXPECT_EQ(shownDuringSecond, (QStringList{"NO", "YES"}));
+    // Once answered, the question may be asked again.
+    pressLater(20, QStringLiteral("NO"));
+    EXPECT_EQ(QMLDialog::ShowMessageDialog(QMLDialog::kQuestion, "Tessaline", text, "YES", "NO"), 1u);
+}
+
+TEST_F(DialogBridgePageTest, AQuestionClosesOpenMenusAndLiesAboveOtherPopups)
+{
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick.Controls\n"
+                      "Popup { z: 5; modal: true; width: 100; height: 100\n"
+                      "  property alias menu: menu\n"
+                      "  Menu { id: menu; MenuItem { text: \"Delete\" } } }",
+                      QUrl());
+    QObject* popup = component.create(view->rootContext());
+    ASSERT_NE(popup, nullptr) << component.errorString().toStdString();
+    popup->setParent(root);
+    popup->setProperty("parent", QVariant::fromValue(root));
+    QMetaObject::invokeMethod(popup, "open");
+    QObject* menu = popup->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(QMLDialog::ShowMessageDialog(QMLDialog::kError, "Tessaline", "Broken", "OK", "OK"), 0u);
+    EXPECT_FALSE(menu->property("visible").toBool());
+    QObject* layer = root->findChild<QObject*>(QStringLiteral("alertLayer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->property("visible").toBool());
+    EXPECT_GT(layer->property("z").toDouble(), popup->property("z").toDouble());
+    EXPECT_TRUE(alert->property("visible").toBool());
+    QMetaObject::invokeMethod(alert, "press", Q_ARG(QVariant, QStringLiteral("OK")));
+    EXPECT_FALSE(layer->property("visible").toBool());
+    delete popup;
 }
 
 } // namespace
