@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "document/CXmlTree.h"
 #include "engine/VelbrookCore.h"
+#include "viewmodels/ScreenArrangement.h"
 
 namespace tess::journey {
 namespace {
@@ -26,6 +27,13 @@ void reanalyzeJourneys(Scene& scene)
     MainWindow& window = scene.window;
 
     run.journey("reanalyze: the question comes on top of the popup and is asked once; NO changes nothing", [&] {
+        // The base journeys end on the play page; the popup's button is on the edit screen.
+        if (scene.screen->ftMode() != 1)
+            if (QQuickItem* edit = run.need(QStringLiteral("editSwitch"))) {
+                run.hands.click(edit);
+                Hands::settle(300);
+            }
+        run.expect(scene.screen->ftMode() == 1, "not on the edit screen");
         QQuickItem* opener = run.need(QStringLiteral("reanalyzeSettingButton"));
         if (!opener)
             return;
