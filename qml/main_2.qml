@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import "parts"
 import "misc"
 import "easy/view"
@@ -253,7 +254,7 @@ Rectangle {
     Popup {
         id: alertLayer
         objectName: "alertLayer"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         x: 0
         y: 0
         width: parent ? parent.width : 0
