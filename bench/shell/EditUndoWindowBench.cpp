@@ -238,7 +238,7 @@ void BM_Part(benchmark::State& state, Size size, Part part)
             break;
         case kUnpack: {
             CXmlTree t;
-            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::unpackSnapshot(*packed, t));
+            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::unpackSnapshot(packed->bytes(), t));
             break;
         }
         case kRestore:
@@ -247,7 +247,7 @@ void BM_Part(benchmark::State& state, Size size, Part part)
         }
     }
     state.counters["document_bytes"] = static_cast<double>(tree.text.size());
-    state.counters["packed_bytes"] = static_cast<double>(packed->size());
+    state.counters["packed_bytes"] = static_cast<double>(packed->bytes().size());
 }
 
 void registerAll()

@@ -156,7 +156,7 @@ void BM_Phase(benchmark::State& state, Song song, int phase)
             break;
         case 2: {
             CXmlTree t;
-            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::unpackSnapshot(*packed, t));
+            benchmark::DoNotOptimize(VelbrookUndoCommandZlib::unpackSnapshot(packed->bytes(), t));
             break;
         }
         default:
@@ -165,7 +165,7 @@ void BM_Phase(benchmark::State& state, Song song, int phase)
         }
     }
     state.counters["document_bytes"] = static_cast<double>(tree.text.size());
-    state.counters["packed_bytes"] = static_cast<double>(packed->size());
+    state.counters["packed_bytes"] = static_cast<double>(packed->bytes().size());
 }
 
 void registerAll()

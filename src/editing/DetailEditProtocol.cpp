@@ -40,7 +40,7 @@ Packed freshState(const VelbrookCore& core)
 Result restoreLocked(VelbrookCore& core, const Packed& state)
 {
     const auto lock = midiMngrLockState();
-    return restorePacked(core, *state);
+    return restorePacked(core, state);
 }
 
 void refreshStyleVolumes(VelbrookCore& core, PlayerController* player)

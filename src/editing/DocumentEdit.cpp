@@ -27,6 +27,9 @@ EditResult performEdit(QUndoStack& stack, VelbrookCore& core, EditRequest reques
         else
             discard(DetailEdit::restoreLocked(core, before), "best-effort");
     };
+    // Held through the comparison below: the after snapshot becomes the
+    // newest document and the before one then drops its text.
+    const PackedDocument::Text beforeText = before->text();
     const EditOutcome outcome = request.change();
     if (outcome.kind == EditOutcome::Kind::Unchanged)
         return EditResult::Unchanged;
@@ -45,8 +48,10 @@ EditResult performEdit(QUndoStack& stack, VelbrookCore& core, EditRequest reques
     // A change that leaves the document as it was (an OK with nothing
     // altered, a meter set to the one in force) is no step: its undo would
     // do nothing. Both streams come from one packer, so equal documents
-    // give equal bytes.
-    if (*after == *before)
+    // give equal bytes, and equal texts give equal streams, so the texts
+    // are compared while both are held and the packer need not be waited for.
+    const PackedDocument::Text afterText = after->text();
+    if (beforeText && afterText ? *afterText == *beforeText : after->bytes() == before->bytes())
         return EditResult::Unchanged;
     VelbrookUndoCommandZlib* command = request.record(std::move(before), std::move(after));
     // The engine holds the after document already: the push's redo only

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -30,9 +29,7 @@ VelbrookUndoCommandZlib::VelbrookUndoCommandZlib(Packed before, Packed after)
 
 VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::packText(std::string_view text)
 {
-    auto bytes = std::make_shared<Bytes>();
-    CSmfUtilPacking::deflateString(text, *bytes);
-    return bytes;
+    return PackedDocument::packLater(std::string(text));
 }
 
 Result VelbrookUndoCommandZlib::unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out)
@@ -53,10 +50,10 @@ struct ReadDocument {
 };
 using ReadPointer = std::unique_ptr<ReadDocument>;
 
-// The one document read ahead: its bytes (kept alive, so their address
-// names them) and the worker's result.
+// The one document read ahead (kept alive, so its address names it) and the
+// worker's result.
 struct ReadAheadSlot {
-    VelbrookUndoCommandZlib::Packed bytes;
+    VelbrookUndoCommandZlib::Packed document;
     std::future<ReadPointer> read;
 };
 
@@ -75,14 +72,21 @@ ReadPointer readNow(std::span<const uint8_t> bytes)
     return read;
 }
 
-// The document read ahead for these bytes, once its worker is done; null
-// when another one was read ahead or the worker failed.
-ReadPointer takeReadAhead(std::span<const uint8_t> bytes)
+// Parses the text while the document holds it, else inflates its stream.
+ReadPointer readNow(const PackedDocument& document)
 {
-    ReadAheadSlot& slot = readAheadSlot();
-    if (!slot.bytes || slot.bytes->data() != bytes.data() || slot.bytes->size() != bytes.size())
-        return nullptr;
-    slot.bytes.reset();
+    if (const PackedDocument::Text text = document.text()) {
+        auto read = std::make_unique<ReadDocument>();
+        if (const Result e = read->tree.parse(*text))
+            read->result = nest(e, 2); // as unpackSnapshot grades it
+        return read;
+    }
+    return readNow(document.bytes());
+}
+
+ReadPointer takeFromSlot(ReadAheadSlot& slot)
+{
+    slot.document.reset();
     try {
         return slot.read.get();
     } catch (...) {
@@ -90,28 +94,28 @@ ReadPointer takeReadAhead(std::span<const uint8_t> bytes)
     }
 }
 
+// The document read ahead for these bytes, once its worker is done; null
+// when another one was read ahead or the worker failed.
+ReadPointer takeReadAhead(std::span<const uint8_t> bytes)
+{
+    ReadAheadSlot& slot = readAheadSlot();
+    const PackedDocument::Bytes* ready = slot.document ? slot.document->readyBytes() : nullptr;
+    if (!ready || ready->data() != bytes.data() || ready->size() != bytes.size())
+        return nullptr;
+    return takeFromSlot(slot);
+}
+
+ReadPointer takeReadAhead(const VelbrookUndoCommandZlib::Packed& document)
+{
+    ReadAheadSlot& slot = readAheadSlot();
+    if (!slot.document || slot.document != document)
+        return nullptr;
+    return takeFromSlot(slot);
+}
+
 // A read document's tree is only freed: tens of thousands of elements, a
 // few milliseconds that an undo need not wait for. The tree shares nothing,
 // so any thread may free it.
-// Qt's pool hands a task over inside Qt, where the thread checker cannot see
-// it: a lock taken on both sides makes what this thread wrote before the
-// start, the task included, visible to the task.
-void startPooled(std::function<void()> task)
-{
-    static std::mutex handOver;
-    std::function<void()> run;
-    {
-        std::lock_guard<std::mutex> lock(handOver);
-        run = [task = std::move(task)] {
-            {
-                std::lock_guard<std::mutex> seen(handOver);
-            }
-            task();
-        };
-    }
-    QThreadPool::globalInstance()->start(std::move(run));
-}
-
 void freeElsewhere(ReadPointer read)
 {
     std::shared_ptr<ReadDocument> held = std::move(read);
@@ -123,13 +127,13 @@ void freeElsewhere(ReadPointer read)
 void VelbrookUndoCommandZlib::readAhead(const Packed& bytes)
 {
     ReadAheadSlot& slot = readAheadSlot();
-    if (!bytes || slot.bytes == bytes)
+    if (!bytes || slot.document == bytes)
         return;
     auto promise = std::make_shared<std::promise<ReadPointer>>();
     // A reader still at work on the document this replaces finishes alone
     // and frees what it read on its own thread.
     slot.read = promise->get_future();
-    slot.bytes = bytes;
+    slot.document = bytes;
     startPooled([promise, bytes] {
         try {
             promise->set_value(readNow(*bytes));
@@ -155,16 +159,37 @@ void VelbrookUndoCommandZlib::readAheadWhenIdle(const Packed& bytes)
     idle->start();
 }
 
+namespace {
+Result restoreRead(VelbrookCore& core, ReadDocument& read)
+{
+    if (read.result)
+        return nest(read.result, 1);
+    if (const Result e = core.restoreSnapshot(read.tree))
+        return nest(e, 2);
+    return kOk;
+}
+} // namespace
+
 Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
 {
     ReadPointer read = takeReadAhead(bytes);
     if (!read)
         read = readNow(bytes);
-    Result r = kOk;
-    if (read->result)
-        r = nest(read->result, 1);
-    else if (const Result e = core.restoreSnapshot(read->tree))
-        r = nest(e, 2);
+    const Result r = restoreRead(core, *read);
+    freeElsewhere(std::move(read));
+    return r;
+}
+
+Result restorePacked(VelbrookCore& core, const VelbrookUndoCommandZlib::Packed& document)
+{
+    ReadPointer read = takeReadAhead(document);
+    if (!read)
+        read = readNow(*document);
+    const Result r = restoreRead(core, *read);
+    // The document in force now: the next edit's before state, compared by
+    // its text rather than by waiting for that edit's stream.
+    if (!r)
+        document->keepText(std::move(read->tree.text));
     freeElsewhere(std::move(read));
     return r;
 }
@@ -185,13 +210,13 @@ bool VelbrookUndoCommandZlib::restore(VelbrookCore& core, bool after)
         core.styleDirty = true; // as a restore would mark it
         return true;
     }
-    const Result e = restorePacked(core, after ? *m_after : *m_before);
+    const Result e = restorePacked(core, after ? m_after : m_before);
     if (!e) {
         readAhead(after ? m_before : m_after); // the step back, should the user take it
         return true;
     }
     // Leave the document the user had: the other state was in force.
-    tess::discard(restorePacked(core, after ? *m_before : *m_after), "fallback");
+    tess::discard(restorePacked(core, after ? m_before : m_after), "fallback");
     showErrorMessage(QStringLiteral("The edit could not be %1: its saved document is damaged (error 0x%2).")
                          .arg(after ? QStringLiteral("redone") : QStringLiteral("undone"))
                          .arg(e.code, 8, 16, QLatin1Char('0')));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/CXmlTree.h"
+#include "editing/PackedDocument.h"
 #include "model/ResultCode.h"
 
 namespace tess {
@@ -20,10 +21,10 @@ class VelbrookCore;
 
 class VelbrookUndoCommandZlib : public QUndoCommand {
 public:
-    using Bytes = std::vector<uint8_t>;
+    using Bytes = PackedDocument::Bytes;
     // One packed document, shared: the before state of an edit is the after
     // stream of the command below it, so consecutive steps hold it once.
-    using Packed = std::shared_ptr<const Bytes>;
+    using Packed = std::shared_ptr<const PackedDocument>;
 
     VelbrookUndoCommandZlib(CXmlTree before, CXmlTree after);
     // The same from documents already packed (the before state of an edit is
@@ -39,7 +40,9 @@ public:
     // Inflates and parses one packed document into an empty tree.
     static Result unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out);
     static Packed pack(const CXmlTree& tree) { return packText(tree.text); }
+    // Packed on a worker; the text is held meanwhile.
     static Packed packText(std::string_view text);
+    static Packed fromBytes(Bytes bytes) { return PackedDocument::fromBytes(std::move(bytes)); }
     // The document in force before an edit: the applied command's after
     // stream, else a fresh snapshot of the core. False when that fails.
     static bool takeBeforeState(const QUndoStack& stack, const VelbrookCore& core, Packed& out);
@@ -49,8 +52,9 @@ public:
     // Brings the views up to date after a restore.
     virtual void refresh() {}
 
-    const Bytes& beforeBytes() const { return *m_before; }
-    const Bytes& afterBytes() const { return *m_after; }
+    // Wait for the packer when it is still at work.
+    const Bytes& beforeBytes() const { return m_before->bytes(); }
+    const Bytes& afterBytes() const { return m_after->bytes(); }
     const Packed& packedAfter() const { return m_after; }
     const Packed& packedBefore() const { return m_before; }
 
@@ -78,5 +82,7 @@ private:
 
 // Restores a packed document into the core: 0, or the unpack or restore code.
 Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes);
+// The same from the document itself, from its text while it holds it.
+Result restorePacked(VelbrookCore& core, const VelbrookUndoCommandZlib::Packed& document);
 
 } // namespace tess

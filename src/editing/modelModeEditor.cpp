@@ -59,7 +59,7 @@ bool modelModeEditor::changeModelMode(int inMode, variConverterInfoLst& vTargetS
     request.takeBack = [this](VelbrookCore&, const Packed& before) {
         CXmlTree tree;
         int32_t mode = -1;
-        if (!VelbrookUndoCommandZlib::unpackSnapshot(*before, tree))
+        if (!VelbrookUndoCommandZlib::unpackSnapshot(before->bytes(), tree))
             (void)m_modes->selectFromSnapshot(tree, mode); // -1 says it failed
         (void)m_modes->restoreSnapshot(tree); // a failed restore keeps the document in force
         emit signalModlModeChanged(mode);

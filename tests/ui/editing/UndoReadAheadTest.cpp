@@ -28,8 +28,9 @@ TEST_F(UndoReadAhead, ARestoreTakesTheTreeReadAheadOnlyForItsOwnBytes)
     const Packed before = made->packedBefore();
     const Packed after = made->packedAfter();
     // Same size as the before document, its checksum spoilt.
-    auto spoilt = std::make_shared<Bytes>(*before);
-    spoilt->back() ^= 0x5A;
+    Bytes spoiltBytes = before->bytes();
+    spoiltBytes.back() ^= 0x5A;
+    const Packed spoilt = VelbrookUndoCommandZlib::fromBytes(std::move(spoiltBytes));
 
     const struct {
         const char* name;
@@ -37,16 +38,16 @@ TEST_F(UndoReadAhead, ARestoreTakesTheTreeReadAheadOnlyForItsOwnBytes)
         std::span<const uint8_t> restored;
         Result result; // on failure the document stays
     } cases[] = {
-        {"its own bytes", before, *before, kOk},
-        {"a spoilt copy of the same size", before, *spoilt, kUnreadable},
-        {"the same buffer cut short", before, std::span<const uint8_t>(*before).first(before->size() - 1),
-         kUnreadable},
-        {"the spoilt bytes read ahead, the sound ones restored", spoilt, *before, kOk},
-        {"nothing read ahead, the spoilt bytes waiting", nullptr, *before, kOk},
-        {"the spoilt bytes read ahead and restored", spoilt, *spoilt, kUnreadable},
+        {"its own bytes", before, before->bytes(), kOk},
+        {"a spoilt copy of the same size", before, spoilt->bytes(), kUnreadable},
+        {"the same buffer cut short", before,
+         std::span<const uint8_t>(before->bytes()).first(before->bytes().size() - 1), kUnreadable},
+        {"the spoilt bytes read ahead, the sound ones restored", spoilt, before->bytes(), kOk},
+        {"nothing read ahead, the spoilt bytes waiting", nullptr, before->bytes(), kOk},
+        {"the spoilt bytes read ahead and restored", spoilt, spoilt->bytes(), kUnreadable},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(restorePacked(core, *after), kOk) << c.name;
+        ASSERT_EQ(restorePacked(core, after->bytes()), kOk) << c.name;
         ASSERT_EQ(document(), edited) << c.name;
         VelbrookUndoCommandZlib::readAhead(c.readAhead);
         EXPECT_EQ(restorePacked(core, c.restored), c.result) << c.name;
@@ -60,8 +61,9 @@ TEST_F(UndoReadAhead, AnUnreadableUndoNamesItsCode)
     editor.removePart(0, 1);
     const auto* made = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(0));
     ASSERT_NE(made, nullptr);
-    auto cut = std::make_shared<Bytes>(made->beforeBytes());
-    cut->resize(cut->size() / 2);
+    Bytes cutBytes = made->beforeBytes();
+    cutBytes.resize(cutBytes.size() / 2);
+    const Packed cut = VelbrookUndoCommandZlib::fromBytes(std::move(cutBytes));
     const Packed after = made->packedAfter();
     stack.clear();
     auto* command = new UpdateSectionCommand(0, cut, after, &editor);

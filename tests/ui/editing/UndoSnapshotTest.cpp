@@ -116,11 +116,12 @@ TEST_F(UndoSnapshot, DamagedSnapshotRestoresTheOtherStateAndDropsTheCommand)
     editor.removePart(0, 1);
     const auto* made = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(0));
     ASSERT_NE(made, nullptr);
-    const VelbrookUndoCommandZlib::Packed before = std::make_shared<Bytes>(made->beforeBytes());
+    const VelbrookUndoCommandZlib::Packed before = VelbrookUndoCommandZlib::fromBytes(made->beforeBytes());
     const VelbrookUndoCommandZlib::Packed after = made->packedAfter();
     const std::string afterDoc = document();
-    auto damaged = std::make_shared<Bytes>(made->beforeBytes());
-    damaged->resize(damaged->size() / 2);
+    Bytes damagedBytes = made->beforeBytes();
+    damagedBytes.resize(damagedBytes.size() / 2);
+    const VelbrookUndoCommandZlib::Packed damaged = VelbrookUndoCommandZlib::fromBytes(std::move(damagedBytes));
     stack.clear();
 
     // Undo with a damaged before document: the after document stays.
