@@ -82,6 +82,7 @@ Item {
             }
             SideMenuEntry {
                 label: "Detail"
+                visible: screenArrangement.variMode === 1
                 onClicked: { menu.close(); shortCutDistributor.controlShiftD() }
             }
             SideMenuEntry {

@@ -8,6 +8,7 @@
 #include "editing/SectionEditCommands.h"
 #include "editing/SectionEditViews.h"
 #include "engine/VelbrookCore.h"
+#include "model/NameTables.h"
 #include "viewmodels/AppSeams.h"
 #include "viewmodels/PlayerController.h"
 
@@ -145,7 +146,7 @@ void SectionEditor::assignSection(int inSectionID, int currentSectionID, int beg
         if (SectionChecker::isLengthLimited(inSectionID)) {
             // One bar of the section's meter (the song's while it is absent),
             // ending at the area's end; an area from 0 keeps its start.
-            const uint32_t bar = m_checker.barLength(metersOf(*m_core).getSecTimeSignature(slot));
+            const uint32_t bar = limitedBar(inSectionID, currentSectionID);
             if (beg != 0)
                 beg = end >= bar ? end - bar : 0;
             else
@@ -160,6 +161,39 @@ void SectionEditor::assignSection(int inSectionID, int currentSectionID, int beg
             return new AssignSectionCommand(inSectionID, selectOnUndo, std::move(b), std::move(a), this);
         }))
         logSection("edit_section_assign", "SectionEditor::assignSection", inSectionID);
+}
+
+uint32_t SectionEditor::limitedBar(int inSectionID, int currentSectionID) const
+{
+    // Mixed meters give the new kind the selected section's meter.
+    const timeSigMngr meters = metersOf(*m_core);
+    if (!meters.isUniform())
+        return m_checker.barLength(isKind(currentSectionID)
+                                       ? meters.getSecTimeSignature(static_cast<uint32_t>(currentSectionID))
+                                       : meters.getSongTimeSignature());
+    return m_checker.barLength(meters.getSecTimeSignature(static_cast<uint32_t>(inSectionID)));
+}
+
+QString SectionEditor::assignNote(int inSectionID, int currentSectionID, int begTime, int endTime) const
+{
+    if (!isKind(inSectionID) || !SectionChecker::isLengthLimited(inSectionID) || begTime < 0 || endTime <= begTime)
+        return {};
+    if (static_cast<uint32_t>(endTime - begTime) == limitedBar(inSectionID, currentSectionID))
+        return {};
+    const std::string_view name =
+        static_cast<size_t>(inSectionID) < kSecSlotNames.size() ? kSecSlotNames[static_cast<size_t>(inSectionID)] : "";
+    const QString kind = name.empty() ? QStringLiteral("This section")
+                                      : QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return kind + (begTime == 0 ? QStringLiteral(" is one bar long: OK keeps the first bar of the selection.")
+                                : QStringLiteral(" is one bar long: OK makes it the bar that ends with the selection."));
+}
+
+QVariantList SectionEditor::sectionSpan(int inSectionID) const
+{
+    uint32_t beg = 0, end = 0;
+    if (!isKind(inSectionID) || !m_core->getSectionRange(static_cast<uint32_t>(inSectionID), beg, end))
+        return {};
+    return {static_cast<int>(beg), static_cast<int>(end)};
 }
 
 void SectionEditor::swapSection(int srcSectionID, int dstSectionID)

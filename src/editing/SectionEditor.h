@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QUndoStack>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,11 @@ public:
     Q_INVOKABLE void editStyleVolume(int inStylePart, int inVolume);
     Q_INVOKABLE void resetStyleVolume(int inStylePart);
     Q_INVOKABLE void beginEdit(int editType, int inSectionID);
+    // What the section panel tells before OK when the kind cannot take the
+    // area as it is (a Fill or a Break is one bar); empty when it can.
+    Q_INVOKABLE QString assignNote(int inSectionID, int currentSectionID, int begTime, int endTime) const;
+    // [start, end] of a present section, empty otherwise.
+    Q_INVOKABLE QVariantList sectionSpan(int inSectionID) const;
 
     void editSectionBeat(const std::vector<SectionTimeSigEntry>& entries, int sectionToSelect);
 
@@ -80,6 +86,8 @@ public:
     static bool isValidMeter(int numerator, int denominator);
 
 private:
+    // The bar a length-limited kind is cut to when it takes an area.
+    uint32_t limitedBar(int inSectionID, int currentSectionID) const;
     using Make = std::function<VelbrookUndoCommandZlib*(Packed before, Packed after)>;
     // Every edit of the editor: through the one edit road (DocumentEdit.h).
     // True when it became an undo step.

@@ -110,7 +110,9 @@ Result orvath::updateSectionInList(CFabricateSec& list, mixerMngr& mix, const te
     const uint8_t key = static_cast<uint8_t>(mode ? root + 12 : root);
     copy.keySigSmf = key;
     copy.keySigEst = key;
-    copy.keySigMan = key;
+    // A key the user chose outlives a new cut of the section.
+    if (copy.keySigMode != 2)
+        copy.keySigMan = key;
 
     CSmf scratch;
     tStyleBuildPrm build;

@@ -1,5 +1,6 @@
 #include "viewmodels/PartPanelViewModel.h"
 
+#include "model/NameTables.h"
 #include "viewmodels/PositionConverter.h"
 #include "viewmodels/SectionLabelViewModel.h"
 
@@ -38,6 +39,16 @@ void PartPanelViewModel::open(int sectionID, int trackNo)
     // Right of the label, or left of it near the song end.
     m_x = static_cast<int>(endX + kWidth < maxX ? endX : begX - kWidth);
     m_y = std::min(kRowHeight * trackNo, kMaxY);
+    // A channel without notes in the section has no track there that a part
+    // could be cut from.
+    const QVariantList valid = m_labelLane->sectionValidTrackList();
+    const bool playsHere = sectionID >= valid.size() || valid.at(sectionID).toList().value(trackNo).toInt() != 0;
+    const std::string_view name = sectionID < int(kSecSlotNames.size()) ? kSecSlotNames[size_t(sectionID)] : "";
+    m_refusal = playsHere ? QString()
+                          : QStringLiteral("Channel %1 has no notes in %2, so it cannot play a part there.")
+                                .arg(trackNo + 1)
+                                .arg(name.empty() ? QStringLiteral("this section")
+                                                  : QString::fromLatin1(name.data(), qsizetype(name.size())));
     emit sectionIDChanged();
     emit xChanged();
     emit yChanged();
@@ -54,7 +65,7 @@ void PartPanelViewModel::close()
 
 void PartPanelViewModel::decidePart(int partID)
 {
-    if (m_assignPart)
+    if (m_assignPart && m_refusal.isEmpty())
         m_assignPart(m_sectionID, m_trackNo, partID);
     m_visible = false;
     emit visibleChanged();

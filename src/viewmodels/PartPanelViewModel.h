@@ -3,6 +3,7 @@
 // one section; it hands the choice to the section editor. Published as
 // "partPanelViewModel"; GUI thread.
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -17,6 +18,9 @@ class PartPanelViewModel : public QObject {
     Q_PROPERTY(int x READ x NOTIFY xChanged)
     Q_PROPERTY(int y READ y NOTIFY yChanged)
     Q_PROPERTY(int sectionID READ sectionID NOTIFY sectionIDChanged)
+    // Why the opened channel takes no part in this section; empty when it
+    // can. It changes only as the panel opens.
+    Q_PROPERTY(QString refusal_ READ refusal NOTIFY visibleChanged)
 
 public:
     static constexpr int kWidth = 132;
@@ -34,6 +38,7 @@ public:
     int y() const { return m_y; }
     int sectionID() const { return m_sectionID; }
     int trackNo() const { return m_trackNo; }
+    QString refusal() const { return m_refusal; }
 
     Q_INVOKABLE void open(int sectionID, int trackNo);
     Q_INVOKABLE void close();
@@ -51,6 +56,7 @@ private:
     int m_y = 0;
     int m_trackNo = 0;
     int m_sectionID = 0;
+    QString m_refusal;
     SectionLabelViewModel* m_labelLane;
     PartAssigner m_assignPart;
     PositionConverter* m_converter;

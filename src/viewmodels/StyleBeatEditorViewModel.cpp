@@ -72,6 +72,15 @@ void StyleBeatEditorViewModel::loadState()
     emit isAllSectionChanged();
 }
 
+void StyleBeatEditorViewModel::loadStateFor(int kind)
+{
+    loadState();
+    if (kind < 0 || kind >= kSongEntry)
+        return;
+    setIsAllSection(false);
+    setSelectedSectionId(kind);
+}
+
 void StyleBeatEditorViewModel::applyToSection()
 {
     // The page edits the lists in place; a list it cut short is not applied.

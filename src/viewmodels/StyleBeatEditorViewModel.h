@@ -47,6 +47,9 @@ signals:
 public:
     Q_INVOKABLE void loadState();
     Q_INVOKABLE void applyToSection();
+    // Opened from a section's own menu: that section alone, whatever the
+    // style's meters are.
+    Q_INVOKABLE void loadStateFor(int kind);
 
 private:
     VelbrookCore* core_;

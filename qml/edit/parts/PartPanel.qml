@@ -1,5 +1,6 @@
 // The part panel: a 3×3 grid of the style parts for the channel the user
-// tapped; "—" takes the channel's part away.
+// tapped; "—" takes the channel's part away. A channel without notes in the
+// section gets a sentence instead.
 import QtQuick
 import "../../parts"
 import "editNames.js" as Names
@@ -23,7 +24,19 @@ Rectangle {
     onVisibleChanged: if (visible) forceActiveFocus()
     Keys.onEscapePressed: partPanelViewModel.close()
 
+    Text {
+        objectName: "partRefusal"
+        visible: partPanelViewModel.refusal_ !== ""
+        anchors.fill: parent
+        anchors.margins: 6
+        text: partPanelViewModel.refusal_
+        wrapMode: Text.WordWrap
+        verticalAlignment: Text.AlignVCenter
+        color: Theme.text
+        font.pixelSize: Theme.captionSize
+    }
     Grid {
+        visible: partPanelViewModel.refusal_ === ""
         anchors.centerIn: parent
         columns: 3
         spacing: 3

@@ -42,13 +42,19 @@ Column {
             icon.color: checked ? Theme.textOnAccent : Theme.text
             palette.button: checked ? Theme.accent : Theme.control
             palette.buttonText: checked ? Theme.textOnAccent : Theme.text
+            // A checked button takes its face from these roles.
+            palette.dark: Theme.accent
+            palette.brightText: Theme.textOnAccent
             Accessible.name: "Loop " + (checked ? "on" : "off")
             // The window reads the choice at the next tap.
             onClicked: sectionPlayInfo.loopMode = !sectionPlayInfo.loopMode
         }
         Text {
+            objectName: "dockTempo"
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u2669 " + sectionPlayInfo.tempo
+            // The audition's own tempo while it plays; the style's otherwise,
+            // as the top bar shows it.
+            text: "\u2669 " + (sectionPlayInfo.isPlaying ? sectionPlayInfo.tempo : sectionViewModel.tempo)
             color: Theme.text2
             font.family: Theme.codeFontFamily
             font.pixelSize: Theme.bodySize

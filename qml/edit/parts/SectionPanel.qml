@@ -9,6 +9,8 @@ Rectangle {
     objectName: "sectionPanel"
     property int chosenKind: -1
     readonly property bool hasArea: typeof areaSelectorViewModel !== "undefined"
+    readonly property int areaBeg: hasArea ? areaSelectorViewModel.begTime : screenArrangement.selectBegTime
+    readonly property int areaEnd: hasArea ? areaSelectorViewModel.endTime : screenArrangement.selectEndTime
 
     visible: screenArrangement.setctionSelectPanelVisible
     width: 360
@@ -65,6 +67,21 @@ Rectangle {
         }
     }
 
+    // Said before OK: a kind with a length limit does not take the area whole.
+    Text {
+        objectName: "sectionPanelNote"
+        x: 16
+        width: parent.width - 32
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 56
+        visible: text !== ""
+        text: root.chosenKind >= 0 ? sectionEditor.assignNote(root.chosenKind, sectionViewModel.selectedSectionId,
+                                                              root.areaBeg, root.areaEnd) : ""
+        wrapMode: Text.WordWrap
+        color: Theme.text
+        font.pixelSize: Theme.bodySize
+    }
+
     Row {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -85,10 +102,15 @@ Rectangle {
             onClicked: {
                 const k = root.chosenKind
                 sectionEditor.beginEdit(2, k)
-                sectionEditor.assignSection(k, sectionViewModel.selectedSectionId,
-                                            root.hasArea ? areaSelectorViewModel.begTime : screenArrangement.selectBegTime,
-                                            root.hasArea ? areaSelectorViewModel.endTime : screenArrangement.selectEndTime)
+                sectionEditor.assignSection(k, sectionViewModel.selectedSectionId, root.areaBeg, root.areaEnd)
                 root.chosenKind = -1
+                // The shading shows what the section became.
+                const span = sectionEditor.sectionSpan(k)
+                if (root.hasArea && span.length === 2) {
+                    areaSelectorViewModel.begTime = span[0]
+                    areaSelectorViewModel.endTime = span[1]
+                    playerController.setSequencePlayArea(span[0], span[1])
+                }
             }
         }
     }

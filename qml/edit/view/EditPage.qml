@@ -62,6 +62,7 @@ Pane {
                 onControl: command => page.transportControl(command)
             }
             Text {
+                objectName: "topTempo"
                 anchors.verticalCenter: parent.verticalCenter
                 text: sectionViewModel.tempo + " BPM"
                 color: Theme.text2
@@ -87,6 +88,8 @@ Pane {
             }
             Button {
                 objectName: "detailButton"
+                // The two-Main family has no detail editing.
+                visible: screenArrangement.variMode === 1
                 anchors.verticalCenter: parent.verticalCenter
                 height: Theme.controlHeight
                 text: "Detail"
@@ -148,7 +151,7 @@ Pane {
         x: 348
         y: 48
         onAuditionRequested: id => page.auditionRequested(id)
-        onMeterRequested: beatEditor.open()
+        onMeterRequested: id => beatEditor.openFor(id)
     }
 
     // Dock: the style parts' volumes at its right end.

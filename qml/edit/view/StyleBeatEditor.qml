@@ -20,13 +20,23 @@ Popup {
     readonly property var denominators: [2, 4, 8, 16]
     readonly property bool fourMainMode: typeof screenArrangement !== "undefined" && screenArrangement.variMode === 1
     property int kind: 20
+    // The section whose menu opened the popup; -1 from the top bar.
+    property int forKind: -1
     // "All" edits the song's own entry, which OK applies to every section.
     readonly property int entry: styleBeatEditorViewModel.isAllSection ? 20 : kind
 
+    function openFor(sectionKind) {
+        forKind = sectionKind
+        open()
+    }
     onAboutToShow: {
-        styleBeatEditorViewModel.loadState()
+        if (forKind >= 0)
+            styleBeatEditorViewModel.loadStateFor(forKind)
+        else
+            styleBeatEditorViewModel.loadState()
         kind = styleBeatEditorViewModel.selectedSectionId
     }
+    onClosed: forKind = -1
 
     // Marks the chosen entry valid; the half it lacks comes from the song's entry.
     function setMeter(numerator, denominator) {
@@ -55,13 +65,29 @@ Popup {
 
         Label { text: "Style Beat Editor"; color: Theme.text; font.pixelSize: Theme.titleSize; font.bold: true }
 
-        Switch {
-            id: allSwitch
-            objectName: "allSwitch"
+        // Both ends are named; the one in force is lit.
+        Row {
             visible: root.fourMainMode
-            text: checked ? "All" : "Section"
-            checked: styleBeatEditorViewModel.isAllSection
-            onToggled: styleBeatEditorViewModel.isAllSection = checked
+            spacing: 8
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "One section"
+                color: allSwitch.checked ? Theme.text2 : Theme.accent
+                font.bold: !allSwitch.checked
+            }
+            Switch {
+                id: allSwitch
+                objectName: "allSwitch"
+                Accessible.name: "One meter for all sections"
+                checked: styleBeatEditorViewModel.isAllSection
+                onToggled: styleBeatEditorViewModel.isAllSection = checked
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "All sections"
+                color: allSwitch.checked ? Theme.accent : Theme.text2
+                font.bold: allSwitch.checked
+            }
         }
 
         ComboBox {

@@ -37,6 +37,27 @@ TEST_F(BeatEditor, UniformStyleAppliesOneMeterEverywhereInOneStep)
     EXPECT_EQ(vm.timeSigNumerList()[0], 3);
 }
 
+// From a section's menu: that section alone, in a style of one meter, and a
+// key the user set on it survives the new cut.
+TEST_F(BeatEditor, OpenedForASectionEditsThatSectionAloneAndKeepsItsKey)
+{
+    editor.editSetctionKeySignature(1, 2, true);
+    ASSERT_EQ(core.getSectionKey(1), 2);
+    StyleBeatEditorViewModel vm(&core, &editor);
+    vm.loadStateFor(1);
+    EXPECT_FALSE(vm.isAllSection());
+    EXPECT_EQ(vm.selectedSectionId(), 1);
+    QList<int> numer = vm.timeSigNumerList();
+    numer[1] = 3;
+    vm.setTimeSigNumerList(numer);
+    vm.applyToSection();
+    const timeSigMngr meters(&core.getAnadInfo()->fabriSec, &core.getMixer()->getSetup());
+    EXPECT_EQ(meters.getSecTimeSignature(1).numerator, 3);
+    EXPECT_EQ(meters.getSecTimeSignature(0).numerator, 4);
+    EXPECT_EQ(meters.getSongTimeSignature().numerator, 4);
+    EXPECT_EQ(core.getSectionKey(1), 2);
+}
+
 TEST_F(BeatEditor, InvalidEntriesAreNotSentAndShortListsNotApplied)
 {
     StyleBeatEditorViewModel vm(&core, &editor);

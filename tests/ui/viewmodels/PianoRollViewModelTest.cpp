@@ -162,10 +162,12 @@ TEST(PartPanelViewModel, OpensBesideTheLabelAndTogglesOnTheSameChannel)
     EXPECT_TRUE(rec.names.isEmpty());
     EXPECT_EQ(p.panel.sectionID(), 12);
 
+    // These sections hold no tracks: the panel says so and assigns nothing.
     QList<QList<int>> assigned;
     p.panel.setPartAssigner([&](int s, int t, int part) { assigned.append({s, t, part}); });
+    EXPECT_EQ(p.panel.refusal(), QStringLiteral("Channel 3 has no notes in Ending I, so it cannot play a part there."));
     p.panel.decidePart(10);
-    EXPECT_EQ(assigned, (QList<QList<int>>{{12, 2, 10}}));
+    EXPECT_TRUE(assigned.isEmpty());
     EXPECT_FALSE(p.panel.visible());
     QSignalSpy visible(&p.panel, &PartPanelViewModel::visibleChanged);
     p.panel.close();
