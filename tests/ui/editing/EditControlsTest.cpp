@@ -84,6 +84,9 @@ public:
     Q_INVOKABLE void seekToNormalizedPosition(double x) { add("seekToNormalizedPosition", {x}); }
     Q_INVOKABLE void controlZ() { add("controlZ", {}); }
     Q_INVOKABLE void controlShiftZ() { add("controlShiftZ", {}); }
+    // Questions the panels ask the editor; they change nothing, so they log nothing.
+    Q_INVOKABLE QString assignNote(int, int, int, int) const { return {}; }
+    Q_INVOKABLE QVariantList sectionSpan(int) const { return {}; }
 };
 
 // The real editor, player and beat editor over the time-axis models, with

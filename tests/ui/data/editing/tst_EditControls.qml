@@ -61,6 +61,7 @@ Item {
                                           "setSequenceChEnabledAll 3 0", "setStylePartSolo 12 0"])
         }
 
+        // Channels 1-4 play in the song's sections; channel 5 has no notes.
         function test_partPanelBeginsThenDecides() {
             partPanelViewModel.open(sectionViewModel.selectedSectionId, 2)
             wait(0)
@@ -68,10 +69,21 @@ Item {
             mouseClick(findChild(panel, "partCell13"))
             const id = sectionViewModel.selectedSectionId
             compare(callLog.takeCalls(), ["beginEdit 3 " + id, "assignPart " + id + " 2 13"])
-            partPanelViewModel.open(id, 4)
+            partPanelViewModel.open(id, 1)
             wait(0)
             mouseClick(findChild(panel, "partCell16"))
-            compare(callLog.takeCalls(), ["beginEdit 0 " + id, "assignPart " + id + " 4 16"])
+            compare(callLog.takeCalls(), ["beginEdit 0 " + id, "assignPart " + id + " 1 16"])
+        }
+
+        function test_aChannelWithoutNotesIsToldWhyAndOffersNoPart() {
+            partPanelViewModel.open(sectionViewModel.selectedSectionId, 4)
+            wait(0)
+            verify(panel.visible)
+            verify(findChild(panel, "partRefusal").visible)
+            verify(partPanelViewModel.refusal_.indexOf("Channel 5 has no notes") === 0)
+            compare(findChild(panel, "partCell13").visible, false)
+            compare(callLog.takeCalls(), [])
+            partPanelViewModel.close()
         }
 
         function test_sectionPanelOkBeginsThenAssigns() {
