@@ -202,6 +202,13 @@ TEST(ReplyParsing, ConnectionReplies)
     } cases[] = {
         {"name list", {}, 0, {"alpha", "beta", "gamma"}},
         {"an empty name list", scripted(0x06, {0xF0, ID, 0x50, 0x00, 0x00, 0x06, 0x02, 0x00, 0x00, 0xF7}), 0, {}},
+        {"a name list that begins with ';'",
+         scripted(0x06, {0xF0, ID, 0x50, 0x00, 0x00, 0x06, 0x02, 0x00, 0x05, 0x00, ';', 'a', 'b', 0x00, 0xF7}), 0,
+         {"ab"}},
+        // The reply is exactly 11 + P bytes long: the closing F7 is counted in.
+        {"a drive name that runs up to the closing byte",
+         scripted(0x0B, {0xF0, ID, 0x50, 0x00, 0x05, 0x0B, 0x01, 0x01, 0x02, 0x00, 0x06, 0x00, 'U', 'S', 'E', 'R', 0xF7}),
+         0, {"alpha", "beta", "gamma"}},
         {"a name list of one byte", scripted(0x06, {0xF0, ID, 0x50, 0x00, 0x00, 0x06, 0x02, 0x00, 0x02, 0x00, 'a', 0xF7}),
          0, {}},
         {"a name list longer than its reply",
