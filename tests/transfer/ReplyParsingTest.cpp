@@ -178,6 +178,8 @@ TEST(ReplyParsing, BlockLengthAndDriveNumbers)
     EXPECT_FALSE(sameFileName("a.sty", "b.sty"));
     EXPECT_FALSE(sameFileName(std::string(260, 'a'), std::string(260, 'a')));
     EXPECT_TRUE(sameFileName(std::string(259, 'a'), std::string(259, 'A')));
+    // The ends of both ranges: z and thorn.
+    EXPECT_TRUE(sameFileName("z\xFE.sty", "Z\xDE.STY"));
 }
 
 // Replies of a connection that the simulator is scripted to send.
@@ -227,6 +229,24 @@ TEST(ReplyParsing, ConnectionReplies)
         EXPECT_EQ(instrumentInfo().names, c.names) << c.what;
         sim.detach();
     }
+    resetTransferStateForTesting();
+}
+
+// A model-name reply shorter than its stated packed length is refused.
+TEST(ReplyParsing, ModelNameShorterThanItsLength)
+{
+    SimInstrument sim;
+    sim.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+        if (r.size() > 5 && r[3] == 0 && r[4] == 0 && r[5] == 0x07)
+            return std::vector<Bytes>{{0xF0, ID, 0x50, 0x00, 0x00, 0x07, 0x02, 0x05, 0x00, 'A', 0xF7}};
+        return std::nullopt;
+    };
+    sim.attach();
+    resetTransferStateForTesting();
+    ASSERT_EQ(FileTransfer_Connect(), 0);
+    char name[256] = {};
+    EXPECT_EQ(FileTransfer_GetModelName(name), 18);
+    sim.detach();
     resetTransferStateForTesting();
 }
 
