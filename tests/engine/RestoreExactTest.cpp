@@ -86,5 +86,40 @@ TEST(RestoreExact, BothRoadsGiveBackTheSavedDocument)
     }
 }
 
+// The document keeps tempos in whole beats per minute; the song's own
+// microseconds come back wherever the stored value is theirs, so that a
+// reopened project or a restored step analyses the tempos the song has (a
+// change from 97.3 to 97.4 is a change; both are stored as 97).
+TEST(RestoreExact, TheSongsExactTemposComeBackOverTheirWholeBeats)
+{
+    const test::TempFolder folder("tess-exact-tempos");
+    const std::vector<uint8_t> song = test::SongComposer()
+                                          .tempo(97.3)
+                                          .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+                                          .tempoChange(97.4)
+                                          .repeat("Main B", {"F", "G", "Em", "Am"}, 2, test::Groove::Busy)
+                                          .tempoChange(96.9)
+                                          .section("Ending A", {"C"}, test::Groove::Sparse)
+                                          .smf();
+    orvath engine;
+    ASSERT_EQ(engine.loadSmfBytes(song, u"song.mid"), kOk) << engine.errorString;
+    ASSERT_EQ(engine.analyzeSmf(0, true), kOk) << engine.errorString;
+    const std::vector<tTempoInfo> exact = engine.smfInfo.tempo;
+    ASSERT_EQ(exact.size(), 3u);
+    ASSERT_EQ(CInfoSmf::tempoToBpm(exact[0].tempo), CInfoSmf::tempoToBpm(exact[1].tempo));
+    ASSERT_NE(exact[0].tempo, exact[1].tempo);
+    // The project road.
+    const std::u16string path = folder.file("song.xml");
+    ASSERT_EQ(engine.saveXmlProject(path), kOk);
+    orvath reopened;
+    ASSERT_EQ(reopened.openXmlProject(path), kOk) << reopened.errorString;
+    EXPECT_EQ(reopened.smfInfo.tempo, exact);
+    // The undo road.
+    CXmlTree tree;
+    ASSERT_EQ(engine.saveSnapshot(tree), kOk);
+    ASSERT_EQ(engine.restoreSnapshot(tree, true), kOk);
+    EXPECT_EQ(engine.smfInfo.tempo, exact);
+}
+
 } // namespace
 } // namespace tess

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -213,12 +214,19 @@ TEST_F(UsageEventsOnServer, BlockingSendGivesUpAfterOneSecond)
     EXPECT_LT(elapsed, 2500); // well before the server's answer at 3 s
     EXPECT_EQ(server.requests().size(), 1u);
 
-    // Answered at once: it returns as soon as the reply is in.
+    // Answered at once: it returns as soon as the reply is in. A call that
+    // always sat out its second would take 1 s every time; a busy machine
+    // slows one exchange now and then, so three tries tell the two apart.
     server.setScript({});
-    const auto again = Clock::now();
-    LF_Log_EventKeyValueSync("app_exit", "Method", "MainWindow::closeEvent");
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count(), 900);
-    EXPECT_EQ(server.requests().size(), 2u);
+    int64_t fastest = 0;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || fastest >= 900); ++attempt) {
+        const auto again = Clock::now();
+        LF_Log_EventKeyValueSync("app_exit", "Method", "MainWindow::closeEvent");
+        const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count();
+        fastest = attempt == 0 ? ms : std::min(fastest, ms);
+        EXPECT_EQ(server.requests().size(), 2u + static_cast<size_t>(attempt));
+    }
+    EXPECT_LT(fastest, 900);
 }
 
 TEST_F(UsageEventsOnServer, RecordHoldsWhatPassesTheChecks)

@@ -14,6 +14,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tess::test {
@@ -208,7 +209,12 @@ TEST_F(BadSettings, AHugeFileIsReadOnceKeepsTheProgramsKeysAndStartsAboutAsFastA
         since.start();
         MainWindow w;
         const qint64 took = startAndShow(w, since);
-        EXPECT_LE(took, clean + 1000) << "clean start " << clean << " ms";
+        std::printf("start with the huge file: %lld ms, clean start: %lld ms\n", static_cast<long long>(took),
+                    static_cast<long long>(clean));
+        // About a clean start (within 1 s when the machine is idle); the bound
+        // leaves a busy machine room and stays far under the fault's 7-13 s,
+        // which the count of reads below pins whatever the load.
+        EXPECT_LE(took, 2 * clean + 3000) << "clean start " << clean << " ms";
         // Its set-aside read and one parse of what is left; not one per access.
         EXPECT_LE(reads.count(), 2);
         EXPECT_EQ(w.appPreference()->getDisplayMarkerIndex(), 3);

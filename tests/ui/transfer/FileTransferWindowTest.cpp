@@ -277,10 +277,10 @@ TEST_F(FileTransferWindowTest, ASecondStartWhileATransferRunsChangesNothing)
     EXPECT_FALSE(sim.file("1:\\STYLE\\other.sty").has_value());
 }
 
-// The instrument falls silent at one request, with a reply time-out of 5 s:
-// a close that slept through the waits would take 5 to 10 s; the cancel
+// The instrument falls silent at one request, with a reply time-out of 20 s:
+// a close that slept through the waits would take 20 to 40 s; the cancel
 // wakes them (about 20 ms here, over 1.5 s seen on a loaded machine: the
-// bound stays under the shortest wait the fault would show).
+// bound stays far under the shortest wait the fault would show).
 TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
 {
     const struct {
@@ -296,7 +296,7 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<bool> asked{false};
-        sim.replyTimeoutMs = 5000;
+        sim.replyTimeoutMs = 20000;
         sim.script = [&c, &asked](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
             const bool match = r.size() > 5 && (c.group == 0x01 ? r[3] == 0x01
                                                                  : r[3] == 0x00 && r[4] == c.group && r[5] == c.command);
@@ -306,7 +306,7 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
             return std::vector<Bytes>{};
         };
         attach();
-        setReplyTimeoutForTesting(5000);
+        setReplyTimeoutForTesting(20000);
         window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
         QObject::connect(window->progress(), &ProgressBarDialogModel::progressChanged, window->progress(),
                          [this] { steps.push_back(window->progress()->progress()); });
@@ -322,7 +322,7 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
         window.reset();
         const qint64 ms = clock.elapsed();
         std::printf("close during the %s: %lld ms\n", c.what, static_cast<long long>(ms));
-        EXPECT_LT(ms, 3500);
+        EXPECT_LT(ms, 8000);
         EXPECT_FALSE(sim.file(kStylePath).has_value());
         EXPECT_TRUE(std::find(steps.begin(), steps.end(), 3) == steps.end()); // never "finished"
         sim.detach();
