@@ -15,7 +15,13 @@ Item {
     anchors.fill: parent
     visible: open
     z: 150
-    onOpenChanged: screenArrangement.setUiStatus(open ? 3 : 0)
+    onOpenChanged: {
+        screenArrangement.setUiStatus(open ? 3 : 0)
+        // A list of the sheet keeps the keys once hidden (Space would open
+        // it again): the page takes them back, and so the window's keys.
+        if (!open)
+            sheet.parent.forceActiveFocus()
+    }
 
     Rectangle {
         anchors.fill: parent

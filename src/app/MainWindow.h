@@ -94,6 +94,7 @@ public:
     // Live chord and chord palette (MainWindow_livechord.cpp).
     void initLiveChord();
     void initChordPaletteWindow(QQmlContext* context);
+    void keepChordPaletteOverWindow();
     ChordPaletteWindow* chordPaletteWindow() const { return m_chordPaletteWindow.get(); }
     ChordPalette* widgetsChordPalette() const { return m_chordPalette; }
 

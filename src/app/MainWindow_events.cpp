@@ -45,6 +45,17 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
         m_shiftHeld = true;
     if (e->key() == Qt::Key_Control)
         m_controlHeld = true;
+    // The bar keys and Home move the song as the transport's buttons do.
+    switch (e->key()) {
+    case Qt::Key_Comma:
+        return slotForQmlTransportEvent(QStringLiteral("back"));
+    case Qt::Key_Period:
+        return slotForQmlTransportEvent(QStringLiteral("ff"));
+    case Qt::Key_Home:
+        return slotForQmlTransportEvent(QStringLiteral("rewind"));
+    default:
+        break;
+    }
     if (e->key() != Qt::Key_Space)
         return;
     if (e->modifiers() & Qt::ShiftModifier)
@@ -76,8 +87,10 @@ void MainWindow::toggleSmfPlayFromKey()
         m_sectionPlayInfo.isPlaying = false;
         emit m_sectionPlayInfo.isPlayingChanged();
     }
-    toggledBtnPlaySmf(play);
+    // The button first, as the page's own play does: a start refused for
+    // want of an output then puts it back.
     m_playerController.setPlaying(play);
+    toggledBtnPlaySmf(play);
 }
 
 void MainWindow::slotUpdateEditMenu()

@@ -321,6 +321,7 @@ void MainWindow::showEvent(QShowEvent* e)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    keepChordPaletteOverWindow();
     // The window manager frames the window after it is shown, and the frame
     // may settle in steps: place the window whenever its frame changes.
     if (QWindow* native = windowHandle())

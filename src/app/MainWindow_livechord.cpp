@@ -3,7 +3,10 @@
 // the on-bass button and the developers' Widgets palette.
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QScreen>
+#include <QWindow>
 
 #include <array>
 
@@ -48,6 +51,19 @@ void MainWindow::initChordPaletteWindow(QQmlContext* context)
 {
     m_chordPaletteWindow = std::make_shared<ChordPaletteWindow>(context);
     connect(m_chordPaletteWindow.get(), &ChordPaletteWindow::notifyChordUpdate, this, &MainWindow::slotUpdateChord);
+}
+
+// The page's windows belong to its off-screen window, which the window
+// manager never sees: the palette is made a tool window of this one, so a
+// click on the window does not bury it.
+void MainWindow::keepChordPaletteOverWindow()
+{
+    QObject* loader = quickWidget ? findQmlObject(quickWidget->rootObject(), QStringLiteral("chordPaletteLoader")) : nullptr;
+    auto* palette = loader ? qobject_cast<QWindow*>(loader->property("item").value<QObject*>()) : nullptr;
+    if (!palette || !windowHandle())
+        return;
+    palette->setFlag(Qt::Tool);
+    palette->setTransientParent(windowHandle());
 }
 
 void MainWindow::onChordChanged()

@@ -267,6 +267,8 @@ bool MainWindow::processOpenFiles(int kind, const QList<QUrl>& urls)
             return false;
         }
     }
+    // What the page shows, to go back to when the song stays.
+    const int shownPosition = m_playerController.transportInfo()->position();
     m_playerController.resetTransport();
     activateWindow();
     m_screenArrangement.setUiStatus(1);
@@ -277,6 +279,8 @@ bool MainWindow::processOpenFiles(int kind, const QList<QUrl>& urls)
     }
     const bool opened = openFileList(request);
     finishOpen(kind, opened);
+    if (!opened && m_core->isSmfLoaded())
+        m_playerController.returnTransportTo(static_cast<unsigned>(std::max(shownPosition, 0)));
     m_screenArrangement.setUiStatus(0);
     return opened;
 }

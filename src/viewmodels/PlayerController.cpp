@@ -302,6 +302,14 @@ void PlayerController::resetTransport()
     transport_.setMaxPositionString(QString());
 }
 
+void PlayerController::returnTransportTo(unsigned tick)
+{
+    appPlayer_.setPlayPosition(tick);
+    const auto end = static_cast<uint32_t>(std::max(transport_.maxPosition(), 0));
+    transport_.setMaxPositionString(views_ ? views_->timeToBarBeatText(end) : QString());
+    updateCurSeqPlayTime(tick);
+}
+
 void PlayerController::setTrackOnOff(int channel, bool on)
 {
     if (!isChannel(channel))

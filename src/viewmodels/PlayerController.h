@@ -107,6 +107,9 @@ public:
 
     void updateForSmf(const QString& filename, unsigned endTick);
     void resetTransport();
+    // After resetTransport, when the song stays: the player back at tick and
+    // the position and length shown again.
+    void returnTransportTo(unsigned tick);
     void setPlaying(bool on);
     void updateCurSeqPlayTime(unsigned tick);
     void updateCurStylePlayTime(int styleTick);
