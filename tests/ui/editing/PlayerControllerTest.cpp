@@ -74,6 +74,13 @@ TEST_F(Player, SeekAndPlayRange)
     EXPECT_EQ(player.transportInfo()->maxPosition(), 7681);
     EXPECT_TRUE(player.transportInfo()->positionString().isEmpty());
     EXPECT_TRUE(player.transportInfo()->maxPositionString().isEmpty());
+    // The song stays after a failed open: back where it was, its length shown.
+    player.returnTransportTo(1920);
+    EXPECT_EQ(seamLog().calls.last(), QStringLiteral("position 1920"));
+    EXPECT_EQ(player.transportInfo()->position(), 1920);
+    EXPECT_EQ(player.transportInfo()->positionString(), QStringLiteral("t1920"));
+    EXPECT_EQ(player.transportInfo()->maxPositionString(), QStringLiteral("t7681"));
+    EXPECT_EQ(player.curSeqPlayTime(), 1920);
 }
 
 TEST_F(Player, LampGoesOutASecondAfterTheLastNoteOn)
