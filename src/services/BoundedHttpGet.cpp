@@ -236,7 +236,9 @@ void Exchange::feed(QByteArray bytes)
                 m_stage = Stage::Done;
                 return;
             }
-            m_chunkLeft = size + 2;
+            // A size past the body's cap ends as a body too large; taken whole
+            // it could also overflow with its CRLF added.
+            m_chunkLeft = std::min<qint64>(size, m_limits.maxBodyBytes + 1) + 2;
             m_stage = Stage::ChunkData;
         } else {
             const qint64 n = std::min<qint64>(m_chunkLeft, m_pending.size());

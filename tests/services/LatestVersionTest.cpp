@@ -292,6 +292,8 @@ TEST(LatestVersion, TakesOnlyTheFramedBodyAndRefusesMalformedChunkLines)
         {"an empty size line", chunked, "\r\n" + ending, 1, "network error: ProtocolFailure"},
         {"a size past 64 bits", chunked, "1" + QByteArray(20, '0') + "\r\n" + ending, 1,
          "network error: ProtocolFailure"},
+        {"the largest size there is", chunked, "7fffffffffffffff\r\n" + ending, 1,
+         "network error: RemoteHostClosedError"},
         {"a size line of 2000 bytes", chunked, size + ";" + QByteArray(2000, 'x') + "\r\n" + ending, 1,
          "network error: ProtocolFailure"},
         {"a size line without end", chunked, size + QByteArray(100000, ' '), 1, "network error: ProtocolFailure"},
