@@ -87,8 +87,12 @@ void reanalyzeJourneys(Scene& scene)
             [](QQuickItem* i) { return i->objectName() == QStringLiteral("reanalyzeButton") && i->isVisible(); }, all);
         run.expect(popup != nullptr, "NO closed the popup");
         run.grab(QStringLiteral("journey_reanalyze_after_no"));
-        run.hands.key(Qt::Key_Escape); // closes the popup
-        Hands::settle(200);
+        // Closed as a user does, so that the journeys after it find the page free.
+        if (QQuickItem* cancel = run.hands.find(
+                [](QQuickItem* i) { return i->isVisible() && i->property("text").toString() == QStringLiteral("Cancel"); },
+                all))
+            run.hands.click(cancel);
+        run.expect(Hands::waitFor([&] { return scene.screen->uiStatus() == 0; }), "Cancel left the popup open");
     });
 }
 
