@@ -47,6 +47,7 @@ const Topic kDeveloperField(90, [](Scene& s) {
                       TransportInfo* transport = window.playerController()->transportInfo();
                       const QString shownBefore = transport->filename();
                       window.undoStack()->push(new QUndoCommand(QStringLiteral("mark")));
+                      const int steps = window.undoStack()->count(); // with what the journeys before left
                       auto answerWith = [&](int key) {
                           window.setFocus();
                           Hands::during([&] { dropOnField(window, other); },
@@ -57,7 +58,7 @@ const Topic kDeveloperField(90, [](Scene& s) {
                                         });
                       };
                       answerWith(Qt::Key_Escape);
-                      s.run.expect(window.undoStack()->count() == 1, "Escape dropped the edited song's history");
+                      s.run.expect(window.undoStack()->count() == steps, "Escape dropped the edited song's history");
                       s.run.expect(transport->filename() == shownBefore, "Escape opened the dropped song");
                       answerWith(Qt::Key_Return);
                       s.run.expect(window.undoStack()->count() == 0, "the old song's undo steps stayed");
