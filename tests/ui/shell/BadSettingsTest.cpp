@@ -214,7 +214,14 @@ TEST_F(BadSettings, AHugeFileIsReadOnceKeepsTheProgramsKeysAndStartsAboutAsFastA
         // About a clean start (within 1 s when the machine is idle); the bound
         // leaves a busy machine room and stays far under the fault's 7-13 s,
         // which the count of reads below pins whatever the load.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && defined(NDEBUG)
         EXPECT_LE(took, 2 * clean + 3000) << "clean start " << clean << " ms";
+#else
+        // Unoptimised or checked code parses the set-aside file itself many
+        // times slower (20 s against 0.6 s seen under the address checker);
+        // there the count of reads is the test.
+        (void)took;
+#endif
         // Its set-aside read and one parse of what is left; not one per access.
         EXPECT_LE(reads.count(), 2);
         EXPECT_EQ(w.appPreference()->getDisplayMarkerIndex(), 3);
