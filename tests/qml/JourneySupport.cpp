@@ -116,9 +116,9 @@ void Hands::key(int key, Qt::KeyboardModifiers mods)
     settle();
 }
 
-void Hands::drop(const QString& path)
+void Hands::drop(const QString& path, QWidget* onto)
 {
-    QWidget* target = m_window.quickWidget;
+    QWidget* target = onto ? onto : m_window.quickWidget;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     const QPoint p(target->width() / 2, target->height() / 2);

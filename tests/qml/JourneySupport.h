@@ -9,6 +9,7 @@
 
 class QObject;
 class QQuickItem;
+class QWidget;
 
 namespace tess {
 class MainWindow;
@@ -36,8 +37,8 @@ public:
     void drag(QPoint from, QPoint to, int steps = 8);
     void wheel(QPoint p, int notches); // positive: away from the user (up)
     void key(int key, Qt::KeyboardModifiers mods = {});
-    // A file dragged over the page and dropped at its centre.
-    void drop(const QString& path);
+    // A file dragged over the page (or onto a widget) and dropped at its centre.
+    void drop(const QString& path, QWidget* onto = nullptr);
 
     // Events for ms milliseconds.
     static void settle(int ms = 150);

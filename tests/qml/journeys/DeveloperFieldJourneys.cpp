@@ -1,11 +1,7 @@
 // The developer file field: a song dropped on it takes the open road, with
 // the question over an edited song and the old song's undo steps gone.
-#include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QUndoStack>
-#include <QUrl>
 
 #include "JourneyRun.h"
 #include "app/MainWindow.h"
@@ -17,24 +13,6 @@
 
 namespace tess::journey {
 namespace {
-
-// A file dragged onto the field and dropped there, as the hidden developer
-// view takes it.
-void dropOnField(MainWindow& window, const QString& path)
-{
-    // A text field takes drops on its viewport.
-    QWidget* field = window.file1Info->viewport();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint p(field->width() / 2, field->height() / 2);
-    QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(field, &enter);
-    QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(field, &move);
-    QDropEvent dropped(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(field, &dropped);
-    Hands::settle();
-}
 
 const Topic kDeveloperField(90, [](Scene& s) {
     s.run.journey("developer file field: a drop asks first, Escape keeps the song, Return opens the new one "
@@ -50,7 +28,8 @@ const Topic kDeveloperField(90, [](Scene& s) {
                       const int steps = window.undoStack()->count(); // with what the journeys before left
                       auto answerWith = [&](int key) {
                           window.setFocus();
-                          Hands::during([&] { dropOnField(window, other); },
+                          // A text field takes drops on its viewport.
+                          Hands::during([&] { s.run.hands.drop(other, window.file1Info->viewport()); },
                                         [&] {
                                             s.run.expect(Hands::waitFor([&] { return alert->property("visible").toBool(); }),
                                                          "no question on the field's drop");
