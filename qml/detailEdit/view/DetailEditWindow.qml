@@ -144,11 +144,11 @@ Window {
             y: 62
             spacing: 5
             Repeater {
-                model: [["Ch", 40], ["", 24], ["Part", 70],
+                model: [["Ch", rows.labelWidth], ["", 24], ["Part", rows.partWidth],
                         [voiceNameSwitch.checked ? "Voice" : "MSB", voiceNameSwitch.checked ? 230 : 74],
                         [voiceNameSwitch.checked ? "" : "LSB", voiceNameSwitch.checked ? 0 : 74],
                         [voiceNameSwitch.checked ? "" : "Program", voiceNameSwitch.checked ? 0 : 74],
-                        ["Volume", 110], ["", 16], ["Reset", 40]]
+                        ["Volume", 90], ["", 16], ["Reset", 40]]
                 delegate: Text {
                     required property var modelData
                     visible: modelData[1] > 0
@@ -161,42 +161,39 @@ Window {
                 }
             }
         }
+        // The label column fits "Ch.16" and "MelodyPart" under it.
+        TextMetrics {
+            id: chWidth
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.labelSize
+            font.bold: true
+            text: "Ch.16"
+        }
+        TextMetrics {
+            id: melodyWidth
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            font.bold: true
+            text: "MelodyPart"
+        }
         Column {
             id: rows
             property bool numberFocused: false
+            readonly property real labelWidth: Math.ceil(Math.max(chWidth.advanceWidth, melodyWidth.advanceWidth)) + 2
+            property real partWidth: 70
             x: 16
             y: 84
             Repeater {
                 model: 16
                 ChannelRow {
                     byName: voiceNameSwitch.checked
+                    labelWidth: rows.labelWidth
                     onNumberFocusedChanged: rows.numberFocused = numberFocused
+                    onPartWidthChanged: rows.partWidth = partWidth
+                    Component.onCompleted: rows.partWidth = partWidth
                 }
             }
         }
-        // "MelodyPart" over the rows of melody channels.
-        Column {
-            x: 16
-            y: 84
-            Repeater {
-                model: detailEditWindow_melodyPartModel.validities_
-                Item {
-                    required property bool modelData
-                    width: 44
-                    height: 32
-                    Text {
-                        visible: parent.modelData
-                        y: -7
-                        text: "MelodyPart"
-                        color: Theme.info
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.captionSize
-                        font.bold: true
-                    }
-                }
-            }
-        }
-
         SectionLabelRow {
             x: 598
             y: 56
