@@ -98,6 +98,20 @@ struct Rig {
     // A key edit alternating between the two sections, so no two steps merge
     // and every step changes the document.
     void keyEdit(int i) { editor->editSetctionKeySignature(kinds[i % 2], i % 12, true); }
+    // Leaves one applied step on a cleared stack; the key it gave the first
+    // section.
+    int firstStep()
+    {
+        stack().clear();
+        for (int key = 0; key < 12; ++key) {
+            editor->editSetctionKeySignature(kinds[0], key, true);
+            if (stack().count() > 0)
+                return key;
+        }
+        return 0;
+    }
+    // A change over the first step, undone back to it each time.
+    void nextKey(int key) { editor->editSetctionKeySignature(kinds[0], (key + 1) % 12, true); }
 };
 
 std::unique_ptr<Rig>& theRig()
@@ -142,22 +156,39 @@ void BM_WindowEdit(benchmark::State& state, Size size)
     state.counters["steps"] = rig->stack().count();
 }
 
+// Runs the events that come due within `ms` (the idle read-ahead's timer
+// among them), as the window's own loop would while the user pauses.
+void pauseFor(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QCoreApplication::processEvents();
+}
+
+// An undo straight after a redo: the redo's read-ahead of the document the
+// undo restores has only just started.
 void BM_WindowUndo(benchmark::State& state, Size size)
 {
     Rig* rig = rigOf(state, size);
     if (!rig)
         return;
-    rig->stack().clear();
-    rig->keyEdit(1);
-    rig->keyEdit(2);
+    const int key = rig->firstStep();
+    rig->nextKey(key);
+    rig->stack().undo();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
-        rig->stack().undo();
-        QCoreApplication::processEvents();
         state.PauseTiming();
         rig->stack().redo();
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        rig->stack().undo();
+        QCoreApplication::processEvents();
     }
+    state.counters["index"] = rig->stack().index();
+    state.counters["count"] = rig->stack().count();
 }
 
 // An undo as a user gives it: an edit, a pause of a person's pace (in which
@@ -167,18 +198,17 @@ void BM_WindowUndoAtUserPace(benchmark::State& state, Size size)
     Rig* rig = rigOf(state, size);
     if (!rig)
         return;
-    rig->stack().clear();
-    rig->keyEdit(1);
-    int i = 1;
+    const int key = rig->firstStep();
     for (auto _ : state) {
         state.PauseTiming();
-        rig->keyEdit(++i);
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        rig->nextKey(key);
+        pauseFor(150);
         state.ResumeTiming();
         rig->stack().undo();
         QCoreApplication::processEvents();
     }
+    state.counters["index"] = rig->stack().index();
+    state.counters["count"] = rig->stack().count();
 }
 
 enum Part { kWriteLines, kJoin, kParse, kSnapshot, kSnapshotText, kPack, kRefresh, kUnpack, kRestore };
@@ -260,12 +290,16 @@ void registerAll()
         {kPack, "pack"},              {kRefresh, "refresh"}, {kUnpack, "unpack"},   {kRestore, "restore"}};
     for (const auto& [size, name] : kSizes) {
         const std::string n(name);
+        // On the wall clock: a step may wait for a worker.
         benchmark::RegisterBenchmark(("BM_WindowEdit/" + n).c_str(), BM_WindowEdit, size)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_WindowUndo/" + n).c_str(), BM_WindowUndo, size)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_WindowUndoAtUserPace/" + n).c_str(), BM_WindowUndoAtUserPace, size)
             ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
             ->Iterations(24);
         for (const auto& [part, partName] : kParts)
             benchmark::RegisterBenchmark(("BM_EditPart/" + n + "/" + partName).c_str(), BM_Part, size, part)

@@ -2,8 +2,9 @@
 // typical analysed song, of the largest, densest song the engine takes, and
 // of the two dense real-like songs as the analysis leaves them.
 // An edit takes the after snapshot and packs it (its before state is the
-// applied command's after stream); an undo unpacks, parses and restores. The
-// counters give the packed bytes that 50 steps hold.
+// applied command's after stream); an undo reads the document back and
+// restores it, after a pause or straight after a redo. The counters give the
+// packed bytes that 50 steps hold.
 #include "NoViews.h"
 #include "editing/SectionEditViews.h"
 #include "editing/SectionEditor.h"
@@ -12,20 +13,37 @@
 #include "support/RealLikeSongs.h"
 #include "viewmodels/PlayerController.h"
 
+#include <QCoreApplication>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
 using namespace tess;
 
 using bench::NoViews;
+
+// The idle read-ahead runs on a timer: the benchmark main makes no application.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "bench_ui";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: at exit Qt's own globals are gone before a static
+    // application's destructor would run.
+    static QCoreApplication* const app = new QCoreApplication(argc, argv);
+    (void)app;
+}
 
 struct Rig {
     VelbrookCore core;
@@ -116,19 +134,52 @@ void BM_EditStep(benchmark::State& state, Song song)
     state.counters["packed_bytes_50_steps"] = static_cast<double>(bytes) / rig->stack.count() * 50;
 }
 
-void BM_UndoStep(benchmark::State& state, Song song)
+// Runs the events that come due within `ms` (the idle read-ahead's timer).
+void pauseFor(int ms)
 {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QCoreApplication::processEvents();
+}
+
+// An undo as a user takes it, on the wall clock (it may wait for a worker):
+// after an edit and a pause of a person's pace, in which the document the
+// undo restores is read ahead; or straight after a redo, whose read-ahead of
+// that document has only just started.
+enum Pace { kAfterPause, kAfterRedo };
+
+void BM_UndoStep(benchmark::State& state, Song song, Pace pace)
+{
+    ensureApplication();
     Rig* rig = rigOf(state, song);
     if (!rig)
         return;
+    // One applied step, then the same change over it each time, undone
+    // back to it.
     rig->stack.clear();
-    rig->editor.editSetctionKeySignature(0, 3, true);
-    for (auto _ : state) {
+    int key = 0;
+    while (rig->stack.count() == 0 && key < 12)
+        rig->editor.editSetctionKeySignature(0, key++, true);
+    if (pace == kAfterRedo) {
+        rig->editor.editSetctionKeySignature(0, key % 12, true);
         rig->stack.undo();
-        state.PauseTiming();
-        rig->stack.redo();
-        state.ResumeTiming();
     }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (pace == kAfterPause) {
+            rig->editor.editSetctionKeySignature(0, key % 12, true);
+            pauseFor(150);
+        } else {
+            rig->stack.redo();
+        }
+        state.ResumeTiming();
+        rig->stack.undo();
+    }
+    state.counters["index"] = rig->stack.index();
+    state.counters["count"] = rig->stack.count();
 }
 
 // The phases alone: snapshot, deflate (an edit); inflate and parse, restore
@@ -179,8 +230,16 @@ void registerAll()
             benchmark::RegisterBenchmark(("BM_Phase/" + std::string(kPhases[phase]) + "_" + n).c_str(), BM_Phase, song,
                                          phase)
                 ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_EditStep/" + n).c_str(), BM_EditStep, song)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_UndoStep/" + n).c_str(), BM_UndoStep, song)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_EditStep/" + n).c_str(), BM_EditStep, song)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_UndoStep/after_pause/" + n).c_str(), BM_UndoStep, song, kAfterPause)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(20);
+        benchmark::RegisterBenchmark(("BM_UndoStep/after_redo/" + n).c_str(), BM_UndoStep, song, kAfterRedo)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 
