@@ -4,6 +4,11 @@
 #include "model/CSmfUtil.h"
 #include "model/NameTables.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 namespace tess {
 
 namespace {
@@ -28,6 +33,33 @@ Result readNumbered(const CXmlNode& element, std::string_view name, Take take)
     return kOk;
 }
 
+// The note lines, made once: a dense song writes hundreds of thousands.
+class NoteLines {
+public:
+    NoteLines()
+    {
+        for (size_t x = 0; x < 128; ++x)
+            for (size_t c = 1; c <= 9; ++c) {
+                std::string& line = m_lines[x][c];
+                line = "  <note no=\"";
+                line += std::to_string(x);
+                line += "\">";
+                line += kNoteEventKindNames[c];
+                line += "</note>\n";
+            }
+    }
+    std::string_view operator()(size_t x, uint8_t c) const { return m_lines[x][c]; }
+
+private:
+    std::string m_lines[128][10];
+};
+
+std::string_view noteLine(size_t x, uint8_t c)
+{
+    static const NoteLines lines;
+    return lines(x, c);
+}
+
 } // namespace
 
 // The element holds only the bars and steps that have a note; each opening
@@ -42,6 +74,15 @@ Result CDistributeInfo::writeXml(tXmlLines& out) const
             bool stepOpened = false;
             const tStepRow& row = bars[b][s];
             for (size_t x = 0; x < 128; ++x) {
+                // Most cells hold no note: eight empty ones are passed at once.
+                if (x % 8 == 0) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, row.data() + x, sizeof word);
+                    if (word == 0) {
+                        x += 7;
+                        continue;
+                    }
+                }
                 const uint8_t c = row[x];
                 if (c < 1 || c > 9)
                     continue;
@@ -57,8 +98,7 @@ Result CDistributeInfo::writeXml(tXmlLines& out) const
                     out.add("<rhythm no=\"").add(static_cast<int32_t>(s)).add("\">\n").endLine(2);
                     stepOpened = true;
                 }
-                out.add("  <note no=\"").add(static_cast<int32_t>(x)).add("\">").add(kNoteEventKindNames[c]);
-                out.add("</note>\n").endLine(3);
+                out.add(noteLine(x, c)).endLine(3);
             }
             if (stepOpened)
                 out.add("</rhythm>\n").endLine(2);

@@ -3,11 +3,12 @@
 // appends whole lines, each ending in "\n"; a parent lets a child write into a
 // fresh list and then takes the child's lines two blanks further in.
 //
-// The list keeps its lines in one text buffer, each with the number of
-// two-blank steps its parents have added: taking a child's lines over copies
-// one block instead of widening every line at every level, and joining them
-// writes each line once. An entry is what one push_back took; its blanks go
-// in front of it when the list is read or joined.
+// The list keeps its lines in text buffers, each line with the number of
+// two-blank steps its parents have added: a large child list taken over
+// moves its buffers in whole (a step more for all of them) instead of
+// copying its text at every level, and joining writes each line once. An
+// entry is what one push_back took; its blanks go in front of it when the
+// list is read or joined.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,18 @@
 namespace tess {
 
 class tXmlLines {
+    struct Entry {
+        std::size_t end;   // one past the entry's last byte in its buffer
+        std::size_t depth; // two-blank steps in front of it
+    };
+    // A buffer taken over from a child: whole entries only, every one
+    // `shift` steps further in than its depth says.
+    struct Chunk {
+        std::string text;
+        std::vector<Entry> entries;
+        std::size_t shift;
+    };
+
 public:
     using value_type = std::string;
 
@@ -34,23 +47,41 @@ public:
         using reference = std::string;
 
         const_iterator() = default;
-        const_iterator(const tXmlLines* lines, std::size_t index) : m_lines(lines), m_index(index) {}
-        std::string operator*() const { return (*m_lines)[m_index]; }
+        const_iterator(const tXmlLines* lines, std::size_t chunk, std::size_t index)
+            : m_lines(lines), m_chunk(chunk), m_index(index)
+        {
+            settle();
+        }
+        std::string operator*() const { return m_lines->entryAt(m_chunk, m_index); }
         const_iterator& operator++()
         {
             ++m_index;
+            settle();
             return *this;
         }
         const_iterator operator++(int)
         {
             const_iterator old = *this;
-            ++m_index;
+            ++*this;
             return old;
         }
-        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+        bool operator==(const const_iterator& other) const
+        {
+            return m_chunk == other.m_chunk && m_index == other.m_index;
+        }
 
     private:
+        // Past a buffer's last entry: the next buffer's first.
+        void settle()
+        {
+            while (m_lines && m_chunk < m_lines->m_chunks.size() &&
+                   m_index >= m_lines->m_chunks[m_chunk].entries.size()) {
+                ++m_chunk;
+                m_index = 0;
+            }
+        }
         const tXmlLines* m_lines = nullptr;
+        std::size_t m_chunk = 0; // m_chunks.size(): the buffer being written
         std::size_t m_index = 0;
     };
     using iterator = const_iterator;
@@ -68,55 +99,95 @@ public:
         endEntry();
     }
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_chunkEntries + m_entries.size(); }
+    bool empty() const { return size() == 0; }
     void clear()
     {
         m_text.clear();
         m_entries.clear();
+        m_chunks.clear();
+        m_chunkEntries = 0;
     }
 
     // One entry with its blanks.
     std::string operator[](std::size_t i) const
     {
-        std::string s(2 * m_entries[i].depth, ' ');
-        s += bodyOf(i);
-        return s;
+        std::size_t c = 0;
+        for (; c < m_chunks.size() && i >= m_chunks[c].entries.size(); ++c)
+            i -= m_chunks[c].entries.size();
+        return entryAt(c, i);
     }
-    std::string front() const { return (*this)[0]; }
-    std::string back() const { return (*this)[m_entries.size() - 1]; }
+    std::string front() const { return *begin(); }
+    std::string back() const { return (*this)[size() - 1]; }
     void pop_back()
     {
-        m_entries.pop_back();
-        m_text.resize(m_entries.empty() ? 0 : m_entries.back().end);
+        if (!m_entries.empty()) {
+            m_entries.pop_back();
+            m_text.resize(m_entries.empty() ? 0 : m_entries.back().end);
+            return;
+        }
+        // What follows the last whole entry goes with it, as in one buffer.
+        m_text.clear();
+        Chunk& last = m_chunks.back();
+        last.entries.pop_back();
+        --m_chunkEntries;
+        last.text.resize(last.entries.empty() ? 0 : last.entries.back().end);
+        if (last.entries.empty())
+            m_chunks.pop_back();
     }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_entries.size()}; }
+    const_iterator begin() const { return {this, 0, 0}; }
+    const_iterator end() const { return {this, m_chunks.size(), m_entries.size()}; }
 
     // The bytes appendTo writes.
     std::size_t joinedSize() const
     {
-        std::size_t n = m_text.size();
-        for (const Entry& e : m_entries)
-            n += 2 * e.depth;
-        return n;
+        std::size_t n = 0;
+        for (const Chunk& c : m_chunks)
+            n += joinedSizeOf(c.entries, c.shift);
+        return n + joinedSizeOf(m_entries, 0);
     }
     // Every entry with its blanks, in order, after what `out` holds.
     void appendTo(std::string& out) const
     {
         out.reserve(out.size() + joinedSize());
-        std::size_t from = 0;
-        for (const Entry& e : m_entries) {
-            out.append(2 * e.depth, ' ');
-            out.append(m_text, from, e.end - from);
-            from = e.end;
-        }
+        for (const Chunk& c : m_chunks)
+            appendJoined(out, c.text, c.entries, c.shift);
+        appendJoined(out, m_text, m_entries, 0);
     }
 
     // Another list's entries after these, as they are.
-    void append(const tXmlLines& other) { appendShifted(other, 0); }
+    void append(const tXmlLines& other) { copyShifted(other, 0); }
     // A child's entries, two blanks further in.
-    void appendIndented(const tXmlLines& child) { appendShifted(child, 1); }
+    void appendIndented(const tXmlLines& child) { copyShifted(child, 1); }
+    // The same, emptying the child: a large one gives its buffers over.
+    void appendIndented(tXmlLines&& child)
+    {
+        if (&child == this) { // taken over and emptied
+            clear();
+            return;
+        }
+        if ((child.m_chunks.empty() && child.m_text.size() < kTakeOverAtLeast) || !child.wholeEntries() ||
+            !wholeEntries()) {
+            copyShifted(child, 1);
+        } else {
+            closeBuffer();
+            m_chunks.reserve(m_chunks.size() + child.m_chunks.size() + 1);
+            for (Chunk& c : child.m_chunks) {
+                c.shift += 1;
+                m_chunks.push_back(std::move(c));
+            }
+            m_chunkEntries += child.m_chunkEntries;
+            child.m_chunks.clear();
+            child.m_chunkEntries = 0;
+            child.closeBuffer();
+            for (Chunk& c : child.m_chunks) {
+                c.shift += 1;
+                m_chunkEntries += c.entries.size();
+                m_chunks.push_back(std::move(c));
+            }
+        }
+        child.clear();
+    }
 
     // An entry written in place, piece by piece: text, characters and
     // decimal numbers, then endLine with the two-blank steps it takes in
@@ -182,13 +253,16 @@ public:
     {
         if (a.size() != b.size())
             return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i])
+        for (const_iterator i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (*i != *j)
                 return false;
         return true;
     }
 
 private:
+    // Below this many bytes a child's text is copied: fewer, larger buffers.
+    static constexpr std::size_t kTakeOverAtLeast = 4096;
+
     // One append for the blanks and the '<' together: the writer makes
     // these by the million.
     void appendIntLeaf(std::string_view lead, std::string_view name, int32_t value)
@@ -201,23 +275,60 @@ private:
         endEntry();
     }
 
-    struct Entry {
-        std::size_t end;   // one past the entry's last byte in m_text
-        std::size_t depth; // two-blank steps in front of it
-    };
-
-    std::string_view bodyOf(std::size_t i) const
+    static std::size_t joinedSizeOf(const std::vector<Entry>& entries, std::size_t shift)
     {
-        const std::size_t from = i == 0 ? 0 : m_entries[i - 1].end;
-        return std::string_view(m_text).substr(from, m_entries[i].end - from);
+        std::size_t n = entries.empty() ? 0 : entries.back().end;
+        for (const Entry& e : entries)
+            n += 2 * (e.depth + shift);
+        return n;
+    }
+    static void appendJoined(std::string& out, const std::string& text, const std::vector<Entry>& entries,
+                             std::size_t shift)
+    {
+        std::size_t from = 0;
+        for (const Entry& e : entries) {
+            out.append(2 * (e.depth + shift), ' ');
+            out.append(text, from, e.end - from);
+            from = e.end;
+        }
+    }
+    // Entry `index` of buffer `chunk` (m_chunks.size(): the one being written).
+    std::string entryAt(std::size_t chunk, std::size_t index) const
+    {
+        const bool open = chunk == m_chunks.size();
+        const std::string& text = open ? m_text : m_chunks[chunk].text;
+        const std::vector<Entry>& entries = open ? m_entries : m_chunks[chunk].entries;
+        const std::size_t shift = open ? 0 : m_chunks[chunk].shift;
+        const std::size_t from = index == 0 ? 0 : entries[index - 1].end;
+        std::string s(2 * (entries[index].depth + shift), ' ');
+        s.append(text, from, entries[index].end - from);
+        return s;
+    }
+    // No bytes after the last entry of the buffer being written.
+    bool wholeEntries() const { return m_text.size() == (m_entries.empty() ? 0 : m_entries.back().end); }
+    // The buffer being written joins the taken-over ones; a fresh one starts.
+    void closeBuffer()
+    {
+        if (m_entries.empty())
+            return;
+        m_chunkEntries += m_entries.size();
+        m_chunks.push_back({std::move(m_text), std::move(m_entries), 0});
+        m_text.clear();
+        m_entries.clear();
     }
     void endEntry() { endLine(0); }
-    void appendShifted(const tXmlLines& other, std::size_t steps)
+    void copyShifted(const tXmlLines& other, std::size_t steps)
+    {
+        for (const Chunk& c : other.m_chunks)
+            copyBuffer(c.text, c.entries, c.shift + steps);
+        copyBuffer(other.m_text, other.m_entries, steps);
+    }
+    void copyBuffer(const std::string& text, const std::vector<Entry>& entries, std::size_t steps)
     {
         const std::size_t base = m_text.size();
-        m_text += other.m_text;
-        m_entries.reserve(m_entries.size() + other.m_entries.size());
-        for (const Entry& e : other.m_entries)
+        m_text += text;
+        m_entries.reserve(m_entries.size() + entries.size());
+        for (const Entry& e : entries)
             m_entries.push_back({base + e.end, e.depth + steps});
     }
     void appendInt(int32_t value)
@@ -241,6 +352,8 @@ private:
         appendCloseTag(name);
     }
 
+    std::vector<Chunk> m_chunks; // taken over, in order before the buffer being written
+    std::size_t m_chunkEntries = 0;
     std::string m_text;
     std::vector<Entry> m_entries;
 };
@@ -331,8 +444,7 @@ inline void appendIndented(tXmlLines& out, const tXmlLines& child)
 // The same, emptying the child.
 inline void appendIndented(tXmlLines& out, tXmlLines&& child)
 {
-    out.appendIndented(child);
-    child.clear();
+    out.appendIndented(std::move(child));
 }
 
 } // namespace xmllines

@@ -34,7 +34,7 @@ Packed freshState(const VelbrookCore& core)
     std::string text;
     if (snapshotWriter()(core, text))
         return nullptr;
-    return VelbrookUndoCommandZlib::packText(text);
+    return VelbrookUndoCommandZlib::packText(std::move(text));
 }
 
 Result restoreLocked(VelbrookCore& core, const Packed& state)

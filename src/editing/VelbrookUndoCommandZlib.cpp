@@ -27,9 +27,9 @@ VelbrookUndoCommandZlib::VelbrookUndoCommandZlib(Packed before, Packed after)
 {
 }
 
-VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::packText(std::string_view text)
+VelbrookUndoCommandZlib::Packed VelbrookUndoCommandZlib::packText(std::string text)
 {
-    return PackedDocument::packLater(std::string(text));
+    return PackedDocument::packLater(std::move(text));
 }
 
 Result VelbrookUndoCommandZlib::unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out)
@@ -237,7 +237,7 @@ bool VelbrookUndoCommandZlib::takeBeforeState(const QUndoStack& stack, const Vel
     std::string text;
     if (core.saveSnapshotText(text))
         return false;
-    out = packText(text);
+    out = packText(std::move(text));
     return true;
 }
 

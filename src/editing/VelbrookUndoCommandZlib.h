@@ -41,7 +41,7 @@ public:
     static Result unpackSnapshot(std::span<const uint8_t> bytes, CXmlTree& out);
     static Packed pack(const CXmlTree& tree) { return packText(tree.text); }
     // Packed on a worker; the text is held meanwhile.
-    static Packed packText(std::string_view text);
+    static Packed packText(std::string text);
     static Packed fromBytes(Bytes bytes) { return PackedDocument::fromBytes(std::move(bytes)); }
     // The document in force before an edit: the applied command's after
     // stream, else a fresh snapshot of the core. False when that fails.

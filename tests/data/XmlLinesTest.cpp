@@ -1,6 +1,7 @@
 // The writers' line list against the list of strings it replaced: the same
 // entries, indents and joined text after any mix of appends, child lists
-// taken over at any depth, removals of the last entry and clears; and the
+// taken over at any depth (small ones copied, large ones giving their
+// buffers over), removals of the last entry and clears; and the
 // lines it writes in place equal the xmllines functions of the same name.
 #include "document/XmlLines.h"
 
@@ -57,8 +58,11 @@ void build(std::mt19937& rng, int depth, tXmlLines& lines, Model& model)
         switch (rng() % 7) {
         case 0:
         case 1: {
-            static const char* const kLines[] = {"<a>\n", "", "x", "  <b>1</b>\n", "two\nlines\n", " \n"};
-            const std::string line = kLines[rng() % 6];
+            // The long one makes a child large enough to give its buffers
+            // over instead of being copied.
+            static const std::string kLines[] = {"<a>\n", "", "x", "  <b>1</b>\n", "two\nlines\n", " \n",
+                                                 std::string(5000, 'L') + "\n"};
+            const std::string line = kLines[rng() % 7];
             lines.push_back(line);
             model.push_back(line);
             break;
