@@ -160,12 +160,16 @@ TEST(PartAssign, IndexesFromRecordsAreBounded)
 {
     // Sections with more than 16 records, part codes and attributes beyond
     // every table, a part marker naming no style part: nothing indexes past
-    // a table of 16 channels or 20 kinds.
+    // a table of 16 channels or 20 kinds. The record after the 16th carries
+    // a part and a drum table: neither the table choice nor the cymbal rule
+    // reaches it.
     Song song(kBand, {"Main A", "No Such Kind", "Fill In AA"});
     for (CSecInfo& s : song.list.sections) {
         s.trkInfo.resize(24, recordOf({0, kAtriChord}));
         s.trkInfo[5].asgn.part = 200;
         s.trkInfo[6].asgn.atri = 250;
+        s.trkInfo[16].asgn.part = kPartC1;
+        s.trkInfo[16].asgn.prmMain.ctab = kCtabDrumCymbal;
     }
     song.info.trkInfo.resize(20, recordOf({0, 77}));
     mixerMngr mixer(&song.list);
@@ -175,6 +179,7 @@ TEST(PartAssign, IndexesFromRecordsAreBounded)
     EXPECT_EQ(pa.assignStylePartsByMarker(song.info, song.list, mixer), kOk);
     EXPECT_EQ(song.list.getTrkPart(0, 3), kPartC1);
     EXPECT_EQ(song.list.sections[0].trkInfo[20].asgn.part, kPartNone);
+    EXPECT_EQ(song.list.sections[0].trkInfo[16].asgn.prmMain.ctab, kCtabDrumCymbal);
     uint8_t reason = 0;
     EXPECT_EQ(pa.assignPart(20, 3, kPartC1, true, song.list, reason), nest(fail(2), 1));
     EXPECT_EQ(pa.swapParts(250, 3, 4, song.list, reason), kOk);
@@ -450,16 +455,27 @@ TEST(PartAssign, RhythmRecommendations)
     PartAssignerSteps::rhythm(partAssigner(&config, false, false), song.info, song.list, conv);
     EXPECT_EQ(partsOf(song.list, 0), (Recs{{9, kPartR2}}));
     EXPECT_EQ(partsOf(song.list, 1), Recs{});
-    // A mono melody on channel 10 may take a part in an Intro only (no solo
-    // melodies by default): R2 is recommended and set there alone.
-    Song mono({{9, kAtriMelody, kDrumKit}}, {"Intro A", "Main A"}, 16);
-    for (CSecInfo& s : mono.list.sections)
-        s.trkInfo[9].agregate.mono = 1;
-    chConv monoConv;
-    PartAssignerSteps::rhythm(partAssigner(&config, false, false), mono.info, mono.list, monoConv);
-    EXPECT_EQ(recsOf(monoConv, true), (Recs{{9, kPartR2}}));
-    EXPECT_EQ(partsOf(mono.list, 0), (Recs{{9, kPartR2}}));
-    EXPECT_EQ(partsOf(mono.list, 1), Recs{});
+    // A mono melody on channel 10 may take a part in an Intro or Ending only
+    // (no solo melodies by default): R2 is recommended and set there alone,
+    // and without such a section not recommended at all.
+    const struct {
+        const char* what;
+        std::vector<std::string> sections;
+        Recs hard, firstParts;
+    } monoCases[] = {
+        {"with an Intro", {"Intro A", "Main A"}, {{9, kPartR2}}, {{9, kPartR2}}},
+        {"Main sections only", {"Main A", "Main B"}, {}, {}},
+    };
+    for (const auto& c : monoCases) {
+        Song mono({{9, kAtriMelody, kDrumKit}}, c.sections, 16);
+        for (CSecInfo& s : mono.list.sections)
+            s.trkInfo[9].agregate.mono = 1;
+        chConv monoConv;
+        PartAssignerSteps::rhythm(partAssigner(&config, false, false), mono.info, mono.list, monoConv);
+        EXPECT_EQ(recsOf(monoConv, true), c.hard) << c.what;
+        EXPECT_EQ(partsOf(mono.list, 0), c.firstParts) << c.what;
+        EXPECT_EQ(partsOf(mono.list, 1), Recs{}) << c.what;
+    }
 }
 
 // Attributes per channel over the sections (Main A, Fill In AA, Ending A);
@@ -546,6 +562,7 @@ TEST(PartAssign, PartsFromRecommendations)
         bool condEntry, independent; // the section's mark list for channel 3
         uint8_t hard, soft;          // channel 3's recommendations
         uint8_t expected;
+        uint8_t before = kPartNone; // channel 3's part before the step
     };
     const Case cases[] = {
         {"hard first", false, 1, false, false, kPartC2, kPartC1, kPartC2},
@@ -557,6 +574,8 @@ TEST(PartAssign, PartsFromRecommendations)
         {"an independent channel gets its part", false, 0, true, true, kPartC1, kPartNone, kPartC1},
         {"no marks for the section: no check", false, 0, false, false, kPartC1, kPartNone, kPartC1},
         {"sub melodies allowed: no check", false, 1, true, false, kPartC1, kPartNone, kPartC1},
+        {"no recommendation: the part it had stays", false, 1, false, false, kPartNone, kPartNone, kPartC2, kPartC2},
+        {"the same with fill accompaniment", true, 1, false, false, kPartNone, kPartNone, kPartC2, kPartC2},
     };
     for (const Case& c : cases) {
         // Channel 0 plays along with its own recommendation.
@@ -565,6 +584,7 @@ TEST(PartAssign, PartsFromRecommendations)
         conv.recommendPartHard[3] = c.hard;
         conv.recommendPartSoft[3] = c.soft;
         conv.recommendPartHard[0] = kPartBass;
+        song.list.setTrkPart(0, 3, c.before);
         partAssigner::tVecCondSec cond;
         if (c.condEntry) {
             cond.resize(1);
@@ -1037,9 +1057,11 @@ TEST(PartAssign, PartMarkersGiveTheParts)
 {
     const std::vector<std::string> names = {"Main A", "Fill In AA", "Fill In AB"};
     for (const bool fillAcmp : {false, true}) {
-        Song song({{0, kAtriBass}, {3, kAtriChord}, {4, kAtriMelody}, {6, kAtriPad}, {9, kAtriDrum, kDrumKit}}, names);
+        Song song({{0, kAtriBass}, {3, kAtriChord}, {4, kAtriMelody}, {5, kAtriDrum, kDrumKit}, {6, kAtriPad},
+                   {9, kAtriDrum, kDrumKit}},
+                  names);
         for (const auto& [ch, text] : std::vector<std::pair<int, const char*>>{
-                 {0, "Bass"}, {3, "Chord1"}, {4, "Phrase1"}, {6, "Pad"}, {9, "Rhythm2"}})
+                 {0, "Bass"}, {3, "Chord1"}, {4, "Phrase1"}, {5, "Rhythm1"}, {6, "Pad"}, {9, "Rhythm2"}})
             ASSERT_TRUE(song.info.partMarkers.add(CPartMarker(ch, text)));
         song.info.trkInfo[3].setEnable(false);
         for (CSecInfo& s : song.list.sections) {
@@ -1050,9 +1072,9 @@ TEST(PartAssign, PartMarkersGiveTheParts)
         mixerMngr mixer(&song.list);
         OrvathConfig config;
         ASSERT_EQ(partAssigner(&config, false, fillAcmp).assignStylePartsByMarker(song.info, song.list, mixer), kOk);
-        const Recs all = {{0, kPartBass}, {3, kPartC1}, {4, kPartP1}, {9, kPartR2}};
+        const Recs all = {{0, kPartBass}, {3, kPartC1}, {4, kPartP1}, {5, kPartR1}, {9, kPartR2}};
         EXPECT_EQ(partsOf(song.list, 0), all) << fillAcmp;
-        EXPECT_EQ(partsOf(song.list, 1), fillAcmp ? (Recs{{9, kPartR2}}) : all) << fillAcmp;
+        EXPECT_EQ(partsOf(song.list, 1), fillAcmp ? (Recs{{5, kPartR1}, {9, kPartR2}}) : all) << fillAcmp;
         EXPECT_EQ(partsOf(song.list, 2), all) << "Fill In AB is no fill section; " << fillAcmp;
         EXPECT_EQ(mixer.getChConv().partAssgn[0], std::vector<uint8_t>{kPartBass});
         EXPECT_EQ(song.list.getTrkInfo(0, 0)->asgn.prmMain.ctab, kCtabBass);
