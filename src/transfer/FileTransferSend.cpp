@@ -78,10 +78,9 @@ uint32_t driveNumberOf(const std::string& path)
 {
     if (path.size() >= 2 && path[0] == '7' && (path[1] == 'F' || path[1] == 'f'))
         return 127;
-    uint32_t number = 0;
-    for (size_t i = 0; i < path.size() && path[i] >= '0' && path[i] <= '9' && number < 1000; ++i)
-        number = number * 10 + static_cast<uint32_t>(path[i] - '0');
-    return number;
+    // The free-space query names a drive by the root's first digit only:
+    // root 12: asks drive 1.
+    return !path.empty() && path[0] >= '0' && path[0] <= '9' ? static_cast<uint32_t>(path[0] - '0') : 0;
 }
 
 int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& listing)

@@ -80,6 +80,17 @@ TEST(ReplyParsing, FolderEntries)
              m.erase(m.end() - 2, m.end());
              return m;
          }(), 10003, {}},
+        // The message must hold every field; the closing byte may be the last.
+        {"a name that runs up to the closing byte", [] {
+             Bytes m = entry(0x00, {0x01}, packedName("abc"));
+             m[25] = static_cast<uint8_t>(m[25] + 1); // P counts the F7 in
+             return m;
+         }(), 1, {"abc"}},
+        {"an empty name ending the message", [] {
+             Bytes m = entry(0x00, {0x01}, {});
+             m.pop_back();
+             return m;
+         }(), 1, {""}},
         {"size of 6 groups", entry(0x00, {1, 1, 1, 1, 1, 1}, packedName("a")), 10003, {}},
         {"packed name over 1024 bytes", entry(0x00, {0x01}, packedLetters(1025)), 10003, {}},
         {"packed name of 1024 bytes", entry(0x00, {0x01}, packedLetters(1024)), 1, {std::string(896, 'A')}},
@@ -169,8 +180,8 @@ TEST(ReplyParsing, BlockLengthAndDriveNumbers)
     const struct {
         const char* path;
         uint32_t drive;
-    } drives[] = {{"1:\\STYLE\\x.sty", 1}, {"12:\\STYLE\\x.sty", 12}, {"7F:\\x", 127}, {"7f:\\x", 127}, {"0:\\", 0},
-                 {"9:\\x", 9}, {"7F", 127}};
+    } drives[] = {{"1:\\STYLE\\x.sty", 1}, {"12:\\STYLE\\x.sty", 1}, {"10:\\x", 1}, {"7F:\\x", 127}, {"7f:\\x", 127},
+                 {"0:\\", 0}, {"9:\\x", 9}, {"7F", 127}, {"71:\\x", 7}};
     for (const auto& d : drives)
         EXPECT_EQ(driveNumberOf(d.path), d.drive) << d.path;
     EXPECT_TRUE(sameFileName("MyStyle.STY", "mystyle.sty"));

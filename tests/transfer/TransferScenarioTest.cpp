@@ -84,6 +84,18 @@ void holds(SimInstrument& sim, const std::string& path, const Bytes& file)
     EXPECT_TRUE(*stored == file) << path;
 }
 
+// The instrument answers the free-space query with `replies`.
+Setup answerFreeSpace(std::vector<Bytes> replies)
+{
+    return [replies](SimInstrument& sim) {
+        sim.script = [replies](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+            if (isRequest(r, 0x05, 0x06))
+                return replies;
+            return std::nullopt;
+        };
+    };
+}
+
 Check noHeaderSent = [](SimInstrument& sim, const Bytes&) { EXPECT_EQ(sim.countRequests(0x06, 0x01), 0u); };
 
 TEST_F(TransferScenario, CodesOfASend)
@@ -118,20 +130,22 @@ TEST_F(TransferScenario, CodesOfASend)
              };
          },
          1, 0, 10, "x.sty", false, 0, {}},
-        // The whole drive number before the colon: drive 1 is full, drive 12 is not.
+        // Free space is asked of the root's first digit: drive 12 has room,
+        // drive 1 has none.
         {"two-digit drive root",
          [](SimInstrument& sim) {
              sim.drives.assign(13, {"Flash Memory", 0});
              sim.drives[12] = {"USER", 1u << 20};
              sim.addFolder("12:\\STYLE");
          },
-         0, 0, 10, "x.sty", false, 0,
+         0, 0, 10, "x.sty", false, 15,
          [](SimInstrument& sim, const Bytes&) {
-             const auto requests = sim.requests();
-             bool asked12 = false;
-             for (const auto& r : requests)
-                 asked12 |= isRequest(r, 0x05, 0x06) && r[7] == 12;
-             EXPECT_TRUE(asked12);
+             std::vector<uint8_t> asked;
+             for (const auto& r : sim.requests())
+                 if (isRequest(r, 0x05, 0x06))
+                     asked.push_back(r[7]);
+             EXPECT_EQ(asked, std::vector<uint8_t>{1});
+             EXPECT_EQ(sim.countRequests(0x06, 0x01), 0u);
          }},
         {"a name of 245 characters after a 9-character folder", {}, 0, 0, 10, name245, false, 0, {}},
 
@@ -196,26 +210,18 @@ TEST_F(TransferScenario, CodesOfASend)
              };
          },
          0, 0, 10, "x.sty", true, 13, {}},
-        {"free-space query unanswered",
-         [](SimInstrument& sim) {
-             sim.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
-                 if (isRequest(r, 0x05, 0x06))
-                     return std::vector<Bytes>{};
-                 return std::nullopt;
-             };
-         },
-         0, 0, 10, "x.sty", false, 14, {}},
+        {"free-space query unanswered", answerFreeSpace({}), 0, 0, 10, "x.sty", false, 14, {}},
         {"free space equal to the size is enough", [](SimInstrument& sim) { sim.drives[1].freeBytes = 1000; }, 0, 0,
          1000, "x.sty", false, 0, {}},
         {"a free-space reply shorter than its count",
-         [](SimInstrument& sim) {
-             sim.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
-                 if (isRequest(r, 0x05, 0x06))
-                     return std::vector<Bytes>{{0xF0, kMakerId, 0x50, 0x00, 0x05, 0x06, 0x01, 0x04, 0x01, 0xF7}};
-                 return std::nullopt;
-             };
-         },
+         answerFreeSpace({{0xF0, kMakerId, 0x50, 0x00, 0x05, 0x06, 0x01, 0x04, 0x01, 0xF7}}),
          0, 0, 10, "x.sty", false, 14, {}},
+        // At least 8 + m bytes: the closing byte counts in, as the last group.
+        {"a free-space reply whose groups run up to the closing byte",
+         answerFreeSpace({{0xF0, kMakerId, 0x50, 0x00, 0x05, 0x06, 0x01, 0x02, 0x10, 0xF7}}),
+         0, 0, 1000, "x.sty", false, 0, [](SimInstrument& sim, const Bytes& f) { holds(sim, "1:\\STYLE\\x.sty", f); }},
+        {"a file of three bytes", {}, 0, 0, 3, "x.sty", false, 0,
+         [](SimInstrument& sim, const Bytes& f) { holds(sim, "1:\\STYLE\\x.sty", f); }},
         {"a file that fills its one block exactly: no empty block after it",
          [](SimInstrument& sim) { sim.maxBlock = 24; }, 0, 0, 7, "x.sty", false, 0,
          [](SimInstrument& sim, const Bytes& f) {
