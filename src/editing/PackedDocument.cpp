@@ -118,10 +118,15 @@ PackedDocument::Text PackedDocument::text() const
 
 void PackedDocument::keepText(std::string text) const
 {
+    keepText(std::make_shared<const std::string>(std::move(text)));
+}
+
+void PackedDocument::keepText(Text text) const
+{
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_text)
-            m_text = std::make_shared<const std::string>(std::move(text));
+            m_text = std::move(text);
         m_keepText = true;
     }
     becomeNewest();

@@ -39,6 +39,7 @@ public:
     // Makes the document the newest, giving it its text again when that was
     // dropped (a restore has just read it). Any thread.
     void keepText(std::string text) const;
+    void keepText(Text text) const;
 
 private:
     enum class State { Waiting, Packing, Packed };

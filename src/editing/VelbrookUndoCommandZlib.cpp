@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -122,12 +124,58 @@ void freeElsewhere(ReadPointer read)
     startPooled([held = std::move(held)]() mutable { held.reset(); });
 }
 
+// The trees of the two documents restored last (without their texts): an
+// undo straight after a redo, or the other way round, restores one of them
+// again and need not read it. GUI thread.
+struct KeptRead {
+    VelbrookUndoCommandZlib::Packed document;
+    ReadPointer read;
+    PackedDocument::Text text; // the tree's, shared with the document
+};
+constexpr std::size_t kKeptReads = 2;
+
+std::array<KeptRead, kKeptReads>& keptReads()
+{
+    static std::array<KeptRead, kKeptReads> kept;
+    return kept;
+}
+
+const KeptRead* keptReadOf(const VelbrookUndoCommandZlib::Packed& document)
+{
+    for (const KeptRead& k : keptReads())
+        if (k.document && k.document == document)
+            return &k;
+    return nullptr;
+}
+
+// Keeps the tree of a document just restored as the newest; the oldest goes.
+void keepRead(const VelbrookUndoCommandZlib::Packed& document, ReadPointer read, PackedDocument::Text text)
+{
+    std::array<KeptRead, kKeptReads>& kept = keptReads();
+    if (kept[kKeptReads - 1].read)
+        freeElsewhere(std::move(kept[kKeptReads - 1].read));
+    for (std::size_t i = kKeptReads - 1; i > 0; --i)
+        kept[i] = std::move(kept[i - 1]);
+    kept[0] = KeptRead{document, std::move(read), std::move(text)};
+}
+
+// Brings a kept document to the front, so the one restored before it stays.
+void touchRead(const VelbrookUndoCommandZlib::Packed& document)
+{
+    std::array<KeptRead, kKeptReads>& kept = keptReads();
+    for (std::size_t i = 1; i < kKeptReads; ++i)
+        if (kept[i].document == document) {
+            std::swap(kept[0], kept[i]);
+            return;
+        }
+}
+
 } // namespace
 
 void VelbrookUndoCommandZlib::readAhead(const Packed& bytes)
 {
     ReadAheadSlot& slot = readAheadSlot();
-    if (!bytes || slot.document == bytes)
+    if (!bytes || slot.document == bytes || keptReadOf(bytes))
         return;
     auto promise = std::make_shared<std::promise<ReadPointer>>();
     // A reader still at work on the document this replaces finishes alone
@@ -160,7 +208,7 @@ void VelbrookUndoCommandZlib::readAheadWhenIdle(const Packed& bytes)
 }
 
 namespace {
-Result restoreRead(VelbrookCore& core, ReadDocument& read)
+Result restoreRead(VelbrookCore& core, const ReadDocument& read)
 {
     if (read.result)
         return nest(read.result, 1);
@@ -182,15 +230,28 @@ Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
 
 Result restorePacked(VelbrookCore& core, const VelbrookUndoCommandZlib::Packed& document)
 {
+    if (const KeptRead* kept = keptReadOf(document)) {
+        const Result r = restoreRead(core, *kept->read);
+        if (!r) {
+            document->keepText(kept->text);
+            touchRead(document);
+        }
+        return r;
+    }
     ReadPointer read = takeReadAhead(document);
     if (!read)
         read = readNow(*document);
     const Result r = restoreRead(core, *read);
+    if (r) {
+        freeElsewhere(std::move(read));
+        return r;
+    }
     // The document in force now: the next edit's before state, compared by
     // its text rather than by waiting for that edit's stream.
-    if (!r)
-        document->keepText(std::move(read->tree.text));
-    freeElsewhere(std::move(read));
+    auto text = std::make_shared<const std::string>(std::move(read->tree.text));
+    read->tree.text = std::string();
+    document->keepText(text);
+    keepRead(document, std::move(read), std::move(text));
     return r;
 }
 

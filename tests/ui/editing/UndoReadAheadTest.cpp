@@ -1,10 +1,12 @@
 // A restore takes the document read ahead on the worker only when its bytes
 // are the very ones read ahead; any other bytes, even of the same size or a
 // part of the same buffer, are read as they are, with the same result code.
+// A document restored again finds its tree kept.
 #include "EditFixture.h"
 
 #include <span>
 
+#include "editing/PackedDocument.h"
 #include "editing/SectionEditCommands.h"
 
 namespace tess::test {
@@ -53,6 +55,36 @@ TEST_F(UndoReadAhead, ARestoreTakesTheTreeReadAheadOnlyForItsOwnBytes)
         EXPECT_EQ(restorePacked(core, c.restored), c.result) << c.name;
         EXPECT_EQ(document(), c.result == kOk ? start : edited) << c.name;
     }
+}
+
+// Undo and redo back and forth: from the second round on each restore finds
+// its document's tree kept from the last time; the documents stay exact, and
+// the one restored holds its text again (the next edit compares by it).
+TEST_F(UndoReadAhead, BackAndForthRestoresTheSameDocumentsHoldingTheirTexts)
+{
+    const std::string start = document();
+    editor.removePart(0, 1);
+    const std::string first = document();
+    editor.removePart(0, 2);
+    const std::string second = document();
+    ASSERT_EQ(stack.count(), 2);
+    const auto* made = dynamic_cast<const VelbrookUndoCommandZlib*>(stack.command(1));
+    ASSERT_NE(made, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        stack.undo();
+        EXPECT_EQ(document(), first) << round;
+        PackedDocument::Text text = made->packedBefore()->text();
+        ASSERT_TRUE(text) << round;
+        EXPECT_EQ(*text, first) << round;
+        stack.redo();
+        EXPECT_EQ(document(), second) << round;
+        text = made->packedAfter()->text();
+        ASSERT_TRUE(text) << round;
+        EXPECT_EQ(*text, second) << round;
+    }
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(document(), start);
 }
 
 // The message of an undo whose document cannot be read names the code.
