@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 
 // A sheet over a scrim at the left or right edge: 420 wide on the Edit
 // canvas, the whole canvas on Easy. While open it holds uiStatus 3, so drops
@@ -17,10 +18,16 @@ Item {
     z: 150
     onOpenChanged: {
         screenArrangement.setUiStatus(open ? 3 : 0)
-        // A list of the sheet keeps the keys once hidden (Space would open
-        // it again): the page takes them back, and so the window's keys.
+        // A control of the sheet keeps the keys once hidden (Space would open
+        // its list or press it again): its focus goes, and with it the keys
+        // go back to the window. Focusing an enclosing scope would not do: a
+        // scope hands the focus back to the control it last held.
         if (!open)
-            sheet.parent.forceActiveFocus()
+            for (let item = sheet.Window.activeFocusItem; item; item = item.parent)
+                if (item === sheet) {
+                    sheet.Window.activeFocusItem.focus = false
+                    break
+                }
     }
 
     Rectangle {

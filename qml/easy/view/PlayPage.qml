@@ -132,11 +132,14 @@ Item {
             x: 150
             width: 72
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u2669 " + sectionPlayInfo.tempo
+            // The audition's own tempo while it plays; the style's otherwise,
+            // as the edit screen shows it.
+            readonly property int shown: sectionPlayInfo.isPlaying ? sectionPlayInfo.tempo : sectionViewModel.tempo
+            text: "\u2669 " + shown
             color: Theme.text2
             font.family: Theme.codeFontFamily
             font.pixelSize: Theme.easySize
-            Accessible.name: "Tempo " + sectionPlayInfo.tempo
+            Accessible.name: "Tempo " + shown
         }
         // The chord binds the palette's names, published after the page.
         Loader {

@@ -398,6 +398,9 @@ void baseJourneys(Scene& scene)
         run.hands.click(pad); // stops the section
         run.expect(Hands::waitFor([&] { return !palette->isVisible(); }), "the palette stayed after the stop");
         window.appPreference()->setOpenChordPalleteAutomatically(false); // as the journeys after it expect
+        if (QQuickItem* edit = run.need(QStringLiteral("editSwitch")))
+            run.hands.click(edit); // the topics after this one start on the edit screen
+        run.expect(screen->ftMode() == 1, "the edit screen did not come back");
     });
 
 }

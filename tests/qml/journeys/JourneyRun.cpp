@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +104,23 @@ bool Scene::openOnEditScreen(const QString& path)
     return screen->ftMode() == 1;
 }
 
+void Scene::switchFamily(QAction* action)
+{
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &window, [&] {
+        if (QQuickItem* dont = run.hands.find(
+                [](QQuickItem* i) { return i->property("text").toString() == QStringLiteral("Don't Save"); }))
+            run.hands.click(dont);
+        else if (run.hands.named(QStringLiteral("selectSectionPopup")))
+            run.hands.key(Qt::Key_Return);
+    });
+    answer.start(400);
+    action->trigger();
+    answer.stop();
+    Hands::waitFor([&] { return screen->uiStatus() == 0 && !screen->showEditViewProgress(); });
+    Hands::settle(300);
+}
+
 namespace {
 
 std::vector<std::pair<int, std::function<void(Scene&)>>>& topics()
@@ -122,8 +140,16 @@ void Topic::runAll(Scene& scene)
 {
     auto& all = topics();
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& topic : all)
+    for (const auto& topic : all) {
         topic.second(scene);
+        // The next topic starts where this one left the window.
+        if (scene.screen->ftMode() != 1) {
+            ++scene.run.failures;
+            std::printf("FAIL the topic %d left screen %d up, not the edit screen\n", topic.first,
+                        scene.screen->ftMode());
+            std::fflush(stdout);
+        }
+    }
 }
 
 VelbrookCore& core()

@@ -22,6 +22,7 @@
 
 #include "../JourneySupport.h"
 
+class QAction;
 class QQuickItem;
 class QTemporaryDir;
 
@@ -83,6 +84,9 @@ struct Scene {
     // Opens path by a drop as a user does, answering a question with
     // Return, and comes back to the edit screen; false when it did not open.
     bool openOnEditScreen(const QString& path);
+    // Triggers a family's menu command as a user answers it: "Don't Save" to
+    // the save question and, going down, the section chooser's OK by Return.
+    void switchFamily(QAction* action);
 };
 
 // Adds a file's journeys; key orders the files (the base journeys are 10).

@@ -128,7 +128,6 @@ void sectionMenuJourneys(Scene& scene)
 {
     Run& run = scene.run;
     MainWindow& window = scene.window;
-    ScreenArrangement* screen = scene.screen;
     AreaSelectorViewModel* area = scene.area;
     const QTemporaryDir& home = scene.home;
 
@@ -293,20 +292,7 @@ void sectionMenuJourneys(Scene& scene)
     run.journey("two-Main family: the dock's tempo is the top bar's, Detail is not offered, Loop shows its state", [&] {
         // The switch asks to save first ("Don't Save") and, going down, which
         // sections stay (the chooser's OK by Return).
-        const auto family = [&](QAction* action) {
-            QTimer answer;
-            QObject::connect(&answer, &QTimer::timeout, &window, [&] {
-                if (QQuickItem* dont = run.hands.find([](QQuickItem* i) { return i->property("text").toString() == QStringLiteral("Don't Save"); }))
-                    run.hands.click(dont);
-                else if (run.hands.named(QStringLiteral("selectSectionPopup")))
-                    run.hands.key(Qt::Key_Return);
-            });
-            answer.start(400);
-            action->trigger();
-            answer.stop();
-            Hands::waitFor([&] { return screen->uiStatus() == 0 && !screen->showEditViewProgress(); });
-            Hands::settle(300);
-        };
+        const auto family = [&](QAction* action) { scene.switchFamily(action); };
         family(window.actionLidwenMode);
         run.expect(ModelModeList::instance().isLidwenMode(), "the family did not switch");
         QQuickItem* dockTempo = run.need(QStringLiteral("dockTempo"));

@@ -264,6 +264,11 @@ void transportJourneys(Scene& s)
                 run.hands.key(Qt::Key_Home);
             }
         });
+
+    // The topics after this one start on the edit screen.
+    if (screen->ftMode() != 1)
+        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
+            run.hands.click(edit);
 }
 
 const Topic kTransport(50, transportJourneys);
