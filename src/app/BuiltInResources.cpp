@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QQuickStyle>
 #include <QResource>
 #include <QtGlobal>
 
@@ -40,6 +41,11 @@ void loadEmbeddedFonts()
         return true;
     }();
     Q_UNUSED(done);
+}
+
+void useDesignedControlsStyle()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
 QString waveTableResourcePath(const QString& programDir)

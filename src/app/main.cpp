@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     {
         tess::DropAcceptApplication app(argc, argv);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        tess::useDesignedControlsStyle();
         (void)tess::registerWaveTableResource(QCoreApplication::applicationDirPath());
         {
             tess::MainWindow window;

@@ -42,6 +42,7 @@ public:
             std::exit(1);
         }
         registerBuiltInResources();
+        useDesignedControlsStyle(); // as the program starts
     }
 
     const QTemporaryDir& home() const { return m_start.home.dir(); }
