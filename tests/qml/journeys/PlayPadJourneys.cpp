@@ -258,6 +258,11 @@ void playPadJourneys(Scene& s)
         run.hands.click(loop);
         run.expect(info->loopMode, "Loop stayed off");
     });
+
+    // The topics after this one start on the edit screen.
+    if (screen->ftMode() != 1)
+        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
+            run.hands.click(edit);
 }
 
 const Topic kPlayPad(55, playPadJourneys);
