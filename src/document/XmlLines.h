@@ -131,9 +131,10 @@ public:
         Chunk& last = m_chunks.back();
         last.entries.pop_back();
         --m_chunkEntries;
-        last.text.resize(last.entries.empty() ? 0 : last.entries.back().end);
         if (last.entries.empty())
             m_chunks.pop_back();
+        else
+            last.text.resize(last.entries.back().end);
     }
     const_iterator begin() const { return {this, 0, 0}; }
     const_iterator end() const { return {this, m_chunks.size(), m_entries.size()}; }

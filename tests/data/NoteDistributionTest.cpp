@@ -271,6 +271,11 @@ TEST(DistributeElement, RoundTripKeepsCodedCells)
     d.bars[0][5][127] = 8;
     d.bars[1][15][60] = 2;
     d.bars[0][7][64] = 11; // no such code: not written
+    // Cells on either side of a run of eight empty ones.
+    d.bars[1][3][8] = 4;
+    d.bars[1][3][63] = 5;
+    d.bars[1][4][7] = 6;
+    d.bars[1][4][16] = 3;
     tXmlLines out;
     EXPECT_EQ(d.writeXml(out), tess::kOk);
     CDistributeInfo back;
