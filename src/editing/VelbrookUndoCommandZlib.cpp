@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 #include <functional>
@@ -152,11 +153,11 @@ const KeptRead* keptReadOf(const VelbrookUndoCommandZlib::Packed& document)
 void keepRead(const VelbrookUndoCommandZlib::Packed& document, ReadPointer read, PackedDocument::Text text)
 {
     std::array<KeptRead, kKeptReads>& kept = keptReads();
-    if (kept[kKeptReads - 1].read)
-        freeElsewhere(std::move(kept[kKeptReads - 1].read));
-    for (std::size_t i = kKeptReads - 1; i > 0; --i)
-        kept[i] = std::move(kept[i - 1]);
-    kept[0] = KeptRead{document, std::move(read), std::move(text)};
+    if (kept.back().read)
+        freeElsewhere(std::move(kept.back().read));
+    // The oldest place, emptied, comes first and takes the new one.
+    std::rotate(kept.begin(), kept.end() - 1, kept.end());
+    kept.front() = KeptRead{document, std::move(read), std::move(text)};
 }
 
 // Brings a kept document to the front, so the one restored before it stays.
