@@ -121,6 +121,18 @@ void Scene::switchFamily(QAction* action)
     Hands::settle(300);
 }
 
+bool Scene::openDevicesSheet()
+{
+    if (QQuickItem* menu = run.need(QStringLiteral("sideMenuButton")))
+        run.hands.click(menu);
+    QQuickItem* entry =
+        run.hands.find([](QQuickItem* i) { return i->property("label").toString() == "MIDI Devices"; });
+    run.expect(entry != nullptr, "no MIDI Devices entry");
+    if (entry)
+        run.hands.click(entry);
+    return entry && Hands::waitFor([&] { return screen->uiStatus() == 3; });
+}
+
 namespace {
 
 std::vector<std::pair<int, std::function<void(Scene&)>>>& topics()

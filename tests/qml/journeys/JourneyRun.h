@@ -87,6 +87,8 @@ struct Scene {
     // Triggers a family's menu command as a user answers it: "Don't Save" to
     // the save question and, going down, the section chooser's OK by Return.
     void switchFamily(QAction* action);
+    // ☰ → MIDI Devices by mouse; true once the sheet is up.
+    bool openDevicesSheet();
 };
 
 // Adds a file's journeys; key orders the files (the base journeys are 10).

@@ -177,16 +177,6 @@ void proofJourneys(Scene& s)
     run.expect(SoftSynthHolder::get()->loadWaveTable(std::vector<uint8_t>{'W'}), "the synthesizer did not load");
     (void)rescanMidiDevices();
     const QString synth = QStringLiteral("Tessaline Synth");
-    const auto openSheet = [&] {
-        if (QQuickItem* menu = run.need(QStringLiteral("sideMenuButton")))
-            run.hands.click(menu);
-        QQuickItem* entry =
-            run.hands.find([](QQuickItem* i) { return i->property("label").toString() == "MIDI Devices"; });
-        run.expect(entry != nullptr, "no MIDI Devices entry");
-        if (entry)
-            run.hands.click(entry);
-        return entry && Hands::waitFor([&] { return screen->uiStatus() == 3; });
-    };
     const auto focusName = [&] {
         QQuickItem* f = window.quickWidget->quickWindow()->activeFocusItem();
         return f ? f->objectName() : QString();
@@ -237,7 +227,7 @@ void proofJourneys(Scene& s)
     run.journey("devices sheet by keys: Tab to the output, Space, arrows and Return pick the synthesizer, OK by "
                 "keys; after a new song Space plays on the edit screen and no list opens",
                 [&] {
-                    if (!toScreen(1) || !openSheet())
+                    if (!toScreen(1) || !s.openDevicesSheet())
                         return run.expect(false, "the sheet did not open on the edit screen");
                     QQuickItem* box = run.need(QStringLiteral("midiOutBox"));
                     if (!box)
@@ -277,7 +267,7 @@ void proofJourneys(Scene& s)
     run.journey("devices sheet by mouse: the synthesizer and OK; after a new song Space plays on the play page "
                 "and no list opens over the pad",
                 [&] {
-                    if (!toScreen(0) || !openSheet())
+                    if (!toScreen(0) || !s.openDevicesSheet())
                         return run.expect(false, "the sheet did not open on the play page");
                     QQuickItem* box = run.need(QStringLiteral("midiOutBox"));
                     if (!box)

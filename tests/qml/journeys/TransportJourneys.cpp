@@ -32,17 +32,6 @@ void transportJourneys(Scene& s)
     if (screen->ftMode() != 1)
         if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
             run.hands.click(edit);
-    // ☰ → MIDI Devices, by mouse.
-    const auto openDevicesSheet = [&] {
-        if (QQuickItem* menu = run.need(QStringLiteral("sideMenuButton")))
-            run.hands.click(menu);
-        QQuickItem* entry =
-            run.hands.find([](QQuickItem* i) { return i->property("label").toString() == "MIDI Devices"; });
-        run.expect(entry != nullptr, "no MIDI Devices entry");
-        if (entry)
-            run.hands.click(entry);
-        return entry != nullptr;
-    };
 
     run.journey("no output: Space warns, OK puts the play button back at play", [&] {
         TransportInfo* transport = window.playerController()->transportInfo();
@@ -106,7 +95,7 @@ void transportJourneys(Scene& s)
         TransportInfo* transport = window.playerController()->transportInfo();
         for (QQuickItem* page :
              {run.hands.named(QStringLiteral("editSwitch")), run.hands.named(QStringLiteral("easySwitch"))}) {
-            if (!openDevicesSheet())
+            if (!s.openDevicesSheet())
                 return;
             const QString output =
                 window.midiDeviceWindow()->midiOutDeviceList().contains(QStringLiteral("Tessaline Synth"))
