@@ -153,10 +153,12 @@ const KeptRead* keptReadOf(const VelbrookUndoCommandZlib::Packed& document)
 void keepRead(const VelbrookUndoCommandZlib::Packed& document, ReadPointer read, PackedDocument::Text text)
 {
     std::array<KeptRead, kKeptReads>& kept = keptReads();
-    if (kept.back().read)
-        freeElsewhere(std::move(kept.back().read));
-    // The oldest place, emptied, comes first and takes the new one.
-    std::rotate(kept.begin(), kept.end() - 1, kept.end());
+    // The document's own place when it is kept already, else the oldest:
+    // emptied, it comes first and takes the new one.
+    auto place = std::find_if(kept.begin(), kept.end() - 1, [&](const KeptRead& k) { return k.document == document; });
+    if (place->read)
+        freeElsewhere(std::move(place->read));
+    std::rotate(kept.begin(), place, place + 1);
     kept.front() = KeptRead{document, std::move(read), std::move(text)};
 }
 
@@ -175,8 +177,14 @@ void touchRead(const VelbrookUndoCommandZlib::Packed& document)
 
 void VelbrookUndoCommandZlib::readAhead(const Packed& bytes)
 {
+    if (!keptReadOf(bytes))
+        readAfresh(bytes);
+}
+
+void VelbrookUndoCommandZlib::readAfresh(const Packed& bytes)
+{
     ReadAheadSlot& slot = readAheadSlot();
-    if (!bytes || slot.document == bytes || keptReadOf(bytes))
+    if (!bytes || slot.document == bytes)
         return;
     auto promise = std::make_shared<std::promise<ReadPointer>>();
     // A reader still at work on the document this replaces finishes alone
@@ -202,7 +210,10 @@ void VelbrookUndoCommandZlib::readAheadWhenIdle(const Packed& bytes)
         idle = new QTimer(QCoreApplication::instance());
         idle->setSingleShot(true);
         idle->setInterval(kIdleBeforeReadAhead);
-        QObject::connect(idle, &QTimer::timeout, [] { readAhead(std::exchange(pending, nullptr)); });
+        // Also a document whose tree is kept: after a pause that tree has
+        // gone cold in memory, and restoring from it takes twice as long as
+        // from a tree just read.
+        QObject::connect(idle, &QTimer::timeout, [] { readAfresh(std::exchange(pending, nullptr)); });
     }
     pending = bytes;
     idle->start();
@@ -231,17 +242,18 @@ Result restorePacked(VelbrookCore& core, std::span<const uint8_t> bytes)
 
 Result restorePacked(VelbrookCore& core, const VelbrookUndoCommandZlib::Packed& document)
 {
-    if (const KeptRead* kept = keptReadOf(document)) {
-        const Result r = restoreRead(core, *kept->read);
-        if (!r) {
-            document->keepText(kept->text);
-            touchRead(document);
-        }
-        return r;
-    }
     ReadPointer read = takeReadAhead(document);
-    if (!read)
+    if (!read) {
+        if (const KeptRead* kept = keptReadOf(document)) {
+            const Result r = restoreRead(core, *kept->read);
+            if (!r) {
+                document->keepText(kept->text);
+                touchRead(document);
+            }
+            return r;
+        }
         read = readNow(*document);
+    }
     const Result r = restoreRead(core, *read);
     if (r) {
         freeElsewhere(std::move(read));

@@ -62,6 +62,8 @@ public:
     // soon after (the next undo or redo) finds its tree ready. One document
     // at a time: a newer one takes the place. GUI thread.
     static void readAhead(const Packed& bytes);
+    // The same also when the document's tree is kept from a restore.
+    static void readAfresh(const Packed& bytes);
     // The same once the user has paused for a moment (after an edit, so
     // that a run of edits is not slowed). Needs the application.
     static void readAheadWhenIdle(const Packed& bytes);
