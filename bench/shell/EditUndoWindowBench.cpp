@@ -32,6 +32,7 @@
 #include "editing/VelbrookUndoCommandZlib.h"
 #include "engine/VelbrookCore.h"
 #include "model/CSmfUtilPacking.h"
+#include "support/EventPause.h"
 #include "support/RealLikeSongs.h"
 #include "viewmodels/ScreenArrangement.h"
 
@@ -156,18 +157,6 @@ void BM_WindowEdit(benchmark::State& state, Size size)
     state.counters["steps"] = rig->stack().count();
 }
 
-// Runs the events that come due within `ms` (the idle read-ahead's timer
-// among them), as the window's own loop would while the user pauses.
-void pauseFor(int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    QCoreApplication::processEvents();
-}
-
 // An undo straight after a redo: the redo's read-ahead of the document the
 // undo restores has only just started.
 void BM_WindowUndo(benchmark::State& state, Size size)
@@ -202,7 +191,7 @@ void BM_WindowUndoAtUserPace(benchmark::State& state, Size size)
     for (auto _ : state) {
         state.PauseTiming();
         rig->nextKey(key);
-        pauseFor(150);
+        test::pauseFor(150);
         state.ResumeTiming();
         rig->stack().undo();
         QCoreApplication::processEvents();
@@ -219,8 +208,11 @@ void BM_Part(benchmark::State& state, Size size, Part part)
     Rig* rig = rigOf(state, size);
     if (!rig)
         return;
-    rig->stack().clear();
-    rig->keyEdit(1);
+    rig->firstStep();
+    if (rig->stack().count() == 0) {
+        state.SkipWithError("no key edit made a step");
+        return;
+    }
     orvath& engine = rig->core().engine;
     CXmlTree tree;
     if (engine.saveSnapshot(tree) != kOk) {

@@ -9,6 +9,7 @@
 #include "editing/SectionEditViews.h"
 #include "editing/SectionEditor.h"
 #include "engine/VelbrookCore.h"
+#include "support/EventPause.h"
 #include "support/ProjectState.h"
 #include "support/RealLikeSongs.h"
 #include "viewmodels/PlayerController.h"
@@ -134,17 +135,6 @@ void BM_EditStep(benchmark::State& state, Song song)
     state.counters["packed_bytes_50_steps"] = static_cast<double>(bytes) / rig->stack.count() * 50;
 }
 
-// Runs the events that come due within `ms` (the idle read-ahead's timer).
-void pauseFor(int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    QCoreApplication::processEvents();
-}
-
 // An undo as a user takes it, on the wall clock (it may wait for a worker):
 // after an edit and a pause of a person's pace, in which the document the
 // undo restores is read ahead; or straight after a redo, whose read-ahead of
@@ -171,7 +161,7 @@ void BM_UndoStep(benchmark::State& state, Song song, Pace pace)
         state.PauseTiming();
         if (pace == kAfterPause) {
             rig->editor.editSetctionKeySignature(0, key % 12, true);
-            pauseFor(150);
+            test::pauseFor(150);
         } else {
             rig->stack.redo();
         }
