@@ -98,9 +98,7 @@ void contrastJourneys(Scene& s)
         run.expect(c >= 4.5, what + QStringLiteral(" reads at %1 : 1").arg(c, 0, 'f', 2));
     };
     const auto toEdit = [&] {
-        if (screen->ftMode() != 1)
-            if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
-                run.hands.click(edit);
+        s.toEditScreen();
         Hands::settle(300);
         return screen->ftMode() == 1;
     };

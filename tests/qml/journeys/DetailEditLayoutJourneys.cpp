@@ -83,9 +83,7 @@ void detailEditLayoutJourneys(Scene& s)
     Run& run = s.run;
 
     run.journey("detail edit layout: every row, part name and MelodyPart reads whole, inside its own row", [&] {
-        if (s.screen->ftMode() != 1)
-            if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
-                run.hands.click(edit);
+        s.toEditScreen();
         Hands::settle(300);
         if (QQuickItem* detail = run.need(QStringLiteral("detailButton")))
             run.hands.click(detail);

@@ -97,9 +97,7 @@ bool Scene::openOnEditScreen(const QString& path)
                   });
     if (!Hands::waitFor([&] { return screen->uiStatus() == 0 && !screen->showEditViewProgress(); }))
         return false;
-    if (screen->ftMode() != 1)
-        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
-            run.hands.click(edit);
+    toEditScreen();
     Hands::settle(300);
     return screen->ftMode() == 1;
 }
@@ -119,6 +117,24 @@ void Scene::switchFamily(QAction* action)
     answer.stop();
     Hands::waitFor([&] { return screen->uiStatus() == 0 && !screen->showEditViewProgress(); });
     Hands::settle(300);
+}
+
+void Scene::toEditScreen()
+{
+    if (screen->ftMode() != 1)
+        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
+            run.hands.click(edit);
+}
+
+bool Scene::anyDevicesListOpen() const
+{
+    for (const char* name : {"midiInBox", "midiOutBox", "audioOutBox"}) {
+        QObject* box = MainWindow::findQmlObject(window.quickWidget->rootObject(), QString::fromLatin1(name));
+        QObject* popup = box ? box->property("popup").value<QObject*>() : nullptr;
+        if (popup && popup->property("visible").toBool())
+            return true;
+    }
+    return false;
 }
 
 bool Scene::openDevicesSheet()

@@ -89,6 +89,10 @@ struct Scene {
     void switchFamily(QAction* action);
     // ☰ → MIDI Devices by mouse; true once the sheet is up.
     bool openDevicesSheet();
+    // Whether a list of the devices sheet is open, the sheet hidden or not.
+    bool anyDevicesListOpen() const;
+    // The Edit switch, when another screen is up.
+    void toEditScreen();
 };
 
 // Adds a file's journeys; key orders the files (the base journeys are 10).

@@ -260,9 +260,7 @@ void playPadJourneys(Scene& s)
     });
 
     // The topics after this one start on the edit screen.
-    if (screen->ftMode() != 1)
-        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
-            run.hands.click(edit);
+    s.toEditScreen();
 }
 
 const Topic kPlayPad(55, playPadJourneys);

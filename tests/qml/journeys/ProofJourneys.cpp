@@ -181,15 +181,6 @@ void proofJourneys(Scene& s)
         QQuickItem* f = window.quickWidget->quickWindow()->activeFocusItem();
         return f ? f->objectName() : QString();
     };
-    const auto anyListOpen = [&] {
-        for (const char* name : {"midiInBox", "midiOutBox", "audioOutBox"}) {
-            QObject* box = MainWindow::findQmlObject(window.quickWidget->rootObject(), QString::fromLatin1(name));
-            QObject* popup = box ? box->property("popup").value<QObject*>() : nullptr;
-            if (popup && popup->property("visible").toBool())
-                return true;
-        }
-        return false;
-    };
     // A song dropped as a user drops it (the keys stay where they were),
     // the question answered with Return.
     const auto dropSong = [&] {
@@ -209,9 +200,9 @@ void proofJourneys(Scene& s)
             run.hands.key(Qt::Key_Space);
             const bool moved =
                 Hands::waitFor([&] { return transport->isPlaying() && transport->position() > before; }, 5000);
-            if (round == 0 && anyListOpen())
+            if (round == 0 && s.anyDevicesListOpen())
                 run.grab(QStringLiteral("journey_stray_list_") + road);
-            run.expect(!anyListOpen(), road + QStringLiteral(": Space opened a list of the sheet (round %1)").arg(round));
+            run.expect(!s.anyDevicesListOpen(), road + QStringLiteral(": Space opened a list of the sheet (round %1)").arg(round));
             run.expect(moved, road + QStringLiteral(": Space did not play (round %1)").arg(round));
             if (round == 0)
                 run.grab(QStringLiteral("journey_space_plays_") + road);
@@ -221,7 +212,7 @@ void proofJourneys(Scene& s)
             if (QQuickItem* page = run.hands.named(QLatin1String(screen->ftMode() == 1 ? "rulerBand" : "playFileName")))
                 run.hands.click(page);
         }
-        run.expect(!anyListOpen(), road + ": a list of the sheet is open after the rounds");
+        run.expect(!s.anyDevicesListOpen(), road + ": a list of the sheet is open after the rounds");
     };
 
     run.journey("devices sheet by keys: Tab to the output, Space, arrows and Return pick the synthesizer, OK by "

@@ -29,9 +29,7 @@ void transportJourneys(Scene& s)
     Run& run = s.run;
     ScreenArrangement* screen = s.screen;
     const QTemporaryDir& home = s.home;
-    if (screen->ftMode() != 1)
-        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
-            run.hands.click(edit);
+    s.toEditScreen();
 
     run.journey("no output: Space warns, OK puts the play button back at play", [&] {
         TransportInfo* transport = window.playerController()->transportInfo();
@@ -80,16 +78,6 @@ void transportJourneys(Scene& s)
         Hands::waitFor([&] { return !popup->property("visible").toBool(); });
         return combo->property("currentText").toString() == entry;
     };
-    // The sheet's lists, hidden with it or not.
-    const auto anyListOpen = [&] {
-        for (const char* name : {"midiInBox", "midiOutBox", "audioOutBox"}) {
-            QObject* box = MainWindow::findQmlObject(window.quickWidget->rootObject(), QString::fromLatin1(name));
-            QObject* popup = box ? box->property("popup").value<QObject*>() : nullptr;
-            if (popup && popup->property("visible").toBool())
-                return true;
-        }
-        return false;
-    };
 
     run.journey("devices sheet by mouse: OK, then Space plays and stops and no list opens", [&] {
         TransportInfo* transport = window.playerController()->transportInfo();
@@ -126,7 +114,7 @@ void transportJourneys(Scene& s)
             for (int round = 0; round < 2; ++round) {
                 const int before = transport->position();
                 run.hands.key(Qt::Key_Space);
-                run.expect(!anyListOpen(), QStringLiteral("Space opened a list (round %1)").arg(round));
+                run.expect(!s.anyDevicesListOpen(), QStringLiteral("Space opened a list (round %1)").arg(round));
                 run.expect(
                     Hands::waitFor([&] { return transport->isPlaying() && transport->position() > before; }, 5000),
                     QStringLiteral("Space did not move the transport (round %1, screen %2)")
@@ -142,7 +130,7 @@ void transportJourneys(Scene& s)
                 else if (QQuickItem* ruler = run.hands.named(QStringLiteral("rulerBand")))
                     run.hands.click(ruler);
             }
-            run.expect(!anyListOpen(), "a list is open after the rounds");
+            run.expect(!s.anyDevicesListOpen(), "a list is open after the rounds");
             if (page) // the other screen next
                 run.hands.click(page);
             Hands::settle(300);
@@ -255,9 +243,7 @@ void transportJourneys(Scene& s)
         });
 
     // The topics after this one start on the edit screen.
-    if (screen->ftMode() != 1)
-        if (QQuickItem* edit = run.hands.named(QStringLiteral("editSwitch")))
-            run.hands.click(edit);
+    s.toEditScreen();
 }
 
 const Topic kTransport(50, transportJourneys);
