@@ -40,6 +40,13 @@ bool isNoteOnEvent(const CEvnt& e)
     return e.status() == kNoteOn && e.data2() > 0;
 }
 
+bool isChordMeta(const CEvnt& e)
+{
+    const uint8_t* d = e.dataPtr();
+    return e.dataLength() == 7 && d && d[0] == CEvntAccessor::kMakerManufacturerId
+           && d[1] == CEvntAccessor::kChordMetaId && d[2] == CEvntAccessor::kChordMetaVersion;
+}
+
 bool startsWith(std::string_view text, std::string_view head)
 {
     return text.substr(0, head.size()) == head;
@@ -83,6 +90,7 @@ private:
     Result writeChannelSetup();
     Result restrikeHeldNotes();
     Result writeSectionHeader();
+    void applyStartTick(CEvntList::const_iterator from);
     Result emit(const CEvnt& event, uint32_t t, bool& written);
     void applyToChase(const CEvnt& event)
     {
@@ -135,6 +143,7 @@ private:
     uint8_t m_kind = CSecInfo::kNoKind;
     bool m_fillOrIntro = false;
     bool m_headerPending = true;
+    bool m_headerChord = false;
     std::vector<const CEvnt*> m_partSysEx;
 
     // Track being cut.
@@ -147,6 +156,7 @@ private:
     uint32_t m_late = 0;
     uint32_t m_startWindow = 0;
     bool m_channelStartPending = true;
+    bool m_startTickApplied = false;
     bool m_pedalDown = false;
     uint32_t m_partSysExProgress = 0;
     std::array<NoteRecord, kNotes> m_notes{};
@@ -231,6 +241,7 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
     m_crashList.clear();
     m_pedalDown = false;
     m_channelStartPending = true;
+    m_startTickApplied = false;
     m_partSysExProgress = 0;
     m_drum = m_info.isTrkAtriDrum(n);
     m_part = n < m_sec.trkInfo.size() ? m_sec.trkInfo[n].asgn.part : kNoPart;
@@ -249,6 +260,8 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
         if (!e)
             return fail(1);
         const uint32_t t = e->time();
+        if (!m_startTickApplied && t >= m_timeS)
+            applyStartTick(it);
         if (t > m_timeE)
             break;
         if (Result r = flushPartSysEx(t))
@@ -329,8 +342,9 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
             }
             continue;
         }
+        // An event at timeS is in the chase already (applyStartTick).
         if (e->status() == kControlChange && e->data1() == kSustain) {
-            if (t <= m_timeS)
+            if (t < m_timeS)
                 applyToChase(*e);
             if (e->data2() >= 64) {
                 m_pedalDown = true;
@@ -345,7 +359,7 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
         }
         if (seqBuildUtil::isConvertibleXgPartParam(e) || t >= m_timeE)
             continue;
-        if (t <= m_timeS)
+        if (t < m_timeS)
             applyToChase(*e);
         if (t >= m_timeS) {
             if (Result r = pendingStarts())
@@ -355,6 +369,8 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
                 return nest(r, 10);
         }
     }
+    if (!m_startTickApplied)
+        applyStartTick(events.end());
     if (Result r = flushPartSysEx(m_timeE))
         return nest(r, 14);
     if (Result r = pendingStarts())
@@ -544,6 +560,20 @@ Result SectionCut::restrikeHeldNotes()
     return kOk;
 }
 
+// What is in force at the section start includes every event at exactly
+// timeS: the header and the channel start are written from the chase before
+// the walk reaches the later ones of that tick.
+void SectionCut::applyStartTick(CEvntList::const_iterator from)
+{
+    m_startTickApplied = true;
+    for (const CEvnt* e : m_partSysEx)
+        if (e->time() == m_timeS && CEvntAccessor(const_cast<CEvnt*>(e)).isXgPartParam(m_ch))
+            applyToChase(*e);
+    for (auto it = from; it != m_src->getEvents().end() && *it && (*it)->time() == m_timeS; ++it)
+        if (!isNoteOffEvent(**it) && !isNoteOnEvent(**it) && !seqBuildUtil::isConvertibleXgPartParam(*it))
+            applyToChase(**it);
+}
+
 Result SectionCut::writeSectionHeader()
 {
     m_headerPending = false;
@@ -556,9 +586,11 @@ Result SectionCut::writeSectionHeader()
             return nest(r, 1);
     }
     const tChordInfo& chord = m_chase.chord();
-    if (chord.type != 0x7F)
+    if (chord.type != 0x7F) {
         if (Result r = CSmfUtil::addChordMeta(chord, 0, m_dst, style))
             return nest(r, 2);
+        m_headerChord = true;
+    }
     tKeyInfo key;
     key.key = m_chase.keyRoot();
     key.mode = m_chase.keyMode();
@@ -622,7 +654,10 @@ Result SectionCut::emit(const CEvnt& event, uint32_t t, bool& written)
     } else if (status == kMeta) {
         switch (copy->metaType()) {
         case 0x06: case 0x58: keep = false; break;
-        case 0x51: keep = !m_tempoPrm.fixTempo; break;
+        // The header already holds the tempo, key and chord of the first tick.
+        case 0x51: keep = !m_tempoPrm.fixTempo && t != m_timeS; break;
+        case 0x59: keep = t != m_timeS; break;
+        case 0x7F: keep = !(t == m_timeS && m_headerChord && isChordMeta(*copy)); break;
         default: break;
         }
     }

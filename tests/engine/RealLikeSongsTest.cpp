@@ -113,7 +113,7 @@ const RealLikeSong& song(std::string_view name)
 TEST(RealLikeSongs, EverySongReadsAndHasTheCommonTraits)
 {
     const auto& songs = test::realLikeSongs();
-    ASSERT_EQ(songs.size(), 9u);
+    ASSERT_EQ(songs.size(), 11u);
     std::set<std::string> names;
     for (const RealLikeSong& s : songs) {
         SCOPED_TRACE(s.name);
@@ -126,22 +126,28 @@ TEST(RealLikeSongs, EverySongReadsAndHasTheCommonTraits)
         EXPECT_EQ(smf.getTrackCount(), smf.getHead().getTrackCount());
         const Scan k = scan(smf);
         EXPECT_EQ(k.format, s.name == realLike::kFormat0 ? 0 : 1);
+        // These start playing at tick 0, where the setup stands too.
+        const bool atZero = s.name == realLike::kStartAtZero || s.name == realLike::kStartAtZeroTwice;
 
         ASSERT_GE(k.tempoMicros.size(), 3u);
-        for (uint32_t micros : k.tempoMicros)
-            EXPECT_FALSE(wholeBpm(micros)) << micros;
+        for (size_t i = 0; i < k.tempoMicros.size(); ++i) {
+            if (s.name == realLike::kStartAtZeroTwice && i == 0)
+                EXPECT_EQ(500000u, k.tempoMicros[i]); // the default-looking 120 BPM first
+            else
+                EXPECT_FALSE(wholeBpm(k.tempoMicros[i])) << k.tempoMicros[i];
+        }
         EXPECT_EQ(k.tempoTicks.front(), 0u);
         EXPECT_GT(*std::max_element(k.tempoTicks.begin(), k.tempoTicks.end()), 0u) << "no change in the middle";
 
         EXPECT_TRUE(k.bendWithLsb);
         EXPECT_TRUE(k.bendWithoutLsb);
-        EXPECT_TRUE(k.bendBeforeFirstNote);
-        EXPECT_GT(k.firstNoteOn, 0u);
+        EXPECT_EQ(k.bendBeforeFirstNote, !atZero);
+        EXPECT_EQ(k.firstNoteOn > 0u, !atZero);
         for (int cc : {0, 32, 7, 10, 91, 93, 64, 11})
             EXPECT_TRUE(k.controllers.count(uint8_t(cc))) << cc;
         EXPECT_TRUE(k.programChange);
         for (const char* m : {"Intro A", "Main A", "Fill In AA", "Main B", "Ending A"})
-            EXPECT_TRUE(k.markers.count(m)) << m;
+            EXPECT_EQ(k.markers.count(m), atZero && m == std::string("Intro A") ? 0u : 1u) << m;
         EXPECT_TRUE(k.channelsWithNotes.count(9)) << "drums on channel 10";
         EXPECT_TRUE(k.drumNotesOn10.count(36) && k.drumNotesOn10.count(38));
     }

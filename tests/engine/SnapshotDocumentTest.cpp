@@ -59,6 +59,8 @@ TEST(SnapshotDocument, TextAndPackedBytesOfTheRealLikeSongsAreAsRecorded)
         {"near-600k", {7890769, 0x3483878AD0F74001ull, 181503, 0x8C36D29621C22866ull, 8694033, 0xD7B46AB9A9B75A56ull}},
         {"dense-26k", {921262, 0x0DA03FEA0E6C4B2Full, 27299, 0xB7409BD8EE214A40ull, 957330, 0x288DEEB1346A71BCull}},
         {"dense-190k", {6167813, 0xA35C01C798ADB293ull, 164004, 0xD84132DF85C446C5ull, 6430113, 0x3E413753390640DDull}},
+        {"start-at-zero", {939166, 0xE02C0B91895E9606ull, 30964, 0x73E93879DD228829ull, 948534, 0xFF2015E7969AA3ABull}},
+        {"start-at-zero-twice", {937800, 0xF08944F1B50C0337ull, 31093, 0x1F85FC73BC5D3356ull, 947268, 0x5D9B3BBC85D6A81Eull}},
     };
     for (const test::RealLikeSong& song : test::realLikeSongs()) {
         VelbrookCore core;

@@ -60,6 +60,8 @@ struct Recipe {
     uint16_t division = 480;
     uint32_t restrike = 0;   // ticks: the chords and the bass struck again at this step
     bool setupAtZero = false; // every channel's setup at tick 0, as many sequencers save it
+    bool startAtZero = false; // no setup measure and no intro: the setup, the key (F major) and Main A at tick 0
+    bool defaultsFirst = false; // a default-looking 120 BPM, C major, bank 0 and program 0 first at tick 0
 };
 
 class Arranger {
@@ -74,9 +76,10 @@ public:
 
     SongComposer& compose()
     {
-        m_c.tempo(realLike::kStartBpm).timeSignature(4, 4).keySignature(0, false);
-        m_c.rest(1); // the setup measure
-        m_c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse);
+        if (m_recipe.defaultsFirst) m_c.tempo(120).keySignature(0, false);
+        m_c.tempo(realLike::kStartBpm).timeSignature(4, 4).keySignature(m_recipe.startAtZero ? -1 : 0, false);
+        if (!m_recipe.startAtZero) m_c.rest(1); // the setup measure
+        if (!m_recipe.startAtZero) m_c.section("Intro A", {"C", "G", "Am", "F"}, Groove::Sparse);
         for (int i = 0; i < m_recipe.cycles; ++i) {
             m_c.repeat("Main A", {"C", "Am", "F", "G7"}, m_recipe.mainRepeats);
             m_c.section("Fill In AA", {"G7"}, Groove::Fill);
@@ -142,17 +145,23 @@ private:
         if (m_recipe.bankOnlyTrack) channels.push_back(5);
         for (uint8_t ch : channels) {
             const Voice& v = kVoices[ch];
-            const uint32_t t = m_recipe.setupAtZero ? 0 : 60 + ch * 96u;
+            const uint32_t t = m_recipe.setupAtZero || m_recipe.startAtZero ? 0 : 60 + ch * 96u;
+            const uint32_t step = m_recipe.startAtZero ? 0 : 4; // before the first note
+            if (m_recipe.defaultsFirst) {
+                cc(t, ch, kBankMsb, 0);
+                cc(t, ch, kBankLsb, 0);
+                m_c.event(t, uint8_t(0xC0 | ch), 0);
+            }
             cc(t, ch, kBankMsb, v.bankMsb);
-            cc(t + 4, ch, kBankLsb, v.bankLsb);
-            m_c.event(t + 8, uint8_t(0xC0 | ch), v.program);
+            cc(t + step, ch, kBankLsb, v.bankLsb);
+            m_c.event(t + 2 * step, uint8_t(0xC0 | ch), v.program);
             if (m_recipe.bankOnlyTrack && ch == 5) continue; // a track that only chooses a voice
-            cc(t + 12, ch, kVolume, v.volume);
-            cc(t + 16, ch, kPan, v.pan);
-            cc(t + 20, ch, kReverb, v.reverb);
-            cc(t + 24, ch, kChorus, v.chorus);
-            cc(t + 28, ch, kExpression, 127);
-            m_c.pitchBend(t + 32, ch, kBendCentre);
+            cc(t + 3 * step, ch, kVolume, v.volume);
+            cc(t + 4 * step, ch, kPan, v.pan);
+            cc(t + 5 * step, ch, kReverb, v.reverb);
+            cc(t + 6 * step, ch, kChorus, v.chorus);
+            cc(t + 7 * step, ch, kExpression, 127);
+            m_c.pitchBend(t + 8 * step, ch, kBendCentre);
         }
     }
 
@@ -343,6 +352,18 @@ std::vector<RealLikeSong> build()
         Arranger a(r);
         songs.push_back({std::string(realLike::kDenseLarge), a.compose().smf(),
                          "format 1, 16 channels, division 256, setup at tick 0, dense sixteenths"});
+    }
+    for (const bool twice : {false, true}) {
+        Recipe r;
+        r.cycles = 1;
+        r.layers = 1;
+        r.mainRepeats = 2;
+        r.startAtZero = true;
+        r.defaultsFirst = twice;
+        Arranger a(r);
+        songs.push_back({std::string(twice ? realLike::kStartAtZeroTwice : realLike::kStartAtZero), a.compose().smf(),
+                         twice ? "format 1, Main A at tick 0 after a default-looking tempo, key and voices there"
+                               : "format 1, Main A, the setup, tempo and key at tick 0"});
     }
     return songs;
 }

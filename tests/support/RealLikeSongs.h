@@ -51,6 +51,12 @@ inline constexpr std::string_view kDenseSmall = "dense-26k";
 // 160-200 KB and dense: division 256, sixteen channels, every setup at
 // tick 0, chords and bass and their layers in sixteenths.
 inline constexpr std::string_view kDenseLarge = "dense-190k";
+// No setup measure and no intro: Main A, every setup, the tempo and the key
+// (F major) at tick 0.
+inline constexpr std::string_view kStartAtZero = "start-at-zero";
+// The same, with a default-looking 120 BPM, C major and bank 0 / program 0 on
+// every channel at tick 0 before the song's own, as some sequencers save it.
+inline constexpr std::string_view kStartAtZeroTwice = "start-at-zero-twice";
 
 // The song's tempos: none is a whole BPM.
 inline constexpr double kStartBpm = 97.3;

@@ -117,7 +117,12 @@ void analyzeSMF::makeSections()
         sec.timeE = static_cast<int32_t>(c.timeE);
         sec.name = c.name;
         if (!smfInfo->KS.empty()) {
-            const tKeyInfo& k = smfInfo->KS.front();
+            // Of several keys at the song's first key tick the last is in force.
+            const tKeyInfo* first = &smfInfo->KS.front();
+            for (const tKeyInfo& other : smfInfo->KS)
+                if (other.time == first->time)
+                    first = &other;
+            const tKeyInfo& k = *first;
             const auto key = static_cast<uint8_t>(k.key + (k.mode != 0 ? 12 : 0));
             sec.keySigSmf = sec.keySigEst = sec.keySigMan = key;
         }

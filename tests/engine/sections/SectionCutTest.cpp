@@ -229,6 +229,81 @@ TEST_F(SectionCut, FixedTempoKeepsTempoEventsOut)
         EXPECT_FALSE(e->status() == 0xFF && e->metaType() == 0x51);
 }
 
+// The song's tempo, key and chord at exactly the section start are what is
+// in force there: the header holds them, once each, and Main A's tempo
+// follows; a channel start holds the voice the song chooses at that tick.
+TEST_F(SectionCut, EventsAtTheStartTickAreInForceInTheHeaderAndChannelStart)
+{
+    using Meta = std::pair<uint8_t, std::vector<uint8_t>>; // type, data
+    const Meta t120{0x51, {0x07, 0xA1, 0x20}}, t150{0x51, {0x06, 0x1A, 0x80}}, t140{0x51, {0x06, 0x8A, 0x1B}};
+    const Meta cMajor{0x59, {0, 0}}, eFlatMinor{0x59, {0xFA, 1}}, gMajor{0x59, {1, 0}};
+    const Meta chordC{0x7F, {0x43, 0x7B, 0x01, 0x31, 0x00, 0x31, 0x00}};
+    const Meta chordF{0x7F, {0x43, 0x7B, 0x01, 0x34, 0x00, 0x34, 0x00}};
+    const Meta meter34{0x58, {3, 2, 24, 8}};
+    struct Case {
+        const char* what;
+        uint32_t start;                 // the section's first tick
+        std::vector<Meta> atZero, atStart;
+        std::vector<Meta> header;       // tempo, key and chord at tick 0 of the cut, in order
+        uint16_t tempoMainA;
+    };
+    const Case cases[] = {
+        {"once at the first tick", 0, {t140, gMajor}, {}, {gMajor, t140}, 140},
+        {"a default-looking pair first, at the first tick", 0, {t120, cMajor, t140, meter34, eFlatMinor}, {},
+         {eFlatMinor, t140}, 140},
+        {"a later start with its own tempo, key and chord", 2 * kBar, {t120, cMajor, chordC},
+         {t150, eFlatMinor, chordF}, {chordF, eFlatMinor, t150}, 150},
+        {"a later start with two of each", 2 * kBar, {t140}, {t120, cMajor, chordC, t150, gMajor, chordF},
+         {chordF, gMajor, t150}, 150},
+        {"nothing at a later start", 2 * kBar, {t150, gMajor, chordC}, {}, {chordC, gMajor, t150}, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(0)->clear(), "fixture");
+        discard(source.getTrack(3)->clear(), "fixture");
+        for (const Meta& m : c.atZero)
+            add(0, test::newMeta(0, m.first, m.second));
+        for (const Meta& m : c.atStart)
+            add(0, test::newMeta(c.start, m.first, m.second));
+        // The channel's voice at the start: its volume comes first at that tick.
+        add(3, newEvent(c.start, 0xB0, 3, 7, 90));
+        add(3, newEvent(c.start, 0xB0, 3, 0, 8));
+        add(3, newEvent(c.start, 0xC0, 3, 5));
+        note(0, c.start + 100, c.start + 200, 60);
+        note(3, c.start + 100, c.start + 200, 48);
+        sec.timeS = int32_t(c.start);
+        sec.timeE = int32_t(c.start + 2 * kBar);
+        sec.tsNumerator = 4;
+        sec.tsDenominator = 4;
+        tempo = tTempoPrm{};
+        exportMode = 0; // keeps the song's own program change
+        ASSERT_EQ(kOk, cut());
+        std::vector<Meta> header;
+        int meters = 0;
+        for (const CEvnt* e : out.getTrack(0)->getEvents()) {
+            if (e->status() != 0xFF || e->time() != 0)
+                continue;
+            meters += e->metaType() == 0x58;
+            if (e->metaType() == 0x51 || e->metaType() == 0x59 || e->metaType() == 0x7F)
+                header.emplace_back(e->metaType(), std::vector<uint8_t>(e->dataPtr(), e->dataPtr() + e->dataLength()));
+        }
+        EXPECT_EQ(c.header, header);
+        EXPECT_EQ(1, meters); // the section's own, not the song's 3/4
+        EXPECT_EQ(c.tempoMainA, tempo.tempoMainA);
+        std::vector<std::tuple<uint8_t, uint8_t>> voice; // bank MSB and program, in order
+        uint8_t msb = 0xFF;
+        for (const CEvnt* e : out.getTrack(3)->getEvents()) {
+            if (e->time() == 0 && e->status() == 0xB0 && e->data1() == 0)
+                msb = e->data2();
+            if (e->time() == 0 && e->status() == 0xC0)
+                voice.emplace_back(msb, e->data1());
+        }
+        // The channel start chooses the voice, and the song's own program
+        // change follows it with the same voice.
+        EXPECT_EQ((std::vector<std::tuple<uint8_t, uint8_t>>{{8, 5}, {8, 5}}), voice);
+    }
+}
+
 TEST_F(SectionCut, RangesTheSongCannotHoldAreRefused)
 {
     const std::vector<std::pair<int32_t, int32_t>> ranges = {

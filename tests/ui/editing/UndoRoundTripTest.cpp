@@ -542,7 +542,8 @@ void roundTrip(UndoRoundTrip& t, const EditKind& edit, std::string_view song, st
 constexpr std::string_view kOtherSongs[] = {test::realLike::kTypicalLarge,    test::realLike::kSixteenChannels,
                                             test::realLike::kEmptyChannels,   test::realLike::kOverlappingNotes,
                                             test::realLike::kFormat0,         test::realLike::kNear600k,
-                                            test::realLike::kDenseSmall,      test::realLike::kDenseLarge};
+                                            test::realLike::kDenseSmall,      test::realLike::kDenseLarge,
+                                            test::realLike::kStartAtZero,     test::realLike::kStartAtZeroTwice};
 
 std::vector<std::string_view> tableSongs()
 {
