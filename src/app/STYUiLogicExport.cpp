@@ -16,6 +16,12 @@ namespace {
 
 constexpr char kWriteError[] = "write SMF error!";
 
+StyleWriteHook& writeHook()
+{
+    static StyleWriteHook hook;
+    return hook;
+}
+
 // The style is built into a scratch folder of its own, read back through the
 // style player's loader, and only then saved over the target: a style that
 // would not load never takes the place of a good file, and no file beside
@@ -41,7 +47,8 @@ uint32_t exportVerified(VelbrookCore& core, const std::u16string& path, Write wr
         return fail(6).code;
     }
     QSaveFile out(QString::fromStdU16String(path));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    const auto writeAll = [&out, &bytes] { return writeHook() ? writeHook()(out, bytes) : out.write(bytes); };
+    if (!out.open(QIODevice::WriteOnly) || writeAll() != bytes.size() || !out.commit()) {
         core.engine.errorString = kWriteError;
         return fail(7).code;
     }
@@ -49,6 +56,11 @@ uint32_t exportVerified(VelbrookCore& core, const std::u16string& path, Write wr
 }
 
 } // namespace
+
+void STYUiLogic_setWriteHookForTesting(StyleWriteHook hook)
+{
+    writeHook() = std::move(hook);
+}
 
 uint32_t STYUiLogic_ExportSty(VelbrookCore& core, const std::u16string& path)
 {

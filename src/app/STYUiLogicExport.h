@@ -3,8 +3,12 @@
 // format, or in the lower family's two-Main format from the sections the
 // pairs choose. GUI thread.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <QByteArray>
+#include <QIODevice>
 
 #include "document/CVariConvert.h"
 
@@ -21,5 +25,11 @@ int32_t STYUiLogic_TwoMainStyleLimitBytes();
 // True when the sections the pairs choose put a channel on a rhythm part in
 // a Fill In and on another part in a Main (the lower family refuses that).
 bool STYUiLogic_PairsHaveFillRhythmConflict(VelbrookCore& core, const std::vector<tVariPair>& pairs);
+
+// Tests only: how the finished style's bytes are written to the device that
+// puts them in place of the target (empty: all at once), so a test can make
+// that write fail part-way. Returns the bytes written or -1.
+using StyleWriteHook = std::function<qint64(QIODevice& out, const QByteArray& bytes)>;
+void STYUiLogic_setWriteHookForTesting(StyleWriteHook hook);
 
 } // namespace tess

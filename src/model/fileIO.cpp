@@ -87,12 +87,33 @@ std::FILE* createExclusive(const std::filesystem::path& path)
 #endif
 }
 
+// The file a save replaces. A symbolic link is followed to its final
+// target, so that the link stays a link and the file it names gets the new
+// bytes; a dangling link's target is created. False for a link that cannot
+// be read or a chain that never ends (a loop).
+bool finalTarget(const std::filesystem::path& path, std::filesystem::path& target)
+{
+    target = path;
+    for (int hop = 0; hop <= fileIO::kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+            return true;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec || next.empty())
+            return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return false;
+}
+
 } // namespace
 
 fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
                                                 const char* tempSuffix)
 {
-    const std::filesystem::path target(path);
+    std::filesystem::path target;
+    if (!finalTarget(std::filesystem::path(path), target))
+        return tWriteResult::OpenFailed;
     std::filesystem::path temporary;
     std::FILE* file = nullptr;
     // A name taken by any file (a user's own "x.sty.part", or another save's
@@ -109,6 +130,18 @@ fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std:
     if (file == nullptr)
         return tWriteResult::OpenFailed;
     std::error_code ec;
+    // The replaced file's permissions go to the new one before any byte is
+    // written: a private project is never readable by others, not even for
+    // the moment of the save.
+    const std::filesystem::file_status old = std::filesystem::status(target, ec);
+    if (std::filesystem::is_regular_file(old)) {
+        std::filesystem::permissions(temporary, old.permissions() & std::filesystem::perms::mask, ec);
+        if (ec) {
+            std::fclose(file);
+            std::filesystem::remove(temporary, ec);
+            return tWriteResult::WriteFailed;
+        }
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {

@@ -31,12 +31,17 @@ public:
                                      uint64_t maxBytes = kMaxWholeFileBytes);
 
     static constexpr int kTemporaryAttempts = 100;
+    // Links followed from a save's path to the file it replaces: past this
+    // the chain is taken as a loop.
+    static constexpr int kMaxLinkHops = 40;
     enum class tWriteResult : uint8_t { Ok, OpenFailed, WriteFailed };
     // Writes the bytes to a temporary file beside `path` and renames it into
     // place, so a failed save never leaves a half-written file where the old
     // one was. The temporary file is `path` plus `tempSuffix`, or plus ".N"
     // and `tempSuffix` when that name is taken: it is always a new file, and
-    // the only one removed on failure.
+    // the only one removed on failure. A `path` that is a symbolic link is
+    // saved through: its final target is replaced (created when the link
+    // dangles) and keeps its permissions; a link loop is OpenFailed.
     static tWriteResult writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
                                            const char* tempSuffix = ".saving~");
 };

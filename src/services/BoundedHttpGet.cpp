@@ -329,8 +329,8 @@ HttpGetResult boundedHttpGet(const QNetworkRequest& request, QDeadlineTimer dead
         Exchange exchange(limits, result);
         const bool answered = exchange.run(url, request, deadline);
         if (!answered || result.bodyTooLarge) {
-            if (result.timedOut)
-                result.body.clear();
+            // A body cut off by a failure, the deadline or the cap is no body.
+            result.body.clear();
             return result;
         }
         if (isRedirect(exchange.status) && !exchange.location.isEmpty()) {

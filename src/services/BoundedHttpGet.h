@@ -25,9 +25,9 @@ struct HttpGetResult {
     // As the network access manager names them, so the log reads the same.
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
-    QByteArray body;
+    QByteArray body; // empty unless the answer came whole and in time
     bool timedOut = false;    // no error, no body: the deadline came first
-    bool bodyTooLarge = false; // the body went past maxBodyBytes
+    bool bodyTooLarge = false; // the body went past maxBodyBytes (and is not kept)
 };
 
 // The request's URL and raw headers are sent, with its SSL configuration.

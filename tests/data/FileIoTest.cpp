@@ -1,7 +1,9 @@
 #include "model/fileIO.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using namespace tess;
@@ -73,6 +75,98 @@ TEST(FileIo, FileSize)
     std::istringstream broken("abc");
     broken.setstate(std::ios::badbit);
     EXPECT_EQ(fileIO::getFileSize(&broken), 0u);
+}
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& p, const std::string& text, fs::perms mode)
+{
+    std::ofstream(p, std::ios::binary) << text;
+    fs::permissions(p, mode);
+}
+
+// A save onto a symbolic link writes through it, as an editor would: the
+// link stays a link, the file it finally names gets the new bytes in place
+// of the old and keeps its permissions; only a loop is refused.
+TEST(FileIo, WritesReplaceThroughLinksAndKeepPermissions)
+{
+    using R = fileIO::tWriteResult;
+    const fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms kShared = kPrivate | fs::perms::group_read | fs::perms::group_write | fs::perms::others_read;
+    const struct {
+        const char* what;
+        // The links, each "name>target" and made in this order, then the
+        // real file (empty: none) and its mode.
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string real;
+        fs::perms mode;
+        R result;
+    } cases[] = {
+        {"a plain private file", {}, "p.zqp", kPrivate, R::Ok},
+        {"a plain shared file", {}, "p.zqp", kShared, R::Ok},
+        {"a link beside its file", {{"p.zqp", "real.zqp"}}, "real.zqp", kPrivate, R::Ok},
+        {"a link into another folder", {{"p.zqp", "sub/real.zqp"}}, "sub/real.zqp", kShared, R::Ok},
+        {"a link to a link", {{"p.zqp", "mid"}, {"mid", "sub/../real.zqp"}}, "real.zqp", kPrivate, R::Ok},
+        {"an absolute link", {{"p.zqp", "@/sub/real.zqp"}}, "sub/real.zqp", kPrivate, R::Ok},
+        {"a dangling link: its file is made", {{"p.zqp", "sub/new.zqp"}}, "", kShared, R::Ok},
+        {"a loop of two", {{"p.zqp", "q"}, {"q", "p.zqp"}}, "", kShared, R::OpenFailed},
+        {"a link to itself", {{"p.zqp", "p.zqp"}}, "", kShared, R::OpenFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path root = folder.path();
+        fs::create_directories(root / "sub");
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to[0] == '@' ? fs::path(root.string() + to.substr(1)) : fs::path(to), root / name);
+        if (!c.real.empty())
+            put(root / c.real, "old bytes", c.mode);
+        const fs::path link = root / "p.zqp";
+        const std::string bytes = "new bytes, longer than the old";
+        const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(fileIO::writeFileReplacing(link.u16string(), span), c.result);
+        for (const auto& [name, to] : c.links)
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root / name))) << name << " stays a link";
+        if (c.result == R::Ok) {
+            EXPECT_EQ(contents(link), bytes);
+            const fs::path real = c.real.empty() ? root / "sub/new.zqp" : root / c.real;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
+            if (!c.real.empty()) {
+                EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, c.mode);
+            }
+        }
+        // Only the saved file is new: no temporary is left, in either folder.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.path().string().find(".saving~") != std::string::npos)
+                left.push_back(entry.path().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
+// A chain of links is followed to its end up to the longest the system
+// itself resolves; one link more is taken as a loop.
+TEST(FileIo, WritesFollowChainsUpToTheirLimit)
+{
+    for (const int links : {fileIO::kMaxLinkHops, fileIO::kMaxLinkHops + 1}) {
+        test::TempFolder folder;
+        const fs::path root = folder.path();
+        std::ofstream(root / "real") << "old";
+        for (int i = 0; i < links; ++i)
+            fs::create_symlink(i == 0 ? "real" : "l" + std::to_string(i - 1), root / ("l" + std::to_string(i)));
+        const uint8_t bytes[] = {'n', 'e', 'w'};
+        const bool fits = links <= fileIO::kMaxLinkHops;
+        EXPECT_EQ(fileIO::writeFileReplacing((root / ("l" + std::to_string(links - 1))).u16string(), bytes),
+                  fits ? fileIO::tWriteResult::Ok : fileIO::tWriteResult::OpenFailed)
+            << links;
+        EXPECT_EQ(contents(root / "real"), fits ? "new" : "old") << links;
+    }
 }
 
 } // namespace

@@ -290,6 +290,50 @@ TEST_F(ProjectOpenSave, WritesLeaveTheUsersFilesBesideTheTargetAlone)
     }
 }
 
+// Every write of a chosen target saves through a symbolic link: the link
+// stays, the file it names gets what a save to a plain path writes and
+// keeps its permissions; a link loop is refused with nothing changed.
+TEST_F(ProjectOpenSave, WritesGoThroughLinksAndKeepPermissions)
+{
+    namespace fs = std::filesystem;
+    using Write = Result (orvath::*)(const std::u16string&);
+    const struct {
+        const char* what;
+        Write write;
+    } writers[] = {
+        {"binary project", &orvath::saveProject},
+        {"xml project", &orvath::saveXmlProject},
+        {"packed project", &orvath::saveXmlZlibProject},
+        {"style", &orvath::exportStyle},
+        {"sequence", &orvath::exportSequence},
+    };
+    const fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    fs::create_directories(folder.path() / "real");
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string name = w.what;
+        const fs::path plain = folder.path() / (name + "-plain");
+        ASSERT_EQ((engine.*w.write)(plain.u16string()), kOk);
+        const fs::path real = folder.path() / "real" / name;
+        writeFile(real.u16string(), "the user's old file");
+        fs::permissions(real, kPrivate);
+        const fs::path link = folder.path() / (name + "-link");
+        fs::create_symlink(fs::path("real") / name, link);
+        ASSERT_EQ((engine.*w.write)(link.u16string()), kOk) << engine.errorString;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_EQ(readFile(real.u16string()), readFile(plain.u16string()));
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, kPrivate);
+
+        const fs::path loop = folder.path() / (name + "-loop");
+        fs::create_symlink(loop.filename(), loop);
+        EXPECT_NE((engine.*w.write)(loop.u16string()), kOk);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(loop)));
+    }
+    // Nothing but the saved files and the links: no temporary is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), std::ptrdiff_t{3 * 5 + 1});
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "real"), {}), std::ptrdiff_t{5});
+}
+
 TEST_F(ProjectOpenSave, EnvironmentReadEmptiesTheEngine)
 {
     engine.StyleEnvPrm = {0, 0, 1, 1};

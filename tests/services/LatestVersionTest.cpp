@@ -53,6 +53,10 @@ TEST(LatestVersion, DocumentsAndFailures)
         {"an empty body", {0, 200, ""}, 2, {"response is empty"}, 0, 0},
         {"1.5 s late", {1500, 200, "[" + entry("1", 1) + "]"}, 2, {"response is empty"}, 0, 0},
         {"not found", {0, 404, "{}"}, 1, {}, 0, 0},
+        // No content is no document, whatever bytes follow the head; a 304
+        // answers a conditional request never made, so it is a failure.
+        {"204 with a document after it", {0, 204, "[" + entry("1", 1) + "]"}, 2, {"response is empty"}, 0, 0},
+        {"304 with a document after it", {0, 304, "[" + entry("1", 1) + "]"}, 1, {}, 0, 0},
         {"connection dropped", {0, 200, "", true}, 1, {}, 0, 0},
     };
     for (const auto& c : cases) {
@@ -285,6 +289,9 @@ TEST(LatestVersion, TakesOnlyTheFramedBodyAndRefusesMalformedChunkLines)
         QString log;
     } cases[] = {
         {"a body longer than its length", length, document + ",{\"ID\":9}]garbage", 0, ""},
+        {"a body cut short of its length, then closed", "Content-Length: " + QByteArray::number(document.size() + 1) + "\r\n",
+         document, 1, "network error: RemoteHostClosedError"},
+        {"chunks cut short, then closed", chunked, size + "\r\n" + document, 1, "network error: RemoteHostClosedError"},
         {"a length, then a second document", length, document + document, 0, ""},
         {"well-formed chunks", chunked, size + "\r\n" + ending, 0, ""},
         {"a size that is no hex number", chunked, "zz\r\n" + ending, 1, "network error: ProtocolFailure"},
@@ -313,6 +320,59 @@ TEST(LatestVersion, TakesOnlyTheFramedBodyAndRefusesMalformedChunkLines)
             EXPECT_EQ(info.id, 1) << c.what;
         } else {
             EXPECT_TRUE(log.lines().value(0).startsWith(c.log)) << c.what << ": " << log.lines().value(0).toStdString();
+        }
+    }
+    services::setLatestVersionDocumentUrl(QString());
+    services::setRequestSslConfiguration(QSslConfiguration::defaultConfiguration());
+}
+
+// Five redirects are followed and the sixth is refused, each counted as it
+// comes; a redirect that names no place to go is a failure, not a document.
+TEST(LatestVersion, CountsRedirectsAndNeedsTheirLocation)
+{
+    TestHttpsServer server;
+    services::setRequestSslConfiguration(server.clientConfiguration());
+    services::setLatestVersionDocumentUrl(server.baseUrl() + "r0");
+    const QByteArray document = "[" + entry("7", 2) + "]";
+    const struct {
+        const char* what;
+        int redirects;
+        bool located;
+        int result;
+        int requests;
+        QString log;
+    } cases[] = {
+        {"one redirect", 1, true, 0, 2, ""},
+        {"five redirects", 5, true, 0, 6, ""},
+        {"six redirects", 6, true, 1, 6, "network error: TooManyRedirectsError"},
+        {"a redirect without a location", 1, false, 1, 1, "network error: UnknownContentError"},
+    };
+    for (const auto& c : cases) {
+        server.setScript([&c, &document](int, const TestHttpsServer::Request& request) {
+            TestHttpsServer::Response r;
+            const int at = request.path.mid(2).toInt();
+            if (at < c.redirects) {
+                r.status = 302;
+                r.body = document; // what a redirect carries is never the document
+                if (c.located)
+                    r.headers = "Location: /r" + QByteArray::number(at + 1) + "\r\n";
+            } else {
+                r.body = document;
+            }
+            return r;
+        });
+        const size_t before = server.requests().size();
+        MessageCapture log;
+        LatestVersionInfo info;
+        EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), c.result) << c.what;
+        EXPECT_EQ(server.requests().size() - before, size_t(c.requests)) << c.what;
+        if (c.result == 0) {
+            EXPECT_TRUE(log.lines().isEmpty()) << c.what;
+            EXPECT_EQ(info.id, 7) << c.what;
+            EXPECT_EQ(server.requests().back().path, "/r" + QByteArray::number(c.redirects)) << c.what;
+        } else {
+            EXPECT_TRUE(log.lines().value(0).startsWith(c.log)) << c.what << ": " << log.lines().value(0).toStdString();
+            EXPECT_EQ(info.id, 0) << c.what;
         }
     }
     services::setLatestVersionDocumentUrl(QString());

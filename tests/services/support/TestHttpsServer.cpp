@@ -140,6 +140,13 @@ void serve(QSslSocket* socket, const std::shared_ptr<TestHttpsServer::Shared>& s
                 guard->abort();
                 return;
             }
+            if (!response.whole.isEmpty()) {
+                *answered = true;
+                guard->write(response.whole);
+                if (!response.hold)
+                    guard->disconnectFromHost();
+                return;
+            }
             const QByteArray reason = response.status == 200 ? "OK" : response.status == 302 ? "Found" : "Not Found";
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason + "\r\n";
             *answered = true;

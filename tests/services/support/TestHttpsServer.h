@@ -52,6 +52,10 @@ public:
         // Instead of a length or chunks: these bytes as they are after the
         // header lines' CRLF (the headers say how the body is framed).
         QByteArray raw{};
+        // Instead of all the above: the whole answer, head included, as it
+        // is; then the connection is closed, or held open when `hold`.
+        QByteArray whole{};
+        bool hold = false;
     };
     // The answer to the n-th request (from 0).
     using Script = std::function<Response(int index, const Request& request)>;

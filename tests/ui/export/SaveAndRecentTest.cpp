@@ -1,6 +1,7 @@
 // Saving the project from the window and the recent-files menu.
 #include "ui/export/ExportFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QUndoCommand>
@@ -73,6 +74,40 @@ TEST_F(SaveAndRecent, SaveProjectFollowsTheModeAndHeadsTheRecentList)
     EXPECT_TRUE(messages[0].startsWith("3:"));
     EXPECT_EQ(setting(QStringLiteral("file_path")), folderBefore);
     EXPECT_EQ(w.recentFiles().size(), 3);
+}
+
+// A project saved onto a symbolic link is saved through it: the link stays
+// a link and heads the recent list, the file it names gets what a plain save
+// writes and keeps its permissions; a link loop is refused and changes nothing.
+TEST_F(SaveAndRecent, AProjectSavedThroughALinkReplacesTheFileItNames)
+{
+    MainWindow w;
+    scriptChooser(w);
+    open(w, write("song.mid", song()));
+    ASSERT_TRUE(QDir().mkpath(path("projects")));
+    const QString real = write("projects/real.zqp", {'o', 'l', 'd'});
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(real, mode));
+    ASSERT_TRUE(QFile::link(QStringLiteral("projects/real.zqp"), path("p.zqp")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop.zqp"), path("loop.zqp")));
+
+    paths = {path("plain.zqp"), path("p.zqp"), path("loop.zqp")};
+    EXPECT_TRUE(w.saveXmlZlibProject());
+    EXPECT_TRUE(w.saveXmlZlibProject());
+    EXPECT_EQ(messages, QStringList(2, "2:Save Project completed."));
+    EXPECT_TRUE(QFileInfo(path("p.zqp")).isSymLink());
+    EXPECT_EQ(read(real), read(path("plain.zqp")));
+    EXPECT_EQ(QFile::permissions(real) & 0x7077, mode) << "the owner's, group's and others' bits";
+    EXPECT_EQ(w.recentFiles().first(), path("p.zqp"));
+
+    messages.clear();
+    EXPECT_FALSE(w.saveXmlZlibProject());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("3:")) << messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo(path("loop.zqp")).isSymLink());
+    EXPECT_EQ(w.recentFiles().first(), path("p.zqp"));
+    EXPECT_EQ(QDir(path("")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"loop.zqp", "p.zqp", "plain.zqp", "song.mid"}));
 }
 
 TEST_F(SaveAndRecent, DeveloperSavesReportACancelAndAddNoRecentEntry)

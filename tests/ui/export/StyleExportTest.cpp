@@ -255,6 +255,66 @@ TEST_F(StyleExport, ExportsLeaveTheFilesBesideTheTargetAlone)
     }
 }
 
+// The window's export never writes over its target directly: a write that
+// fails part-way leaves the old style byte for byte, with its mode, and no
+// file beside it; through a symbolic link the link stays and its file is
+// replaced. Each row's writer puts the bytes on the device the export hands it.
+TEST_F(StyleExport, AWriteFailingPartWayLeavesTheOldTarget)
+{
+    MainWindow w;
+    scriptChooser(w);
+    open(w, write("song.mid", song()));
+    const QByteArray old = QByteArray("MThd, the user's older style") + QByteArray(4000, 'o');
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct {
+        const char* what;
+        bool viaLink;
+        qint64 failAfter; // -1: the whole write succeeds
+    } cases[] = {
+        {"fails after 100 bytes", false, 100},
+        {"fails before any byte", false, 0},
+        {"fails after 100 bytes, through a link", true, 100},
+        {"written whole, through a link", true, -1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "kept" + std::to_string(n++) + ".sty";
+        const QString real = write(name, {old.begin(), old.end()});
+        ASSERT_TRUE(QFile::setPermissions(real, mode));
+        QString target = real;
+        if (c.viaLink) {
+            target = path(name + "-link.sty");
+            ASSERT_TRUE(QFile::link(QString::fromStdString(name), target));
+        }
+        const QStringList entriesBefore = QDir(path("")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        int writes = 0;
+        QByteArray style;
+        STYUiLogic_setWriteHookForTesting([&](QIODevice& out, const QByteArray& bytes) -> qint64 {
+            ++writes;
+            style = bytes;
+            if (c.failAfter < 0)
+                return out.write(bytes);
+            out.write(bytes.left(c.failAfter));
+            return -1;
+        });
+        messages.clear();
+        paths = {target};
+        w.releasedBtnExportSTY();
+        STYUiLogic_setWriteHookForTesting({});
+        EXPECT_EQ(writes, 1);
+        ASSERT_TRUE(style.startsWith("MThd"));
+        ASSERT_GT(style.size(), 100);
+        const bool written = c.failAfter < 0;
+        EXPECT_EQ(messages, QStringList{written ? QString("2:Save to Computer completed.")
+                                                : "3:write SMF error!\n" + QFileInfo(target).fileName()});
+        EXPECT_EQ(read(real), written ? style : old);
+        EXPECT_EQ(QFile::permissions(real) & 0x7077, mode) << "the owner's, group's and others' bits";
+        EXPECT_EQ(QFileInfo(target).isSymLink(), c.viaLink);
+        EXPECT_EQ(QDir(path("")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot), entriesBefore);
+    }
+}
+
 TEST_F(StyleExport, TwoMainExportThroughTheChooser)
 {
     MainWindow w;
