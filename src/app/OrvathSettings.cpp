@@ -1,11 +1,16 @@
 #include "app/OrvathSettings.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tess {
 
@@ -19,9 +24,16 @@ constexpr qint64 kMaxFileBytes = qint64{1} << 20;
 // What a start reads of a larger file, at most, to keep the program's keys.
 constexpr qint64 kMaxScanBytes = qint64{64} << 20;
 // Longer lines hold no key of the program's (a path is far shorter).
-constexpr qint64 kMaxLineBytes = 64 * 1024;
+constexpr qsizetype kMaxLineBytes = 64 * 1024;
+// What the kept keys may fill: well under the cap, so the file left in
+// place is never set aside again, whatever lines it kept.
+constexpr qsizetype kMaxKeptBytes = kMaxFileBytes / 2;
+// One read of the scan; a line begun in it is carried into the next.
+constexpr qsizetype kReadChunk = qsizetype{1} << 20;
+// Earlier set-aside files are the user's too: each new one takes a free name.
+constexpr int kMaxAsideNames = 1000;
 
-const char* const kKeys[] = {
+constexpr std::string_view kKeys[] = {
     "styleFileMaxSize", "MaxSumDeltaTime", "openChordPalleteAutomatically", "allowDataToBeSent",
     "displayMarkerIndex", "useSectionPartMarker", "userID", "model_mode", "file_path", "midi_out_dev_name",
     "audio_out_dev_name", "sMainWindowX", "sMainWindowY", "sWidthEasy", "sWidthEdit", "chordPaletteWindowX",
@@ -29,65 +41,195 @@ const char* const kKeys[] = {
     "detailEditWindowWidth", "not_show_update_notification", "dbg_qml_easy_page_no", "dbg_qml_ft_mode",
     "dbg_qml_file_path",
 };
-const char* const kArrays[] = {"recent_filepath_array", "inputPortArray"};
+// Qt writes each as a section of its own ("[inputPortArray]" with
+// "1\value=..." and "size=2"); a hand-edited file may hold them at the top.
+constexpr std::string_view kArrays[] = {"recent_filepath_array", "inputPortArray"};
+constexpr int kArrayCount = static_cast<int>(std::size(kArrays));
 
-// A key as the file spells it ("recent_filepath_array\3\value").
-bool isProgramKey(const QByteArray& key)
+std::string_view trimmed(std::string_view text)
 {
-    for (const char* known : kKeys) {
-        if (key == known)
-            return true;
-    }
-    for (const char* array : kArrays) {
-        const QByteArray prefix = QByteArray(array) + '\\';
-        if (!key.startsWith(prefix))
-            continue;
-        const QByteArray rest = key.mid(prefix.size());
-        if (rest == "size")
-            return true;
-        const qsizetype slash = rest.indexOf('\\');
-        bool ok = false;
-        const int index = rest.left(slash).toInt(&ok);
-        return slash > 0 && ok && index >= 1 && index <= OrvathSettings::kMaxArrayEntries &&
-               rest.mid(slash + 1) == "value";
-    }
-    return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-// Sets a file too large to parse at every start aside (next to it, as
-// ".oversized") and leaves in its place the program's own keys from it.
-void setLargeFileAside(const QString& path)
+// The program's keys of a file as Qt's own reading takes them: the last line
+// of a key counts, and a list's own section over the same key at the top
+// level wherever each stands (Qt reads the top level first).
+class KeptKeys {
+public:
+    void takeLine(std::string_view line);
+    QByteArray text() const;
+
+private:
+    static constexpr int kTopLevel = -1;
+    static constexpr int kOtherSection = -2;
+    void takeEntry(int array, std::string_view key, std::string_view value, bool ownSection);
+    struct Entry {
+        std::optional<std::string> value;
+        bool ownSection = false;
+    };
+
+    int m_section = kTopLevel; // lines before any section are top-level keys
+    std::optional<std::string> m_plain[std::size(kKeys)];
+    // [0] the size, [i] entry i.
+    Entry m_arrays[kArrayCount][OrvathSettings::kMaxArrayEntries + 1];
+};
+
+void KeptKeys::takeLine(std::string_view line)
+{
+    line = trimmed(line);
+    if (line.empty())
+        return;
+    if (line.front() == '[') {
+        const std::string_view name = trimmed(line.substr(1, line.find(']') - 1));
+        m_section = kOtherSection;
+        if (QByteArrayView(name.data(), static_cast<qsizetype>(name.size()))
+                .compare("General", Qt::CaseInsensitive) == 0)
+            m_section = kTopLevel;
+        for (int a = 0; a < kArrayCount; ++a) {
+            if (name == kArrays[a])
+                m_section = a;
+        }
+        return;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos || m_section == kOtherSection)
+        return;
+    const std::string_view key = trimmed(line.substr(0, equals));
+    const std::string_view value = trimmed(line.substr(equals + 1));
+    if (m_section != kTopLevel) {
+        takeEntry(m_section, key, value, true);
+        return;
+    }
+    for (size_t k = 0; k < std::size(kKeys); ++k) {
+        if (key == kKeys[k]) {
+            m_plain[k] = value;
+            return;
+        }
+    }
+    for (int a = 0; a < kArrayCount; ++a) {
+        const std::string_view name = kArrays[a];
+        if (key.size() > name.size() && key.starts_with(name) && key[name.size()] == '\\')
+            takeEntry(a, key.substr(name.size() + 1), value, false);
+    }
+}
+
+// "size" or "3\value", the index as Qt writes it (no leading zero).
+void KeptKeys::takeEntry(int array, std::string_view key, std::string_view value, bool ownSection)
+{
+    int index = 0;
+    size_t digits = 0;
+    for (; digits < key.size() && digits < 4 && key[digits] >= '0' && key[digits] <= '9'; ++digits)
+        index = index * 10 + (key[digits] - '0');
+    if (key != "size" && (digits == 0 || key[0] == '0' || index > OrvathSettings::kMaxArrayEntries ||
+                          key.substr(digits) != "\\value"))
+        return;
+    Entry& entry = m_arrays[array][index];
+    if (ownSection || !entry.ownSection)
+        entry = {std::string(value), ownSection};
+}
+
+// As Qt writes them. A line past the budget is left out, and an array cut
+// short says so in its size, so no entry reads as an empty one.
+QByteArray KeptKeys::text() const
+{
+    const auto bytes = [](std::string_view text) {
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    const auto line = [&](std::string_view key, std::string_view value) {
+        return bytes(key) + '=' + bytes(value) + '\n';
+    };
+    QByteArray out = "[General]\n";
+    for (size_t k = 0; k < std::size(kKeys); ++k) {
+        const QByteArray kept = m_plain[k] ? line(kKeys[k], *m_plain[k]) : QByteArray();
+        if (out.size() + kept.size() <= kMaxKeptBytes)
+            out += kept;
+    }
+    for (int a = 0; a < kArrayCount; ++a) {
+        const Entry* const entries = m_arrays[a];
+        const std::optional<std::string>& storedSize = entries[0].value;
+        QByteArray section = "\n[" + bytes(kArrays[a]) + "]\n";
+        QByteArray size = storedSize ? line("size", *storedSize) : QByteArray();
+        bool any = storedSize.has_value();
+        for (int i = 1; i <= OrvathSettings::kMaxArrayEntries; ++i) {
+            if (!entries[i].value)
+                continue;
+            const QByteArray kept = line(std::to_string(i) + "\\value", *entries[i].value);
+            if (out.size() + section.size() + kept.size() + size.size() > kMaxKeptBytes) {
+                if (storedSize && QByteArray::fromStdString(*storedSize).toInt() >= i)
+                    size = line("size", std::to_string(i - 1));
+                break;
+            }
+            section += kept;
+            any = true;
+        }
+        section += size;
+        if (any && out.size() + section.size() <= kMaxKeptBytes)
+            out += section;
+    }
+    return out;
+}
+
+// Reads up to kMaxScanBytes of the file a chunk at a time, handing each line
+// of at most kMaxLineBytes to `keys`; longer lines are skipped whole.
+bool scanFile(const QString& path, KeptKeys* keys)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        return;
-    QByteArray kept = "[General]\n";
-    bool topLevel = true; // lines before any section are top-level keys too
+        return false;
+    QByteArray buffer(kReadChunk + kMaxLineBytes + 1, Qt::Uninitialized);
+    qsizetype held = 0;    // bytes of a line begun in the last chunk
+    bool skipping = false; // inside a line too long to keep
     qint64 scanned = 0;
-    while (scanned < kMaxScanBytes && !in.atEnd()) {
-        QByteArray line = in.readLine(kMaxLineBytes);
-        scanned += line.size();
-        if (!line.endsWith('\n') && !in.atEnd()) { // too long: skip to its end
-            while (scanned < kMaxScanBytes && !in.atEnd() && !line.endsWith('\n')) {
-                line = in.readLine(kMaxLineBytes);
-                scanned += line.size();
-            }
-            continue;
+    while (scanned < kMaxScanBytes) {
+        const qint64 got = in.read(buffer.data() + held, std::min<qint64>(kReadChunk, kMaxScanBytes - scanned));
+        if (got <= 0)
+            break;
+        scanned += got;
+        const char* const data = buffer.constData();
+        const qsizetype end = held + static_cast<qsizetype>(got);
+        qsizetype at = 0;
+        while (const void* found = std::memchr(data + at, '\n', static_cast<size_t>(end - at))) {
+            const qsizetype newline = static_cast<const char*>(found) - data;
+            if (!skipping && newline - at <= kMaxLineBytes)
+                keys->takeLine(std::string_view(data + at, static_cast<size_t>(newline - at)));
+            skipping = false;
+            at = newline + 1;
         }
-        line = line.trimmed();
-        if (line.startsWith('[')) {
-            topLevel = line == "[General]";
-            continue;
+        held = end - at;
+        if (skipping || held > kMaxLineBytes) {
+            skipping = true;
+            held = 0;
+        } else {
+            std::memmove(buffer.data(), data + at, static_cast<size_t>(held));
         }
-        const qsizetype equals = line.indexOf('=');
-        if (topLevel && equals > 0 && isProgramKey(line.left(equals).trimmed()))
-            kept += line + '\n';
     }
-    in.close();
-    const QString aside = path + QStringLiteral(".oversized");
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside))
+    // A last line without its newline counts; one cut by the reading cap
+    // does not (its value would be cut short).
+    if (held > 0 && in.atEnd())
+        keys->takeLine(std::string_view(buffer.constData(), static_cast<size_t>(held)));
+    return true;
+}
+
+// Sets a file too large to parse at every start aside (next to it, as
+// ".oversized", or ".oversized.1" and on when that is taken) and leaves in
+// its place the program's own keys from it.
+void setLargeFileAside(const QString& path)
+{
+    QString aside = path + QStringLiteral(".oversized");
+    for (int n = 1; QFileInfo::exists(aside); ++n) {
+        if (n >= kMaxAsideNames)
+            return; // keep the file whole rather than lose any set-aside one
+        aside = path + QStringLiteral(".oversized.") + QString::number(n);
+    }
+    KeptKeys keys;
+    if (!scanFile(path, &keys) || !QFile::rename(path, aside))
         return;
+    const QByteArray kept = keys.text();
     QSaveFile out(path);
     if (out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size())
         (void)out.commit(); // a failed write is not reported, as any settings write
@@ -101,8 +243,20 @@ QString preparedFilePath()
 {
     static QSettings* shared = nullptr; // lives to the end of the process
     const QString path = OrvathSettings::filePath();
-    if (QFileInfo(path).size() > kMaxFileBytes)
+    // A file that could not be set aside is not tried again until it changes:
+    // each access would read it all.
+    static QString triedPath;
+    static qint64 triedSize = -1;
+    static QDateTime triedTime;
+    const QFileInfo info(path);
+    if (info.size() > kMaxFileBytes &&
+        (path != triedPath || info.size() != triedSize || info.lastModified() != triedTime)) {
         setLargeFileAside(path);
+        const QFileInfo after(path);
+        triedPath = path;
+        triedSize = after.size();
+        triedTime = after.lastModified();
+    }
     if (!shared || shared->fileName() != path) {
         delete shared;
         shared = new QSettings(path, QSettings::IniFormat);

@@ -1,0 +1,95 @@
+// A settings file far larger than the program writes: the window's start with
+// one of 200,000 keys beside a clean start, and the set-aside alone of files
+// up to the 64 MiB the program reads of one.
+#include <QDir>
+#include <QFile>
+#include <QQuickWidget>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include "app/MainWindow.h"
+#include "app/OrvathSettings.h"
+
+namespace {
+
+// The settings of the benchmark's own data folder (the process's temporary
+// one): the test-mode file is shared with whatever else runs.
+class OwnSettings {
+public:
+    OwnSettings() { QStandardPaths::setTestModeEnabled(false); }
+    ~OwnSettings()
+    {
+        QDir(tess::OrvathSettings::dataFolder()).removeRecursively();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+};
+
+// A file with the program's keys written as the program writes them, and
+// `unknownLines` foreign ones beside, some 22 bytes each.
+QByteArray settingsFile(qint64 unknownLines)
+{
+    QByteArray bytes = "[General]\nmodel_mode=Lidwen\nfile_path=/home/user/songs\n";
+    bytes.reserve(static_cast<qsizetype>(unknownLines * 23 + 4096));
+    for (qint64 i = 0; i < unknownLines; ++i)
+        bytes += "unknownKey" + QByteArray::number(i).rightJustified(7, '0') + "=value\n";
+    bytes += "\n[inputPortArray]\n1\\value=Loopback In\n2\\value=\nsize=2\n"
+             "\n[recent_filepath_array]\n1\\value=/home/user/a.mid\n2\\value=/home/user/b.mid\nsize=2\n";
+    return bytes;
+}
+
+void writeSettings(const QByteArray& bytes)
+{
+    QDir(tess::OrvathSettings::dataFolder()).removeRecursively();
+    QDir().mkpath(tess::OrvathSettings::dataFolder());
+    QFile file(tess::OrvathSettings::filePath());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// Construction to the first drawn frame, the settings file written afresh
+// before each start (arg 0: an empty file).
+void BM_StartToFirstFrame_SettingsKeys(benchmark::State& state)
+{
+    OwnSettings own;
+    const QByteArray bytes = state.range(0) > 0 ? settingsFile(state.range(0)) : QByteArray("[General]\n");
+    {
+        writeSettings("[General]\n"); // the first start also compiles the pages
+        tess::MainWindow window;
+        window.show();
+        (void)window.quickWidget->grabFramebuffer();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeSettings(bytes);
+        state.ResumeTiming();
+        tess::MainWindow window;
+        window.show();
+        const QImage first = window.quickWidget->grabFramebuffer();
+        benchmark::DoNotOptimize(first.constBits());
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_StartToFirstFrame_SettingsKeys)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first access to a file over the size cap: it is set aside and the
+// program's keys kept (arg: foreign lines; 3,000,000 makes the 64 MiB the
+// program reads of a file).
+void BM_SettingsSetAside(benchmark::State& state)
+{
+    OwnSettings own;
+    const QByteArray bytes = settingsFile(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeSettings(bytes);
+        state.ResumeTiming();
+        tess::OrvathSettings settings;
+        QStringList recent;
+        benchmark::DoNotOptimize(settings.getStringArray(QStringLiteral("recent_filepath_array"), &recent));
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_SettingsSetAside)->Arg(200000)->Arg(3000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
