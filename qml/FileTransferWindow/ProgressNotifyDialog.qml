@@ -3,7 +3,9 @@ import QtQuick.Layouts
 import "../parts"
 import "../misc"
 
-// Three steps of a transfer; OK (and the keys) only once it finished.
+// Three steps of a transfer: Cancel (and Escape) while it runs, OK (and
+// the keys) once it finished. The window hides the dialog as the
+// cancelled transfer ends.
 TransferDialog {
     id: dialog
 
@@ -12,7 +14,9 @@ TransferDialog {
     objectName: "fileTransferProgress"
     cardHeight: 152
     onReturnPressed: if (finished) close()
-    onEscapePressed: if (finished) close()
+    onEscapePressed: if (finished) close(); else cancel()
+
+    function cancel() { model.cancel() }
 
     Text {
         Layout.fillWidth: true
@@ -32,6 +36,13 @@ TransferDialog {
             radius: 4
             color: Theme.accent
         }
+    }
+    AlertButton {
+        objectName: "fileTransferCancel"
+        Layout.alignment: Qt.AlignHCenter
+        visible: !dialog.finished
+        label: "Cancel"
+        onClicked: dialog.cancel()
     }
     AlertButton {
         Layout.alignment: Qt.AlignHCenter

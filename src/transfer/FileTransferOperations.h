@@ -25,14 +25,9 @@ inline constexpr int kFolderBit = 0x10;
 // Longest packed name we unpack (its buffer holds 1040 bytes).
 inline constexpr uint32_t kMaxPackedName = kMaxPackedText;
 // Most entry replies, and reply bytes, one folder listing takes: far more
-// than a style folder holds.
+// than a style folder holds (4096 entries take about 80 s at MIDI speed).
 inline constexpr size_t kMaxFolderEntries = 4096;
 inline constexpr size_t kMaxListingBytes = size_t{1} << 20;
-// Longest a whole folder listing may take (ms), however slowly its entries
-// come: more than the two waits of an unanswered request at the starting
-// reply time-out (10 s), room for hundreds of entries at MIDI speed (about
-// 20 ms each), and seconds for the user, not minutes.
-inline constexpr uint32_t kListingBoundMs = 15000;
 // Smallest block length that still leaves room for data in a block.
 inline constexpr uint32_t kMinBlockLength = 24;
 
@@ -44,7 +39,10 @@ std::vector<FolderListing>& listingCache();
 [[nodiscard]] int32_t queryModelName(std::string& name);
 [[nodiscard]] int32_t sendFile(const uint8_t* data, uint32_t size, const char* name, bool overwrite);
 [[nodiscard]] int32_t listFolder(const std::string& folder);
-[[nodiscard]] int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& listing);
+// Appends the entry unless it is ".", ".." or the "msdinfo.log" folder;
+// name, when given, receives its name either way.
+[[nodiscard]] int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& listing,
+                                      std::string* name = nullptr);
 [[nodiscard]] bool checkLimits(const std::string& path, uint32_t size);
 [[nodiscard]] int32_t queryFreeSpace(uint32_t drive, uint64_t& freeBytes);
 [[nodiscard]] int32_t deleteFile(const std::string& path);

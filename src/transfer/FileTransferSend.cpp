@@ -2,9 +2,9 @@
 // free space, deleting a file of the same name, and writing in blocks.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "transfer/DriveKind.h"
@@ -83,7 +83,7 @@ uint32_t driveNumberOf(const std::string& path)
     return !path.empty() && path[0] >= '0' && path[0] <= '9' ? static_cast<uint32_t>(path[0] - '0') : 0;
 }
 
-int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& listing)
+int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& listing, std::string* name)
 {
     if (length < 23)
         return protocol::kMalformed;
@@ -99,6 +99,8 @@ int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& li
     entry.size = static_cast<uint32_t>(size);
     entry.name = afterLastSeparator(unpackText(reply + 25 + m, packed));
     entry.text.assign(reply + 8, reply + 22);
+    if (name)
+        *name = entry.name;
     if ((entry.name == "msdinfo.log" && (entry.attributes & kFolderBit)) || entry.name == "." || entry.name == "..")
         return protocol::kSuccess;
     listing.entries.push_back(std::move(entry));
@@ -108,26 +110,26 @@ int32_t readFolderEntry(const uint8_t* reply, uint32_t length, FolderListing& li
 int32_t listFolder(const std::string& folder)
 {
     TransferChannel& channel = transferChannel();
-    // Every wait of the listing ends by its bound; later requests wait as usual.
-    struct Deadline {
-        TransferChannel& channel;
-        ~Deadline() { channel.deadline.reset(); }
-    } bound{channel};
-    channel.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListingBoundMs);
     FolderListing listing;
     listing.folder = folder;
     if (transferCancelled())
         return protocol::kCancelled;
     int32_t result = runRequest(channel, buildFindFirst(channel.buffer(), folder + "*.*"), &awaitFileReply);
-    size_t replies = 0;
+    // A real folder ends, however slowly its entries come, so the listing
+    // has no time bound of its own. An instrument that names an entry a
+    // second time is going round in circles; one that names new entries
+    // forever meets the caps; silence and endless keep-waiting notices end
+    // each request by its own time-outs, and the user's Cancel ends it all.
+    std::unordered_set<std::string> names;
     size_t bytes = 0;
     while (result == protocol::kSuccess) {
-        // An instrument that never ends the folder must not grow the
-        // listing, nor keep the transfer going, without bound.
         bytes += channel.lastReplyLength;
-        if (++replies > kMaxFolderEntries || bytes > kMaxListingBytes)
+        if (names.size() >= kMaxFolderEntries || bytes > kMaxListingBytes)
             return protocol::kMalformed;
-        if (readFolderEntry(channel.lastReply, channel.lastReplyLength, listing) != protocol::kSuccess)
+        std::string name;
+        if (readFolderEntry(channel.lastReply, channel.lastReplyLength, listing, &name) != protocol::kSuccess)
+            return protocol::kMalformed;
+        if (!names.insert(std::move(name)).second)
             return protocol::kMalformed;
         if (transferCancelled())
             return protocol::kCancelled;

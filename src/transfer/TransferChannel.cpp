@@ -36,11 +36,7 @@ int32_t awaitReply(TransferChannel& channel, unsigned forms)
         return protocol::kNoReply;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    uint64_t ceiling = g_ceilingMs.load();
-    if (channel.deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*channel.deadline - start).count();
-        ceiling = std::min<uint64_t>(ceiling, static_cast<uint64_t>(std::max<int64_t>(left, 0)));
-    }
+    const uint64_t ceiling = g_ceilingMs.load();
     int tries = 0;
     for (;;) {
         const auto elapsed = static_cast<uint64_t>(

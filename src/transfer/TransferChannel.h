@@ -8,11 +8,9 @@
 // transfer worker, the connection task, or the GUI thread for mode off);
 // FileTransfer_OnMidiIn runs on the MIDI input thread.
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "transfer/TransferMessages.h"
 
@@ -35,9 +33,6 @@ struct TransferChannel {
     uint64_t value = 0; // of the last acknowledgement / mode error with a non-zero code
     uint32_t payloadLength = 0;
     std::array<uint8_t, kMessageBufferSize> payload{};
-    // When set, every wait gives up with "no reply" by this time, however
-    // the instrument answers (a sequence of requests bounded as a whole).
-    std::optional<std::chrono::steady_clock::time_point> deadline;
 
     std::span<uint8_t> buffer() { return {message.data(), message.size()}; }
 };

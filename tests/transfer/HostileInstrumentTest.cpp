@@ -1,6 +1,7 @@
 // An instrument that misleads or stalls the transfer: only "ready" lets a
-// write go on, a folder that never ends is cut off, and a cancel ends a
-// wait at once however long the instrument's time-out.
+// write go on, a folder that ends is listed whole and one that never ends
+// is cut off, and a cancel ends a wait at once however long the
+// instrument's time-out.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -136,87 +137,94 @@ TEST_F(HostileInstrument, OnlyReadyLetsTheWriteGoOnAndOnlyCompleteEndsIt)
     }
 }
 
-TEST_F(HostileInstrument, AFolderThatNeverEndsIsCutOff)
+// A folder that ends is listed whole, however many entries it holds up to
+// the cap ("." and ".." count), and the file is written. One that never
+// ends: the same entry again ends the listing at once as a broken answer,
+// new entries forever meet the entry or byte cap, and silence or endless
+// keep-waiting notices end the request by its time-outs; nothing is
+// written, and no free space is asked.
+TEST_F(HostileInstrument, AFolderListingEndsAsTheFolderDoes)
 {
-    // The folder is listed as it is, then its last entry comes again and
-    // again instead of the end of the folder.
-    std::atomic<size_t> finds{0};
-    auto entry = std::make_shared<Bytes>();
-    const auto endless = [&finds, entry](const Bytes& r, const std::vector<Bytes>& usual) -> Reply {
-        if (!is(r, 0x05, 0x05))
-            return std::nullopt;
-        ++finds;
-        if (usual.at(0).size() > 23 && usual[0][5] == 0x05)
-            *entry = usual[0];
-        return std::vector<Bytes>{*entry};
-    };
-    const Outcome out = run(endless);
-    EXPECT_EQ(out.connect, 0);
-    EXPECT_EQ(out.send, 9); // the folder cannot be listed
-    // Bounded work and memory: the listing stops at its cap.
-    EXPECT_LE(finds.load(), kMaxFolderEntries);
-    EXPECT_GE(finds.load(), kMaxFolderEntries - 1);
-    EXPECT_EQ(sim->countRequests(0x06, 0x01), 0u);
-
-    // Long entries: the byte cap ends it well before the entry cap.
-    name = std::string(200, 'n') + ".sty";
-    sim = std::make_unique<SimInstrument>();
-    sim->addFile("1:\\STYLE\\" + std::string(240, 'z') + ".sty", Bytes(10));
-    finds = 0;
-    const Outcome big = run(endless);
-    EXPECT_EQ(big.send, 9);
-    EXPECT_LT(finds.load(), kMaxFolderEntries * 9 / 10);
-}
-
-// Entries that keep coming, each within the time-out, or notices that keep
-// the wait going: the listing ends at its bound (before the bound it took 17
-// minutes to reach the entry cap at 250 ms an entry), and nothing is written.
-TEST_F(HostileInstrument, AFolderListingEndsWithinItsBound)
-{
+    enum Answer { kEnd, kLastAgain, kEarlierAgain, kNewNames, kLongNewNames, kKeepWaiting, kSilence };
     const struct {
         const char* what;
-        bool keepWaiting; // notices every 200 ms instead of the entry
+        size_t files; // besides old.sty
+        std::vector<std::string> names; // more files
+        Answer answer; // instead of the folder's end
+        int32_t send;
+        size_t minFinds;
+        size_t maxFinds;
     } cases[] = {
-        {"an entry every 250 ms", false},
-        {"a keep-waiting notice every 200 ms", true},
+        // A find next for each entry after the first, and one for the end.
+        {"1000 files", 1000, {}, kEnd, 0, 1003, 1003},
+        {"files up to the cap", kMaxFolderEntries - 3, {}, kEnd, 0, kMaxFolderEntries, kMaxFolderEntries},
+        {"one file over the cap", kMaxFolderEntries - 2, {}, kEnd, 9, kMaxFolderEntries, kMaxFolderEntries},
+        {"names that differ in letter case only", 0, {"a.sty", "A.STY", "a.STY"}, kEnd, 0, 6, 6},
+        // ".", "..", old.sty, then old.sty or ".." instead of the end.
+        {"the last entry again and again", 0, {}, kLastAgain, 9, 3, 3},
+        {"an earlier entry again", 0, {}, kEarlierAgain, 9, 3, 3},
+        {"new names forever", 0, {}, kNewNames, 9, kMaxFolderEntries, kMaxFolderEntries},
+        {"long new names forever", 0, {}, kLongNewNames, 9, 1000, kMaxFolderEntries / 3},
+        {"keep-waiting notices every 100 ms", 0, {}, kKeepWaiting, 9, 3, 3},
+        {"silence", 0, {}, kSilence, 9, 3, 3},
     };
+    setRequestCeilingForTesting(1000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sim = std::make_unique<SimInstrument>();
+        for (size_t n = 0; n < c.files; ++n)
+            sim->addFile("1:\\STYLE\\s" + std::to_string(n) + ".sty", Bytes(n % 7));
+        for (const std::string& n : c.names)
+            sim->addFile("1:\\STYLE\\" + n, Bytes(3));
         SimInstrument* instrument = sim.get();
-        auto entry = std::make_shared<Bytes>();
+        std::atomic<size_t> finds{0};
         std::atomic<bool> noticing{false};
         std::atomic<bool> stop{false};
         std::thread notices([&] {
             while (!stop) {
                 if (noticing)
                     instrument->sendLater(milliseconds(0), SimInstrument::keepWaiting());
-                std::this_thread::sleep_for(milliseconds(200));
+                std::this_thread::sleep_for(milliseconds(100));
             }
         });
+        auto seen = std::make_shared<std::vector<Bytes>>();
         const Outcome out = run([&](const Bytes& r, const std::vector<Bytes>& usual) -> Reply {
             if (!is(r, 0x05, 0x05))
                 return std::nullopt;
-            if (usual.at(0).size() > 23 && usual[0][5] == 0x05)
-                *entry = usual[0];
-            if (c.keepWaiting)
-                noticing = true;
-            else
-                instrument->sendLater(milliseconds(250), *entry);
-            return std::vector<Bytes>{};
+            const size_t n = ++finds;
+            if (usual.at(0).size() > 23 || c.answer == kEnd) {
+                seen->push_back(usual[0]);
+                return std::nullopt;
+            }
+            switch (c.answer) {
+            case kEnd: break;
+            case kLastAgain: return std::vector<Bytes>{seen->back()};
+            case kEarlierAgain: return std::vector<Bytes>{seen->front()};
+            case kNewNames: return std::vector<Bytes>{SimInstrument::folderEntry("n" + std::to_string(n), 1)};
+            case kLongNewNames:
+                return std::vector<Bytes>{SimInstrument::folderEntry(std::string(800, 'z') + std::to_string(n), 1)};
+            case kKeepWaiting: noticing = true; return std::vector<Bytes>{};
+            case kSilence: return std::vector<Bytes>{};
+            }
+            return std::nullopt;
         });
         stop = true;
         notices.join();
         EXPECT_EQ(out.connect, 0);
-        EXPECT_EQ(out.send, 9); // the folder cannot be listed
-        EXPECT_GE(out.ms, int64_t{kListingBoundMs} - 50);
-        EXPECT_LT(out.ms, int64_t{kListingBoundMs} + 10000);
-        EXPECT_EQ(sim->countRequests(0x05, 0x06), 0u); // no free-space query
-        EXPECT_EQ(sim->countRequests(0x06, 0x01), 0u);
-        if (!c.keepWaiting) {
-            EXPECT_GT(sim->countRequests(0x05, 0x05), 10u);
+        EXPECT_EQ(out.send, c.send);
+        EXPECT_GE(finds.load(), c.minFinds);
+        EXPECT_LE(finds.load(), c.maxFinds);
+        EXPECT_EQ(sim->file(kPath).has_value(), c.send == 0);
+        if (c.send == 0) {
+            ASSERT_EQ(listingCache().size(), 1u);
+            EXPECT_EQ(listingCache()[0].entries.size(), 1 + c.files + c.names.size());
+        } else {
+            EXPECT_EQ(sim->countRequests(0x05, 0x06), 0u);
+            EXPECT_EQ(sim->countRequests(0x06, 0x01), 0u);
+            EXPECT_TRUE(listingCache().empty());
         }
     }
+    setRequestCeilingForTesting(kRequestCeilingMs);
 }
 
 // With the instrument silent and its time-out at 5 s, a cancel raised during

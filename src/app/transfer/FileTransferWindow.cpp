@@ -73,8 +73,10 @@ struct ConnectionHandOver {
 };
 ConnectionHandOver g_connection;
 
-// One connection at a time: only the transfer thread calls this.
-std::string connectOnPooledThread()
+// One connection at a time: only the transfer thread calls this. The
+// connection clears the transfer's cancel as it starts, so a Cancel is
+// raised again until the connection has returned.
+std::string connectOnPooledThread(const std::atomic<bool>& cancelled)
 {
     {
         std::lock_guard<std::mutex> lock(g_connection.mutex);
@@ -101,7 +103,9 @@ std::string connectOnPooledThread()
         g_connection.finished.notify_all();
     });
     std::unique_lock<std::mutex> lock(g_connection.mutex);
-    g_connection.finished.wait(lock, [] { return g_connection.done; });
+    while (!g_connection.finished.wait_for(lock, std::chrono::milliseconds(20), [] { return g_connection.done; }))
+        if (cancelled.load())
+            transferRaiseCancel();
     if (g_connection.failure)
         std::rethrow_exception(g_connection.failure);
     return std::move(g_connection.result);
@@ -131,6 +135,8 @@ FileTransferWindow::FileTransferWindow(QQmlContext* context, PlayerController* p
     m_progress = std::make_unique<ProgressBarDialogModel>();
     m_sameFile = std::make_unique<DialogModel>();
     m_worker = std::make_unique<FileTransferProcessThread>();
+    connect(m_progress.get(), &ProgressBarDialogModel::cancelRequested, this,
+            &FileTransferWindow::cancelStyleToInstrument);
     if (context) {
         context->setContextProperty(QStringLiteral("dialog_fileTransfer_generalError"), m_generalError.get());
         context->setContextProperty(QStringLiteral("dialog_fileTransfer_midiPortError"), m_midiPortError.get());
@@ -145,6 +151,7 @@ FileTransferWindow::~FileTransferWindow()
     // transfer stops at its next check, while this thread keeps serving the
     // worker's queued calls so that it can get there. Raised again each turn:
     // a connection starting meanwhile clears the flag.
+    m_cancelled.store(true);
     while (m_worker->isRunning()) {
         transferRaiseCancel();
         if (m_worker->wait(20))
@@ -211,6 +218,7 @@ void FileTransferWindow::startTransfer(const QString& name, bool overwrite)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     selectDriveFamily();
+    m_cancelled.store(false);
     const bool started = m_worker->startTask(
         [this](const QString& n, bool o) { exportStyleToInstrumentProcess(n, o); }, name, overwrite);
     if (!started)
@@ -222,8 +230,19 @@ void FileTransferWindow::cancelStyleToInstrumentSameFile()
     (void)STYUiLogic_DisconnectInstrument(); // mode off is never answered
 }
 
+void FileTransferWindow::cancelStyleToInstrument()
+{
+    if (!m_worker->isBusy())
+        return;
+    // The flag first: a transfer that finds the instrument's cancel cleared
+    // by its connection still sees the user's.
+    m_cancelled.store(true);
+    transferRaiseCancel();
+}
+
 void FileTransferWindow::closeFileTransferWindow()
 {
+    cancelStyleToInstrument(); // a transfer nobody sees any more does not go on
     for (DialogModel* model : {m_generalError.get(), m_midiPortError.get(), static_cast<DialogModel*>(m_progress.get()),
                                m_sameFile.get()})
         model->setVisible(false);
@@ -237,6 +256,12 @@ void FileTransferWindow::showError(const std::string& text)
         m_generalError->setMessage(message);
         m_generalError->setVisible(true);
     });
+}
+
+void FileTransferWindow::endCancelled()
+{
+    onGui([this] { m_progress->setVisible(false); });
+    (void)STYUiLogic_DisconnectInstrument();
 }
 
 void FileTransferWindow::reportTransferError(const std::string& text)
@@ -277,7 +302,11 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
 
     // On a pooled thread of normal priority: a thread started from this one
     // would inherit its idle scheduling.
-    const std::string connected = connectOnPooledThread();
+    const std::string connected = connectOnPooledThread(m_cancelled);
+    if (m_cancelled.load()) {
+        endCancelled(); // the user's, not a failure to show
+        return;
+    }
     if (!connected.empty()) {
         showError(connected);
         (void)STYUiLogic_DisconnectInstrument(); // the error is the connection's
@@ -286,6 +315,10 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
     }
     step(2);
     pause(250);
+    if (m_cancelled.load()) {
+        endCancelled();
+        return;
+    }
     onGui([this] { m_progress->setProgress(2); });
 
     BuiltImage made;
@@ -320,6 +353,11 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
     const auto size = static_cast<uint32_t>(image.size());
     const std::string result = overwrite ? STYUiLogic_ExportStyToInstrumentOverwrite(image.data(), size, name)
                                          : STYUiLogic_ExportStyToInstrument(image.data(), size, name);
+    // A Cancel that came too late to stop the write lets its success show.
+    if (m_cancelled.load() && !STYUiLogic_IsNoError(result)) {
+        endCancelled();
+        return;
+    }
     if (!overwrite && STYUiLogic_IsSameFileError(result)) {
         onGui([this] {
             m_progress->setVisible(false);

@@ -14,6 +14,7 @@
 #include <QQmlContext>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,12 +51,17 @@ public slots:
     void exportStyleToInstrumentSameFileOK(QString name);
     void cancelStyleToInstrumentSameFile();
     void closeFileTransferWindow();
+    // The progress dialog's Cancel: the running transfer stops at once
+    // (within a reply wait, too), leaves file-transfer mode and shows no
+    // error. Nothing while no transfer runs.
+    void cancelStyleToInstrument();
 
 private:
     void startTransfer(const QString& name, bool overwrite);
     void onGui(std::function<void()> change);
     void showError(const std::string& text);
     void reportTransferError(const std::string& text);
+    void endCancelled();
 
     QPointer<QQmlContext> m_context; // the page may outlive us: we unpublish
     PlayerController* m_player;
@@ -65,6 +71,8 @@ private:
     std::unique_ptr<ProgressBarDialogModel> m_progress;
     std::unique_ptr<DialogModel> m_sameFile;
     std::unique_ptr<FileTransferProcessThread> m_worker;
+    // Set by a Cancel or a close, cleared at each start (GUI thread); read by the body.
+    std::atomic<bool> m_cancelled{false};
 };
 
 } // namespace tess

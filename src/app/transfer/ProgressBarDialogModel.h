@@ -1,7 +1,7 @@
 #pragma once
 // The progress dialog of a transfer: a dialog with a step count out of a
-// maximum (3). A write from QML stores without a signal; the window sets the
-// count and signals. GUI thread.
+// maximum (3), and the dialog's Cancel. A write from QML stores without a
+// signal; the window sets the count and signals. GUI thread.
 #include "editing/DialogModel.h"
 
 namespace tess {
@@ -23,10 +23,13 @@ public:
         m_count = count;
         emit progressChanged();
     }
+    // The dialog's Cancel: the window ends the running transfer.
+    Q_INVOKABLE void cancel() { emit cancelRequested(); }
 
 signals:
     void progressChanged();
     void progressMaxChanged();
+    void cancelRequested();
 
 private:
     int m_count = 0;

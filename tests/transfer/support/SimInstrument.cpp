@@ -152,6 +152,12 @@ void SimInstrument::addFolder(const std::string& path)
     m_files[path] = File{{}, true};
 }
 
+void SimInstrument::removeFiles()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.clear();
+}
+
 std::optional<Bytes> SimInstrument::file(const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -192,6 +198,15 @@ void SimInstrument::sendLater(std::chrono::milliseconds delay, Bytes message)
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.emplace(std::chrono::steady_clock::now() + delay, std::move(message));
+    }
+    m_queueWake.notify_all();
+}
+
+void SimInstrument::dropPending()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.clear();
     }
     m_queueWake.notify_all();
 }
@@ -293,18 +308,25 @@ std::vector<Bytes> SimInstrument::listNext()
     if (m_listed >= m_listing.size())
         return {acknowledgement(1, 0x42)};
     const auto& [path, file] = m_listing[m_listed++];
-    const std::string name = path.substr(path.find_last_of('\\') + 1);
-    Bytes m = head(group::kFile, m_listed == 1 ? command::kFindFirst : command::kFindNext, 0x01);
-    m.push_back(file.folder ? 0x10 : 0x00);
+    Bytes m = folderEntry(path.substr(path.find_last_of('\\') + 1), file.bytes.size(), file.folder);
+    if (m_listed == 1)
+        m[5] = command::kFindFirst;
+    return {m};
+}
+
+Bytes SimInstrument::folderEntry(const std::string& name, size_t size, bool folder)
+{
+    Bytes m = head(group::kFile, command::kFindNext, 0x01);
+    m.push_back(folder ? 0x10 : 0x00);
     for (int i = 0; i < 14; ++i)
         m.push_back(static_cast<uint8_t>('0' + i % 10)); // a date text we never read
-    const size_t groups = groupsOf(file.bytes.size());
+    const size_t groups = groupsOf(size);
     m.push_back(static_cast<uint8_t>(groups));
-    appendGroups(m, file.bytes.size(), groups);
+    appendGroups(m, size, groups);
     const Bytes p = packed(name);
     append14(m, p.size());
     m.insert(m.end(), p.begin(), p.end());
-    return {finish(m)};
+    return finish(m);
 }
 
 std::vector<Bytes> SimInstrument::answerLocked(const Bytes& r)

@@ -83,6 +83,7 @@ public:
     // Files by full path ("1:\STYLE\x.sty"); folders are entries too.
     void addFile(const std::string& path, Bytes bytes);
     void addFolder(const std::string& path);
+    void removeFiles();
     std::optional<Bytes> file(const std::string& path) const;
     bool inTransferMode() const;
     int blockErrors() const;
@@ -92,6 +93,8 @@ public:
 
     // From the simulator's own thread, after a delay.
     void sendLater(std::chrono::milliseconds delay, Bytes message);
+    // Drops what sendLater has not sent yet.
+    void dropPending();
     void waitIdle();
 
     // Message builders for scripts and notices.
@@ -100,6 +103,8 @@ public:
     static Bytes acknowledgement(uint8_t code, uint64_t value = 0, const Bytes& payload = {});
     static Bytes modeError(uint8_t code);
     static Bytes transferStatus(uint8_t state);
+    // The answer to find next naming one entry.
+    static Bytes folderEntry(const std::string& name, size_t size, bool folder = false);
 
 private:
     std::vector<Bytes> answer(const Bytes& request);

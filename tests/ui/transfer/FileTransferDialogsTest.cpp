@@ -42,6 +42,7 @@ TEST(FileTransferDialogs, KeysTable)
         const char* key;
         bool hidden;
         const char* signal; // emitted by the dialog, or ""
+        bool cancels = false; // asks the window to cancel the transfer
     };
     const Case cases[] = {
         {"GeneralErrorDialog", 0, "returnPressed", true, ""},
@@ -49,7 +50,7 @@ TEST(FileTransferDialogs, KeysTable)
         {"MidiPortErrorDialog", 0, "returnPressed", true, "openMidiSettings()"},
         {"MidiPortErrorDialog", 0, "escapePressed", true, ""},
         {"ProgressNotifyDialog", 1, "returnPressed", false, ""},
-        {"ProgressNotifyDialog", 2, "escapePressed", false, ""},
+        {"ProgressNotifyDialog", 2, "escapePressed", false, "", true},
         {"ProgressNotifyDialog", 3, "returnPressed", true, ""},
         {"ProgressNotifyDialog", 3, "escapePressed", true, ""},
         {"SameFileNotifyDialog", 0, "returnPressed", true, "overwrite(QString)"},
@@ -67,17 +68,44 @@ TEST(FileTransferDialogs, KeysTable)
         EXPECT_FALSE(item->property("visible").toBool());
         model.setVisible(true);
         EXPECT_TRUE(item->property("visible").toBool());
+        QSignalSpy cancels(&model, &ProgressBarDialogModel::cancelRequested);
         std::unique_ptr<QSignalSpy> spy;
         if (*c.signal)
             spy = std::make_unique<QSignalSpy>(item, QByteArray("2") + c.signal);
         ASSERT_TRUE(QMetaObject::invokeMethod(item, c.key));
         EXPECT_EQ(model.visible(), !c.hidden);
+        EXPECT_EQ(cancels.count(), c.cancels ? 1 : 0);
         EXPECT_EQ(item->property("visible").toBool(), !c.hidden);
         if (spy) {
             ASSERT_EQ(spy->count(), 1);
             if (std::string(c.signal) == "overwrite(QString)") {
                 EXPECT_EQ(spy->at(0).at(0).toString(), "MyStyle.sty");
             }
+        }
+        EXPECT_TRUE(loaded->warnings.isEmpty()) << loaded->warnings.join('\n').toStdString();
+    }
+}
+
+// Cancel while the transfer runs, OK once it finished; Cancel leaves the
+// dialog to the window, which hides it as the transfer ends.
+TEST(FileTransferDialogs, ProgressOffersCancelUntilItFinishes)
+{
+    for (const int progress : {0, 1, 2, 3}) {
+        SCOPED_TRACE(progress);
+        ProgressBarDialogModel model;
+        model.setProgress(progress);
+        auto loaded = load("ProgressNotifyDialog", &model);
+        ASSERT_TRUE(loaded->item) << loaded->warnings.join('\n').toStdString();
+        model.setVisible(true);
+        QObject* cancel = loaded->item->findChild<QObject*>("fileTransferCancel");
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->property("visible").toBool(), progress < 3);
+        EXPECT_EQ(cancel->property("text").toString(), "Cancel");
+        if (progress < 3) {
+            QSignalSpy cancels(&model, &ProgressBarDialogModel::cancelRequested);
+            ASSERT_TRUE(QMetaObject::invokeMethod(cancel, "clicked"));
+            EXPECT_EQ(cancels.count(), 1);
+            EXPECT_TRUE(model.visible());
         }
         EXPECT_TRUE(loaded->warnings.isEmpty()) << loaded->warnings.join('\n').toStdString();
     }

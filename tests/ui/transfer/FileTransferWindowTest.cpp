@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/QMLDialog.h"
@@ -76,11 +77,11 @@ protected:
         setReplyTimeoutForTesting(100);
     }
     // Runs the GUI thread until the worker is done and its changes are in.
-    void finish()
+    void finish(qint64 capMs = 20000)
     {
         QElapsedTimer clock;
         clock.start();
-        while (window->isTransferRunning() && clock.elapsed() < 20000)
+        while (window->isTransferRunning() && clock.elapsed() < capMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(20);
         QCoreApplication::processEvents();
@@ -329,10 +330,36 @@ TEST_F(FileTransferWindowTest, ClosingDuringATransferReturnsAtOnce)
     }
 }
 
-// The folder's entries keep coming, one every 250 ms under a 300 ms
-// time-out (17 minutes to the entry cap before the listing had a time
-// bound): the send ends at the bound with its error, and the user goes on.
-TEST_F(FileTransferWindowTest, AListingThatNeverEndsShowsItsErrorWithinItsBound)
+// A style folder of 1000 files at MIDI speed, each reply 20 ms after its
+// request (about 20 s of listing): listed whole and the style saved. A bound
+// on the listing's time refused it at 15 s with "instrument path error".
+// No bound on time here: a loaded machine only makes it slower.
+TEST_F(FileTransferWindowTest, AThousandFileFolderAtMidiSpeedIsListedWholeAndSaved)
+{
+    for (int n = 0; n < 1000; ++n)
+        sim.addFile("1:\\STYLE\\s" + std::to_string(n) + ".sty", Bytes(5000));
+    sim.latency = std::chrono::milliseconds(20);
+    attach();
+    QElapsedTimer clock;
+    clock.start();
+    window->exportStyleToInstrument("song.sty");
+    finish(600000);
+    const qint64 ms = clock.elapsed();
+    std::printf("a folder of 1000 files at 20 ms a reply: saved after %lld ms\n", static_cast<long long>(ms));
+    EXPECT_GE(ms, 1000 * 20);
+    EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(sim.countRequests(0x05, 0x05), 1002u); // "..", the files and the folder's end
+    EXPECT_TRUE(sim.file(kStylePath) == styleImage());
+    EXPECT_TRUE(sim.file("1:\\STYLE\\s999.sty").has_value());
+    EXPECT_FALSE(sim.inTransferMode());
+}
+
+// After its last entry the folder names that entry again, every 250 ms,
+// instead of ending (a listing bounded by time went on for 15 s): the
+// listing ends at the first repeat, the send shows its error, and the next
+// transfer to an instrument that ends its folder goes through.
+TEST_F(FileTransferWindowTest, AFolderThatRepeatsAnEntryShowsItsErrorAtOnce)
 {
     sim.replyTimeoutMs = 300;
     auto entry = std::make_shared<Bytes>();
@@ -349,21 +376,17 @@ TEST_F(FileTransferWindowTest, AListingThatNeverEndsShowsItsErrorWithinItsBound)
     QElapsedTimer clock;
     clock.start();
     window->exportStyleToInstrument("song.sty");
-    while (!window->generalError()->visible() && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const qint64 ms = clock.elapsed();
-    std::printf("a listing that never ends: its error after %lld ms\n", static_cast<long long>(ms));
     finish();
+    std::printf("a folder that repeats its last entry: its error after %lld ms\n",
+                static_cast<long long>(clock.elapsed()));
     EXPECT_EQ(window->generalError()->message(), "instrument path error");
-    EXPECT_GE(ms, qint64{kListingBoundMs});
-    EXPECT_LT(ms, qint64{kListingBoundMs} + 15000);
+    EXPECT_EQ(sim.countRequests(0x05, 0x05), 3u); // "..", old.sty, old.sty again
     EXPECT_FALSE(window->progress()->visible());
     EXPECT_TRUE(reported("instrument path error"));
     EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
     EXPECT_FALSE(sim.file(kStylePath).has_value());
     EXPECT_FALSE(sim.inTransferMode());
 
-    // The next transfer to an instrument that ends its folder goes through.
     sim.script = {};
     window->generalError()->setVisible(false);
     steps.clear();
@@ -373,54 +396,110 @@ TEST_F(FileTransferWindowTest, AListingThatNeverEndsShowsItsErrorWithinItsBound)
     EXPECT_TRUE(sim.file(kStylePath) == styleImage());
 }
 
-// A close while the folder is being listed: the listing's next entry is not
-// waited for. Entries 8 s apart show a wait that slept on (about 8 s);
-// entries 250 ms apart a listing that went on to its bound (15 s). About
-// 20 ms idle; the bound stays well under both.
-TEST_F(FileTransferWindowTest, ClosingDuringAListingReturnsAtOnce)
+// The progress dialog's Cancel, a close of the dialogs, or the window's end
+// while the folder is being listed: the listing's next entry is not waited
+// for. A large folder at MIDI speed; new entries forever, 250 ms apart (the
+// entry cap is 17 minutes away); entries 8 s apart, where a wait that slept
+// on takes 8 s. About 20 ms idle; the bound stays well under the faults.
+// A Cancel or a close shows no error and leaves file-transfer mode, and the
+// next transfer goes through.
+TEST_F(FileTransferWindowTest, ACancelOrACloseEndsAListingAtOnce)
 {
+    enum How { kCancel, kCloseDialogs, kEndWindow };
     const struct {
         const char* what;
-        int apartMs;
+        int apartMs;        // 0: a folder of 1000 files, 20 ms a reply
         uint32_t timeoutMs;
-        int closeAtFind; // the close comes in the wait for this find next's entry
-    } cases[] = {
-        {"entries 250 ms apart", 250, 300, 3},
-        {"entries 8 s apart", 8000, 10000, 1},
+        int closeAtFind;    // the close comes in the wait for this find next's entry
+    } pacings[] = {
+        {"1000 files at MIDI speed", 0, 300, 20},
+        {"new entries 250 ms apart", 250, 300, 3},
+        {"new entries 8 s apart", 8000, 10000, 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        sim.replyTimeoutMs = c.timeoutMs;
-        auto entry = std::make_shared<Bytes>();
-        std::atomic<int> finds{0};
-        sim.script = [this, &c, entry, &finds](const Bytes& r,
-                                               const std::vector<Bytes>& usual) -> std::optional<std::vector<Bytes>> {
-            if (!(r.size() > 5 && r[3] == 0x00 && r[4] == 0x05 && r[5] == 0x05))
-                return std::nullopt;
-            if (usual.at(0).size() > 23 && usual[0][5] == 0x05)
-                *entry = usual[0];
-            sim.sendLater(std::chrono::milliseconds(c.apartMs), *entry);
-            ++finds;
-            return std::vector<Bytes>{};
-        };
-        attach();
-        setReplyTimeoutForTesting(c.timeoutMs);
-        window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
-        window->exportStyleToInstrument("song.sty");
-        QElapsedTimer clock;
-        clock.start();
-        while (finds < c.closeAtFind && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_GE(finds, c.closeAtFind);
-        QThread::msleep(50); // inside the wait
-        clock.restart();
-        window.reset();
-        const qint64 ms = clock.elapsed();
-        std::printf("close during a listing, %s: %lld ms\n", c.what, static_cast<long long>(ms));
-        EXPECT_LT(ms, 3000);
-        EXPECT_LE(finds, c.closeAtFind + 1);
-        EXPECT_EQ(sim.countRequests(0x06, 0x01), 0u); // nothing written
-        sim.detach();
+    for (const How how : {kCancel, kCloseDialogs, kEndWindow}) {
+        for (const auto& c : pacings) {
+            const char* howText = how == kCancel ? "Cancel" : how == kCloseDialogs ? "closing the dialogs" : "ending the window";
+            SCOPED_TRACE(std::string(howText) + ", " + c.what);
+            sim.detach();
+            sim.replyTimeoutMs = c.timeoutMs;
+            sim.latency = std::chrono::milliseconds(c.apartMs == 0 ? 20 : 0);
+            if (c.apartMs == 0)
+                for (int n = 0; n < 1000; ++n)
+                    sim.addFile("1:\\STYLE\\s" + std::to_string(n) + ".sty", Bytes(5000));
+            std::atomic<int> finds{0};
+            sim.script = [this, &c, &finds](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+                if (!(r.size() > 5 && r[3] == 0x00 && r[4] == 0x05 && r[5] == 0x05))
+                    return std::nullopt;
+                const int n = ++finds;
+                if (c.apartMs == 0)
+                    return std::nullopt;
+                sim.sendLater(std::chrono::milliseconds(c.apartMs), SimInstrument::folderEntry("n" + std::to_string(n), 1));
+                return std::vector<Bytes>{};
+            };
+            attach();
+            setReplyTimeoutForTesting(c.timeoutMs);
+            window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
+            statuses.clear();
+            clearRecordedUsageEvents();
+            window->exportStyleToInstrument("song.sty");
+            QElapsedTimer clock;
+            clock.start();
+            while (finds < c.closeAtFind && clock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ASSERT_GE(finds, c.closeAtFind);
+            QThread::msleep(50); // inside the wait
+            const size_t headers = sim.countRequests(0x06, 0x01);
+            const int findsAtClose = finds;
+            clock.restart();
+            qint64 hiddenMs = -1; // the listing's end: the transfer hides its dialog, then leaves the mode
+            if (how == kEndWindow) {
+                window.reset();
+            } else {
+                if (how == kCancel)
+                    window->progress()->cancel(); // what the dialog's Cancel calls
+                else
+                    window->closeFileTransferWindow();
+                while (window->isTransferRunning() && clock.elapsed() < 60000) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                    if (hiddenMs < 0 && how == kCancel && !window->progress()->visible())
+                        hiddenMs = clock.elapsed();
+                }
+            }
+            const qint64 ms = clock.elapsed();
+            std::printf("%s during a listing, %s: transfer ended after %lld ms", howText, c.what,
+                        static_cast<long long>(ms));
+            std::printf(hiddenMs < 0 ? "\n" : ", its dialog hidden after %lld ms\n", static_cast<long long>(hiddenMs));
+            EXPECT_LT(ms, 3000);
+            EXPECT_LE(finds, findsAtClose + 1);
+            EXPECT_EQ(sim.countRequests(0x06, 0x01), headers); // nothing written
+            sim.dropPending();
+            if (how != kEndWindow) {
+                finish();
+                EXPECT_FALSE(window->progress()->visible());
+                EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
+                for (const UsageEvent& e : recordedUsageEvents())
+                    EXPECT_NE(e.name, "file_transfer_error");
+                EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+                EXPECT_FALSE(sim.inTransferMode());
+            }
+            sim.waitIdle();
+            EXPECT_FALSE(sim.inTransferMode());
+            if (how == kCancel) {
+                sim.script = {};
+                sim.latency = std::chrono::milliseconds(0);
+                steps.clear();
+                QObject::connect(window->progress(), &ProgressBarDialogModel::progressChanged, window.get(),
+                                 [this] { steps.push_back(window->progress()->progress()); });
+                window->exportStyleToInstrument("song.sty");
+                finish();
+                EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+                EXPECT_TRUE(sim.file(kStylePath) == styleImage());
+            }
+            sim.script = {};
+            sim.detach();
+            sim.removeFiles();
+            sim.addFolder("1:\\STYLE");
+        }
     }
 }
 
