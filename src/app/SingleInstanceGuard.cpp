@@ -1,9 +1,35 @@
 #include "app/SingleInstanceGuard.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tess {
+
+namespace {
+
+// A file lost between its opening and its locking (its holder ended and
+// removed it) is opened afresh; a few rounds are plenty.
+constexpr int kLockRounds = 8;
+
+bool sameFile(int fd, const QByteArray& path)
+{
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+} // namespace
 
 QString SingleInstanceGuard::keyFor(const QString& programPath)
 {
@@ -14,34 +40,48 @@ QString SingleInstanceGuard::keyFor(const QString& programPath)
     return QLatin1String(kKeyPrefix) + name;
 }
 
-SingleInstanceGuard::SingleInstanceGuard(const QString& programPath)
+QString SingleInstanceGuard::lockPathFor(const QString& key)
 {
-    const QString key = keyFor(programPath);
-    m_semaphore = std::make_unique<QSystemSemaphore>(key + QStringLiteral(".semaphore"), 1, QSystemSemaphore::Open);
-    const bool locked = m_semaphore->acquire();
-    m_segment = std::make_unique<QSharedMemory>(key + QStringLiteral(".sharedmemory"));
-    // A copy that crashed leaves its segment behind; attaching alone would
-    // take it for a live copy. Detaching lets the system drop a segment that
-    // nobody else holds, so the create below fails only while a live copy
-    // keeps it attached.
-    if (m_segment->attach(QSharedMemory::ReadWrite))
-        (void)m_segment->detach();
-    if (!m_segment->create(1, QSharedMemory::ReadWrite)) {
-        if (m_segment->error() == QSharedMemory::AlreadyExists) {
-            m_otherCopy = true;
-        } else {
-            // Best effort: without a segment this copy runs as the first.
-            qDebug() << "single-instance segment:" << m_segment->errorString();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    return folder + QLatin1Char('/') + key + QStringLiteral(".lock");
+}
+
+SingleInstanceGuard::SingleInstanceGuard(const QString& programPath) : m_path(lockPathFor(keyFor(programPath)))
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    for (int round = 0; round < kLockRounds; ++round) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // Best effort: without a lock file this copy runs as the first.
+            qDebug() << "single-instance lock" << m_path << ":" << qt_error_string(errno);
+            return;
         }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                m_otherCopy = true;
+            else
+                qDebug() << "single-instance lock" << m_path << ":" << qt_error_string(error);
+            return;
+        }
+        if (sameFile(fd, path)) {
+            m_fd = fd;
+            return;
+        }
+        ::close(fd);
     }
-    if (locked)
-        (void)m_semaphore->release();
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    m_segment.reset(); // detaches; the system drops it with its last holder
-    m_semaphore.reset();
+    if (m_fd < 0)
+        return;
+    // Removed while still locked: a start that opened it meanwhile finds it
+    // gone once it has the lock, and opens a new one.
+    (void)::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
 }
 
 } // namespace tess
