@@ -116,7 +116,12 @@ void SectionEditor::swapPart(int inSectionID, int srcTrkNo, int dstTrkNo)
 {
     if (!isChannel(srcTrkNo) || !isChannel(dstTrkNo) || inSectionID < 0)
         return;
-    bool swapped = false;
+    // The core would choose the channel's table parameters afresh, a change
+    // with no undo step: a channel dropped on itself changes nothing.
+    if (srcTrkNo == dstTrkNo) {
+        logMethod("edit_part_swap", "SectionEditor::swapPart");
+        return;
+    }
     const auto change = [&] {
         uint8_t reason = 0;
         if (m_core->swapParts(static_cast<uint32_t>(inSectionID), static_cast<uint8_t>(srcTrkNo),
@@ -125,13 +130,11 @@ void SectionEditor::swapPart(int inSectionID, int srcTrkNo, int dstTrkNo)
                                                  .arg(inSectionID)
                                                  .arg(srcTrkNo)
                                                  .arg(dstTrkNo));
-        swapped = true;
-        return srcTrkNo != dstTrkNo ? EditOutcome::done() : EditOutcome::unchanged();
+        return EditOutcome::done();
     };
-    const bool recorded = record(change, [&](Packed b, Packed a) {
-        return new SwapPartCommand(inSectionID, std::move(b), std::move(a), this);
-    });
-    if (swapped && (recorded || srcTrkNo == dstTrkNo))
+    if (record(change, [&](Packed b, Packed a) {
+            return new SwapPartCommand(inSectionID, std::move(b), std::move(a), this);
+        }))
         logMethod("edit_part_swap", "SectionEditor::swapPart");
 }
 

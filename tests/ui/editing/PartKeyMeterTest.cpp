@@ -1,6 +1,8 @@
 // Part assignments, keys, meters and style volumes through the editor.
 #include "EditFixture.h"
 
+#include <algorithm>
+
 #include "document/timeSigMngr.h"
 
 namespace tess::test {
@@ -46,6 +48,42 @@ TEST_F(PartKeyMeter, TakingAPartFromAnotherChannelAsksAndIsOneStep)
     EXPECT_EQ(stack.count(), 1); // the undone assignment is still above the index
     EXPECT_EQ(stack.index(), 0);
     EXPECT_EQ(seamLog().eventCount(QStringLiteral("edit_part_swap")), 1);
+}
+
+// The first line where two documents part, or nothing.
+std::string firstChangedLine(const std::string& now, const std::string& before)
+{
+    const auto at = std::mismatch(now.begin(), now.end(), before.begin(), before.end()).first;
+    if (at == now.end() && now.size() == before.size())
+        return {};
+    const size_t from = now.rfind('\n', static_cast<size_t>(at - now.begin()));
+    return now.substr(from == std::string::npos ? 0 : from + 1, 120);
+}
+
+// The core would choose a channel's table parameters afresh even for a
+// channel dropped on itself: nothing of the document may change, since no
+// step is made.
+TEST_F(PartKeyMeter, ASelfSwapLeavesTheDocumentAsItWas)
+{
+    const std::string doc = document();
+    std::vector<uint8_t> style;
+    ASSERT_EQ(core.buildAuditionStyle(nullptr, style), kOk);
+    int swaps = 0;
+    for (int kind = 0; kind < 20; ++kind) {
+        if (!present(kind))
+            continue;
+        for (int channel = 0; channel < 16; ++channel) {
+            editor.swapPart(kind, channel, channel);
+            ++swaps;
+            ASSERT_EQ(firstChangedLine(document(), doc), "") << "kind " << kind << ", channel " << channel;
+        }
+    }
+    ASSERT_GT(swaps, 16);
+    std::vector<uint8_t> after;
+    ASSERT_EQ(core.buildAuditionStyle(nullptr, after), kOk);
+    EXPECT_EQ(after, style);
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(seamLog().eventCount(QStringLiteral("edit_part_swap")), swaps);
 }
 
 TEST_F(PartKeyMeter, MinorKeyIsStoredTwelveAbove)
