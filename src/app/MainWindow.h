@@ -20,6 +20,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/AppPreference.h"
@@ -244,6 +245,10 @@ public:
     Result prepareAuditionStyle(const std::vector<CSection*>* sections = nullptr);
     Result setStyleSection(int section);
     void applySeqMode();
+    // GUI thread: every change of the mode. Leaving External ends the notes
+    // still held on MIDI input, in the table and the engine alike, as their
+    // note-offs would have.
+    void setSeqMode(uint8_t mode);
     void changeSectionButtonColor(uint8_t playing, uint8_t next);
     void resetSectionButtonColor();
     void updateSectionButtons();
@@ -650,6 +655,10 @@ private:
     std::atomic<uint8_t> m_xgOnSeen{0};   // External mode: an XG System On waits for its drum-part repair
     uint32_t m_styleStartTick = 0;        // the engine's start position while External runs
     ActiveNoteTable m_midiInNoteTable;    // notes fed from MIDI input (input thread)
+    // Held by the input thread for a whole message and by a mode change: no
+    // note is taken in External after the change ended the held ones.
+    // Recursive: a message sent on can come straight back in on a loop.
+    std::recursive_mutex m_midiInLock;
     ActiveNoteTable m_engineNoteTable;    // notes the engine sounded (engine threads)
     // ---- end of section audition
 

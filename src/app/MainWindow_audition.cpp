@@ -200,8 +200,27 @@ void MainWindow::currentIndexChangedCmbSeqMode(int)
         m_seqModeChanged = true;
     if (index < 0 || index > kExternal)
         return;
-    m_seqMode = static_cast<uint8_t>(index);
+    setSeqMode(static_cast<uint8_t>(index));
     applySeqMode();
+}
+
+void MainWindow::setSeqMode(uint8_t mode)
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_midiInLock);
+    if (m_seqMode.load() == kExternal && mode != kExternal) {
+        const bool fed = m_gmOnSeen.load() != 0; // before it the engine heard no channel message
+        for (uint8_t channel = 0; channel < 16; ++channel) {
+            for (uint8_t key = 0; key < 128; ++key) {
+                if (m_midiInNoteTable.count(channel, key) == 0)
+                    continue;
+                const uint8_t off[3] = {static_cast<uint8_t>(0x80 | channel), key, 0};
+                m_midiInNoteTable.update(off, sizeof off);
+                if (fed)
+                    (void)acmpWrapper().inputMidi(off, sizeof off); // always 0
+            }
+        }
+    }
+    m_seqMode = mode;
 }
 
 void MainWindow::applySeqMode()
@@ -244,7 +263,10 @@ void MainWindow::onMidiInMessage(int port, const MidiEvent* event)
 {
     // Every logical port mapped to a device hears its messages; the song
     // comes in on the first, and is fed once.
-    if (!event || port != 0 || m_seqMode.load() != kExternal)
+    if (!event || port != 0)
+        return;
+    const std::lock_guard<std::recursive_mutex> lock(m_midiInLock);
+    if (m_seqMode.load() != kExternal)
         return;
     CMidiAccessor& accessor = CMidiAccessor::instance();
     int32_t yes = 0;

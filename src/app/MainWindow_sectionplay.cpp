@@ -72,7 +72,7 @@ void MainWindow::slotSectionChange(int section, int option)
         sendStylePlayStopEvent();
         return;
     }
-    m_seqMode = option == 0 ? kInternalAuto : kInternalLoop;
+    setSeqMode(option == 0 ? kInternalAuto : kInternalLoop);
     if (changeStyleSection(section) != kOk)
         return; // the message is shown; nothing started
     toggledBtnSecPlay(true);

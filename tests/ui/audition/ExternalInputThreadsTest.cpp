@@ -1,6 +1,9 @@
 // External-mode input arriving on its own thread while the GUI switches the
 // sequence mode and the style parts: nothing shared goes unguarded (the
-// thread sanitizer build runs this), and every note is counted.
+// thread sanitizer build runs this). However the threads interleave, every
+// note ends: by its note-off, or by the change out of External that came
+// between its note-on and its note-off. The order itself is driven in
+// ExternalInputModeSwitchTest.
 #include <atomic>
 #include <thread>
 
@@ -51,7 +54,8 @@ TEST_F(ExternalInputThreads, InputThreadAgainstModeAndPartChanges)
     settle();
     EXPECT_GE(fed.load(), 200);
     EXPECT_EQ(window->seqMode(), 2);
-    EXPECT_EQ(window->midiInNoteTable().count(9, 36), 0) << "every note ended";
+    for (uint8_t key = 36; key < 36 + 24; ++key)
+        EXPECT_EQ(window->midiInNoteTable().count(9, key), 0) << "every note ended: " << int{key};
 }
 
 } // namespace
