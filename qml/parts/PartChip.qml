@@ -10,6 +10,10 @@ Rectangle {
     signal tapped()
     // Released after a drag: the distance moved, in the chip's own pixels.
     signal dragged(real dy)
+    // The keys of a focused row: Delete takes the part away, M and S report
+    // the mute/solo modes (0 toggle, 2 solo) of the channel.
+    signal cleared()
+    signal switched(int mode)
 
     width: 80
     height: 22
@@ -18,6 +22,21 @@ Rectangle {
     opacity: valid ? 1.0 : Theme.disabledOpacity
     Accessible.name: Names.partNames[Names.partIndex(part)]
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onDeletePressed: if (root.valid) root.cleared()
+    // F2 opens the panel as Enter does; modified keys stay the menus'.
+    Keys.onPressed: event => {
+        event.accepted = event.modifiers === Qt.NoModifier
+                         && (event.key === Qt.Key_F2 || event.key === Qt.Key_M || event.key === Qt.Key_S)
+        if (!event.accepted)
+            return
+        if (event.key === Qt.Key_F2)
+            root.tapped()
+        else
+            root.switched(event.key === Qt.Key_S ? 2 : 0)
+    }
 
     Text {
         anchors.centerIn: parent
@@ -25,6 +44,16 @@ Rectangle {
         color: Theme.textOnAccent
         font.pixelSize: Theme.captionSize
         font.bold: true
+    }
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        visible: root.activeFocus
+        radius: root.radius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.hi
     }
     MouseArea {
         anchors.fill: parent

@@ -322,6 +322,7 @@ public slots:
     void midiSetup();
     void toggleSmfPlayFromKey();
     void toggleSectionPlayFromKey();
+    void removeSelectedSectionFromKey();
     void slotFitForFtMode();
     void slotScreenVirtualGeometryChanged();
     void slotScreenChanged(QScreen* screen);

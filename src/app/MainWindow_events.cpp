@@ -53,6 +53,8 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
         return slotForQmlTransportEvent(QStringLiteral("ff"));
     case Qt::Key_Home:
         return slotForQmlTransportEvent(QStringLiteral("rewind"));
+    case Qt::Key_Delete:
+        return removeSelectedSectionFromKey();
     default:
         break;
     }
@@ -78,6 +80,18 @@ void MainWindow::toggleSectionPlayFromKey()
         stopStylePlay();
     else
         slotSectionChange(m_sectionViewModel.selectedSectionId(), m_sectionPlayInfo.loopMode ? 1 : 0);
+}
+
+// Delete that no focused label or chip took: the selected section goes as by
+// the label menu's Remove, question and undo step included. The part panel
+// holds the keys for its channel while shown.
+void MainWindow::removeSelectedSectionFromKey()
+{
+    const int selected = m_sectionViewModel.selectedSectionId();
+    if (m_screenArrangement.ftMode() != 1 || selected < 0 || m_partPanelViewModel.visible())
+        return;
+    m_sectionEditor.beginEdit(0, selected);
+    m_sectionEditor.removeSection(selected);
 }
 
 void MainWindow::toggleSmfPlayFromKey()

@@ -20,6 +20,17 @@ Column {
             height: root.rowHeight
             color: index % 2 ? Theme.bg1 : Theme.bg0
 
+            // The M/S button's click and the focused chip's M and S.
+            function switchChannel(mode) {
+                const enabled = muteSolo.muteState === 1 ? 1 : 0
+                if (mode === 2)
+                    playerController.setSequenceChSolo(row.index, enabled)
+                else if (mode === 1)
+                    playerController.setSequenceChEnabledAll(row.index, enabled)
+                else
+                    playerController.setSequenceChEnabled(row.index, enabled)
+            }
+
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 8
@@ -49,19 +60,12 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 MuteSoloButton {
+                    id: muteSolo
                     objectName: "channelMuteSolo" + row.index
                     anchors.verticalCenter: parent.verticalCenter
                     muteState: playerController.smfSoloMuteList.length > row.index
                                ? playerController.smfSoloMuteList[row.index] : 0
-                    onSwitched: mode => {
-                        const enabled = muteState === 1 ? 1 : 0
-                        if (mode === 2)
-                            playerController.setSequenceChSolo(row.index, enabled)
-                        else if (mode === 1)
-                            playerController.setSequenceChEnabledAll(row.index, enabled)
-                        else
-                            playerController.setSequenceChEnabled(row.index, enabled)
-                    }
+                    onSwitched: mode => row.switchChannel(mode)
                 }
                 PartChip {
                     objectName: "partChip" + row.index
@@ -71,6 +75,12 @@ Column {
                     valid: sectionLabelViewModel.sectionValidTrackList.length > root.section && root.section >= 0
                            ? (sectionLabelViewModel.sectionValidTrackList[root.section][row.index] ?? 0) !== 0 : false
                     onTapped: partPanelViewModel.open(root.section, row.index)
+                    onSwitched: mode => row.switchChannel(mode)
+                    // As the panel's "—".
+                    onCleared: {
+                        sectionEditor.beginEdit(0, root.section)
+                        sectionEditor.assignPart(root.section, row.index, 16)
+                    }
                     onDragged: dy => {
                         const target = row.index + Math.round(dy / root.rowHeight)
                         if (target === row.index || target < 0 || target > 15)

@@ -9,6 +9,12 @@ Menu {
     signal auditionRequested(int sectionId)
     signal meterRequested(int sectionId)
 
+    // The menu's Remove, also the focused label's Delete.
+    function removeSection(id) {
+        sectionEditor.beginEdit(0, id)
+        sectionEditor.removeSection(id)
+    }
+
     Menu {
         title: "Change kind"
         Repeater {
@@ -28,10 +34,7 @@ Menu {
     MenuItem {
         objectName: "removeSection"
         text: "Remove"
-        onTriggered: {
-            sectionEditor.beginEdit(0, root.sectionId)
-            sectionEditor.removeSection(root.sectionId)
-        }
+        onTriggered: root.removeSection(root.sectionId)
     }
     MenuItem { text: "Audition"; onTriggered: root.auditionRequested(root.sectionId) }
     Menu {

@@ -1,13 +1,17 @@
 // The section lane: stacked labels of the sections, handles on the
 // selected one, and the spread-out hover of a stack of three or more.
+// A scope for the keys: a relayout makes the labels anew, and the label of
+// the slot that had them takes them again.
 import QtQuick
 import "../../parts"
 import "sectionStyle.js" as SectionStyle
 
-Item {
+FocusScope {
     id: lane
     objectName: "sectionLane"
     property int contentX: 0
+    // The slot whose label last took the keys.
+    property int keySection: -1
     // A boundary drag in progress: the slot and its two times.
     property int dragSection: -1
     property int dragBegTime: 0
@@ -24,13 +28,19 @@ Item {
     height: 48
 
     // A right click, or a click on the label already selected, opens its menu.
+    // The keys, when the lane holds them, follow the click.
     function labelClicked(id, button, x, y) {
+        lane.keySection = id
         const wasSelected = sectionViewModel.selectedSectionId === id
         sectionViewModel.selectSection(id)
-        if (button === Qt.RightButton || wasSelected) {
-            labelMenu.sectionId = id
-            labelMenu.popup(lane, x, y)
-        }
+        if (button === Qt.RightButton || wasSelected)
+            lane.openMenu(id, x, y)
+    }
+
+    function openMenu(id, x, y) {
+        labelMenu.sectionId = id
+        labelMenu.keysBack = lane.activeFocus
+        labelMenu.popup(lane, x, y)
     }
 
     function startDrag(id) {
@@ -67,83 +77,105 @@ Item {
         color: Theme.bg1
     }
 
-    // Labels clip to the lane; the hover below may reach over the lanes.
+    // Labels clip to the lane (with room for a focus ring); the hover below
+    // may reach over the lanes.
     Item {
         anchors.fill: parent
+        anchors.topMargin: -4
+        anchors.bottomMargin: -4
         clip: true
 
-        Repeater {
-            model: sectionLabelViewModel.sectionInfoList
+        Item {
+            y: 4
+            width: lane.width
+            height: lane.height
 
-            delegate: SectionLabel {
-                id: entry
-                required property var modelData
-                readonly property int yPos: modelData[SectionStyle.kYPosID]
-                readonly property var row: sectionLabelViewModel.labelRow(sectionId)
+            Repeater {
+                model: sectionLabelViewModel.sectionInfoList
 
-                sectionId: modelData[SectionStyle.kSectionID]
-                selected: sectionId === sectionViewModel.selectedSectionId
-                // A label widened past the song's end keeps to the view's end.
-                x: Math.min(modelData[SectionStyle.kBegxID], Math.max(positionConveter.pianoRollWidth, lane.width) - width)
-                   - lane.contentX
-                y: row[0]
-                // The selected label's outline lies over its neighbours.
-                z: selected ? 100 : yPos
-                band: row[1]
-                width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
+                delegate: SectionLabel {
+                    id: entry
+                    required property var modelData
+                    readonly property int yPos: modelData[SectionStyle.kYPosID]
+                    readonly property var row: sectionLabelViewModel.labelRow(sectionId)
 
-                MouseArea {
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: function(mouse) {
-                        const p = mapToItem(lane, mouse.x, mouse.y)
-                        lane.labelClicked(entry.sectionId, mouse.button, p.x, p.y)
+                    sectionId: modelData[SectionStyle.kSectionID]
+                    selected: sectionId === sectionViewModel.selectedSectionId
+                    // A label widened past the song's end keeps to the view's end.
+                    x: Math.min(modelData[SectionStyle.kBegxID], Math.max(positionConveter.pianoRollWidth, lane.width) - width)
+                       - lane.contentX
+                    y: row[0]
+                    // The selected label's outline, and the focus ring over that,
+                    // lie over the neighbours.
+                    z: activeFocus ? 101 : selected ? 100 : yPos
+                    band: row[1]
+                    width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
+                    activeFocusOnTab: true
+                    focus: sectionId === lane.keySection
+                    onActiveFocusChanged: if (activeFocus) lane.keySection = sectionId
+                    // Enter as a click, F2 the menu, Delete the menu's Remove.
+                    Keys.onReturnPressed: lane.labelClicked(sectionId, Qt.LeftButton, x, y + height)
+                    Keys.onEnterPressed: lane.labelClicked(sectionId, Qt.LeftButton, x, y + height)
+                    Keys.onDeletePressed: labelMenu.removeSection(sectionId)
+                    Keys.onPressed: event => {
+                        event.accepted = event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier
+                        if (event.accepted)
+                            lane.openMenu(sectionId, x, y + height)
                     }
-                    // Only a label in the middle of a stack is hard to reach; a
-                    // handle dragged over it opens nothing.
-                    onEntered: {
-                        if (entry.yPos !== 0 && entry.yPos !== 22 && lane.dragSection < 0)
-                            sectionLabelViewModel.openHover(entry.sectionId)
+
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: function(mouse) {
+                            const p = mapToItem(lane, mouse.x, mouse.y)
+                            lane.labelClicked(entry.sectionId, mouse.button, p.x, p.y)
+                        }
+                        // Only a label in the middle of a stack is hard to reach; a
+                        // handle dragged over it opens nothing.
+                        onEntered: {
+                            if (entry.yPos !== 0 && entry.yPos !== 22 && lane.dragSection < 0)
+                                sectionLabelViewModel.openHover(entry.sectionId)
+                        }
                     }
-                }
 
-                Repeater {
-                    model: entry.selected ? 2 : 0
+                    Repeater {
+                        model: entry.selected ? 2 : 0
 
-                    delegate: Rectangle {
-                        id: handle
-                        required property int index
-                        x: index === 0 ? -3 : entry.width - 3
-                        width: 6
-                        height: entry.height
-                        radius: 2
-                        color: "#ffffff"
+                        delegate: Rectangle {
+                            id: handle
+                            required property int index
+                            x: index === 0 ? -3 : entry.width - 3
+                            width: 6
+                            height: entry.height
+                            radius: 2
+                            color: "#ffffff"
 
-                        MouseArea {
-                            anchors.fill: parent
-                            anchors.margins: -4
-                            cursorShape: Qt.SizeHorCursor
-                            preventStealing: true
-                            onPressed: lane.startDrag(entry.sectionId)
-                            onPositionChanged: function(mouse) {
-                                lane.dragEdge(handle.index === 0, mapToItem(lane, mouse.x, 0).x)
+                            MouseArea {
+                                anchors.fill: parent
+                                anchors.margins: -4
+                                cursorShape: Qt.SizeHorCursor
+                                preventStealing: true
+                                onPressed: lane.startDrag(entry.sectionId)
+                                onPositionChanged: function(mouse) {
+                                    lane.dragEdge(handle.index === 0, mapToItem(lane, mouse.x, 0).x)
+                                }
+                                onReleased: lane.endDrag()
                             }
-                            onReleased: lane.endDrag()
                         }
                     }
                 }
             }
-        }
 
-        // The range a boundary drag would give.
-        Rectangle {
-            visible: lane.dragSection >= 0
-            x: positionConveter.timeToX(lane.dragBegTime) - lane.contentX
-            width: positionConveter.timeToX(lane.dragEndTime) - positionConveter.timeToX(lane.dragBegTime)
-            height: 44
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
-            border.color: Theme.accent
+            // The range a boundary drag would give.
+            Rectangle {
+                visible: lane.dragSection >= 0
+                x: positionConveter.timeToX(lane.dragBegTime) - lane.contentX
+                width: positionConveter.timeToX(lane.dragEndTime) - positionConveter.timeToX(lane.dragBegTime)
+                height: 44
+                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
+                border.color: Theme.accent
+            }
         }
     }
 
@@ -152,6 +184,10 @@ Item {
         objectName: "sectionLabelMenu"
         onAuditionRequested: id => lane.auditionRequested(id)
         onMeterRequested: id => lane.meterRequested(id)
+        // A closed popup leaves the keys on the window; they go back to the
+        // label they came from.
+        property bool keysBack: false
+        onClosed: if (keysBack) lane.forceActiveFocus()
     }
 
     Rectangle {

@@ -142,9 +142,6 @@ Pane {
         Accessible.name: "Keep the view while playing"
         onClicked: screenArrangement.pageLockOn = !screenArrangement.pageLockOn
     }
-    ChannelHeaders {
-        y: 146
-    }
 
     TimeAxis {
         id: timeAxis
@@ -152,6 +149,10 @@ Pane {
         y: 48
         onAuditionRequested: id => page.auditionRequested(id)
         onMeterRequested: id => beatEditor.openFor(id)
+    }
+    // After the time view, so that Tab reaches the labels before the chips.
+    ChannelHeaders {
+        y: 146
     }
 
     // Dock: the style parts' volumes at its right end.

@@ -225,7 +225,7 @@ void proofJourneys(Scene& s)
                         return;
                     // Tab starts at the page behind the scrim and reaches the
                     // sheet after the page's controls.
-                    for (int i = 0; i < 60 && focusName() != QLatin1String("midiOutBox"); ++i)
+                    for (int i = 0; i < 120 && focusName() != QLatin1String("midiOutBox"); ++i)
                         run.hands.key(Qt::Key_Tab);
                     run.expect(focusName() == QLatin1String("midiOutBox"),
                                QStringLiteral("Tab stops at %1, not the output").arg(focusName()));
