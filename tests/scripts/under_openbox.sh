@@ -9,27 +9,52 @@ done
 work="$(mktemp -d)"
 xvfb_pid=""
 openbox_pid=""
-trap '[ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# The server picks a free display itself and names it once it listens: runs
-# side by side never race for one number, as xvfb-run -a's can.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-# A loaded machine can take a while to start either.
-for _ in $(seq 600); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+# Each kill may find its process gone already; under errexit a failing kill
+# would end the trap before the server is stopped, and a server left running
+# keeps the caller's output open (ctest then waits for it for ever).
+stop_desktop() {
+    if [ -n "$openbox_pid" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    openbox_pid=""
+    xvfb_pid=""
+}
+trap 'stop_desktop; rm -rf "$work"' EXIT
+
+# Starts Xvfb and openbox on a display the server picks itself (runs side by
+# side never race for one number, as xvfb-run -a's can). Neither keeps the
+# caller's output: both write to their logs only.
+start_desktop() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 </dev/null &
+    xvfb_pid=$!
+    # A loaded machine can take a while to start either.
+    for _ in $(seq 600); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; return 1; }
+    export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+    openbox >"$work/openbox.log" 2>&1 </dev/null &
+    openbox_pid=$!
+    for _ in $(seq 600); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "openbox did not start" >&2
+    cat "$work/openbox.log" >&2
+    return 1
+}
+
+# A server that goes away before the manager reaches it (seen on a loaded
+# machine) is no fault of the program: start afresh on a new display.
+started=0
+for _ in 1 2 3; do
+    if start_desktop; then started=1; break; fi
+    stop_desktop
 done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-for _ in $(seq 600); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
+[ "$started" -eq 1 ] || exit 1
 status=0
 "$@" || status=$?
 exit "$status"
