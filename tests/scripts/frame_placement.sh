@@ -25,7 +25,7 @@ xprop -root >/dev/null 2>&1 || exit 75
 program="$2"
 home="$(mktemp -d)"
 openbox_pid=""
-trap '[ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null; rm -rf "$home"' EXIT
+trap '{ [ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true; }; rm -rf "$home"' EXIT
 export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
