@@ -503,6 +503,52 @@ TEST_F(FileTransferWindowTest, ACancelOrACloseEndsAListingAtOnce)
     }
 }
 
+// A Cancel that comes just before the connection, to an instrument that
+// does not answer it (20 s time-out): the connection clears the cancel as
+// it starts, so the Cancel is raised again until the connection has given
+// up; raised once, the connection slept through both waits (40 s).
+TEST_F(FileTransferWindowTest, ACancelJustBeforeTheConnectionStillEndsIt)
+{
+    sim.replyTimeoutMs = 20000;
+    sim.script = [](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+        if (r.size() > 5 && r[3] == 0x00 && r[4] == 0x00 && r[5] == 0x00)
+            return std::vector<Bytes>{}; // the status query
+        return std::nullopt;
+    };
+    attach();
+    setReplyTimeoutForTesting(20000);
+    std::atomic<bool> atStep1{false};
+    FileTransferWindow::setStepHookForTesting([&atStep1](int s) {
+        if (s != 1)
+            return;
+        atStep1 = true;
+        QElapsedTimer wait;
+        wait.start();
+        while (!transferCancelled() && wait.elapsed() < 20000)
+            QThread::msleep(1);
+    });
+    window->exportStyleToInstrument("song.sty");
+    QElapsedTimer clock;
+    clock.start();
+    while (!atStep1 && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(atStep1);
+    clock.restart();
+    window->progress()->cancel();
+    while (window->isTransferRunning() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const qint64 ms = clock.elapsed();
+    std::printf("Cancel before the connection: transfer ended after %lld ms\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, 8000);
+    finish();
+    EXPECT_FALSE(window->progress()->visible());
+    EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
+    for (const UsageEvent& e : recordedUsageEvents())
+        EXPECT_NE(e.name, "file_transfer_error");
+    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    EXPECT_EQ(sim.countRequests(0x05, 0x04), 0u); // no listing
+}
+
 // A close that finds the transfer before its connection: the connection
 // clears the cancel flag as it starts, so the close raises it again until
 // the transfer has stopped; raised once, the transfer would go on and
