@@ -239,6 +239,7 @@ TEST_F(SectionCut, EventsAtTheStartTickAreInForceInTheHeaderAndChannelStart)
     const Meta cMajor{0x59, {0, 0}}, eFlatMinor{0x59, {0xFA, 1}}, gMajor{0x59, {1, 0}};
     const Meta chordC{0x7F, {0x43, 0x7B, 0x01, 0x31, 0x00, 0x31, 0x00}};
     const Meta chordF{0x7F, {0x43, 0x7B, 0x01, 0x34, 0x00, 0x34, 0x00}};
+    const Meta noChord{0x7F, {0x43, 0x7B, 0x01, 0x7F, 0x7F, 0x7F, 0x7F}}; // the header writes none
     const Meta meter34{0x58, {3, 2, 24, 8}};
     struct Case {
         const char* what;
@@ -256,6 +257,8 @@ TEST_F(SectionCut, EventsAtTheStartTickAreInForceInTheHeaderAndChannelStart)
         {"a later start with two of each", 2 * kBar, {t140}, {t120, cMajor, chordC, t150, gMajor, chordF},
          {chordF, gMajor, t150}, 150},
         {"nothing at a later start", 2 * kBar, {t150, gMajor, chordC}, {}, {chordC, gMajor, t150}, 150},
+        {"no chord at a later start: the song's own stays", 2 * kBar, {t150, gMajor, chordC}, {noChord},
+         {gMajor, t150, noChord}, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
