@@ -45,7 +45,8 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
         Error error;
         QByteArray body;
         bool tooLarge = false;
-        bool hold = false;
+        bool hold = false; // the server keeps the connection open
+        bool timedOut = false;
     } cases[] = {
         // Framing.
         {"a length, the body, then more", ok + "Content-Length: 2\r\n\r\n[]garbage", wide, Error::NoError, "[]"},
@@ -96,12 +97,17 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
         {"a chunk cut short", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\n[]", wide, Error::RemoteHostClosedError,
          ""},
         {"a head cut short", ok + "Content-Length: 2\r\n", wide, Error::RemoteHostClosedError, ""},
-        {"cut short and held open", ok + "Content-Length: 3\r\n\r\n[]", wide, Error::NoError, "", false, true},
+        {"cut short and held open", ok + "Content-Length: 3\r\n\r\n[]", wide, Error::NoError, "", false, true, true},
         // No content, and statuses that are failures.
         {"204 with a body after it", "HTTP/1.1 204 No Content\r\nContent-Length: 2\r\n\r\n[]", wide, Error::NoError,
          ""},
         {"304 with a body after it", "HTTP/1.1 304 Not Modified\r\nContent-Length: 2\r\n\r\n[]", wide,
          Error::UnknownContentError, ""},
+        // These two may name the length of a body they never carry.
+        {"204 with a length and no body", "HTTP/1.1 204 No Content\r\nContent-Length: 2\r\n\r\n", wide,
+         Error::NoError, "", false, true},
+        {"304 with a length and no body", "HTTP/1.1 304 Not Modified\r\nContent-Length: 2\r\n\r\n", wide,
+         Error::UnknownContentError, "", false, true},
         {"300", "HTTP/1.1 300 Choices\r\nContent-Length: 2\r\n\r\n[]", wide, Error::UnknownContentError, ""},
         {"a 302 without a location", "HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\n[]", wide,
          Error::UnknownContentError, ""},
@@ -128,12 +134,13 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
             r.hold = c.hold;
             return r;
         });
+        // Only an answer that is to time out waits out a short deadline.
         const HttpGetResult result = get(server.baseUrl() + "v.json", server.clientConfiguration(), c.limits,
-                                         c.hold ? 300 : 10000);
+                                         c.timedOut ? 300 : 10000);
         EXPECT_EQ(result.error, c.error) << result.errorText.toStdString();
         EXPECT_EQ(result.body, c.body);
         EXPECT_EQ(result.bodyTooLarge, c.tooLarge);
-        EXPECT_EQ(result.timedOut, c.hold);
+        EXPECT_EQ(result.timedOut, c.timedOut);
         EXPECT_EQ(result.error == Error::NoError, result.errorText.isEmpty()) << result.errorText.toStdString();
     }
 }
