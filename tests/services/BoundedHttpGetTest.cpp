@@ -6,6 +6,9 @@
 #include "services/BoundedHttpGet.h"
 #include "services/support/TestHttpsServer.h"
 
+#include <map>
+#include <string>
+
 namespace tess::test {
 namespace {
 
@@ -38,6 +41,11 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
     small.maxBodyBytes = 50;
     const QByteArray fifty(50, 'f');
     const HttpGetLimits wide;
+    // A chunk whose data ends the first read from the socket (16 KiB), so
+    // that its CRLF starts the next.
+    const QByteArray chunkedHead = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray edge(16 * 1024 - chunkedHead.size() - 6, 'e');
+    const QByteArray edgeChunk = chunkedHead + QByteArray::number(edge.size(), 16) + "\r\n" + edge + "\r\n0\r\n\r\n";
     const struct {
         const char* what;
         QByteArray whole;
@@ -59,6 +67,7 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
         {"chunks, named in any case", ok + "Transfer-Encoding: Chunked\r\n\r\n1f\r\n" + QByteArray(31, 'c') +
                                           "\r\n2;x=y\r\nde\r\n0\r\n\r\n",
          wide, Error::NoError, QByteArray(31, 'c') + "de"},
+        {"a chunk's end across two reads", edgeChunk, wide, Error::NoError, edge},
         {"a chunk-size line of 1024 bytes", ok + "Transfer-Encoding: chunked\r\n\r\n2;" + QByteArray(1022, 'x') +
                                                 "\r\nab\r\n0\r\n\r\n",
          wide, Error::NoError, "ab"},
@@ -72,6 +81,8 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
          Error::NoError, "[]"},
         // Heads refused.
         {"a blank line first", "\r\n\r\n" + ok + "Content-Length: 2\r\n\r\n[]", wide, Error::ProtocolFailure, ""},
+        {"only a blank line", "\r\n\r\n", wide, Error::ProtocolFailure, ""},
+        {"a blank line first, past the head's cap", "\r\n\r\n" + headOf(201), small, Error::ProtocolFailure, ""},
         {"HTTP/2", "HTTP/2 200 OK\r\nContent-Length: 2\r\n\r\n[]", wide, Error::ProtocolFailure, ""},
         {"a status of 99", "HTTP/1.1 99 Low\r\nContent-Length: 2\r\n\r\n[]", wide, Error::ProtocolFailure, ""},
         {"a status of 1000", "HTTP/1.1 1000 High\r\nContent-Length: 2\r\n\r\n[]", wide, Error::ProtocolFailure, ""},
@@ -126,6 +137,22 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
         {"503", "HTTP/1.1 503 X\r\n\r\n[]", wide, Error::ServiceUnavailableError, ""},
         {"999", "HTTP/1.1 999 X\r\n\r\n[]", wide, Error::UnknownServerError, ""},
     };
+    // The client's own failures say which part of the answer was wrong.
+    const QString statusLine = "The reply's status line is malformed";
+    const std::map<std::string, QString> texts = {
+        {"only a blank line", statusLine},
+        {"a blank line first", statusLine},
+        {"a blank line first, past the head's cap", statusLine},
+        {"HTTP/2", statusLine},
+        {"a status of 1000", statusLine},
+        {"a head one byte over its cap", "The reply's head is over 200 bytes"},
+        {"a length that is no number", "The reply's length is malformed"},
+        {"a negative length", "The reply's length is malformed"},
+        {"a chunk-size line of 1025 bytes", "A chunk's size line is malformed"},
+        {"a body cut short of its length", "Connection closed before the reply ended"},
+        {"a chunk cut short", "Connection closed before the reply ended"},
+        {"a head cut short", "Connection closed before the reply ended"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server.setScript([&c](int, const TestHttpsServer::Request&) {
@@ -142,6 +169,9 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
         EXPECT_EQ(result.bodyTooLarge, c.tooLarge);
         EXPECT_EQ(result.timedOut, c.timedOut);
         EXPECT_EQ(result.error == Error::NoError, result.errorText.isEmpty()) << result.errorText.toStdString();
+        if (const auto text = texts.find(c.what); text != texts.end()) {
+            EXPECT_EQ(result.errorText, text->second);
+        }
     }
 }
 
