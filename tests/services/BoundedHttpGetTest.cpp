@@ -46,6 +46,11 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
     const QByteArray chunkedHead = ok + "Transfer-Encoding: chunked\r\n\r\n";
     const QByteArray edge(16 * 1024 - chunkedHead.size() - 6, 'e');
     const QByteArray edgeChunk = chunkedHead + QByteArray::number(edge.size(), 16) + "\r\n" + edge + "\r\n0\r\n\r\n";
+    // A size line of the longest kind whose CRLF starts the next read.
+    const QByteArray longLine = "2;" + QByteArray(1022, 'x');
+    const QByteArray before(16 * 1024 - chunkedHead.size() - 6 - 2 - longLine.size(), 'e');
+    const QByteArray edgeLine = chunkedHead + QByteArray::number(before.size(), 16) + "\r\n" + before + "\r\n" +
+                                longLine + "\r\nab\r\n0\r\n\r\n";
     const struct {
         const char* what;
         QByteArray whole;
@@ -68,6 +73,7 @@ TEST(BoundedHttpGet, FramesHeadsAndBodiesAndNamesTheFailures)
                                           "\r\n2;x=y\r\nde\r\n0\r\n\r\n",
          wide, Error::NoError, QByteArray(31, 'c') + "de"},
         {"a chunk's end across two reads", edgeChunk, wide, Error::NoError, edge},
+        {"a size line of 1024 bytes across two reads", edgeLine, wide, Error::NoError, before + "ab"},
         {"a chunk-size line of 1024 bytes", ok + "Transfer-Encoding: chunked\r\n\r\n2;" + QByteArray(1022, 'x') +
                                                 "\r\nab\r\n0\r\n\r\n",
          wide, Error::NoError, "ab"},
