@@ -185,6 +185,7 @@ TEST_F(ReadmeNames, EveryMenuPathAndShortcutIsInTheWindow)
     };
     const Case cases[] = {
         {"Use Preference → MIDI Setup. Then", "no entry \"MIDI Setup. Then\" under Preference"},
+        {"Edit → Open SMF (Ctrl+Shift+O) opens a song", "no entry \"Open SMF (Ctrl+Shift+O) opens \" under Edit"},
         {"File → Save Style File (Ctrl+Shift+S) writes", "no visible File → Save Style File in 4 Main mode"},
         {"In 2 Main mode File → Save Style File as 2 Main Data Format. Then",
          "no visible File → Save Style File as 2 Main Data Format in 2 Main mode"},
