@@ -54,29 +54,37 @@ TEST_F(ExternalInputModeSwitch, AKeyHeldAcrossAModeChangeEndsEverywhere)
         {"Internal(Loop) to External", 0, false, [this] { mode(2); }},
     };
     openWindow(true);
-    const std::vector<uint8_t> keyDown{0x90 | kDrums, kKick, 100}, keyUp{0x80 | kDrums, kKick, 0};
+    // The kick the engine sounds, and the table's first and last places.
+    const std::pair<uint8_t, uint8_t> held[] = {{kDrums, kKick}, {0, 0}, {15, 127}};
+    const auto press = [this, &held](uint8_t status, uint8_t velocity) {
+        for (const auto& [channel, key] : held)
+            in({static_cast<uint8_t>(status | channel), key, velocity});
+    };
+    const auto expectHeld = [this, &held](bool yes, const char* when) {
+        for (const auto& [channel, key] : held) {
+            EXPECT_EQ(window->midiInNoteTable().count(channel, key), yes ? 1 : 0) << when << ", " << int{key};
+            EXPECT_EQ(engineHolds(channel, key), yes) << when << ", " << int{key};
+        }
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         window->toggledBtnSecPlay(false);
         mode(0);
         mode(2);
         in({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}); // the song's GM System On
-        in(keyUp);                                // nothing left from the row before
+        press(0x80, 0);                           // nothing left from the row before
         mode(row.from);
-        in(keyDown);
+        press(0x90, 100);
         const bool taken = row.from == 2;
-        ASSERT_EQ(window->midiInNoteTable().count(kDrums, kKick), taken ? 1 : 0);
-        ASSERT_EQ(engineHolds(kDrums, kKick), taken);
-        ASSERT_EQ(window->engineNoteTable().count(kDrums, kKick) > 0, taken) << "the engine sounds it";
+        expectHeld(taken, "pressed");
+        ASSERT_EQ(window->engineNoteTable().count(kDrums, kKick) > 0, taken) << "the engine sounds the kick";
         row.change();
-        EXPECT_EQ(window->midiInNoteTable().count(kDrums, kKick), 0) << "ended by the change";
-        EXPECT_FALSE(engineHolds(kDrums, kKick)) << "ended by the change";
+        expectHeld(false, "after the change");
         if (!row.plays) {
-            EXPECT_EQ(window->engineNoteTable().count(kDrums, kKick), 0) << "the engine's note ended";
+            EXPECT_EQ(window->engineNoteTable().count(kDrums, kKick), 0) << "the engine's kick ended";
         }
-        in(keyUp);
-        EXPECT_EQ(window->midiInNoteTable().count(kDrums, kKick), 0);
-        EXPECT_FALSE(engineHolds(kDrums, kKick));
+        press(0x80, 0);
+        expectHeld(false, "released");
     }
 }
 
