@@ -86,6 +86,10 @@ TEST_F(ExternalInputModeSwitch, AKeyHeldAcrossAModeChangeEndsEverywhere)
         press(0x80, 0);
         expectHeld(false, "released");
     }
+    // External chosen again is no change: the keys are still down.
+    press(0x90, 100);
+    window->setSeqMode(2);
+    expectHeld(true, "External again");
 }
 
 } // namespace
