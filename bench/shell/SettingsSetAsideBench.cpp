@@ -1,6 +1,10 @@
 // A settings file far larger than the program writes: the window's start with
 // one of 200,000 keys beside a clean start, and the set-aside alone of files
 // up to the 64 MiB the program reads of one.
+// A fresh program's allocator maps every block over 128 KiB afresh; here
+// the benchmark's own large blocks have raised that bound by the time these
+// run, which hides a cost per line of that kind. To see what a real start
+// pays, run with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072.
 #include <QDir>
 #include <QFile>
 #include <QQuickWidget>

@@ -134,7 +134,9 @@ void KeptKeys::takeEntry(int array, std::string_view key, std::string_view value
 }
 
 // As Qt writes them. A line past the budget is left out, and an array cut
-// short says so in its size, so no entry reads as an empty one.
+// short says so in its size, so no entry reads as an empty one. Entries are
+// counted with their size line; a size line alone is one line at most, so
+// the file stays far under the cap.
 QByteArray KeptKeys::text() const
 {
     const auto bytes = [](std::string_view text) {
@@ -167,9 +169,8 @@ QByteArray KeptKeys::text() const
             section += kept;
             any = true;
         }
-        section += size;
-        if (any && out.size() + section.size() <= kMaxKeptBytes)
-            out += section;
+        if (any)
+            out += section + size;
     }
     return out;
 }
@@ -220,8 +221,14 @@ bool scanFile(const QString& path, KeptKeys* keys)
 // its place the program's own keys from it.
 void setLargeFileAside(const QString& path)
 {
+    // A link is taken too, even to nothing: a rename onto it would write
+    // through it to wherever it points.
+    const auto taken = [](const QString& name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
     QString aside = path + QStringLiteral(".oversized");
-    for (int n = 1; QFileInfo::exists(aside); ++n) {
+    for (int n = 1; taken(aside); ++n) {
         if (n >= kMaxAsideNames)
             return; // keep the file whole rather than lose any set-aside one
         aside = path + QStringLiteral(".oversized.") + QString::number(n);

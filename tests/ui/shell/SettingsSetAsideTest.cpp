@@ -163,7 +163,8 @@ TEST_F(SettingsSetAside, LinesAreTakenAsQtReadsThemAndLongOnesSkipped)
         {"an entry's index goes to the largest a list keeps",
          "[recent_filepath_array]\n256\\value=/last\nsize=256\n", "", QStringList(255, QString()) << "/last"},
         {"other sections, comments and stray indices are not the program's",
-         "[Other]\nmodel_mode=A\n[inputPortArray]\nmodel_mode=B\n[general]\n;model_mode=C\n"
+         "[Other]\nmodel_mode=A\nsize=3\n1\\value=/other\n[inputPortArray]\nmodel_mode=B\n[general]\n"
+         ";model_mode=C\nmodel_mode\n"
          "recent_filepath_array\\01\\value=/zero\nrecent_filepath_array\\1\\value=/one\n"
          "recent_filepath_array\\2\\Value=/two\nrecent_filepath_array\\size=2\n"
          "[recent_filepath_array]\n257\\value=/far\n1000\\value=/farther\n",
@@ -220,7 +221,8 @@ TEST_F(SettingsSetAside, ReadingStopsAtItsCap)
 
 // Lists of long paths could fill more than the cap: what is left stays well
 // under it (or the next start would set it aside again, and again), keeps
-// the list's first entries whole and says how many.
+// the list's first entries whole and says how many, or fewer where the
+// stored size says fewer.
 TEST_F(SettingsSetAside, WhatIsLeftStaysUnderTheCap)
 {
     QStringList longPaths;
@@ -232,16 +234,41 @@ TEST_F(SettingsSetAside, WhatIsLeftStaysUnderTheCap)
         ASSERT_TRUE(s.setStringArray(kRecent, longPaths));
         ASSERT_TRUE(s.setString(QStringLiteral("model_mode"), QStringLiteral("Lidwen")));
     }
-    ASSERT_GT(QFileInfo(file()).size(), 256 * 60000);
-    const Read r = readBack();
-    EXPECT_EQ(r.mode, "Lidwen");
-    EXPECT_EQ(r.ports, QStringList{"In"});
-    ASSERT_GE(r.recent.size(), 4);
-    EXPECT_LT(r.recent.size(), 10);
-    EXPECT_EQ(r.recent, longPaths.mid(0, r.recent.size()));
-    EXPECT_LE(QFileInfo(file()).size(), kCap / 2);
-    (void)readBack();
-    EXPECT_FALSE(QFileInfo::exists(file(".oversized.1")));
+    const QByteArray written = bytesOf(file());
+    ASSERT_GT(written.size(), 256 * 60000);
+    for (const char* storedSize : {"size=256", "size=3"}) {
+        SCOPED_TRACE(storedSize);
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
+        QDir().mkpath(OrvathSettings::dataFolder());
+        writeFile(file(), QByteArray(written).replace("size=256", storedSize));
+        const Read r = readBack();
+        EXPECT_EQ(r.mode, "Lidwen");
+        EXPECT_EQ(r.ports, QStringList{"In"});
+        if (QByteArray(storedSize) == "size=3") {
+            EXPECT_EQ(r.recent, longPaths.mid(0, 3));
+        } else {
+            ASSERT_GE(r.recent.size(), 4);
+            EXPECT_LT(r.recent.size(), 10);
+            EXPECT_EQ(r.recent, longPaths.mid(0, r.recent.size()));
+        }
+        EXPECT_LE(QFileInfo(file()).size(), kCap / 2);
+        (void)readBack();
+        EXPECT_FALSE(QFileInfo::exists(file(".oversized.1")));
+    }
+}
+
+// A link where the set-aside would go, even one to nothing, is taken: the
+// file is not written through it.
+TEST_F(SettingsSetAside, ALinkIsATakenName)
+{
+    const QString target = home.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(target, file(".oversized")));
+    const QByteArray bytes = "[General]\nmodel_mode=Lidwen\n" + foreignLines(50000);
+    writeFile(file(), bytes);
+    EXPECT_EQ(readBack().mode, "Lidwen");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(file(".oversized")).isSymLink());
+    EXPECT_EQ(bytesOf(file(".oversized.1")), bytes);
 }
 
 // With every name taken the file stays whole where it is: no earlier

@@ -192,5 +192,19 @@ TEST_F(SettingsTest, FileLivesInTheMakersDataFolder)
     EXPECT_TRUE(file.readAll().contains("[General]"));
 }
 
+// The data location as the system gives it, with or without trailing
+// slashes, and the maker's folder after one slash.
+TEST_F(SettingsTest, DataFolderFollowsOneSlash)
+{
+    QStandardPaths::setTestModeEnabled(false);
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    for (const char* home : {"/tmp/data", "/tmp/data/", "/tmp/data//"}) {
+        qputenv("XDG_DATA_HOME", home);
+        EXPECT_EQ(OrvathSettings::dataFolder(), QStringLiteral("/tmp/data/Korvane/Tessaline/")) << home;
+    }
+    qputenv("XDG_DATA_HOME", saved);
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 } // namespace
 } // namespace tess
