@@ -1,10 +1,12 @@
 #include "app/QMLDialog.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickRenderControl>
+#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QSet>
 #include <QPointer>
@@ -81,6 +83,13 @@ void bringPageForward(QObject* root)
         shown->raise();
         shown->requestActivate();
     }
+    // The keys go to the widget that shows the page, for every dialog: after
+    // start or a file dialog they may sit on the window itself, where the
+    // page's dialog never hears Return or Escape.
+    if (own && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* host = qobject_cast<QQuickWidget*>(widget); host && host->quickWindow() == own && host->isVisible())
+                host->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 int defaultIndex(const std::vector<std::string>& buttons, const std::string& defaultButton)

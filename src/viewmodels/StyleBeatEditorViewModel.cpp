@@ -81,6 +81,14 @@ void StyleBeatEditorViewModel::loadStateFor(int kind)
     setSelectedSectionId(kind);
 }
 
+void StyleBeatEditorViewModel::loadStateOn(int kind)
+{
+    loadState();
+    // The chooser and "One section" show the section the user has selected
+    // (the song's entry when there is none), not the one an earlier OK chose.
+    setSelectedSectionId(kind >= 0 && kind < kSongEntry ? kind : kSongEntry);
+}
+
 void StyleBeatEditorViewModel::applyToSection()
 {
     // The page edits the lists in place; a list it cut short is not applied.

@@ -50,6 +50,9 @@ public:
     // Opened from a section's own menu: that section alone, whatever the
     // style's meters are.
     Q_INVOKABLE void loadStateFor(int kind);
+    // Opened from the top bar's meter: "All" as the style's meters give it,
+    // the chooser on the selected section.
+    Q_INVOKABLE void loadStateOn(int kind);
 
 private:
     VelbrookCore* core_;

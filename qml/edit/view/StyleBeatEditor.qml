@@ -20,7 +20,8 @@ Popup {
     readonly property var denominators: [2, 4, 8, 16]
     readonly property bool fourMainMode: typeof screenArrangement !== "undefined" && screenArrangement.variMode === 1
     property int kind: 20
-    // The section whose menu opened the popup; -1 from the top bar.
+    // The section whose menu opened the popup; -1 from the top bar, which
+    // opens on the selected section.
     property int forKind: -1
     // "All" edits the song's own entry, which OK applies to every section.
     readonly property int entry: styleBeatEditorViewModel.isAllSection ? 20 : kind
@@ -33,7 +34,7 @@ Popup {
         if (forKind >= 0)
             styleBeatEditorViewModel.loadStateFor(forKind)
         else
-            styleBeatEditorViewModel.loadState()
+            styleBeatEditorViewModel.loadStateOn(sectionViewModel.selectedSectionId)
         kind = styleBeatEditorViewModel.selectedSectionId
     }
     onClosed: forKind = -1

@@ -58,6 +58,33 @@ TEST_F(BeatEditor, OpenedForASectionEditsThatSectionAloneAndKeepsItsKey)
     EXPECT_EQ(core.getSectionKey(1), 2);
 }
 
+// From the top bar: the section the user selected, whatever an earlier OK
+// chose; "All" only while the style has one meter.
+TEST_F(BeatEditor, OpenedFromTheTopBarShowsTheSelectedSection)
+{
+    StyleBeatEditorViewModel vm(&core, &editor);
+    vm.setSelectedSectionId(1); // as an earlier OK on Main B left it
+    struct Case {
+        int selected;
+        int shown;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 2}, Case{-1, 20}, Case{20, 20}, Case{25, 20}}) {
+        vm.loadStateOn(c.selected);
+        EXPECT_EQ(vm.selectedSectionId(), c.shown) << c.selected;
+        EXPECT_TRUE(vm.isAllSection()) << c.selected;
+    }
+    // Main A in 3/4: no longer one meter, and Main B still shows Main B.
+    vm.loadStateFor(0);
+    QList<int> numer = vm.timeSigNumerList();
+    numer[0] = 3;
+    vm.setTimeSigNumerList(numer);
+    vm.applyToSection();
+    vm.loadStateOn(1);
+    EXPECT_FALSE(vm.isAllSection());
+    EXPECT_EQ(vm.selectedSectionId(), 1);
+    EXPECT_EQ(vm.timeSigNumerList()[1], 4);
+}
+
 TEST_F(BeatEditor, InvalidEntriesAreNotSentAndShortListsNotApplied)
 {
     StyleBeatEditorViewModel vm(&core, &editor);
