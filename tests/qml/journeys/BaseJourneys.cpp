@@ -122,6 +122,9 @@ void baseJourneys(Scene& scene)
     auto beatEditor = [&](bool all) {
         const auto song0 = songMeter();
         const auto a0 = sectionMeter(kMainA);
+        // The button names the selected section's meter: Main A first.
+        if (QQuickItem* l = run.label(kMainA))
+            run.hands.click(l);
         if (QQuickItem* meter = run.need(QStringLiteral("meterButton")))
             run.hands.click(meter);
         QQuickItem* allSwitch = run.need(QStringLiteral("allSwitch"));
