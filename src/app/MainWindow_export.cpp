@@ -261,6 +261,10 @@ void MainWindow::updateRecentFileMenu()
         entries[i]->setText(QFileInfo(m_recentFiles[i]).fileName());
         entries[i]->setVisible(true);
     }
+    // A submenu popped up while it had no entry keeps an empty native window
+    // that is never mapped again, so it would stay off the screen when the
+    // first files arrive: it cannot open until it has one.
+    menuRecent_Files->setEnabled(!m_recentFiles.isEmpty());
 }
 
 } // namespace tess

@@ -70,6 +70,9 @@ int main(int argc, char** argv)
     });
     stuck.start(250);
 
+    tess::journey::Scene scene{window, run, screen, area, factory.get(), home, song};
+    tess::journey::Topic::runBeforeSong(scene);
+
     run.journey("open: a song dropped on the import page plays, then the edit screen", [&] {
         Hands::settle(300);
         run.hands.drop(song);
@@ -87,7 +90,6 @@ int main(int argc, char** argv)
         Hands::settle(400);
     });
 
-    tess::journey::Scene scene{window, run, screen, area, factory.get(), home, song};
     tess::journey::Topic::runAll(scene);
 
     std::printf("%d passed, %d failed\n", run.passes, run.failures);

@@ -1,8 +1,9 @@
 // The top bar's meter button and the File menu as a new user meets them: the
 // meter button on the selected section of a waltz, before and after the
 // label menu's Meter…; Recent Files filling in the session that starts with
-// an empty list (this run's home is fresh); and the questions that come
-// straight after a file dialog taking Return and Escape.
+// an empty list (this run's home is fresh), looked at before the first song;
+// and the questions that come straight after a file dialog taking Return and
+// Escape.
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -39,6 +40,10 @@ namespace tess::journey {
 namespace {
 
 constexpr int kMainD = 3;
+
+// Whether File → Recent Files was hovered while the list was empty, as a new
+// user looks through the menus before opening anything.
+bool g_hoveredEmptyRecent = false;
 
 // The first meter event after each marker of the exported style, as "n/d";
 // the head's (before any marker) under the empty name.
@@ -339,6 +344,7 @@ void barAndMenuJourneys(Scene& s)
         run.expect(QFileInfo::exists(project), "no project was written");
         // The submenu by each of the user's ways, the File menu opened afresh
         // for each; it lists the project, then the song.
+        run.expect(g_hoveredEmptyRecent, "Recent Files was not looked at before the first song");
         const QStringList want{QFileInfo(project).fileName(), QFileInfo(song).fileName()};
         QMenu* recent = window.menuRecent_Files;
         const auto listed = [&] {
@@ -365,8 +371,10 @@ void barAndMenuJourneys(Scene& s)
                     QTest::keyClick(file, Qt::Key_Down);
                 QTest::keyClick(file, Qt::Key_Right);
             }
-            const bool up = Hands::waitFor([&] { return recent->isVisible(); }, 2000);
-            run.expect(up, way + QStringLiteral(": no submenu"));
+            // On the screen, not only shown to Qt: the window system exposed it.
+            const bool up = Hands::waitFor([&] { return recent->isVisible() && recent->windowHandle() &&
+                                                        recent->windowHandle()->isExposed(); }, 2000);
+            run.expect(up, way + QStringLiteral(": no submenu on the screen"));
             run.expect(listed() == want, way + QStringLiteral(": the submenu lists ") + listed().join(QStringLiteral(", ")));
             return up;
         };
@@ -437,6 +445,16 @@ void barAndMenuJourneys(Scene& s)
     });
 }
 
+const Topic kEmptyMenus(-10, [](Scene& s) {
+    if (!s.window.recentFiles().isEmpty())
+        return;
+    if (QMenu* file = openFileMenu(s.window)) {
+        QTest::mouseMove(file, file->actionGeometry(s.window.menuRecent_Files->menuAction()).center());
+        Hands::settle(800); // longer than the submenu's delay
+        g_hoveredEmptyRecent = true;
+    }
+    closeMenus();
+});
 const Topic kBarAndMenu(45, barAndMenuJourneys);
 
 } // namespace

@@ -164,11 +164,22 @@ Topic::Topic(int key, std::function<void(Scene&)> walk)
     topics().emplace_back(key, std::move(walk));
 }
 
+void Topic::runBeforeSong(Scene& scene)
+{
+    auto& all = topics();
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& topic : all)
+        if (topic.first < 0)
+            topic.second(scene);
+}
+
 void Topic::runAll(Scene& scene)
 {
     auto& all = topics();
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& topic : all) {
+        if (topic.first < 0)
+            continue;
         topic.second(scene);
         // The next topic starts where this one left the window.
         if (scene.screen->ftMode() != 1) {

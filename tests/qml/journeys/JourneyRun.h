@@ -96,9 +96,12 @@ struct Scene {
 };
 
 // Adds a file's journeys; key orders the files (the base journeys are 10).
+// Keys below 0 are gestures on the import page before the first song opens
+// (no journey of their own: later journeys check what they left).
 class Topic {
 public:
     Topic(int key, std::function<void(Scene&)> walk);
+    static void runBeforeSong(Scene& scene);
     static void runAll(Scene& scene);
 };
 
