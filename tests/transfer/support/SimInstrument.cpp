@@ -226,8 +226,11 @@ void SimInstrument::deliveryLoop()
             continue;
         }
         auto first = m_queue.begin();
-        if (std::chrono::steady_clock::now() < first->first) {
-            m_queueWake.wait_until(lock, first->first);
+        // A copy: the wait reads its deadline again after waking, and
+        // dropPending may have freed the entry by then.
+        const auto due = first->first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_queueWake.wait_until(lock, due);
             continue;
         }
         Bytes message = std::move(first->second);
