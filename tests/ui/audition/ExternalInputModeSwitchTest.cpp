@@ -60,10 +60,14 @@ TEST_F(ExternalInputModeSwitch, AKeyHeldAcrossAModeChangeEndsEverywhere)
         for (const auto& [channel, key] : held)
             in({static_cast<uint8_t>(status | channel), key, velocity});
     };
-    const auto expectHeld = [this, &held](bool yes, const char* when) {
+    // While the style plays, its sequencer thread owns the engine's parts, so
+    // they are read only when nothing plays.
+    const auto expectHeld = [this, &held](bool yes, const char* when, bool engineToo = true) {
         for (const auto& [channel, key] : held) {
             EXPECT_EQ(window->midiInNoteTable().count(channel, key), yes ? 1 : 0) << when << ", " << int{key};
-            EXPECT_EQ(engineHolds(channel, key), yes) << when << ", " << int{key};
+            if (engineToo) {
+                EXPECT_EQ(engineHolds(channel, key), yes) << when << ", " << int{key};
+            }
         }
     };
     for (const auto& row : rows) {
@@ -79,12 +83,12 @@ TEST_F(ExternalInputModeSwitch, AKeyHeldAcrossAModeChangeEndsEverywhere)
         expectHeld(taken, "pressed");
         ASSERT_EQ(window->engineNoteTable().count(kDrums, kKick) > 0, taken) << "the engine sounds the kick";
         row.change();
-        expectHeld(false, "after the change");
+        expectHeld(false, "after the change", !row.plays);
         if (!row.plays) {
             EXPECT_EQ(window->engineNoteTable().count(kDrums, kKick), 0) << "the engine's kick ended";
         }
         press(0x80, 0);
-        expectHeld(false, "released");
+        expectHeld(false, "released", !row.plays);
     }
     // External chosen again is no change: the keys are still down.
     press(0x90, 100);
