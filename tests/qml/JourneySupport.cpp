@@ -6,9 +6,12 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "app/MainWindow.h"
 
@@ -156,8 +159,31 @@ bool Hands::waitFor(const std::function<bool()>& ready, int ms)
 
 void Hands::during(const std::function<void()>& blocking, const std::function<void()>& inside, int delayMs)
 {
-    QTimer::singleShot(delayMs, inside);
+    // A timer alone can fire while blocking's own gestures still take events
+    // (a pointer's move and settle before the click, on a slow machine): inside
+    // then waits for a question not yet asked, and the question, opened after
+    // it gave up, waits for ever. So inside waits for the question's loop.
+    QThread* thread = QThread::currentThread();
+    const int level = thread->loopLevel();
+    QElapsedTimer clock;
+    clock.start();
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ran || thread->loopLevel() <= level || clock.elapsed() < delayMs)
+            return;
+        ran = true;
+        poll.stop();
+        inside();
+    });
+    poll.start();
     blocking();
+    poll.stop();
+    if (!ran) {
+        settle(std::max(0, delayMs - int(clock.elapsed())));
+        inside();
+    }
 }
 
 } // namespace tess::journey

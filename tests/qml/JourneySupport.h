@@ -44,7 +44,9 @@ public:
     static void settle(int ms = 150);
     // Waits up to ms for ready; false on time-out.
     static bool waitFor(const std::function<bool()>& ready, int ms = 5000);
-    // Runs inside while blocking runs (for gestures that wait on a question).
+    // Runs inside while blocking runs (for gestures that wait on a question):
+    // once blocking waits in a loop of its own, at least delayMs after the
+    // call; after blocking, if it returned without one.
     static void during(const std::function<void()>& blocking, const std::function<void()>& inside, int delayMs = 300);
 
 private:

@@ -2,13 +2,17 @@
 // window manager, with loopback devices and a simulated instrument: every
 // gesture goes in by mouse, wheel, key or drop, and after each journey the
 // document is checked and any QML warning the run printed fails it. Grabs of
-// the states worth a look go to the folder given as the first argument; a
-// second argument runs only the journeys whose name holds it.
+// the states worth a look go to the folder given as the first argument;
+// --topic=FILE runs only the journeys of journeys/FILE.cpp (each file is a
+// test of its own, so the files run side by side), and any other argument
+// runs only the journeys whose name holds it.
 //
 // This file opens the song; the journeys themselves live in journeys/, one
 // file a topic, each added through tess::journey::Topic.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTest>
@@ -51,15 +55,37 @@ int main(int argc, char** argv)
     // The upper family, whatever the settings hold.
     if (!tess::ModelModeList::instance().isHoxleyMode())
         (void)window.setModelMode(tess::ModelModeList::kHoxley);
-    Run run{window, Hands(window), record, out, 0, 0, {}, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()};
+    Run run{window, Hands(window), record, out, 0, 0, {}, {}, {}};
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--topic=")))
+            run.topic = arg.mid(8);
+        else
+            run.only = arg;
+    }
     tess::ScreenArrangement* screen = window.screenArrangement();
     tess::AreaSelectorViewModel* area = window.areaSelector();
     const QString song = writeSong(home.path());
     // A question no journey expects would wait for ever: it fails the run
     // and is answered with Escape.
+    // So does a dialog of widgets (a file dialog) that nobody answers, after
+    // longer: a journey may wait a while for one to show under a checker.
     QTimer stuck;
     int stuckTicks = 0;
+    QPointer<QWidget> modal;
+    int modalTicks = 0;
     QObject::connect(&stuck, &QTimer::timeout, &program.app(), [&] {
+        QWidget* now = QApplication::activeModalWidget();
+        modalTicks = now && now == modal ? modalTicks + 1 : 0;
+        modal = now;
+        if (modalTicks >= 480) {
+            run.problems << QStringLiteral("a dialog nobody answered: ") + now->windowTitle();
+            modalTicks = 0;
+            if (auto* dialog = qobject_cast<QDialog*>(now))
+                dialog->reject();
+            else
+                now->close();
+        }
         QObject* alert = tess::MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));
         stuckTicks = alert && alert->property("visible").toBool() ? stuckTicks + 1 : 0;
         if (stuckTicks < 40)

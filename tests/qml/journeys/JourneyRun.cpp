@@ -12,6 +12,10 @@
 
 #include "../PageTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/MidiDeviceWindow.h"
+#include "devices/DeviceFactory.h"
+#include "devices/backends/LoopbackMidi.h"
+#include "devices/sequencer/MidiDeviceApi.h"
 #include "document/timeSigMngr.h"
 #include "engine/VelbrookCore.h"
 #include "model/CEvntAccessor.h"
@@ -149,42 +153,95 @@ bool Scene::openDevicesSheet()
     return entry && Hands::waitFor([&] { return screen->uiStatus() == 3; });
 }
 
+bool Scene::useInstrument()
+{
+    MidiDeviceWindow* devices = window.midiDeviceWindow();
+    devices->open();
+    if (!devices->midiOutDeviceList().contains(QStringLiteral("Tavo Out"))) {
+        factory->loopbackMidi()->addInputPort("Tavo In");
+        factory->loopbackMidi()->addOutputPort("Tavo Out");
+        factory->loopbackMidi()->attachInstrument("Tavo Out", "Tavo In", identityReply());
+        (void)rescanMidiDevices();
+        devices->open();
+    }
+    const int in = int(devices->midiInDeviceList().indexOf(QStringLiteral("Tavo In")));
+    const int out = int(devices->midiOutDeviceList().indexOf(QStringLiteral("Tavo Out")));
+    // The instrument's question, if it asks, is declined.
+    QObject* dialog = MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("deviceConnectionDialog"));
+    Hands::during([&] { devices->onTapOKButton(in, out, devices->audioOutListCurrentIndex()); },
+                  [&] {
+                      if (Hands::waitFor([&] { return dialog->property("visible").toBool(); }, 1500))
+                          run.hands.key(Qt::Key_Escape);
+                  });
+    // Its last word (connected or failed) is taken with Escape, its OK.
+    for (int i = 0; i < 3 && Hands::waitFor([&] {
+                                 return dialog->property("visible").toBool() && dialog->property("stage").toInt() >= 3;
+                             }, 3000);
+         ++i)
+        run.hands.key(Qt::Key_Escape);
+    Hands::waitFor([&] { return !dialog->property("visible").toBool(); });
+    Hands::settle(300);
+    return isMidiOutSelected();
+}
+
 namespace {
 
-std::vector<std::pair<int, std::function<void(Scene&)>>>& topics()
+struct TopicEntry {
+    int key;
+    QString file; // the topic's source file name without its folder and .cpp
+    std::function<void(Scene&)> walk;
+};
+
+std::vector<TopicEntry>& topics()
 {
-    static std::vector<std::pair<int, std::function<void(Scene&)>>> all;
+    static std::vector<TopicEntry> all;
     return all;
+}
+
+// The topics this run takes, in the order of their keys.
+std::vector<const TopicEntry*> chosen(const Scene& scene, bool beforeSong)
+{
+    auto& all = topics();
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    std::vector<const TopicEntry*> out;
+    for (const auto& topic : all)
+        if ((topic.key < 0) == beforeSong && (scene.run.topic.isEmpty() || topic.file == scene.run.topic))
+            out.push_back(&topic);
+    return out;
 }
 
 } // namespace
 
-Topic::Topic(int key, std::function<void(Scene&)> walk)
+Topic::Topic(int key, std::function<void(Scene&)> walk, std::source_location where)
 {
-    topics().emplace_back(key, std::move(walk));
+    QString file = QString::fromUtf8(where.file_name());
+    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    if (file.endsWith(QLatin1String(".cpp")))
+        file.chop(4);
+    topics().push_back({key, file, std::move(walk)});
 }
 
 void Topic::runBeforeSong(Scene& scene)
 {
-    auto& all = topics();
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& topic : all)
-        if (topic.first < 0)
-            topic.second(scene);
+    for (const TopicEntry* topic : chosen(scene, true))
+        topic->walk(scene);
 }
 
 void Topic::runAll(Scene& scene)
 {
-    auto& all = topics();
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& topic : all) {
-        if (topic.first < 0)
-            continue;
-        topic.second(scene);
+    const auto run = chosen(scene, false);
+    // A name that matches nothing would pass having checked nothing.
+    if (run.empty() && !scene.run.topic.isEmpty()) {
+        ++scene.run.failures;
+        std::printf("FAIL no topic in a file named %s\n", qPrintable(scene.run.topic));
+        std::fflush(stdout);
+    }
+    for (const TopicEntry* topic : run) {
+        topic->walk(scene);
         // The next topic starts where this one left the window.
         if (scene.screen->ftMode() != 1) {
             ++scene.run.failures;
-            std::printf("FAIL the topic %d left screen %d up, not the edit screen\n", topic.first,
+            std::printf("FAIL the topic %s left screen %d up, not the edit screen\n", qPrintable(topic->file),
                         scene.screen->ftMode());
             std::fflush(stdout);
         }

@@ -9,13 +9,16 @@
 //   });
 //
 // Topics run in the order of their keys; each starts where the one before
-// left the window (a song open, the edit screen up), and leaves it so.
+// left the window (a song open, the edit screen up), and leaves it so. Each
+// file is also a test of its own, run alone after the song's open, so a
+// topic relies on nothing another file's topic did.
 #include <QDir>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +53,8 @@ struct Run {
     int failures = 0;
     int passes = 0;
     QStringList problems;
-    QString only; // runs only the journeys whose name holds it (and the open)
+    QString only;  // runs only the journeys whose name holds it (and the open)
+    QString topic; // runs only the topics of this file (its name without .cpp), all when empty
 
     void expect(bool ok, const QString& what)
     {
@@ -93,6 +97,10 @@ struct Scene {
     bool anyDevicesListOpen() const;
     // The Edit switch, when another screen is up.
     void toEditScreen();
+    // The instrument plugged in as the base journeys plug it ("Tavo In" and
+    // "Tavo Out") and chosen in and out by the sheet's OK, its question
+    // declined; a file run alone starts from it. True once an output is chosen.
+    bool useInstrument();
 };
 
 // Adds a file's journeys; key orders the files (the base journeys are 10).
@@ -100,7 +108,9 @@ struct Scene {
 // (no journey of their own: later journeys check what they left).
 class Topic {
 public:
-    Topic(int key, std::function<void(Scene&)> walk);
+    // A topic is named by its file, so a run can take one file's journeys alone.
+    Topic(int key, std::function<void(Scene&)> walk,
+          std::source_location where = std::source_location::current());
     static void runBeforeSong(Scene& scene);
     static void runAll(Scene& scene);
 };

@@ -14,9 +14,6 @@
 
 #include "JourneyRun.h"
 #include "app/MainWindow.h"
-#include "app/MidiDeviceWindow.h"
-#include "devices/DeviceFactory.h"
-#include "devices/backends/LoopbackMidi.h"
 #include "devices/sequencer/CMidiAccessor.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "engine/VelbrookCore.h"
@@ -82,22 +79,7 @@ void playPadJourneys(Scene& s)
     QObject* alert = run.alert();
 
     // The pad plays on an output; a run of these journeys alone chooses one.
-    const auto haveOutput = [&] {
-        if (isMidiOutSelected())
-            return true;
-        MidiDeviceWindow* devices = window.midiDeviceWindow();
-        devices->open(); // what the sheet shows
-        if (!devices->midiOutDeviceList().contains(QStringLiteral("Tavo Out"))) {
-            s.factory->loopbackMidi()->addOutputPort("Tavo Out");
-            (void)rescanMidiDevices();
-            devices->open();
-        }
-        devices->onTapOKButton(devices->midiInListCurrentIndex(),
-                               int(devices->midiOutDeviceList().indexOf(QStringLiteral("Tavo Out"))),
-                               devices->audioOutListCurrentIndex());
-        Hands::settle(200);
-        return isMidiOutSelected();
-    };
+    const auto haveOutput = [&] { return isMidiOutSelected() || s.useInstrument(); };
     // The play page at its design size, so that a pad's 2-px border is two
     // pixels of the frame.
     const auto toPlayPage = [&] {

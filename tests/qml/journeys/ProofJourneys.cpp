@@ -20,7 +20,6 @@
 #include "JourneyRun.h"
 #include "app/AppPreference.h"
 #include "app/MainWindow.h"
-#include "app/MidiDeviceWindow.h"
 #include "devices/DeviceFactory.h"
 #include "devices/audio/SoftSynthHolder.h"
 #include "devices/audio/ToneGeneratorIF.h"
@@ -73,6 +72,9 @@ void proofJourneys(Scene& s)
     ScreenArrangement* screen = s.screen;
     TransportInfo* transport = window.playerController()->transportInfo();
     QObject* playInfo = run.published("sectionPlayInfo");
+    // Run alone, as the base journeys leave it: the instrument plugged in and chosen.
+    if (!isMidiOutSelected())
+        (void)s.useInstrument();
 
     const auto toScreen = [&](int ftMode) {
         if (screen->ftMode() != ftMode)
@@ -291,27 +293,7 @@ void proofJourneys(Scene& s)
     SoftSynthHolder::get()->clear();
     s.factory->setToneGeneratorMaker(nullptr);
     (void)rescanMidiDevices();
-    if (MidiDeviceWindow* devices = window.midiDeviceWindow()) {
-        devices->open();
-        const int in = int(devices->midiInDeviceList().indexOf(QStringLiteral("Tavo In")));
-        const int out = int(devices->midiOutDeviceList().indexOf(QStringLiteral("Tavo Out")));
-        // The instrument's question, if it asks, is declined.
-        QObject* dialog =
-            MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("deviceConnectionDialog"));
-        Hands::during([&] { devices->onTapOKButton(in, out, devices->audioOutListCurrentIndex()); },
-                      [&] {
-                          if (Hands::waitFor([&] { return dialog->property("visible").toBool(); }, 1500))
-                              run.hands.key(Qt::Key_Escape);
-                      });
-        // Its last word (connected or failed) is taken with Escape, its OK.
-        for (int i = 0; i < 3 && Hands::waitFor([&] {
-                                     return dialog->property("visible").toBool() && dialog->property("stage").toInt() >= 3;
-                                 }, 3000);
-             ++i)
-            run.hands.key(Qt::Key_Escape);
-        Hands::waitFor([&] { return !dialog->property("visible").toBool(); });
-        Hands::settle(300);
-    }
+    (void)s.useInstrument();
 
     run.journey("chord palette: a click on the main window leaves the palette above it", [&] {
         window.appPreference()->setOpenChordPalleteAutomatically(true);

@@ -30,6 +30,9 @@ void transportJourneys(Scene& s)
     ScreenArrangement* screen = s.screen;
     const QTemporaryDir& home = s.home;
     s.toEditScreen();
+    // Run alone, as the base journeys leave it: the instrument plugged in and chosen.
+    if (!isMidiOutSelected())
+        (void)s.useInstrument();
 
     run.journey("no output: Space warns, OK puts the play button back at play", [&] {
         TransportInfo* transport = window.playerController()->transportInfo();
