@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
-#include <QtEndian>
 
 #include <cstdlib>
 #include <map>
@@ -56,48 +55,15 @@ std::map<QString, QString> exportedMeters(const QString& folder)
         return meters;
     QFile file(path);
     const QByteArray b = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const qsizetype trk = b.indexOf("MTrk");
-    if (trk < 0)
-        return meters;
-    const qsizetype end = std::min<qsizetype>(b.size(), trk + 8 + qFromBigEndian<quint32>(b.constData() + trk + 4));
-    qsizetype i = trk + 8;
     QString marker;
-    uint8_t status = 0;
-    const auto varLen = [&] {
-        quint32 v = 0;
-        while (i < end) {
-            const auto c = uint8_t(b[i++]);
-            v = (v << 7) | (c & 0x7F);
-            if (!(c & 0x80))
-                break;
-        }
-        return v;
-    };
-    while (i < end) {
-        (void)varLen();
-        if (i >= end)
-            break;
-        const auto first = uint8_t(b[i]);
-        if (first == 0xFF) {
-            const auto meta = uint8_t(b[i + 1]);
-            i += 2;
-            const quint32 len = varLen();
-            if (meta == 0x06)
-                marker = QString::fromLatin1(b.mid(i, len));
-            else if (meta == 0x58 && len >= 2 && !meters.count(marker))
-                meters[marker] = QStringLiteral("%1/%2").arg(uint8_t(b[i])).arg(1 << uint8_t(b[i + 1]));
-            i += len;
-        } else if (first == 0xF0 || first == 0xF7) {
-            ++i;
-            i += varLen();
-        } else {
-            if (first & 0x80) {
-                status = first;
-                ++i;
-            }
-            i += (status & 0xE0) == 0xC0 ? 1 : 2;
-        }
-    }
+    forEachTrackEvent(b, [&](const TrackEvent& e) {
+        if (e.status != 0xFF)
+            return;
+        if (e.type == 0x06)
+            marker = QString::fromLatin1(e.data);
+        else if (e.type == 0x58 && e.data.size() >= 2 && !meters.count(marker))
+            meters[marker] = QStringLiteral("%1/%2").arg(uint8_t(e.data[0])).arg(1 << uint8_t(e.data[1]));
+    });
     return meters;
 }
 

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +246,63 @@ void Topic::runAll(Scene& scene)
                         scene.screen->ftMode());
             std::fflush(stdout);
         }
+    }
+}
+
+void forEachTrackEvent(const QByteArray& file, const std::function<void(const TrackEvent&)>& each)
+{
+    const qsizetype trk = file.indexOf("MTrk");
+    if (trk < 0 || trk + 8 > file.size())
+        return;
+    const qsizetype end =
+        std::min<qsizetype>(file.size(), trk + 8 + qFromBigEndian<quint32>(file.constData() + trk + 4));
+    qsizetype i = trk + 8;
+    const auto varLen = [&] {
+        quint32 v = 0;
+        while (i < end) {
+            const auto c = uint8_t(file[i++]);
+            v = (v << 7) | (c & 0x7F);
+            if (!(c & 0x80))
+                break;
+        }
+        return v;
+    };
+    TrackEvent event;
+    uint8_t running = 0;
+    while (i < end) {
+        event.tick += varLen();
+        if (i >= end)
+            break;
+        const qsizetype at = i;
+        const auto first = uint8_t(file[i]);
+        event.type = 0;
+        if (first == 0xFF) {
+            event.status = first;
+            event.type = i + 1 < end ? uint8_t(file[i + 1]) : 0;
+            i += 2;
+            const quint32 len = varLen();
+            event.data = file.mid(i, std::min<qsizetype>(len, std::max<qsizetype>(0, end - i)));
+            i += len;
+            event.bytes = file.mid(at, std::min(i, end) - at);
+        } else if (first == 0xF0 || first == 0xF7) {
+            event.status = first;
+            ++i;
+            const quint32 len = varLen();
+            event.data = file.mid(i, std::min<qsizetype>(len, std::max<qsizetype>(0, end - i)));
+            i += len;
+            event.bytes = file.mid(at, std::min(i, end) - at);
+        } else {
+            if (first & 0x80) {
+                running = first;
+                ++i;
+            }
+            event.status = running;
+            const qsizetype len = (running & 0xE0) == 0xC0 ? 1 : 2;
+            event.data = file.mid(i, std::min<qsizetype>(len, std::max<qsizetype>(0, end - i)));
+            event.bytes = char(running) + event.data;
+            i += len;
+        }
+        each(event);
     }
 }
 

@@ -12,6 +12,7 @@
 // left the window (a song open, the edit screen up), and leaves it so. Each
 // file is also a test of its own, run alone after the song's open, so a
 // topic relies on nothing another file's topic did.
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -126,6 +127,20 @@ int partOf(Run& run, int kind, int channel);
 std::vector<uint8_t> identityReply();
 // Writes bytes to folder/name; returns the path.
 QString writeFile(const QString& folder, const QString& name, const std::vector<uint8_t>& bytes);
+// One event of a style file's first track. status is 0xFF for a meta event
+// (type its kind, data its payload), 0xF0 or 0xF7 for a system exclusive one,
+// else the channel status in force (running status resolved). bytes is the
+// event as a reader sees it: its own bytes for meta and system events, the
+// status and data for a channel event.
+struct TrackEvent {
+    quint32 tick = 0;
+    uint8_t status = 0;
+    uint8_t type = 0;
+    QByteArray data;
+    QByteArray bytes;
+};
+// Each event of the first MTrk chunk of file, in order.
+void forEachTrackEvent(const QByteArray& file, const std::function<void(const TrackEvent&)>& each);
 // The small real-like song.
 QString writeSong(const QString& folder);
 // A small song in the given key whose every section stays in it.

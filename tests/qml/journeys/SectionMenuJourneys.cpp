@@ -40,63 +40,21 @@ std::map<QString, QByteArray> styleBySection(const QByteArray& file)
 {
     std::map<QString, std::vector<std::pair<quint32, QByteArray>>> events;
     std::map<QString, QByteArray> parts;
-    const qsizetype trk = file.indexOf("MTrk");
-    if (trk < 0)
-        return parts;
-    const qsizetype end = std::min<qsizetype>(file.size(), trk + 8 + qFromBigEndian<quint32>(file.constData() + trk + 4));
-    qsizetype i = trk + 8;
     QString current = QStringLiteral("(head)"), before = current;
-    quint32 now = 0, markerAt = 0;
-    uint8_t status = 0;
-    auto varLen = [&](qsizetype& at) {
-        quint32 v = 0;
-        while (at < end) {
-            const auto b = uint8_t(file[at++]);
-            v = (v << 7) | (b & 0x7F);
-            if (!(b & 0x80))
-                break;
+    quint32 markerAt = 0;
+    forEachTrackEvent(file, [&](const TrackEvent& e) {
+        if (e.status == 0xFF && e.type == 0x06) {
+            before = current;
+            current = QString::fromLatin1(e.data);
+            markerAt = e.tick;
         }
-        return v;
-    };
-    while (i < end) {
-        now += varLen(i);
-        if (i >= end)
-            break;
-        const qsizetype at = i;
-        const auto first = uint8_t(file[i]);
-        QByteArray event;
-        bool ends = false;
-        if (first == 0xFF) {
-            const auto meta = uint8_t(file[i + 1]);
-            i += 2;
-            const quint32 len = varLen(i);
-            if (meta == 0x06) {
-                before = current;
-                current = QString::fromLatin1(file.mid(i, len));
-                markerAt = now;
-            }
-            i += len;
-            if (meta != 0x58)
-                event = file.mid(at, i - at);
-        } else if (first == 0xF0 || first == 0xF7) {
-            ++i;
-            i += varLen(i);
-            event = file.mid(at, i - at);
-        } else {
-            if (first & 0x80) {
-                status = first;
-                ++i;
-            }
-            const qsizetype len = (status & 0xE0) == 0xC0 ? 1 : 2;
-            event = char(status) + file.mid(i, len);
-            ends = (status & 0xF0) == 0x80 || ((status & 0xF0) == 0x90 && len == 2 && file[i + 1] == 0);
-            i += len;
-        }
-        if (event.isEmpty())
-            continue;
-        const bool previous = ends && now == markerAt && before != current;
-        events[previous ? before : current].emplace_back(previous ? 0xFFFFFFFFu : now - markerAt, event);
-    }
+        if (e.status == 0xFF && e.type == 0x58)
+            return;
+        const uint8_t kind = e.status & 0xF0;
+        const bool ends = kind == 0x80 || (kind == 0x90 && e.data.size() == 2 && e.data[1] == 0);
+        const bool previous = ends && e.tick == markerAt && before != current;
+        events[previous ? before : current].emplace_back(previous ? 0xFFFFFFFFu : e.tick - markerAt, e.bytes);
+    });
     for (auto& [name, list] : events) {
         std::sort(list.begin(), list.end());
         for (const auto& [tick, event] : list)

@@ -87,6 +87,26 @@ protected:
         QCoreApplication::processEvents();
         sim.waitIdle();
     }
+    // Sends the style with the transfer held where its connection starts,
+    // until something cancels it; true once it waits there.
+    bool sendHeldAtTheConnection()
+    {
+        FileTransferWindow::setStepHookForTesting([this](int s) {
+            if (s != 1)
+                return;
+            atStep1 = true;
+            QElapsedTimer wait;
+            wait.start();
+            while (!transferCancelled() && wait.elapsed() < 20000)
+                QThread::msleep(1);
+        });
+        window->exportStyleToInstrument("song.sty");
+        QElapsedTimer clock;
+        clock.start();
+        while (!atStep1 && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return atStep1;
+    }
     static Bytes styleImage()
     {
         std::vector<uint8_t> image;
@@ -108,6 +128,7 @@ protected:
     std::unique_ptr<FileTransferWindow> window;
     std::vector<int> steps;
     std::vector<int> statuses;
+    std::atomic<bool> atStep1{false};
 };
 
 TEST_F(FileTransferWindowTest, SendsTheStyleImageInThreeSteps)
@@ -522,23 +543,9 @@ TEST_F(FileTransferWindowTest, ACancelJustBeforeTheConnectionStillEndsIt)
     };
     attach();
     setReplyTimeoutForTesting(20000);
-    std::atomic<bool> atStep1{false};
-    FileTransferWindow::setStepHookForTesting([&atStep1](int s) {
-        if (s != 1)
-            return;
-        atStep1 = true;
-        QElapsedTimer wait;
-        wait.start();
-        while (!transferCancelled() && wait.elapsed() < 20000)
-            QThread::msleep(1);
-    });
-    window->exportStyleToInstrument("song.sty");
+    ASSERT_TRUE(sendHeldAtTheConnection());
     QElapsedTimer clock;
     clock.start();
-    while (!atStep1 && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(atStep1);
-    clock.restart();
     window->progress()->cancel();
     while (window->isTransferRunning() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -565,23 +572,9 @@ TEST_F(FileTransferWindowTest, AClosingWindowStopsATransferWhoseConnectionClears
     window = std::make_unique<FileTransferWindow>(nullptr, nullptr, &arrangement);
     QObject::connect(window->progress(), &ProgressBarDialogModel::progressChanged, window->progress(),
                      [this, progress = window->progress()] { steps.push_back(progress->progress()); });
-    std::atomic<bool> atStep1{false};
-    FileTransferWindow::setStepHookForTesting([&atStep1](int s) {
-        if (s != 1)
-            return;
-        atStep1 = true;
-        QElapsedTimer wait;
-        wait.start();
-        while (!transferCancelled() && wait.elapsed() < 20000)
-            QThread::msleep(1);
-    });
-    window->exportStyleToInstrument("song.sty");
+    ASSERT_TRUE(sendHeldAtTheConnection());
     QElapsedTimer clock;
     clock.start();
-    while (!atStep1 && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(atStep1);
-    clock.restart();
     window.reset();
     std::printf("close before the connection: %lld ms\n", static_cast<long long>(clock.elapsed()));
     sim.waitIdle();
