@@ -235,15 +235,8 @@ void barAndMenuJourneys(Scene& s)
             Hands::settle(200);
         };
         const auto fromMenu = [&](int kind, int delta) {
-            QQuickItem* l = run.label(kind);
-            if (!l)
+            if (!run.fromLabelMenu(kind, QStringLiteral("Meter…")))
                 return;
-            run.hands.click(l, Qt::RightButton);
-            QQuickItem* item = run.hands.find([](QQuickItem* i) { return i->property("text").toString() == QStringLiteral("Meter…"); });
-            run.expect(item != nullptr, "no Meter… in the label menu");
-            if (!item)
-                return;
-            run.hands.click(item);
             if (QQuickItem* numerator = run.need(QStringLiteral("numerator")))
                 step(numerator, delta);
             if (QQuickItem* ok = run.need(QStringLiteral("okButton")))

@@ -139,20 +139,18 @@ void editKeysJourneys(Scene& s)
         if (!tabTo([](QQuickItem* f) { return stopOf(f) == Stop::TopBar; }))
             return run.expect(false, "Tab never reached the top bar");
         QList<Stop> passed{Stop::TopBar};
-        QQuickItem* label = tabTo([](QQuickItem* f) { return stopOf(f) == Stop::Label; }, &passed);
-        run.expect(label != nullptr, "Tab never reached a section label");
-        if (label) {
-            run.grab(QStringLiteral("journey_focus_ring_label"));
-            const double share = ringShare(s.window.quickWidget->grabFramebuffer(), label);
-            run.expect(share > 0.9, QStringLiteral("the label's ring covers %1 of its path").arg(share));
-        }
-        QQuickItem* chip = tabTo([](QQuickItem* f) { return stopOf(f) == Stop::Chip; }, &passed);
-        run.expect(chip != nullptr, "Tab never reached a part chip");
-        if (chip) {
-            run.grab(QStringLiteral("journey_focus_ring_chip"));
-            const double share = ringShare(s.window.quickWidget->grabFramebuffer(), chip);
-            run.expect(share > 0.9, QStringLiteral("the chip's ring covers %1 of its path").arg(share));
-        }
+        // Tab on to the next stop of a kind, whose ring must go round it.
+        const auto ringedAt = [&](Stop stop, const char* kind, const char* name, const char* shot) {
+            QQuickItem* item = tabTo([stop](QQuickItem* f) { return stopOf(f) == stop; }, &passed);
+            run.expect(item != nullptr, QStringLiteral("Tab never reached a %1").arg(QLatin1String(kind)));
+            if (!item)
+                return;
+            run.grab(QLatin1String(shot));
+            const double share = ringShare(s.window.quickWidget->grabFramebuffer(), item);
+            run.expect(share > 0.9, QStringLiteral("the %1's ring covers %2 of its path").arg(QLatin1String(name)).arg(share));
+        };
+        ringedAt(Stop::Label, "section label", "label", "journey_focus_ring_label");
+        ringedAt(Stop::Chip, "part chip", "chip", "journey_focus_ring_chip");
         (void)tabTo([](QQuickItem* f) { return stopOf(f) == Stop::Dock; }, &passed);
         passed.removeAll(Stop::Other);
         QList<Stop> order;

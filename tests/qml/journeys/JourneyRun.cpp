@@ -86,6 +86,19 @@ QQuickItem* Run::label(int kind)
     return found;
 }
 
+bool Run::fromLabelMenu(int kind, const QString& entry)
+{
+    QQuickItem* l = label(kind);
+    if (!l)
+        return false;
+    hands.click(l, Qt::RightButton);
+    QQuickItem* item = hands.find([&](QQuickItem* i) { return i->property("text").toString() == entry; });
+    expect(item != nullptr, QStringLiteral("no %1 in the label menu").arg(entry));
+    if (item)
+        hands.click(item);
+    return item != nullptr;
+}
+
 QObject* Run::alert() const
 {
     return MainWindow::findQmlObject(window.quickWidget->rootObject(), QStringLiteral("alertDialog"));

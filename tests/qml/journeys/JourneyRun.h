@@ -73,6 +73,9 @@ struct Run {
     QQuickItem* need(const QString& name);
     // The section lane's label of a section kind.
     QQuickItem* label(int kind);
+    // The label's menu by a right click, and its entry of that text clicked;
+    // true once it was.
+    bool fromLabelMenu(int kind, const QString& entry);
     // The page's question, visible or not.
     QObject* alert() const;
 };

@@ -99,15 +99,8 @@ void sectionMenuJourneys(Scene& scene)
         const uint8_t key0 = core().getSectionKey(uint32_t(kind));
         const auto style0 = styleBySection(exportedStyle(home.path()));
         run.expect(!style0.empty(), "the style did not export before the change");
-        QQuickItem* l = run.label(kind);
-        if (!l)
+        if (!run.fromLabelMenu(kind, QStringLiteral("Meter…")))
             return;
-        run.hands.click(l, Qt::RightButton);
-        QQuickItem* item = run.hands.find([](QQuickItem* i) { return i->property("text").toString() == QStringLiteral("Meter…"); });
-        run.expect(item != nullptr, "no Meter… in the label menu");
-        if (!item)
-            return;
-        run.hands.click(item);
         QQuickItem* allSwitch = run.need(QStringLiteral("allSwitch"));
         QQuickItem* chooser = run.need(QStringLiteral("sectionChooser"));
         QQuickItem* numerator = run.need(QStringLiteral("numerator"));

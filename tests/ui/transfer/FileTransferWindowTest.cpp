@@ -87,6 +87,17 @@ protected:
         QCoreApplication::processEvents();
         sim.waitIdle();
     }
+    // Once the transfer is done: it ended as the user's Cancel ends it, with
+    // no dialog, no error shown or reported, and the page free again.
+    void expectEndedAsCancelled()
+    {
+        finish();
+        EXPECT_FALSE(window->progress()->visible());
+        EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
+        for (const UsageEvent& e : recordedUsageEvents())
+            EXPECT_NE(e.name, "file_transfer_error");
+        EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    }
     // Sends the style with the transfer held where its connection starts,
     // until something cancels it; true once it waits there.
     bool sendHeldAtTheConnection()
@@ -500,12 +511,7 @@ TEST_F(FileTransferWindowTest, ACancelOrACloseEndsAListingAtOnce)
             EXPECT_EQ(sim.countRequests(0x06, 0x01), headers); // nothing written
             sim.dropPending();
             if (how != kEndWindow) {
-                finish();
-                EXPECT_FALSE(window->progress()->visible());
-                EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
-                for (const UsageEvent& e : recordedUsageEvents())
-                    EXPECT_NE(e.name, "file_transfer_error");
-                EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+                expectEndedAsCancelled();
                 EXPECT_FALSE(sim.inTransferMode());
             }
             sim.waitIdle();
@@ -552,12 +558,7 @@ TEST_F(FileTransferWindowTest, ACancelJustBeforeTheConnectionStillEndsIt)
     const qint64 ms = clock.elapsed();
     std::printf("Cancel before the connection: transfer ended after %lld ms\n", static_cast<long long>(ms));
     EXPECT_LT(ms, 8000);
-    finish();
-    EXPECT_FALSE(window->progress()->visible());
-    EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
-    for (const UsageEvent& e : recordedUsageEvents())
-        EXPECT_NE(e.name, "file_transfer_error");
-    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    expectEndedAsCancelled();
     EXPECT_EQ(sim.countRequests(0x05, 0x04), 0u); // no listing
 }
 
