@@ -30,10 +30,13 @@ public:
 };
 
 // A file with the program's keys written as the program writes them, and
-// `unknownLines` foreign ones beside, some 22 bytes each.
-QByteArray settingsFile(qint64 unknownLines)
+// `unknownLines` foreign ones before its lists, some 22 bytes each, in the
+// top level or in another program's section.
+QByteArray settingsFile(qint64 unknownLines, bool foreignSection = false)
 {
     QByteArray bytes = "[General]\nmodel_mode=Lidwen\nfile_path=/home/user/songs\n";
+    if (foreignSection)
+        bytes += "[Plugins]\n";
     bytes.reserve(static_cast<qsizetype>(unknownLines * 23 + 4096));
     for (qint64 i = 0; i < unknownLines; ++i)
         bytes += "unknownKey" + QByteArray::number(i).rightJustified(7, '0') + "=value\n";
@@ -77,12 +80,14 @@ void BM_StartToFirstFrame_SettingsKeys(benchmark::State& state)
 BENCHMARK(BM_StartToFirstFrame_SettingsKeys)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first access to a file over the size cap: it is set aside and the
-// program's keys kept (arg: foreign lines; 3,000,000 makes the 64 MiB the
-// program reads of a file).
+// program's keys kept, read to the file's end (args: foreign lines, and 1
+// where they stand in a section of their own; 3,000,000 make 69 MB).
+// "recent" counts the entries of the list kept from past them.
 void BM_SettingsSetAside(benchmark::State& state)
 {
     OwnSettings own;
-    const QByteArray bytes = settingsFile(state.range(0));
+    const QByteArray bytes = settingsFile(state.range(0), state.range(1) != 0);
+    qsizetype kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
         writeSettings(bytes);
@@ -90,10 +95,18 @@ void BM_SettingsSetAside(benchmark::State& state)
         tess::OrvathSettings settings;
         QStringList recent;
         benchmark::DoNotOptimize(settings.getStringArray(QStringLiteral("recent_filepath_array"), &recent));
+        kept = recent.size();
     }
+    (void)tess::OrvathSettings::takeSetAsideFile();
+    state.counters["recent"] = static_cast<double>(kept);
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
-BENCHMARK(BM_SettingsSetAside)->Arg(200000)->Arg(3000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettingsSetAside)
+    ->Args({200000, 0})
+    ->Args({3000000, 0})
+    ->Args({3000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -1,8 +1,10 @@
 // The engine's progress report and the window's 10 ms timer: the progress
 // moves the page's display, the timer opens the files the desktop and the
-// command line handed over.
+// command line handed over and tells of settings set aside.
 #include "app/MainWindow.h"
 
+#include "app/OrvathSettings.h"
+#include "app/QMLDialog.h"
 #include "app/STYUiLogicLoad.h"
 #include "viewmodels/LiveChord.h"
 
@@ -44,8 +46,16 @@ void MainWindow::timerEvent(QTimerEvent* e)
     }
     (void)LiveChord_Poll(); // always 0
     // While a load or any other command runs or a question waits (all run
-    // the event loop) the files wait for a tick after it.
-    if (m_filesToOpen.isEmpty() || m_openInProgress || busy() || STYUiLogic_IsLoading())
+    // the event loop) the files and the notice wait for a tick after it.
+    if (m_openInProgress || busy() || STYUiLogic_IsLoading())
+        return;
+    if (const QString aside = OrvathSettings::takeSetAsideFile(); !aside.isEmpty()) {
+        showMessage(QMLDialog::kNotice,
+                    QStringLiteral("The settings file was larger than Tessaline ever writes one, so it was set "
+                                   "aside as:\n%1\nTessaline kept its own settings from it.")
+                        .arg(aside));
+    }
+    if (m_filesToOpen.isEmpty())
         return;
     QList<QUrl> urls;
     for (const QString& path : std::as_const(m_filesToOpen))

@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtDebug>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tess {
 
@@ -21,15 +23,13 @@ const QString kArrayEntry = QStringLiteral("value");
 // lists of at most 256 paths. A larger one was not written by it, and a
 // start would pay for parsing all of it.
 constexpr qint64 kMaxFileBytes = qint64{1} << 20;
-// What a start reads of a larger file, at most, to keep the program's keys.
-constexpr qint64 kMaxScanBytes = qint64{64} << 20;
 // Longer lines hold no key of the program's (a path is far shorter).
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 // What the kept keys may fill: well under the cap, so the file left in
 // place is never set aside again, whatever lines it kept.
 constexpr qsizetype kMaxKeptBytes = kMaxFileBytes / 2;
-// One read of the scan; a line begun in it is carried into the next.
-constexpr qsizetype kReadChunk = qsizetype{1} << 20;
+// One read of the scan.
+constexpr qint64 kReadChunk = qint64{1} << 20;
 // Earlier set-aside files are the user's too: each new one takes a free name.
 constexpr int kMaxAsideNames = 1000;
 
@@ -46,9 +46,19 @@ constexpr std::string_view kKeys[] = {
 constexpr std::string_view kArrays[] = {"recent_filepath_array", "inputPortArray"};
 constexpr int kArrayCount = static_cast<int>(std::size(kArrays));
 
+// The path of the file set aside last, until the window has told the user.
+QString g_setAsideNotice;
+
+// What Qt's reading skips before a line: blank lines included.
+constexpr bool isLineSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// What Qt trims off a key and a section name.
 std::string_view trimmed(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const auto blank = [](char c) { return isLineSpace(c) || c == '\v' || c == '\f'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))
@@ -56,81 +66,311 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// The program's keys of a file as Qt's own reading takes them: the last line
-// of a key counts, and a list's own section over the same key at the top
-// level wherever each stands (Qt reads the top level first).
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Appends a key as Qt stores it: "\" is "/", "%XX" and "%UXXXX" stand for
+// one character, any other "%" is itself. False when it holds anything but
+// ASCII, which no key of the program's does.
+bool appendUnescapedKey(std::string_view key, std::string* out)
+{
+    for (size_t i = 0; i < key.size();) {
+        const char c = key[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+        if (c == '\\') {
+            out->push_back('/');
+            ++i;
+            continue;
+        }
+        if (c == '%' && i + 1 < key.size()) {
+            const size_t first = key[i + 1] == 'U' ? i + 2 : i + 1;
+            const size_t digits = key[i + 1] == 'U' ? 4 : 2;
+            int value = 0;
+            bool hex = first + digits <= key.size();
+            for (size_t d = 0; hex && d < digits; ++d) {
+                const int digit = hexDigit(key[first + d]);
+                hex = digit >= 0;
+                value = value * 16 + digit;
+            }
+            if (hex) {
+                if (value == 0 || value >= 0x80)
+                    return false;
+                out->push_back(static_cast<char>(value));
+                i = first + digits;
+                continue;
+            }
+        }
+        out->push_back(c);
+        ++i;
+    }
+    return true;
+}
+
+// The program's keys of a file as Qt's own reading takes them: within a
+// section the last line of a key counts, and across sections the one whose
+// name sorts last (Qt reads sections in name order, the top level first), so
+// a list's own section wins over the same key at the top level.
 class KeptKeys {
 public:
-    void takeLine(std::string_view line);
+    // A whole line as Qt cuts it, `equals` the first '=' outside quotes.
+    void takeLine(std::string_view line, size_t equals);
+    // Only a section header changes what a foreign section's lines are.
+    bool inOwnSection() const { return m_own; }
     QByteArray text() const;
 
 private:
-    static constexpr int kTopLevel = -1;
-    static constexpr int kOtherSection = -2;
-    void takeEntry(int array, std::string_view key, std::string_view value, bool ownSection);
+    void takeHeader(std::string_view line);
+    void takeEntry(int array, std::string_view key, std::string_view value);
     struct Entry {
         std::optional<std::string> value;
-        bool ownSection = false;
+        std::string section;
     };
 
-    int m_section = kTopLevel; // lines before any section are top-level keys
+    std::string m_section; // lines before any section are top-level keys
+    bool m_own = true;
+    std::string m_path;    // the key being matched, as Qt names it
     std::optional<std::string> m_plain[std::size(kKeys)];
     // [0] the size, [i] entry i.
     Entry m_arrays[kArrayCount][OrvathSettings::kMaxArrayEntries + 1];
 };
 
-void KeptKeys::takeLine(std::string_view line)
+// "recent_filepath_array/size" or ".../3/value", the index as Qt writes it
+// (no leading zero); false for anything else.
+bool arrayEntryIndex(std::string_view rest, int* index)
 {
-    line = trimmed(line);
-    if (line.empty())
-        return;
-    if (line.front() == '[') {
-        const std::string_view name = trimmed(line.substr(1, line.find(']') - 1));
-        m_section = kOtherSection;
+    if (rest == "size") {
+        *index = 0;
+        return true;
+    }
+    int value = 0;
+    size_t digits = 0;
+    for (; digits < rest.size() && digits < 4 && rest[digits] >= '0' && rest[digits] <= '9'; ++digits)
+        value = value * 10 + (rest[digits] - '0');
+    if (digits == 0 || rest[0] == '0' || value > OrvathSettings::kMaxArrayEntries)
+        return false;
+    *index = value;
+    return rest.substr(digits) == "/value";
+}
+
+void KeptKeys::takeHeader(std::string_view line)
+{
+    std::string_view name = line.substr(1, line.find(']') - 1);
+    name = trimmed(name);
+    m_section.clear();
+    if (QByteArrayView(name.data(), static_cast<qsizetype>(name.size())).compare("General", Qt::CaseInsensitive) !=
+        0) {
         if (QByteArrayView(name.data(), static_cast<qsizetype>(name.size()))
-                .compare("General", Qt::CaseInsensitive) == 0)
-            m_section = kTopLevel;
-        for (int a = 0; a < kArrayCount; ++a) {
-            if (name == kArrays[a])
-                m_section = a;
+                .compare("%General", Qt::CaseInsensitive) == 0)
+            m_section = name.substr(1);
+        else if (!appendUnescapedKey(name, &m_section))
+            m_section = "\x7f"; // no key of the program's
+        m_section += '/';
+    }
+    // The top level, a list's own section or one of an entry ("[inputPortArray\2]").
+    m_own = m_section.empty();
+    for (const std::string_view array : kArrays) {
+        const std::string_view section = m_section;
+        int index = 0;
+        if (section.size() > array.size() && section.starts_with(array) && section[array.size()] == '/') {
+            const std::string_view rest = section.substr(array.size() + 1);
+            m_own = m_own || rest.empty() ||
+                    (arrayEntryIndex(std::string(rest) + "value", &index) && index > 0);
         }
+    }
+}
+
+void KeptKeys::takeLine(std::string_view line, size_t equals)
+{
+    if (line.front() == '[') {
+        takeHeader(line);
         return;
     }
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos || m_section == kOtherSection)
+    if (!m_own || equals == std::string_view::npos)
         return;
-    const std::string_view key = trimmed(line.substr(0, equals));
-    const std::string_view value = trimmed(line.substr(equals + 1));
-    if (m_section != kTopLevel) {
-        takeEntry(m_section, key, value, true);
+    m_path = m_section;
+    if (!appendUnescapedKey(trimmed(line.substr(0, equals)), &m_path))
         return;
-    }
+    // Kept as it stands: Qt reads the same bytes the same way in the kept file.
+    const std::string_view value = line.substr(equals + 1);
+    const std::string_view path = m_path;
     for (size_t k = 0; k < std::size(kKeys); ++k) {
-        if (key == kKeys[k]) {
+        if (path == kKeys[k]) {
             m_plain[k] = value;
             return;
         }
     }
     for (int a = 0; a < kArrayCount; ++a) {
         const std::string_view name = kArrays[a];
-        if (key.size() > name.size() && key.starts_with(name) && key[name.size()] == '\\')
-            takeEntry(a, key.substr(name.size() + 1), value, false);
+        if (path.size() > name.size() && path.starts_with(name) && path[name.size()] == '/')
+            takeEntry(a, path.substr(name.size() + 1), value);
     }
 }
 
-// "size" or "3\value", the index as Qt writes it (no leading zero).
-void KeptKeys::takeEntry(int array, std::string_view key, std::string_view value, bool ownSection)
+void KeptKeys::takeEntry(int array, std::string_view key, std::string_view value)
 {
     int index = 0;
-    size_t digits = 0;
-    for (; digits < key.size() && digits < 4 && key[digits] >= '0' && key[digits] <= '9'; ++digits)
-        index = index * 10 + (key[digits] - '0');
-    if (key != "size" && (digits == 0 || key[0] == '0' || index > OrvathSettings::kMaxArrayEntries ||
-                          key.substr(digits) != "\\value"))
+    if (!arrayEntryIndex(key, &index))
         return;
     Entry& entry = m_arrays[array][index];
-    if (ownSection || !entry.ownSection)
-        entry = {std::string(value), ownSection};
+    if (!entry.value || m_section >= entry.section)
+        entry = {std::string(value), m_section};
+}
+
+// Cuts a file into lines as Qt's reading does: a line ends at "\n" or "\r"
+// outside quotes, or at a ";" outside quotes (the rest is a comment, as is a
+// line that begins with one); a backslash takes the next character into the
+// line, so it carries a line on past its end ("\r\n" and "\n\r" as one).
+// Only the lines `keys` may want are collected, each up to kMaxLineBytes;
+// the rest are stepped over.
+class IniLines {
+public:
+    explicit IniLines(KeptKeys* keys) : m_keys(keys) {}
+    void read(const char* data, size_t size);
+    // The file's end: the line in progress counts, kept so that it reads
+    // the same with more lines after it.
+    void end();
+
+private:
+    enum class At { LineStart, Line, Escaped, AfterEscaped, Comment };
+    void add(const char* data, size_t size);
+    void endLine();
+
+    KeptKeys* m_keys;
+    At m_at = At::LineStart;
+    bool m_quoted = false;
+    bool m_collect = false;
+    bool m_tooLong = false;
+    char m_escaped = 0;
+    size_t m_length = 0; // of the line so far, collected or not
+    size_t m_equals = std::string_view::npos;
+    std::string m_line;
+};
+
+constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const char c : {'\n', '\r', '"', ';', '=', '\\'})
+        special[static_cast<unsigned char>(c)] = true;
+    return special;
+}();
+
+void IniLines::add(const char* data, size_t size)
+{
+    m_length += size;
+    if (!m_collect || m_tooLong)
+        return;
+    if (m_line.size() + size > static_cast<size_t>(kMaxLineBytes)) {
+        // A header stays one by what it begins with; any other line is skipped.
+        m_tooLong = true;
+        m_line.append(data, static_cast<size_t>(kMaxLineBytes) - m_line.size());
+        return;
+    }
+    m_line.append(data, size);
+}
+
+void IniLines::endLine()
+{
+    if (m_collect && !m_line.empty() && (!m_tooLong || m_line.front() == '['))
+        m_keys->takeLine(m_line, m_tooLong ? std::string_view::npos : m_equals);
+    m_at = At::LineStart;
+}
+
+void IniLines::read(const char* data, size_t size)
+{
+    size_t i = 0;
+    while (i < size) {
+        switch (m_at) {
+        case At::LineStart:
+            while (i < size && isLineSpace(data[i]))
+                ++i;
+            if (i == size)
+                return;
+            if (data[i] == ';') {
+                m_at = At::Comment;
+                ++i;
+                break;
+            }
+            m_at = At::Line;
+            m_quoted = false;
+            m_tooLong = false;
+            m_length = 0;
+            m_equals = std::string_view::npos;
+            m_line.clear();
+            m_collect = data[i] == '[' || m_keys->inOwnSection();
+            break;
+        case At::Comment:
+            while (i < size && data[i] != '\n' && data[i] != '\r')
+                ++i;
+            if (i < size)
+                m_at = At::LineStart;
+            break;
+        case At::Escaped:
+            m_escaped = data[i];
+            add(data + i, 1);
+            ++i;
+            m_at = At::AfterEscaped;
+            break;
+        case At::AfterEscaped:
+            if ((m_escaped == '\n' && data[i] == '\r') || (m_escaped == '\r' && data[i] == '\n')) {
+                add(data + i, 1);
+                ++i;
+            }
+            m_at = At::Line;
+            break;
+        case At::Line: {
+            const size_t from = i;
+            while (i < size && !kSpecial[static_cast<unsigned char>(data[i])])
+                ++i;
+            add(data + from, i - from);
+            if (i == size)
+                return;
+            const char c = data[i];
+            if (!m_quoted && (c == '\n' || c == '\r' || c == ';')) {
+                endLine();
+                if (c == ';') {
+                    m_at = At::Comment;
+                    ++i;
+                }
+                break;
+            }
+            if (c == '=' && !m_quoted && m_equals == std::string_view::npos)
+                m_equals = m_length;
+            else if (c == '"')
+                m_quoted = !m_quoted;
+            else if (c == '\\')
+                m_at = At::Escaped;
+            add(data + i, 1);
+            ++i;
+            break;
+        }
+        }
+    }
+}
+
+void IniLines::end()
+{
+    if (m_at == At::Escaped || m_at == At::AfterEscaped) {
+        // Qt reads a backslash at the end, and a line end after it, as nothing.
+        const bool lineEnd = m_at == At::Escaped || m_escaped == '\n' || m_escaped == '\r';
+        if (lineEnd && m_collect && !m_tooLong)
+            m_line.resize(m_line.size() - (m_at == At::Escaped ? 1 : 2));
+        m_at = At::Line;
+    }
+    if (m_at == At::Line) {
+        // The file's end closes a quote; in the kept file the next line would.
+        if (m_quoted && m_collect && !m_tooLong)
+            m_line += '"';
+        endLine();
+    }
+    m_at = At::LineStart;
 }
 
 // As Qt writes them. A line past the budget is left out, and an array cut
@@ -175,52 +415,40 @@ QByteArray KeptKeys::text() const
     return out;
 }
 
-// Reads up to kMaxScanBytes of the file a chunk at a time, handing each line
-// of at most kMaxLineBytes to `keys`; longer lines are skipped whole.
+// Reads the whole file a chunk at a time; a UTF-8 mark at its start is not
+// part of its first line.
 bool scanFile(const QString& path, KeptKeys* keys)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QByteArray buffer(kReadChunk + kMaxLineBytes + 1, Qt::Uninitialized);
-    qsizetype held = 0;    // bytes of a line begun in the last chunk
-    bool skipping = false; // inside a line too long to keep
-    qint64 scanned = 0;
-    while (scanned < kMaxScanBytes) {
-        const qint64 got = in.read(buffer.data() + held, std::min<qint64>(kReadChunk, kMaxScanBytes - scanned));
-        if (got <= 0)
+    IniLines lines(keys);
+    QByteArray buffer(kReadChunk, Qt::Uninitialized);
+    bool first = true;
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), kReadChunk);
+        if (got < 0)
+            return false;
+        if (got == 0)
             break;
-        scanned += got;
-        const char* const data = buffer.constData();
-        const qsizetype end = held + static_cast<qsizetype>(got);
-        qsizetype at = 0;
-        while (const void* found = std::memchr(data + at, '\n', static_cast<size_t>(end - at))) {
-            const qsizetype newline = static_cast<const char*>(found) - data;
-            if (!skipping && newline - at <= kMaxLineBytes)
-                keys->takeLine(std::string_view(data + at, static_cast<size_t>(newline - at)));
-            skipping = false;
-            at = newline + 1;
-        }
-        held = end - at;
-        if (skipping || held > kMaxLineBytes) {
-            skipping = true;
-            held = 0;
-        } else {
-            std::memmove(buffer.data(), data + at, static_cast<size_t>(held));
-        }
+        const QByteArrayView chunk(buffer.constData(), got);
+        const qsizetype mark = first && chunk.startsWith("\xef\xbb\xbf") ? 3 : 0;
+        first = false;
+        lines.read(chunk.data() + mark, static_cast<size_t>(got - mark));
     }
-    // A last line without its newline counts; one cut by the reading cap
-    // does not (its value would be cut short).
-    if (held > 0 && in.atEnd())
-        keys->takeLine(std::string_view(buffer.constData(), static_cast<size_t>(held)));
+    lines.end();
     return true;
 }
 
 // Sets a file too large to parse at every start aside (next to it, as
 // ".oversized", or ".oversized.1" and on when that is taken) and leaves in
-// its place the program's own keys from it.
-void setLargeFileAside(const QString& path)
+// its place the program's own keys from it. Through a link, the file it
+// names is the one set aside and rewritten: the link stays the user's.
+void setLargeFileAside(const QString& settingsPath)
 {
+    const QString path = QFileInfo(settingsPath).canonicalFilePath();
+    if (path.isEmpty())
+        return;
     // A link is taken too, even to nothing: a rename onto it would write
     // through it to wherever it points.
     const auto taken = [](const QString& name) {
@@ -236,6 +464,9 @@ void setLargeFileAside(const QString& path)
     KeptKeys keys;
     if (!scanFile(path, &keys) || !QFile::rename(path, aside))
         return;
+    qWarning().noquote() << "The settings file was over 1 MiB: set aside as" << aside
+                         << "and left with Tessaline's own settings from it";
+    g_setAsideNotice = aside;
     const QByteArray kept = keys.text();
     QSaveFile out(path);
     if (out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size())
@@ -285,6 +516,11 @@ QString OrvathSettings::dataFolder()
 QString OrvathSettings::filePath()
 {
     return dataFolder() + QStringLiteral("Tessaline.ini");
+}
+
+QString OrvathSettings::takeSetAsideFile()
+{
+    return std::exchange(g_setAsideNotice, QString());
 }
 
 bool OrvathSettings::getInt(const QString& key, int* out) const

@@ -19,6 +19,9 @@ public:
     // in "/".
     static QString dataFolder();
     static QString filePath();
+    // Where the settings were set aside (too large a file) since the last
+    // call, or empty: the window tells the user once.
+    static QString takeSetAsideFile();
 
     // A missing or empty key leaves *out as the caller set it (its default).
     bool getInt(const QString& key, int* out) const;

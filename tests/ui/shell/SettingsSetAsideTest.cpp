@@ -3,14 +3,18 @@
 // Qt writes them, each key as Qt's reading takes it, nothing of the user's
 // removed, and what is left small enough never to be set aside again.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
+#include "app/QMLDialog.h"
 
 namespace tess {
 namespace {
@@ -33,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        (void)OrvathSettings::takeSetAsideFile(); // no later window tells of these
         qputenv("XDG_DATA_HOME", savedDataHome);
         QStandardPaths::setTestModeEnabled(true);
     }
@@ -126,32 +131,36 @@ TEST_F(SettingsSetAside, KeepsBothListsThePlainKeysAndEveryEarlierSetAsideFile)
     EXPECT_FALSE(QFileInfo::exists(file(".oversized.4")));
 }
 
-// Each row: the file's lines (filled past the cap after them) and what reads
-// back. A line over 64 KiB is skipped whole, wherever the reads cut it.
+// Each row: the head of a file (filled past the cap after it, in a section
+// of its own) and what reads back, which is also what Qt reads of the head
+// alone. Lines are cut as Qt cuts them; a line over 64 KiB is skipped whole,
+// wherever the reads cut it.
 TEST_F(SettingsSetAside, LinesAreTakenAsQtReadsThemAndLongOnesSkipped)
 {
     const QByteArray kLimit(64 * 1024 - 12, 'x'); // "model_mode=" plus this is 64 KiB less one
     struct Row {
         const char* name;
-        QByteArray lines;
+        QByteArray head;
         QString mode;
         QStringList recent;
+        bool asQt = true; // Qt reads the head alone the same
     };
     const Row rows[] = {
         {"a line over 64 KiB is skipped, the rest kept",
-         "model_mode=Lidwen\nmodel_mode=" + QByteArray(70000, 'x') +
+         "[General]\nmodel_mode=Lidwen\nmodel_mode=" + QByteArray(70000, 'x') +
              "\nrecent_filepath_array\\1\\value=/a\n"
              "recent_filepath_array\\size=1\n",
          "Lidwen",
-         {"/a"}},
+         {"/a"},
+         false},
         {"a line of several MiB across the reads",
-         "model_mode=" + QByteArray(3 << 20, 'y') + "\nmodel_mode=Hoxley\n",
+         "[General]\nmodel_mode=" + QByteArray(3 << 20, 'y') + "\nmodel_mode=Hoxley\n",
          "Hoxley",
          {}},
-        {"a line of 64 KiB is kept", "model_mode=" + kLimit + "x\n", kLimit + "x", {}},
-        {"one byte more is not", "model_mode=Lidwen\nmodel_mode=" + kLimit + "xx\n", "Lidwen", {}},
+        {"a line of 64 KiB is kept", "[General]\nmodel_mode=" + kLimit + "x\n", kLimit + "x", {}},
+        {"one byte more is not", "[General]\nmodel_mode=Lidwen\nmodel_mode=" + kLimit + "xx\n", "Lidwen", {}, false},
         {"a key's last line counts; a list's own section over the top level",
-         "model_mode=A\n[recent_filepath_array]\n1\\value=/x\nsize=1\n[General]\nmodel_mode = B \n"
+         "[General]\nmodel_mode=A\n[recent_filepath_array]\n1\\value=/x\nsize=1\n[General]\nmodel_mode = B \n"
          "recent_filepath_array\\1\\value=/y\nrecent_filepath_array\\size=2\n",
          "B",
          {"/x"}},
@@ -163,19 +172,69 @@ TEST_F(SettingsSetAside, LinesAreTakenAsQtReadsThemAndLongOnesSkipped)
         {"an entry's index goes to the largest a list keeps",
          "[recent_filepath_array]\n256\\value=/last\nsize=256\n", "", QStringList(255, QString()) << "/last"},
         {"other sections, comments and stray indices are not the program's",
-         "[Other]\nmodel_mode=A\nsize=3\n1\\value=/other\n[inputPortArray]\nmodel_mode=B\n[general]\n"
-         ";model_mode=C\nmodel_mode\n"
+         "[Other]\nmodel_mode=A\nsize=3\n1\\value=/other\n[inputPortArray]\nmodel_mode=B\n\v[General]\n"
+         "model_mode=E\n[general]\n"
+         ";model_mode=C\n  ;model_mode=D\nmodel_mode\n[General]\n"
          "recent_filepath_array\\01\\value=/zero\nrecent_filepath_array\\1\\value=/one\n"
          "recent_filepath_array\\2\\Value=/two\nrecent_filepath_array\\size=2\n"
+         "recent_filepath_array//size=9\n[%General]\nmodel_mode=F\n"
          "[recent_filepath_array]\n257\\value=/far\n1000\\value=/farther\n",
          "",
          {"/one", ""}},
+        {"a UTF-8 mark before the first section",
+         "\xef\xbb\xbf[recent_filepath_array]\n1\\value=/bom\nsize=1\n[General]\nmodel_mode=Bom\n",
+         "Bom",
+         {"/bom"}},
+        {"a UTF-8 mark before a top-level key", "\xef\xbb\xbfmodel_mode=Bom\n", "Bom", {}},
+        {"lines ended by CR alone",
+         "[General]\rmodel_mode=Cr\r[recent_filepath_array]\r1\\value=/r\rsize=1\r", "Cr", {"/r"}},
+        {"lines ended by CR LF", "[General]\r\nmodel_mode=CrLf\r\n", "CrLf", {}},
+        {"a backslash carries a line on, at each kind of line end",
+         "[General]\nmodel_mode=Li\\\nd\\\rw\\\r\ne\\\n\rn\n[recent_filepath_array]\n1\\value=/a\\\n  /b\nsize=1\n",
+         "Lidwen",
+         {"/a  /b"}},
+        {"the file's last line carried on", "[General]\nmodel_mode=Lid\\\n", "Lid", {}},
+        {"a comment after a value; a quoted ';' and '='",
+         "[General]\nmodel_mode=A;B\n[recent_filepath_array]\n1\\value=\"/x;y=z\"\nsize=1\n",
+         "A",
+         {"/x;y=z"}},
+        {"a quoted value over a line end", "[General]\nmodel_mode=\"A\nfile_path=/p\"\n", "A\nfile_path=/p", {}},
+        {"an escaped quote and '=' in a key", "[General]\nmodel_mode=a\\\"b\nmodel_mode\\=x=c\n", "a\"b", {}},
+        {"keys with '/' and '%' escapes as Qt unescapes them",
+         "[General]\nmodel%5Fmode=Pct\nrecent_filepath_array/1/value=/s\nrecent%5ffilepath_array/size=1\n",
+         "Pct",
+         {"/s"}},
+        {"a section of one entry, and a section name escaped",
+         "[recent_filepath_array\\2]\nvalue=/two\n[recent%5Ffilepath_array]\nsize=2\n1\\value=/one\n"
+         "[ General ]\n\fmodel_mode\v=Sp\n",
+         "Sp",
+         {"/one", "/two"}},
+        {"a section without its ']'", "[General]\nmodel_mode=A\n[Other\nmodel_mode=B\n", "A", {}},
     };
+    int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QDir(OrvathSettings::dataFolder()).removeRecursively();
         QDir().mkpath(OrvathSettings::dataFolder());
-        writeFile(file(), "[General]\n" + row.lines + "[Foreign]\n" + foreignLines(50000));
+        if (row.asQt) {
+            // A name of its own: Qt keeps what it read of a file by name.
+            const QString alone = home.filePath(QString::number(++n) + QStringLiteral(".ini"));
+            writeFile(alone, row.head);
+            QSettings qt(alone, QSettings::IniFormat);
+            // Every section read: Qt reads them one a key at a time, and a
+            // section "[recent_filepath_array\2]" hides its list's own.
+            (void)qt.allKeys();
+            EXPECT_EQ(qt.value(QStringLiteral("model_mode")).toString(), row.mode);
+            QStringList recent;
+            const int size = qt.beginReadArray(kRecent);
+            for (int i = 0; i < size; ++i) {
+                qt.setArrayIndex(i);
+                recent.append(qt.value(QStringLiteral("value")).toString());
+            }
+            qt.endArray();
+            EXPECT_EQ(recent, row.recent) << "as Qt reads it";
+        }
+        writeFile(file(), row.head + "\n[Foreign]\n" + foreignLines(50000));
         const Read r = readBack();
         EXPECT_TRUE(QFileInfo::exists(file(".oversized")));
         EXPECT_EQ(r.mode, row.mode);
@@ -184,39 +243,73 @@ TEST_F(SettingsSetAside, LinesAreTakenAsQtReadsThemAndLongOnesSkipped)
     }
 }
 
-// The reading stops at 64 MiB: a line the cap cuts is not taken (its value
-// would be cut short), and neither is anything after it; a last line
-// without its newline is.
-TEST_F(SettingsSetAside, ReadingStopsAtItsCap)
+// The file's last line is kept so that it reads as Qt reads it at the end,
+// with the kept lines after it: an open quote closed, a last backslash (and
+// a line end after it) dropped.
+TEST_F(SettingsSetAside, TheFilesLastLineReadsAsQtReadsIt)
 {
-    constexpr qint64 kScanCap = qint64{64} << 20;
-    QByteArray head = "[General]\nmodel_mode=Lidwen\n" + foreignLines(200000);
-    QByteArray bytes = head;
-    bytes.reserve(kScanCap + 1024);
-    while (bytes.size() + head.size() < kScanCap - 40)
-        bytes += foreignLines(200000, "otherKey00");
-    bytes += QByteArray(kScanCap - 20 - bytes.size(), '\n');
-    bytes += "file_path=/before\n"; // ends 2 bytes before the cap
-    bytes += "userID=123456789\nsWidthEasy=700\n";
-    ASSERT_LT(bytes.indexOf("userID"), kScanCap);
-    ASSERT_GT(bytes.indexOf("userID") + 17, kScanCap);
-    writeFile(file(), bytes);
-    QString folder;
-    QString user = QStringLiteral("none");
-    int width = 0;
-    {
-        OrvathSettings s;
-        EXPECT_TRUE(s.getString(QStringLiteral("model_mode"), &folder));
-        EXPECT_TRUE(s.getString(QStringLiteral("file_path"), &folder));
-        EXPECT_FALSE(s.getString(QStringLiteral("userID"), &user));
-        EXPECT_FALSE(s.getInt(QStringLiteral("sWidthEasy"), &width));
+    struct Row {
+        QByteArray last;
+        QString mode;
+    };
+    const Row rows[] = {
+        {"model_mode=Plain", "Plain"},
+        {"model_mode=Open\"quote", "Openquote"},
+        {"model_mode=Open\"quote\n", "Openquote\n"},
+        {"model_mode=Back\\", "Back"},
+        {"model_mode=Back\\\r", "Back"},
+        {"model_mode=Back\\\r\n", "Back"},
+        {"model_mode=\\", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.last.toStdString());
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
+        QDir().mkpath(OrvathSettings::dataFolder());
+        const QByteArray bytes = "[General]\n" + foreignLines(50000) + "file_path=/kept\n" + row.last;
+        const QString alone = home.filePath(QStringLiteral("alone.ini"));
+        writeFile(alone, bytes);
+        EXPECT_EQ(QSettings(alone, QSettings::IniFormat).value(QStringLiteral("model_mode")).toString(), row.mode)
+            << "as Qt reads it";
+        writeFile(file(), bytes);
+        const Read r = readBack();
+        EXPECT_EQ(r.mode, row.mode);
+        EXPECT_EQ(r.folder, "/kept");
     }
-    EXPECT_EQ(folder, "/before");
-    EXPECT_EQ(QFileInfo(file(".oversized")).size(), bytes.size());
+}
 
-    writeFile(file(), "[General]\n" + foreignLines(50000) + "userID=42");
-    EXPECT_TRUE(OrvathSettings().getString(QStringLiteral("userID"), &user));
-    EXPECT_EQ(user, "42");
+// The program's sections are found wherever they stand, to the file's end:
+// past 3,000,000 keys of another program's section (74 MB), and past 64 MiB
+// of foreign keys in the top level.
+TEST_F(SettingsSetAside, TheProgramsSectionsAreFoundToTheFilesEnd)
+{
+    QByteArray plugins = "[General]\nmodel_mode=Lidwen\n[Plugins]\n";
+    plugins.reserve(80 << 20);
+    for (int i = 0; i < 3000000; ++i)
+        plugins += "plugin" + QByteArray::number(i).rightJustified(7, '0') + "\\enabled=true\n";
+    ASSERT_GT(plugins.size(), 74000000);
+    QByteArray general = "[General]\nmodel_mode=Lidwen\n";
+    general.reserve(70 << 20);
+    while (general.size() < (qint64{64} << 20))
+        general += foreignLines(200000, "otherKey00");
+    const QByteArray lists = "\n[inputPortArray]\n1\\value=Loopback In\n2\\value=\nsize=2\n"
+                             "\n[recent_filepath_array]\n1\\value=/home/user/a.mid\nsize=1\n"
+                             "[General]\nfile_path=/after\nuserID=42";
+    for (const QByteArray* head : {&plugins, &general}) {
+        SCOPED_TRACE(head == &plugins ? "[Plugins]" : "[General]");
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
+        QDir().mkpath(OrvathSettings::dataFolder());
+        writeFile(file(), *head + lists);
+        const Read r = readBack();
+        EXPECT_EQ(r.mode, "Lidwen");
+        EXPECT_EQ(r.folder, "/after");
+        EXPECT_EQ(r.recent, QStringList{"/home/user/a.mid"});
+        EXPECT_EQ(r.ports, (QStringList{"Loopback In", ""}));
+        QString user;
+        EXPECT_TRUE(OrvathSettings().getString(QStringLiteral("userID"), &user));
+        EXPECT_EQ(user, "42");
+        EXPECT_EQ(QFileInfo(file(".oversized")).size(), head->size() + lists.size());
+        EXPECT_EQ(OrvathSettings::takeSetAsideFile(), file(".oversized"));
+    }
 }
 
 // Lists of long paths could fill more than the cap: what is left stays well
@@ -285,6 +378,69 @@ TEST_F(SettingsSetAside, NoFreeNameKeepsTheFileWhole)
     EXPECT_EQ(bytesOf(file(".oversized")), "0");
     EXPECT_EQ(bytesOf(file(".oversized.999")), "999");
     EXPECT_FALSE(QFileInfo::exists(file(".oversized.1000")));
+}
+
+// A settings file that is a link, or a link to a link: the file it names is
+// set aside beside itself and rewritten, and the links stay the user's.
+TEST_F(SettingsSetAside, ThroughALinkTheFileItNamesIsSetAside)
+{
+    const QString real = home.filePath(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString target = real + QStringLiteral("/settings.ini");
+    const QString middle = home.filePath(QStringLiteral("middle.ini"));
+    const QByteArray bytes = "[General]\nmodel_mode=Lidwen\n" + foreignLines(50000);
+    for (const bool chain : {false, true}) {
+        SCOPED_TRACE(chain ? "a link to a link" : "a link");
+        QFile::remove(file());
+        QFile::remove(middle);
+        QDir(real).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(real));
+        writeFile(target, bytes);
+        if (chain) {
+            ASSERT_TRUE(QFile::link(target, middle));
+        }
+        ASSERT_TRUE(QFile::link(chain ? middle : target, file()));
+        EXPECT_EQ(readBack().mode, "Lidwen");
+        EXPECT_EQ(QFileInfo(file()).symLinkTarget(), chain ? middle : target);
+        EXPECT_EQ(bytesOf(target + ".oversized"), bytes);
+        EXPECT_LT(QFileInfo(target).size(), 4096);
+        EXPECT_FALSE(QFileInfo::exists(file(".oversized")));
+        EXPECT_FALSE(QFileInfo::exists(middle + ".oversized"));
+        EXPECT_EQ(OrvathSettings::takeSetAsideFile(), target + ".oversized");
+        EXPECT_EQ(OrvathSettings::takeSetAsideFile(), QString());
+        ASSERT_TRUE(OrvathSettings().setString(QStringLiteral("file_path"), QStringLiteral("/later")));
+        EXPECT_TRUE(QFileInfo(file()).isSymLink());
+        EXPECT_TRUE(bytesOf(target).contains("file_path=/later"));
+    }
+}
+
+// The window tells the user where the settings went, once, as its notice.
+TEST_F(SettingsSetAside, TheWindowTellsOnceWhereTheSettingsWent)
+{
+    writeFile(file(), "[General]\nmodel_mode=Lidwen\n" + foreignLines(50000));
+    QMLDialog::clearRecordedRequests();
+    QMLDialog::setAnswerHook([](const QMLDialog::Request&) { return QStringLiteral("OK"); });
+    const auto notices = [] {
+        QStringList shown;
+        for (const QMLDialog::Request& r : QMLDialog::recordedRequests())
+            shown.append(QString::number(r.kind) + ' ' + r.message);
+        return shown;
+    };
+    {
+        MainWindow window;
+        QElapsedTimer waited;
+        waited.start();
+        while (notices().isEmpty() && waited.elapsed() < 30000)
+            QTest::qWait(10);
+        ASSERT_EQ(notices().size(), 1);
+        EXPECT_TRUE(notices().front().startsWith(QString::number(QMLDialog::kNotice) + " The settings file"));
+        EXPECT_TRUE(notices().front().contains(file(".oversized") + '\n')) << notices().front().toStdString();
+        (void)OrvathSettings().contains(QStringLiteral("model_mode"));
+        QTest::qWait(100); // ten more ticks
+        EXPECT_EQ(notices().size(), 1);
+    }
+    QMLDialog::setAnswerHook({});
+    EXPECT_EQ(OrvathSettings::takeSetAsideFile(), QString());
 }
 
 } // namespace
