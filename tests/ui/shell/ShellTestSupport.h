@@ -11,11 +11,13 @@
 
 namespace tess::test {
 
-// Test-mode paths, with no settings file or data folder left from before.
+// Test-mode paths, with no settings file or data folder left from before,
+// and no window to tell of an earlier case's set-aside file.
 inline void freshSettings()
 {
     QStandardPaths::setTestModeEnabled(true);
     QDir(tess::OrvathSettings::dataFolder()).removeRecursively();
+    (void)tess::OrvathSettings::takeSetAsideFile();
 }
 
 // The usage events recorded so far: how many of one name, and the latest.
