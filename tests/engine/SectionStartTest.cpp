@@ -3,7 +3,11 @@
 // sets them at the very tick the section starts; Main A's tempo is the one
 // the window shows.
 #include "engine/CSmfStyle.h"
+#include "engine/ModelMode.h"
 #include "engine/VelbrookCore.h"
+#include "engine/analysis/analyzeSMF.h"
+#include "model/CSmf.h"
+#include "model/CTrk.h"
 #include "model/MidiBytes.h"
 #include "support/RealLikeSongs.h"
 #include "support/SongComposer.h"
@@ -99,14 +103,24 @@ struct Converted {
     uint16_t tempoMainA = 0;
 };
 
-Converted convert(const Bytes& song, uint8_t sffVersion)
+// A family's whole environment: format, Main count, fills, meter rule.
+struct Family {
+    const char* name;
+    StyleEnvPrm env;
+};
+const Family kFamilies[] = {
+    {"upper family (SFF2, four Mains)", HoxleyModelMode().getStyleEnvPrm()},
+    {"lower family (SFF1, two Mains)", LidwenModelMode().getStyleEnvPrm()},
+};
+
+Converted convert(const Bytes& song, const StyleEnvPrm& env)
 {
     const test::TempFolder folder("tess-section-start");
     auto core = std::make_unique<VelbrookCore>();
-    core->getStyleEnvPrm()->SffVersion = sffVersion;
+    core->setStyleEnvPrm(env);
     Converted c;
     EXPECT_EQ(core->loadSmfBytes(song, u"song.mid"), kOk) << core->getErrorString();
-    EXPECT_EQ(core->analyze(0, true), kOk) << core->getErrorString();
+    EXPECT_EQ(core->analyze(analyzeSMF::kFromMarkers, true), kOk) << core->getErrorString();
     c.tempoMainA = core->getTempoMainA();
     for (const CSecInfo& sec : core->getAnadInfo()->fabriSec.sections)
         c.starts[sec.name] = sec.timeS;
@@ -127,7 +141,7 @@ struct Case {
 
 constexpr int32_t kMainBStart = 9 * 1920;
 
-Bytes compose(const Case& c)
+SongComposer compose(const Case& c)
 {
     SongComposer s;
     if (c.twiceAtZero)
@@ -137,7 +151,30 @@ Bytes compose(const Case& c)
     if (c.waltzAtMainB)
         s.tempo(96).keySignature(2, false).timeSignature(3, 4);
     s.repeat("Main B", {"D", "G", "A7", "D"}, 2, Groove::Busy).section("Ending A", {"D", "A7", "D", "D"});
-    return s.smf();
+    return s;
+}
+
+// The song's own tempo, key and meter events at one tick, as read back.
+FirstTick songMetaAt(const Bytes& song, uint32_t tick)
+{
+    CSmf smf;
+    EXPECT_EQ(smf.readFromBytes(song), kOk);
+    FirstTick f;
+    const CTrk* track = smf.getTrack(0);
+    if (!track)
+        return f;
+    for (const CEvnt* e : track->getEvents()) {
+        if (e->time() != tick || e->status() != midi::kMeta)
+            continue;
+        const uint8_t* d = e->dataPtr();
+        if (e->metaType() == midi::kMetaTempo && e->dataLength() == 3)
+            f.bpm.push_back(uint32_t(std::lround(60e6 / double(d[0] << 16 | d[1] << 8 | d[2]))));
+        else if (e->metaType() == midi::kMetaKeySignature && e->dataLength() == 2)
+            f.keys.push_back(keyCode(int8_t(d[0]), d[1] == 1));
+        else if (e->metaType() == midi::kMetaTimeSignature && e->dataLength() == 4)
+            f.meters.push_back(d[0] * 100 + (1 << d[1]));
+    }
+    return f;
 }
 
 TEST(SectionStart, EverySectionStartsWithTheSongsOwnTempoKeyAndMeterOnce)
@@ -149,13 +186,24 @@ TEST(SectionStart, EverySectionStartsWithTheSongsOwnTempoKeyAndMeterOnce)
         {"twice at tick 0, and a new tempo, key and meter where Main B starts", true, true},
     };
     for (const Case& c : cases) {
-        for (uint8_t sff : {uint8_t(0), uint8_t(1)}) {
-            SCOPED_TRACE(std::string(c.what) + (sff ? ", SFF2" : ", SFF1"));
-            const Converted got = convert(compose(c), sff);
-            show((std::string(c.what) + (sff ? " (SFF2)" : " (SFF1)")).c_str(), got.sections, got.tempoMainA);
+        const SongComposer composed = compose(c);
+        const Bytes song = composed.smf();
+        // The song holds what the row names: Main B's first tick carries the
+        // new tempo, key and meter together, or none of them.
+        ASSERT_EQ(composed.sections().at(2).name, "Main B");
+        ASSERT_EQ(composed.sections().at(2).startTick, uint32_t(kMainBStart));
+        const FirstTick atMainB = songMetaAt(song, kMainBStart);
+        EXPECT_EQ(atMainB.bpm, c.waltzAtMainB ? std::vector<uint32_t>{96} : std::vector<uint32_t>{});
+        EXPECT_EQ(atMainB.keys, c.waltzAtMainB ? std::vector<int>{keyCode(2, false)} : std::vector<int>{});
+        EXPECT_EQ(atMainB.meters, c.waltzAtMainB ? std::vector<int>{304} : std::vector<int>{});
+        for (const Family& family : kFamilies) {
+            SCOPED_TRACE(std::string(c.what) + ", " + family.name);
+            const Converted got = convert(song, family.env);
+            show((std::string(c.what) + " (" + family.name + ")").c_str(), got.sections, got.tempoMainA);
             EXPECT_EQ(140, got.tempoMainA);
             ASSERT_TRUE(got.sections.count("Main A"));
             ASSERT_TRUE(got.sections.count("Main B"));
+            EXPECT_EQ(kMainBStart, got.starts.at("Main B"));
             for (const auto& [name, f] : got.sections) {
                 SCOPED_TRACE(name);
                 ASSERT_TRUE(got.starts.count(name));
@@ -171,8 +219,9 @@ TEST(SectionStart, EverySectionStartsWithTheSongsOwnTempoKeyAndMeterOnce)
                 if (!fill || !f.keys.empty()) {
                     EXPECT_EQ(key, f.keys);
                 }
-                // The builder gives every section the song's meter: the setup
-                // measure holds it, and the song's own events stay out.
+                // Every section has the song's meter (the setup measure holds
+                // it), so no header writes one, and the song's own meter
+                // event at Main B's first tick stays out.
                 EXPECT_TRUE(f.meters.empty());
                 EXPECT_LE(f.chords, 1);
             }
@@ -187,7 +236,7 @@ TEST(SectionStart, RealLikeSongsStartingAtTheFirstTick)
 {
     for (std::string_view name : {test::realLike::kStartAtZero, test::realLike::kStartAtZeroTwice}) {
         SCOPED_TRACE(name);
-        const Converted got = convert(test::realLikeSong(name), 1);
+        const Converted got = convert(test::realLikeSong(name), kFamilies[0].env);
         show(std::string(name).c_str(), got.sections, got.tempoMainA);
         EXPECT_EQ(std::lround(test::realLike::kStartBpm), got.tempoMainA);
         ASSERT_TRUE(got.sections.count("Main A"));

@@ -63,7 +63,7 @@ SongComposer& SongComposer::band(const Band& band)
 SongComposer& SongComposer::tempo(double bpm)
 {
     const auto micros = uint32_t(std::lround(60'000'000.0 / bpm));
-    m_meta.push_back({m_bar * barTicks(), 0x51,
+    m_meta.push_back({tickOfBar(m_bar), 0x51,
                       {uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)}});
     return *this;
 }
@@ -75,18 +75,21 @@ SongComposer& SongComposer::tempoChange(double bpm)
 
 SongComposer& SongComposer::timeSignature(uint8_t numerator, uint8_t denominator)
 {
+    // Bars before this one keep the length of the meter they were played in.
+    const uint32_t tick = tickOfBar(m_bar);
+    m_meterStarts.push_back({m_bar, tick, barTicks()});
     m_numerator = numerator;
     m_denominator = denominator;
     uint8_t power = 0;
     while ((1u << power) < denominator)
         ++power;
-    m_meta.push_back({m_bar * barTicks(), 0x58, {numerator, power, 24, 8}});
+    m_meta.push_back({tick, 0x58, {numerator, power, 24, 8}});
     return *this;
 }
 
 SongComposer& SongComposer::keySignature(int8_t sharpsOrFlats, bool minor)
 {
-    m_meta.push_back({m_bar * barTicks(), 0x59, {uint8_t(sharpsOrFlats), uint8_t(minor ? 1 : 0)}});
+    m_meta.push_back({tickOfBar(m_bar), 0x59, {uint8_t(sharpsOrFlats), uint8_t(minor ? 1 : 0)}});
     return *this;
 }
 
@@ -113,6 +116,20 @@ uint32_t SongComposer::barTicks() const
     return uint32_t(m_numerator) * m_division * 4u / std::max<uint8_t>(m_denominator, 1);
 }
 
+uint32_t SongComposer::tickOfBar(uint32_t bar) const
+{
+    uint32_t fromBar = 0, fromTick = 0, length = barTicks();
+    for (const MeterStart& m : m_meterStarts) {
+        if (bar < m.bar) {
+            length = m.previousBarTicks;
+            break;
+        }
+        fromBar = m.bar;
+        fromTick = m.tick;
+    }
+    return fromTick + (bar - fromBar) * length;
+}
+
 SongComposer& SongComposer::section(std::string_view name, const std::vector<std::string>& chart,
                                     Groove groove)
 {
@@ -125,19 +142,19 @@ SongComposer& SongComposer::repeat(std::string_view name, const std::vector<std:
     ComposedSection s;
     s.name = std::string(name);
     s.firstBar = m_bar;
-    s.startTick = m_bar * barTicks();
+    s.startTick = tickOfBar(m_bar);
     if (m_markers && !name.empty())
         m_meta.push_back({s.startTick, 0x06, Bytes(name.begin(), name.end())});
     uint32_t inSection = 0;
     for (int t = 0; t < times; ++t) {
         for (const std::string& c : chart) {
             s.chords.push_back(parseChord(c));
-            playBar(m_bar * barTicks(), s.chords.back(), groove, inSection++);
+            playBar(tickOfBar(m_bar), s.chords.back(), groove, inSection++);
             ++m_bar;
         }
     }
     s.bars = m_bar - s.firstBar;
-    s.endTick = m_bar * barTicks();
+    s.endTick = tickOfBar(m_bar);
     m_sections.push_back(std::move(s));
     return *this;
 }
@@ -376,7 +393,7 @@ SongComposer& SongComposer::swing(bool on)
 
 SongComposer& SongComposer::restMelody(uint32_t firstBar, uint32_t endBar)
 {
-    const uint32_t from = firstBar * barTicks(), to = endBar * barTicks();
+    const uint32_t from = tickOfBar(firstBar), to = tickOfBar(endBar);
     m_notes.erase(std::remove_if(m_notes.begin(), m_notes.end(),
                                  [&](const ComposedNote& n) {
                                      return n.channel == m_band.melody && n.tick >= from && n.tick < to;

@@ -109,7 +109,9 @@ public:
     uint16_t division() const { return m_division; }
     uint32_t barTicks() const;
     uint32_t bars() const { return m_bar; }
-    uint32_t endTick() const { return m_bar * barTicks(); }
+    // Where a bar starts: each bar is as long as the meter in force there.
+    uint32_t tickOfBar(uint32_t bar) const;
+    uint32_t endTick() const { return tickOfBar(m_bar); }
     const std::vector<ComposedSection>& sections() const { return m_sections; }
     const std::vector<ComposedNote>& notes() const { return m_notes; }
 
@@ -134,6 +136,13 @@ private:
     bool m_zeroVelocityOffs = true;
     int m_melodyShift = 0;
     uint32_t m_bar = 0;
+    // Where each meter after the first began: bar, tick, bar length before it.
+    struct MeterStart {
+        uint32_t bar;
+        uint32_t tick;
+        uint32_t previousBarTicks;
+    };
+    std::vector<MeterStart> m_meterStarts;
     uint32_t m_seed = 12345;
     std::vector<Meta> m_meta;
     std::vector<ComposedNote> m_notes;
