@@ -8,6 +8,7 @@
 // first (TransferChannel.h, DriveKind.h).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace tess {
@@ -34,10 +35,11 @@ inline constexpr int32_t kModeOffFailed = 17;
 inline constexpr int32_t kModelNameFailed = 18;
 inline constexpr int32_t kNoUserDrive = 19;
 inline constexpr int32_t kBusy = 20;
-inline constexpr int32_t kCount = 21;
+inline constexpr int32_t kFolderTooFull = 21; // the style folder holds more than we list
+inline constexpr int32_t kCount = 22;
 } // namespace transfercode
 
-// The user's text of each code (UTF-8), indexed by code; "" outside 0-20.
+// The user's text of each code (UTF-8), indexed by code; "" outside 0-21.
 std::string_view fileTransferResultText(int32_t code);
 
 // 0 connected; 20 refused; 8 any other failure.
@@ -45,10 +47,19 @@ std::string_view fileTransferResultText(int32_t code);
 // out: 256 bytes; filled with the zero-terminated model name on 0; else 18.
 [[nodiscard]] int32_t FileTransfer_GetModelName(char* out);
 // name: the file name (Latin-1, zero-terminated), already checked by the
-// caller's name rules. 0, or 7, 9-16, 19.
+// caller's name rules. 0, or 7, 9-16, 19, 21.
 [[nodiscard]] int32_t FileTransfer_SendFile(const uint8_t* data, uint32_t size, const char* name);
 [[nodiscard]] int32_t FileTransfer_SendFileOverwrite(const uint8_t* data, uint32_t size, const char* name);
 // Sends mode off without waiting; 0.
 [[nodiscard]] int32_t FileTransfer_Disconnect();
+
+// Told on the sending thread while a send lists the style folder: 0 as the
+// listing starts, then after each entry the instrument names, the real
+// entries so far (".", ".." and the log folder not counted), and with done
+// set once the listing has ended, however it ended. A listing can take
+// minutes; this is how the user sees the instrument still answering. An
+// empty function tells nothing.
+using ListingProgress = std::function<void(size_t entries, bool done)>;
+void FileTransfer_SetListingProgress(ListingProgress progress);
 
 } // namespace tess

@@ -41,6 +41,8 @@ constexpr std::string_view kTexts[transfercode::kCount] = {
     "can't find user drive",
     "Data transfer failed because your instrument is busy with another operation. Make sure your instrument is "
     "not in any operation or playing any Songs/Styles when transferring, and try again.",
+    "instrument path error: the style folder on the instrument holds too many entries to list. Delete some of "
+    "them on the instrument and try again.",
 };
 
 int32_t toConnectCode(int32_t result, int32_t otherwise)

@@ -24,10 +24,14 @@ struct FolderListing {
 inline constexpr int kFolderBit = 0x10;
 // Longest packed name we unpack (its buffer holds 1040 bytes).
 inline constexpr uint32_t kMaxPackedName = kMaxPackedText;
-// Most entry replies, and reply bytes, one folder listing takes: far more
-// than a style folder holds (4096 entries take about 80 s at MIDI speed).
+// Most entries (".", ".." and the log folder not counted), and reply bytes,
+// one folder listing takes: far more than a style folder holds (4096
+// entries take about 80 s at MIDI speed).
 inline constexpr size_t kMaxFolderEntries = 4096;
 inline constexpr size_t kMaxListingBytes = size_t{1} << 20;
+// Our own listing result (not the instrument's): the folder holds more
+// than the caps take.
+inline constexpr int32_t kListingTooLong = 10100;
 // Smallest block length that still leaves room for data in a block.
 inline constexpr uint32_t kMinBlockLength = 24;
 
@@ -38,6 +42,7 @@ std::vector<FolderListing>& listingCache();
 [[nodiscard]] int32_t closeConnection();
 [[nodiscard]] int32_t queryModelName(std::string& name);
 [[nodiscard]] int32_t sendFile(const uint8_t* data, uint32_t size, const char* name, bool overwrite);
+// 1, kListingTooLong, or the failing request's result.
 [[nodiscard]] int32_t listFolder(const std::string& folder);
 // Appends the entry unless it is ".", ".." or the "msdinfo.log" folder;
 // name, when given, receives its name either way.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -50,7 +51,27 @@ uint8_t upperLatin1(uint8_t c)
     return c;
 }
 
+std::mutex g_progressMutex;
+ListingProgress g_listingProgress;
+
+void tellListed(size_t entries, bool done = false)
+{
+    ListingProgress progress;
+    {
+        std::lock_guard<std::mutex> lock(g_progressMutex);
+        progress = g_listingProgress;
+    }
+    if (progress)
+        progress(entries, done);
+}
+
 } // namespace
+
+void FileTransfer_SetListingProgress(ListingProgress progress)
+{
+    std::lock_guard<std::mutex> lock(g_progressMutex);
+    g_listingProgress = std::move(progress);
+}
 
 std::vector<FolderListing>& listingCache()
 {
@@ -114,23 +135,33 @@ int32_t listFolder(const std::string& folder)
     listing.folder = folder;
     if (transferCancelled())
         return protocol::kCancelled;
+    tellListed(0);
+    struct ListingEnd {
+        const FolderListing& listing;
+        ~ListingEnd() { tellListed(listing.entries.size(), true); }
+    } end{listing};
     int32_t result = runRequest(channel, buildFindFirst(channel.buffer(), folder + "*.*"), &awaitFileReply);
     // A real folder ends, however slowly its entries come, so the listing
-    // has no time bound of its own. An instrument that names an entry a
-    // second time is going round in circles; one that names new entries
-    // forever meets the caps; silence and endless keep-waiting notices end
-    // each request by its own time-outs, and the user's Cancel ends it all.
+    // has no time bound of its own: the count told after each answer shows
+    // the user that it goes on, and the user's Cancel ends it. An
+    // instrument that names an entry a second time is going round in
+    // circles; one that names new entries forever meets the caps; silence
+    // and endless keep-waiting notices end each request by its own
+    // time-outs. The caps count what the folder holds, not "." and "..".
     std::unordered_set<std::string> names;
     size_t bytes = 0;
     while (result == protocol::kSuccess) {
         bytes += channel.lastReplyLength;
-        if (names.size() >= kMaxFolderEntries || bytes > kMaxListingBytes)
-            return protocol::kMalformed;
+        if (bytes > kMaxListingBytes)
+            return kListingTooLong;
         std::string name;
         if (readFolderEntry(channel.lastReply, channel.lastReplyLength, listing, &name) != protocol::kSuccess)
             return protocol::kMalformed;
         if (!names.insert(std::move(name)).second)
             return protocol::kMalformed;
+        if (listing.entries.size() > kMaxFolderEntries)
+            return kListingTooLong;
+        tellListed(listing.entries.size());
         if (transferCancelled())
             return protocol::kCancelled;
         result = runRequest(channel, buildFindNext(channel.buffer()), &awaitFileReply);
@@ -228,8 +259,8 @@ int32_t sendFile(const uint8_t* data, uint32_t size, const char* name, bool over
     const std::string fileName = name ? name : "";
     if (fileName.size() + folder.size() >= kPathBuffer)
         return kPathError;
-    if (listFolder(folder) != protocol::kSuccess)
-        return kPathError;
+    if (const int32_t listed = listFolder(folder); listed != protocol::kSuccess)
+        return listed == kListingTooLong ? transfercode::kFolderTooFull : kPathError;
     const std::string path = folder + fileName;
     const std::string namePart = afterLastSeparator(path);
 

@@ -138,11 +138,13 @@ TEST_F(HostileInstrument, OnlyReadyLetsTheWriteGoOnAndOnlyCompleteEndsIt)
 }
 
 // A folder that ends is listed whole, however many entries it holds up to
-// the cap ("." and ".." count), and the file is written. One that never
-// ends: the same entry again ends the listing at once as a broken answer,
-// new entries forever meet the entry or byte cap, and silence or endless
-// keep-waiting notices end the request by its time-outs; nothing is
-// written, and no free space is asked.
+// the cap (".", ".." and the log folder do not count), and the file is
+// written; one entry more is refused as a folder that holds too many. One
+// that never ends: the same entry again ends the listing at once as a
+// broken answer, new entries forever meet the entry or byte cap (too many),
+// and silence or endless keep-waiting notices end the request by its
+// time-outs; nothing is written, and no free space is asked. All along the
+// sender is told the entries read so far, one more after each answer.
 TEST_F(HostileInstrument, AFolderListingEndsAsTheFolderDoes)
 {
     enum Answer { kEnd, kLastAgain, kEarlierAgain, kNewNames, kLongNewNames, kKeepWaiting, kSilence };
@@ -151,20 +153,24 @@ TEST_F(HostileInstrument, AFolderListingEndsAsTheFolderDoes)
         size_t files; // besides old.sty
         std::vector<std::string> names; // more files
         Answer answer; // instead of the folder's end
-        int32_t send;
+        int32_t send;  // 0, 9 "instrument path error", 21 too many entries
         size_t minFinds;
         size_t maxFinds;
+        bool logFolder = false; // the instrument's "msdinfo.log" folder is there too
     } cases[] = {
         // A find next for each entry after the first, and one for the end.
         {"1000 files", 1000, {}, kEnd, 0, 1003, 1003},
-        {"files up to the cap", kMaxFolderEntries - 3, {}, kEnd, 0, kMaxFolderEntries, kMaxFolderEntries},
-        {"one file over the cap", kMaxFolderEntries - 2, {}, kEnd, 9, kMaxFolderEntries, kMaxFolderEntries},
+        {"files up to the cap", kMaxFolderEntries - 1, {}, kEnd, 0, kMaxFolderEntries + 2, kMaxFolderEntries + 2},
+        {"files up to the cap and the log folder", kMaxFolderEntries - 1, {}, kEnd, 0, kMaxFolderEntries + 3,
+         kMaxFolderEntries + 3, true},
+        // The 4097th file is the 4099th answer, after "." and "..".
+        {"one file over the cap", kMaxFolderEntries, {}, kEnd, 21, kMaxFolderEntries + 2, kMaxFolderEntries + 2},
         {"names that differ in letter case only", 0, {"a.sty", "A.STY", "a.STY"}, kEnd, 0, 6, 6},
         // ".", "..", old.sty, then old.sty or ".." instead of the end.
         {"the last entry again and again", 0, {}, kLastAgain, 9, 3, 3},
         {"an earlier entry again", 0, {}, kEarlierAgain, 9, 3, 3},
-        {"new names forever", 0, {}, kNewNames, 9, kMaxFolderEntries, kMaxFolderEntries},
-        {"long new names forever", 0, {}, kLongNewNames, 9, 1000, kMaxFolderEntries / 3},
+        {"new names forever", 0, {}, kNewNames, 21, kMaxFolderEntries + 2, kMaxFolderEntries + 2},
+        {"long new names forever", 0, {}, kLongNewNames, 21, 1000, kMaxFolderEntries / 3},
         {"keep-waiting notices every 100 ms", 0, {}, kKeepWaiting, 9, 3, 3},
         {"silence", 0, {}, kSilence, 9, 3, 3},
     };
@@ -176,6 +182,16 @@ TEST_F(HostileInstrument, AFolderListingEndsAsTheFolderDoes)
             sim->addFile("1:\\STYLE\\s" + std::to_string(n) + ".sty", Bytes(n % 7));
         for (const std::string& n : c.names)
             sim->addFile("1:\\STYLE\\" + n, Bytes(3));
+        if (c.logFolder)
+            sim->addFolder("1:\\STYLE\\msdinfo.log");
+        std::vector<size_t> told;
+        int ends = 0;
+        FileTransfer_SetListingProgress([&told, &ends](size_t entries, bool done) {
+            if (done)
+                ++ends;
+            else
+                told.push_back(entries);
+        });
         SimInstrument* instrument = sim.get();
         std::atomic<size_t> finds{0};
         std::atomic<bool> noticing{false};
@@ -210,6 +226,16 @@ TEST_F(HostileInstrument, AFolderListingEndsAsTheFolderDoes)
         });
         stop = true;
         notices.join();
+        FileTransfer_SetListingProgress({});
+        // From 0, one more (or, for ".", ".." and the log folder, the same)
+        // after each answer, never past the cap.
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), 0u);
+        for (size_t i = 1; i < told.size(); ++i)
+            ASSERT_LE(told[i] - told[i - 1], 1u) << i;
+        EXPECT_LE(told.back(), kMaxFolderEntries);
+        EXPECT_EQ(ends, 1);
+        EXPECT_GE(told.size(), finds.load()); // each answer told, the find first's too
         EXPECT_EQ(out.connect, 0);
         EXPECT_EQ(out.send, c.send);
         EXPECT_GE(finds.load(), c.minFinds);
@@ -218,6 +244,7 @@ TEST_F(HostileInstrument, AFolderListingEndsAsTheFolderDoes)
         if (c.send == 0) {
             ASSERT_EQ(listingCache().size(), 1u);
             EXPECT_EQ(listingCache()[0].entries.size(), 1 + c.files + c.names.size());
+            EXPECT_EQ(told.back(), 1 + c.files + c.names.size());
         } else {
             EXPECT_EQ(sim->countRequests(0x05, 0x06), 0u);
             EXPECT_EQ(sim->countRequests(0x06, 0x01), 0u);

@@ -288,14 +288,16 @@ TEST(ResultTexts, EveryCodeVerbatim)
         "can't find user drive",
         "Data transfer failed because your instrument is busy with another operation. Make sure your instrument is "
         "not in any operation or playing any Songs/Styles when transferring, and try again.",
+        "instrument path error: the style folder on the instrument holds too many entries to list. Delete some of "
+        "them on the instrument and try again.",
     };
     int32_t code = 0;
     for (const char* text : texts) {
         EXPECT_EQ(fileTransferResultText(code), text) << code;
         ++code;
     }
-    EXPECT_EQ(code, 21);
-    EXPECT_EQ(fileTransferResultText(21), "");
+    EXPECT_EQ(code, 22);
+    EXPECT_EQ(fileTransferResultText(22), "");
     EXPECT_EQ(fileTransferResultText(-1), "");
 }
 

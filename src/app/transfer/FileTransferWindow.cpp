@@ -6,7 +6,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
 #include "services/UsageLog.h"
+#include "transfer/FileTransfer.h"
 #include "transfer/TransferChannel.h"
 #include "editing/DialogModel.h"
 #include "viewmodels/PlayerController.h"
@@ -201,6 +204,7 @@ void FileTransferWindow::exportStyleToInstrument(QString name)
         return;
     }
     m_progress->setProgress(0);
+    m_progress->setListed(-1);
     m_progress->setVisible(true);
     startTransfer(name, false);
 }
@@ -211,6 +215,7 @@ void FileTransferWindow::exportStyleToInstrumentSameFileOK(QString name)
         return;
     m_progress->setVisible(true);
     m_progress->setProgress(0);
+    m_progress->setListed(-1);
     startTransfer(name, true);
 }
 
@@ -262,6 +267,18 @@ void FileTransferWindow::endCancelled()
 {
     onGui([this] { m_progress->setVisible(false); });
     (void)STYUiLogic_DisconnectInstrument();
+}
+
+void FileTransferWindow::tellListed(size_t entries, bool done)
+{
+    // -1 once the listing has ended: the dialog counts only while it runs.
+    m_listed.store(done ? -1 : static_cast<int>(std::min<size_t>(entries, std::numeric_limits<int>::max())));
+    if (m_listedQueued.exchange(true))
+        return; // the queued call takes the newest count
+    onGui([this] {
+        m_listedQueued.store(false); // first: a count stored after this is queued again
+        m_progress->setListed(m_listed.load());
+    });
 }
 
 void FileTransferWindow::reportTransferError(const std::string& text)
@@ -351,8 +368,21 @@ void FileTransferWindow::exportStyleToInstrumentProcess(QString name, bool overw
     step(3);
 
     const auto size = static_cast<uint32_t>(image.size());
-    const std::string result = overwrite ? STYUiLogic_ExportStyToInstrumentOverwrite(image.data(), size, name)
-                                         : STYUiLogic_ExportStyToInstrument(image.data(), size, name);
+    // While the send lists the instrument's folder, the dialog counts its
+    // entries: a long listing shows that the instrument still answers.
+    struct ListingGuard {
+        explicit ListingGuard(FileTransferWindow* w)
+        {
+            FileTransfer_SetListingProgress([w](size_t entries, bool done) { w->tellListed(entries, done); });
+        }
+        ~ListingGuard() { FileTransfer_SetListingProgress({}); }
+    };
+    std::string result;
+    {
+        const ListingGuard listing(this);
+        result = overwrite ? STYUiLogic_ExportStyToInstrumentOverwrite(image.data(), size, name)
+                           : STYUiLogic_ExportStyToInstrument(image.data(), size, name);
+    }
     // A Cancel that came too late to stop the write lets its success show.
     if (m_cancelled.load() && !STYUiLogic_IsNoError(result)) {
         endCancelled();

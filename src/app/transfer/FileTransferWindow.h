@@ -62,6 +62,7 @@ private:
     void showError(const std::string& text);
     void reportTransferError(const std::string& text);
     void endCancelled();
+    void tellListed(size_t entries, bool done);
 
     QPointer<QQmlContext> m_context; // the page may outlive us: we unpublish
     PlayerController* m_player;
@@ -73,6 +74,10 @@ private:
     std::unique_ptr<FileTransferProcessThread> m_worker;
     // Set by a Cancel or a close, cleared at each start (GUI thread); read by the body.
     std::atomic<bool> m_cancelled{false};
+    // The listing's count, handed to the GUI thread one queued call at a
+    // time however fast the instrument answers.
+    std::atomic<int> m_listed{-1};
+    std::atomic<bool> m_listedQueued{false};
 };
 
 } // namespace tess

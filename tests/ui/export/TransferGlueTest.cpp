@@ -28,7 +28,8 @@ TEST(TransferGlue, ResultTextsByCode)
     EXPECT_EQ(STYUiLogic_ResultMessages(12),
               "A file with the same name already exists.\nAre you sure you want to overwrite?");
     EXPECT_EQ(STYUiLogic_ResultMessages(20).substr(0, 51), "Data transfer failed because your instrument is bus");
-    EXPECT_EQ(STYUiLogic_ResultMessages(21), "");
+    EXPECT_EQ(STYUiLogic_ResultMessages(21).substr(0, 48), "instrument path error: the style folder on the i");
+    EXPECT_EQ(STYUiLogic_ResultMessages(22), "");
     EXPECT_EQ(STYUiLogic_ResultMessages(-1), "");
     EXPECT_TRUE(STYUiLogic_IsNoError(""));
     EXPECT_FALSE(STYUiLogic_IsNoError("send error"));

@@ -4,6 +4,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -109,6 +111,66 @@ TEST(FileTransferDialogs, ProgressOffersCancelUntilItFinishes)
         }
         EXPECT_TRUE(loaded->warnings.isEmpty()) << loaded->warnings.join('\n').toStdString();
     }
+}
+
+// While the instrument's folder is listed the dialog counts its entries
+// and says whether the instrument still answers; before the listing, after
+// it and once finished it says nothing of it.
+TEST(FileTransferDialogs, ProgressCountsTheListedEntries)
+{
+    const struct {
+        int progress;
+        int listed;
+        const char* text; // "" hidden
+    } cases[] = {
+        {2, -1, ""},
+        {2, 0, "Style folder entries read: 0\nThe instrument is answering."},
+        {2, 4096, "Style folder entries read: 4096\nThe instrument is answering."},
+        {3, 12, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.progress) + " " + std::to_string(c.listed));
+        ProgressBarDialogModel model;
+        model.setProgress(c.progress);
+        model.setListed(c.listed);
+        auto loaded = load("ProgressNotifyDialog", &model);
+        ASSERT_TRUE(loaded->item) << loaded->warnings.join('\n').toStdString();
+        model.setVisible(true);
+        QObject* line = loaded->item->findChild<QObject*>("fileTransferListed");
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->property("visible").toBool(), *c.text != 0);
+        if (*c.text) {
+            EXPECT_EQ(line->property("text").toString(), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(loaded->item->property("cardHeight").toInt(), *c.text ? 192 : 152);
+        EXPECT_TRUE(loaded->warnings.isEmpty()) << loaded->warnings.join('\n').toStdString();
+    }
+}
+
+// An instrument that stops answering mid-listing: after a few seconds the
+// dialog says how long it has been silent and that Cancel stops the
+// transfer; its next answer makes it answering again.
+TEST(FileTransferDialogs, ProgressSaysHowLongTheInstrumentIsSilent)
+{
+    ProgressBarDialogModel model;
+    model.setProgress(2);
+    model.setListed(5);
+    auto loaded = load("ProgressNotifyDialog", &model);
+    ASSERT_TRUE(loaded->item) << loaded->warnings.join('\n').toStdString();
+    model.setVisible(true);
+    QObject* line = loaded->item->findChild<QObject*>("fileTransferListed");
+    ASSERT_TRUE(line);
+    const auto text = [line] { return line->property("text").toString(); };
+    EXPECT_TRUE(text().endsWith("The instrument is answering.")) << text().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!text().contains("No answer for") && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(clock.elapsed(), 2000); // not before the instrument has been silent a while
+    EXPECT_TRUE(text().endsWith(" s. Cancel stops the transfer.")) << text().toStdString();
+    model.setListed(6);
+    EXPECT_EQ(text(), QString::fromUtf8("Style folder entries read: 6\nThe instrument is answering."));
+    EXPECT_TRUE(loaded->warnings.isEmpty()) << loaded->warnings.join('\n').toStdString();
 }
 
 } // namespace

@@ -59,6 +59,10 @@ protected:
                          [this] { steps.push_back(window->progress()->progress()); });
         QObject::connect(&arrangement, &ScreenArrangement::uiStatusChanged, &arrangement,
                          [this] { statuses.push_back(arrangement.uiStatus()); });
+        QObject::connect(window->progress(), &ProgressBarDialogModel::listedChanged, window->progress(), [this] {
+            listed.push_back(window->progress()->listed());
+            listedWhileShown = listedWhileShown && window->progress()->visible();
+        });
     }
     void TearDown() override
     {
@@ -139,6 +143,8 @@ protected:
     std::unique_ptr<FileTransferWindow> window;
     std::vector<int> steps;
     std::vector<int> statuses;
+    std::vector<int> listed; // the dialog's count of the folder's entries, each change
+    bool listedWhileShown = true;
     std::atomic<bool> atStep1{false};
 };
 
@@ -385,6 +391,91 @@ TEST_F(FileTransferWindowTest, AThousandFileFolderAtMidiSpeedIsListedWholeAndSav
     EXPECT_TRUE(sim.file(kStylePath) == styleImage());
     EXPECT_TRUE(sim.file("1:\\STYLE\\s999.sty").has_value());
     EXPECT_FALSE(sim.inTransferMode());
+    // The dialog counted the files as they came, and stopped counting as the listing ended.
+    ASSERT_GE(listed.size(), 3u);
+    EXPECT_EQ(listed.front(), 0);
+    EXPECT_EQ(listed[listed.size() - 2], 1000);
+    EXPECT_EQ(listed.back(), -1);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end() - 1));
+}
+
+// An instrument that names a new entry every 100 ms and never ends its
+// folder (the cap is 7 minutes away): while the transfer waits, the dialog
+// counts the entries up, so the user sees it still answering, and Cancel
+// ends it. Before, the dialog stood at step 2 with nothing moving.
+TEST_F(FileTransferWindowTest, ALongListingCountsItsEntriesUntilTheUserCancels)
+{
+    std::atomic<int> finds{0};
+    sim.script = [this, &finds](const Bytes& r, const std::vector<Bytes>&) -> std::optional<std::vector<Bytes>> {
+        if (!(r.size() > 5 && r[3] == 0x00 && r[4] == 0x05 && r[5] == 0x05))
+            return std::nullopt;
+        sim.sendLater(std::chrono::milliseconds(100), SimInstrument::folderEntry("n" + std::to_string(++finds), 1));
+        return std::vector<Bytes>{};
+    };
+    attach();
+    window->exportStyleToInstrument("song.sty");
+    QElapsedTimer clock;
+    clock.start();
+    while (window->progress()->listed() < 8 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_GE(window->progress()->listed(), 8);
+    EXPECT_TRUE(window->isTransferRunning());
+    EXPECT_EQ(window->progress()->progress(), 2);
+    EXPECT_TRUE(listedWhileShown);
+    EXPECT_EQ(listed.front(), 0);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    window->progress()->cancel();
+    expectEndedAsCancelled();
+    EXPECT_EQ(window->progress()->listed(), -1);
+    EXPECT_EQ(sim.countRequests(0x06, 0x01), 0u); // nothing written
+    sim.dropPending();
+}
+
+// A style folder as full as a listing takes (4096 files, besides ".", ".."
+// and the log folder, which do not count) is listed whole and the style
+// saved; one file more is refused with a text that says the folder holds
+// too many. Before, 4094 files were the most, and more gave the bare
+// "instrument path error".
+TEST_F(FileTransferWindowTest, AFullFolderIsSavedToAndOneEntryMoreIsTooMany)
+{
+    const struct {
+        const char* what;
+        int files; // the new style not counted
+        bool saved;
+    } cases[] = {
+        {"4096 files and the log folder", 4096, true},
+        {"4097 files and the log folder", 4097, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.detach();
+        sim.removeFiles();
+        sim.addFolder("1:\\STYLE");
+        sim.addFolder("1:\\STYLE\\msdinfo.log");
+        for (int n = 0; n < c.files; ++n)
+            sim.addFile("1:\\STYLE\\s" + std::to_string(n) + ".sty", Bytes(10));
+        attach();
+        steps.clear();
+        statuses.clear();
+        window->generalError()->setVisible(false);
+        window->exportStyleToInstrument("song.sty");
+        finish(120000);
+        EXPECT_EQ(sim.file(kStylePath).has_value(), c.saved);
+        EXPECT_FALSE(sim.inTransferMode());
+        EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+        if (c.saved) {
+            EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+            EXPECT_FALSE(window->generalError()->visible()) << window->generalError()->message().toStdString();
+        } else {
+            const QString tooMany = QStringLiteral(
+                "instrument path error: the style folder on the instrument holds too many entries to list. "
+                "Delete some of them on the instrument and try again.");
+            EXPECT_TRUE(window->generalError()->visible());
+            EXPECT_EQ(window->generalError()->message(), tooMany);
+            EXPECT_FALSE(window->progress()->visible());
+            EXPECT_TRUE(reported(tooMany.toStdString()));
+        }
+    }
 }
 
 // After its last entry the folder names that entry again, every 250 ms,
