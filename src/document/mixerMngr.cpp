@@ -3,6 +3,8 @@
 #include "document/CFabricateSec.h"
 #include "model/MidiBytes.h"
 
+#include <initializer_list>
+
 namespace tess {
 
 namespace {
@@ -286,21 +288,38 @@ void mixerMngr::resetStyleMixer()
 
 void mixerMngr::recalcStyleMixerKeepRatio()
 {
-    std::array<uint32_t, kStyleMixParts> oldBase{};
-    std::array<uint32_t, kStyleMixParts> oldEdit{};
-    for (uint32_t j = 0; j < kStyleMixParts; ++j) {
-        oldBase[j] = m_styleMixer.mixOrg[kStyleMixWholeRow][j].volume;
-        oldEdit[j] = m_styleMixer.mixEdit[kStyleMixWholeRow][j].volume;
-    }
+    // What the user set on the whole-style row outlives the new base values.
+    const mixerEditor before = m_styleMixer;
     m_styleMixer.reset();
     calcStyleMixerOrg();
+    mixerEditor& sm = m_styleMixer;
     for (uint32_t j = 0; j < kStyleMixParts; ++j) {
-        const uint32_t n = m_styleMixer.mixOrg[kStyleMixWholeRow][j].volume;
-        uint32_t v = oldBase[j] == 0 ? 0 : n * oldEdit[j] / oldBase[j];
-        // A ratio above 1 can carry the volume past the MIDI range.
-        if (v > 127)
-            v = 127;
-        m_styleMixer.setPartVolume(j, static_cast<uint8_t>(v));
+        const mixerChSetting& was = before.mixEdit[kStyleMixWholeRow][j];
+        if (before.editedVolume[j] != 0) {
+            const uint32_t oldBase = before.mixOrg[kStyleMixWholeRow][j].volume;
+            const uint32_t newBase = sm.mixOrg[kStyleMixWholeRow][j].volume;
+            // Without an old base there is no ratio: the value stays as set.
+            uint32_t v = oldBase == 0 ? was.volume : newBase * was.volume / oldBase;
+            // A ratio above 1 can carry the volume past the MIDI range.
+            if (v > 127)
+                v = 127;
+            sm.setPartVolume(j, static_cast<uint8_t>(v));
+        }
+        mixerChSetting& cell = sm.mixEdit[kStyleMixWholeRow][j];
+        const auto keep = [&](std::array<uint8_t, kStyleMixParts> mixerEditor::*flags,
+                              std::initializer_list<uint8_t mixerChSetting::*> fields) {
+            if ((before.*flags)[j] == 0)
+                return;
+            for (uint8_t mixerChSetting::*f : fields)
+                cell.*f = was.*f;
+            (sm.*flags)[j] = 1;
+            sm.edited = 1;
+        };
+        keep(&mixerEditor::editedPro, {&mixerChSetting::msb, &mixerChSetting::lsb, &mixerChSetting::pro});
+        keep(&mixerEditor::editedPan, {&mixerChSetting::pan});
+        keep(&mixerEditor::editedRevSend, {&mixerChSetting::revSend});
+        keep(&mixerEditor::editedChoSend, {&mixerChSetting::choSend});
+        keep(&mixerEditor::editedVarSend, {&mixerChSetting::varSend});
     }
 }
 

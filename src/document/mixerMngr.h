@@ -69,7 +69,12 @@ public:
     uint8_t isStylePartEdited(uint8_t part) const;
     void resetStylePartVolume(uint8_t part);
     void calcStyleMixerOrg();
+    // Every style-mixer edit dropped: for a new song, a new analysis, an
+    // opened project and the mixer's own reset.
     void resetStyleMixer();
+    // New base values after the sections or their parts changed; an edited
+    // volume keeps its ratio to the part's base (as set where the base stayed,
+    // or where there was none), the voice, pan and send edits stay.
     void recalcStyleMixerKeepRatio();
 
     // The "Mixer" element.

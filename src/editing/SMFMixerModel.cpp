@@ -242,7 +242,9 @@ void SMFMixerModel::onTapOKButton()
         return;
     {
         const auto lock = midiMngrLockState();
-        m_core->resetMixerEdits();
+        // The parts take the edited voices and volumes; the part volumes the
+        // user set on the edit screen stay.
+        m_core->recalcStyleMixer();
     }
     emit signalOnTapOKButton();
 }

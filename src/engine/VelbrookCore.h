@@ -154,6 +154,11 @@ public:
         engine.resetMixerEdits();
         styleDirty = true;
     }
+    void recalcStyleMixer()
+    {
+        engine.recalcStyleMixer();
+        styleDirty = true;
+    }
     uint8_t getStylePartVolume(uint8_t part) const { return engine.getStylePartVolume(part); }
     void setStylePartVolume(uint8_t part, uint8_t value) { engine.setStylePartVolume(part, value); }
     uint8_t isStylePartVolumeEdited(uint8_t part) const { return engine.isStylePartVolumeEdited(part); }

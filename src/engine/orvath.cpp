@@ -30,7 +30,7 @@ void orvath::clear()
 Result orvath::clearSection(uint32_t slot)
 {
     anadInfo.fabriSec.removeSecByKind(slot);
-    mixer.resetStyleMixer();
+    mixer.recalcStyleMixerKeepRatio();
     // The assignment table follows the sections left; the slot is gone either way.
     discard(mixer.updateChConvPartAssgn(), "best-effort");
     rebuildVariConvertInfo();

@@ -121,6 +121,8 @@ public:
     // Analysis (options word as the facade passes it).
     Result analyzeSmf(uint32_t options, bool estimateMelody);
     Result postAnalyzeParts(bool byMarkers, CFabricateSec& sections);
+    // The key and low-limit passes of every section, the mixer left as it is.
+    Result reapplyPartKeys(CFabricateSec& sections) const;
     Result reanalyzeSection(uint32_t slot, uint32_t options);
 
     // Style builds and exports. Every build works on copies of the sections
@@ -210,6 +212,8 @@ public:
     uint8_t isStylePartVolumeEdited(uint8_t part) const { return mixer.isStylePartEdited(part); }
     void resetStylePartVolume(uint8_t part) { mixer.resetStylePartVolume(part); }
     void resetMixerEdits() { mixer.resetStyleMixer(); }
+    // New base values from the song and its mixer; the user's style edits stay.
+    void recalcStyleMixer() { mixer.recalcStyleMixerKeepRatio(); }
     void setMixer(const mixerMngr& other) { mixer.copyMixers(other); }
     // Projects. The opens leave the engine as it was when they fail; the
     // saves write a temporary file and rename it into place.

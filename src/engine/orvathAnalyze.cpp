@@ -105,6 +105,17 @@ Result orvath::analyzeSmf(uint32_t options, bool estimateMelody)
 Result orvath::postAnalyzeParts(bool byMarkers, CFabricateSec& sections)
 {
     (void)byMarkers; // the markers have done their work in the assignment
+    if (const Result e = reapplyPartKeys(sections))
+        return e;
+    rebuildSmfMixer();
+    mixer.resetStyleMixer();
+    if (const Result e = CSmfWrapper(&smf).toSingleTrack(SmfForPlay))
+        return nest(e, 3);
+    return kOk;
+}
+
+Result orvath::reapplyPartKeys(CFabricateSec& sections) const
+{
     const partAssigner assigner(&config, StyleEnvPrm.SffVersion == 0, StyleEnvPrm.FillAcmp == 1);
     for (int32_t i = 0; i < static_cast<int32_t>(sections.sections.size()); ++i) {
         const CSecInfo* sec = sections.getSecInfo(i);
@@ -117,10 +128,6 @@ Result orvath::postAnalyzeParts(bool byMarkers, CFabricateSec& sections)
             return nest(e, 2);
         sections.setSecInfo(i, copy);
     }
-    rebuildSmfMixer();
-    mixer.resetStyleMixer();
-    if (const Result e = CSmfWrapper(&smf).toSingleTrack(SmfForPlay))
-        return nest(e, 3);
     return kOk;
 }
 

@@ -134,7 +134,7 @@ Result orvath::updateSectionInList(CFabricateSec& list, mixerMngr& mix, const te
             return nest(e, 5);
     }
     tempoMainA = tempo.tempoMainA;
-    mix.resetStyleMixer();
+    mix.recalcStyleMixerKeepRatio();
     discard(mix.updateChConvPartAssgn(), "best-effort");
     rebuildVariConvertInfo();
     return kOk;
@@ -181,7 +181,7 @@ Result orvath::swapSections(uint32_t slotA, uint32_t slotB, uint8_t& reason)
         return fail(1);
     }
     anadInfo.fabriSec = std::move(copy);
-    mixer.resetStyleMixer();
+    mixer.recalcStyleMixerKeepRatio();
     rebuildVariConvertInfo();
     return kOk;
 }
@@ -258,7 +258,7 @@ void orvath::setStyleEnvPrm(const tess::StyleEnvPrm& env)
     discard(applySffVersionChange(old, env, list), "best-effort");
     if (env.FillAcmp == 1 && list.hasFillRhythmConflict()) {
         discard(list.fixFillRhythmConflicts(false), "best-effort");
-        discard(postAnalyzeParts(false, list), "best-effort");
+        discard(reapplyPartKeys(list), "best-effort");
     }
     mixer.recalcStyleMixerKeepRatio();
 }
@@ -354,7 +354,7 @@ Result orvath::assignPart(uint32_t slot, uint8_t channel, uint8_t part, uint8_t 
         reason = reasonOf(inner);
         return nest(e, 1);
     }
-    mixer.resetStyleMixer();
+    mixer.recalcStyleMixerKeepRatio();
     discard(mixer.updateChConvPartAssgn(), "best-effort");
     return kOk;
 }
@@ -368,7 +368,7 @@ Result orvath::swapParts(uint32_t slot, uint8_t channelA, uint8_t channelB, uint
         reason = reasonOf(inner);
         return nest(e, 1);
     }
-    mixer.resetStyleMixer();
+    mixer.recalcStyleMixerKeepRatio();
     discard(mixer.updateChConvPartAssgn(), "best-effort");
     return kOk;
 }

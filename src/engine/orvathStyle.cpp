@@ -216,7 +216,7 @@ Result orvath::buildStyleImageAs(bool exportFlag, const std::vector<tVariPair>& 
     discard(applySffVersionChange(StyleEnvPrm, local, sections), "best-effort");
     if (sections.hasFillRhythmConflict()) {
         discard(sections.fixFillRhythmConflicts(false), "best-effort");
-        discard(postAnalyzeParts(false, sections), "best-effort");
+        discard(reapplyPartKeys(sections), "best-effort");
     }
     mix.recalcStyleMixerKeepRatio();
     parseSMF builder(&config, &local);

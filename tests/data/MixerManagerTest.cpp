@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 
 namespace tess {
 namespace {
@@ -217,31 +219,66 @@ TEST(MixerManager, SongEditsBecomeStyleBaseValues)
     }
 }
 
-TEST(MixerManager, RecalcKeepsTheEditRatio)
+// The base values recomputed after the sections or their parts changed: an
+// edited part volume keeps its ratio to the part's base (exactly as set where
+// the base stayed), an unedited one follows the base; the voice, pan and send
+// edits stay as set.
+TEST(MixerManager, RecalcKeepsTheUsersEdits)
 {
     struct Case {
-        uint8_t oldBase, edit, newBase, expected;
+        const char* what;
+        uint8_t oldBase;
+        int edit; // -1: not edited
+        std::function<void(CFabricateSec&)> change;
+        uint8_t expected;
         uint8_t edited;
     };
+    const auto bassVolume = [](uint8_t v) {
+        return [v](CFabricateSec& s) { s.sections[0].trkInfo[3].mixerChMngr.addControlChange(true, 7, v); };
+    };
     const Case cases[] = {
-        {100, 80, 90, 72, 1},
-        {100, 100, 90, 90, 0},
-        {0, 60, 90, 0, 1},
-        {50, 127, 120, 127, 1}, // 304 would wrap to 48
+        {"base kept: another part changed", 100, 30,
+         [](CFabricateSec& s) { s.sections[0].trkInfo[4].mixerChMngr.addControlChange(true, 7, 50); }, 30, 1},
+        {"base falls: the ratio stays", 100, 80, bassVolume(90), 72, 1},
+        {"not edited: follows the base", 100, -1, bassVolume(90), 90, 0},
+        {"edited back to its base: follows it", 100, 100, bassVolume(90), 90, 0},
+        {"source channel changed", 100, 50,
+         [](CFabricateSec& s) {
+             s.sections[0].trkInfo[3].asgn.part = 16;
+             s.sections[0].trkInfo[5].asgn.part = kBass;
+             s.sections[0].trkInfo[5].mixerChMngr.addControlChange(true, 7, 60);
+         },
+         30, 1},
+        {"analysed 0, edited: kept as set", 0, 60, bassVolume(90), 60, 1},
+        {"analysed 0 and still 0, edited", 0, 60, [](CFabricateSec&) {}, 60, 1},
+        {"analysed 0, not edited: follows the base", 0, -1, bassVolume(90), 90, 0},
+        {"a ratio past the MIDI range stops at 127", 50, 127, bassVolume(120), 127, 1}, // 304 would wrap to 48
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CFabricateSec secs;
-        secs.addSecInfo(section(0, {{3, kBass, c.oldBase}}));
+        secs.addSecInfo(section(0, {{3, kBass, c.oldBase}, {4, kC1, 90}}));
         mixerMngr mixer(&secs);
         EXPECT_EQ(mixer.reset(), tess::kOk);
         mixer.resetStyleMixer();
-        mixer.setStyleVolume(kBass, c.edit);
-        mixer.getStyleMixer().setPartPan(0, 1);
-        secs.sections[0].trkInfo[3].mixerChMngr.addControlChange(true, 7, c.newBase);
+        ASSERT_EQ(mixer.getStyleVolume(kBass), c.oldBase);
+        if (c.edit >= 0)
+            mixer.setStyleVolume(kBass, static_cast<uint8_t>(c.edit));
+        mixerEditor& sm = mixer.getStyleMixer();
+        sm.setPartPan(6, 20);
+        sm.setPartVoice(6, 1, 2, 3);
+        sm.setPartReverb(6, 70);
+        c.change(secs);
         mixer.recalcStyleMixerKeepRatio();
-        EXPECT_EQ(mixer.getStyleVolume(kBass), c.expected) << int(c.oldBase);
-        EXPECT_EQ(mixer.isStylePartEdited(kBass), c.edited) << int(c.oldBase);
-        EXPECT_EQ(mixer.getStyleMixer().editedPan[0], 0);
+        EXPECT_EQ(mixer.getStyleVolume(kBass), c.expected);
+        EXPECT_EQ(mixer.isStylePartEdited(kBass), c.edited);
+        EXPECT_EQ(mixer.isStylePartEdited(kC1), 0);
+        const mixerChSetting& p1 = sm.mixEdit[kStyleMixWholeRow][6];
+        EXPECT_EQ(sm.editedPan[6] + sm.editedPro[6] + sm.editedRevSend[6], 3);
+        EXPECT_EQ(std::make_tuple(p1.pan, p1.msb, p1.lsb, p1.pro, p1.revSend),
+                  std::make_tuple(uint8_t{20}, uint8_t{1}, uint8_t{2}, uint8_t{3}, uint8_t{70}));
+        EXPECT_EQ(sm.editedChoSend[6] + sm.editedVarSend[6], 0);
+        EXPECT_EQ(sm.edited, 1);
     }
 }
 
