@@ -53,9 +53,9 @@ std::string volumesText(orvath& e)
 struct Edit {
     const char* what;
     std::function<Result(orvath&)> run;
-    // Where Main B's section is afterwards; -1: the sections are made anew
+    // Where Main A's section is afterwards; -1: the sections are made anew
     // from the variation pairs (a family's format), its key and meter with them.
-    int mainB = kMainB;
+    int mainA = kMainA;
 };
 
 TEST(EditKeepsUserEdits, LaterSectionAndPartEditsKeepVolumesKeysMetersAndSongMixer)
@@ -88,7 +88,7 @@ TEST(EditKeepsUserEdits, LaterSectionAndPartEditsKeepVolumesKeysMetersAndSongMix
              uint8_t reason = 0;
              return e.swapSections(kMainA, kMainB, reason);
          },
-         kMainA},
+         kMainB},
         {"new section made",
          [](orvath& e) {
              uint32_t s = 0, t = 0;
@@ -97,7 +97,7 @@ TEST(EditKeepsUserEdits, LaterSectionAndPartEditsKeepVolumesKeysMetersAndSongMix
          }},
         {"key changed",
          [](orvath& e) {
-             e.setSectionKey(kMainA, 7);
+             e.setSectionKey(kMainB, 7);
              return kOk;
          }},
         {"lower family's environment",
@@ -121,13 +121,13 @@ TEST(EditKeepsUserEdits, LaterSectionAndPartEditsKeepVolumesKeysMetersAndSongMix
         ASSERT_EQ(e->analyzeSmf(0, true), kOk) << e->errorString;
         for (uint8_t p = 8; p < 16; ++p)
             e->setStylePartVolume(p, kSet[p - 8u]);
-        // The Detail Edit window's channel setting, Main B's key and meter.
+        // The Detail Edit window's channel setting, Main A's key and meter.
         mixerEditorForSmf& songMixer = e->mixer.getSmfMixer();
         songMixer.edited = 1;
         songMixer.editedPan[2] = 1;
         songMixer.mixEdit[2].pan = 20;
-        e->setSectionKey(kMainB, 21);
-        ASSERT_GE(e->anadInfo.fabriSec.setSecTimeSignature(tTimeSig{0, 6, 8}, kMainB), 0);
+        e->setSectionKey(kMainA, 21);
+        ASSERT_GE(e->anadInfo.fabriSec.setSecTimeSignature(tTimeSig{0, 6, 8}, kMainA), 0);
         const Bases before = basesOf(*e);
         const std::string volumesBefore = volumesText(*e);
         const uint8_t sectionBefore = e->mixer.getStyleVolumeForSection(kMainB, kBass);
@@ -144,13 +144,15 @@ TEST(EditKeepsUserEdits, LaterSectionAndPartEditsKeepVolumesKeysMetersAndSongMix
         }
         EXPECT_EQ(songMixer.editedPan[2], 1);
         EXPECT_EQ(songMixer.mixEdit[2].pan, 20);
-        const uint32_t mainB = edit.mainB < 0 ? kMainB : static_cast<uint32_t>(edit.mainB);
-        if (edit.mainB >= 0) {
-            EXPECT_EQ(e->anadInfo.fabriSec.getSecKeySig(mainB), 21);
-            const CSecInfo* b = e->anadInfo.fabriSec.findSecInfo(mainB);
-            ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->tsNumerator * 100 + b->tsDenominator, 608);
+        if (edit.mainA >= 0) {
+            const uint32_t mainA = static_cast<uint32_t>(edit.mainA);
+            EXPECT_EQ(e->anadInfo.fabriSec.getSecKeySig(mainA), 21);
+            const CSecInfo* a = e->anadInfo.fabriSec.findSecInfo(mainA);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->tsNumerator * 100 + a->tsDenominator, 608);
         }
+        // Main B's section: where Main A's went when the two swapped.
+        const uint32_t mainB = edit.mainA == static_cast<int>(kMainB) ? kMainA : kMainB;
         std::printf("[ mixer ] %-30s %-32s %-32s %d -> %d\n", edit.what, volumesBefore.c_str(),
                     volumesText(*e).c_str(), sectionBefore, e->mixer.getStyleVolumeForSection(mainB, kBass));
     }
