@@ -439,7 +439,10 @@ Result SectionCut::releaseSustain(uint32_t t)
         auto& stack = m_deferred[note];
         if (stack.empty())
             continue;
-        if (t > m_timeS) {
+        // At timeS too: a note the channel start struck again before its
+        // note-off of this tick was held back needs that note-off, or it
+        // hangs (the pair at tick 0 is removed as a zero-length note).
+        if (t >= m_timeS) {
             if (m_channelStartPending)
                 if (Result r = writeChannelStart())
                     return nest(r, 9);

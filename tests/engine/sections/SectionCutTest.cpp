@@ -126,13 +126,63 @@ TEST_F(SectionCut, PedalDefersNoteOffsToItsReleaseInsideTheSection)
     EXPECT_EQ((std::vector<Note>{{0, 60, 100}, {0, 64, 100}, {960, 60, 0}, {960, 64, 0}}), notes(0));
 }
 
+// The pedal is down from a value of 64 on: 64 holds the note-offs to the
+// release, 63 neither holds them nor, after a 127, keeps the pedal down.
+TEST_F(SectionCut, PedalIsDownFromSixtyFour)
+{
+    const struct {
+        uint8_t down, up;
+        std::vector<Note> expected;
+    } cases[] = {
+        {64, 0, {{0, 60, 100}, {960, 60, 0}}},
+        {63, 0, {}},
+        {127, 63, {{0, 60, 100}, {960, 60, 0}}},
+        {127, 64, {{0, 60, 100}, {2 * kBar, 60, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.down) + " then " + std::to_string(c.up));
+        discard(source.getTrack(0)->clear(), "fixture");
+        add(0, newEvent(kBar, 0xB0, 0, 64, c.down));
+        note(0, kBar + 100, kBar + 400, 60);
+        add(0, newEvent(2 * kBar + 960, 0xB0, 0, 64, c.up));
+        ASSERT_EQ(kOk, cut());
+        EXPECT_EQ(c.expected, notes(0));
+    }
+}
+
+// A pedal released exactly at timeS ends every note it held there: none
+// sounds in the section, none is left hanging. Notes held back from before
+// the start, and a note struck again at the start (the channel start came
+// with a note-on of the tick) whose note-off of that tick was held back.
 TEST_F(SectionCut, PedalReleasedExactlyAtTheStartWritesNoDeferredNoteOff)
 {
-    pedal(kBar, true);
-    note(0, kBar + 100, kBar + 400, 60);
-    pedal(2 * kBar, false);
-    ASSERT_EQ(kOk, cut());
-    EXPECT_TRUE(notes(0).empty());
+    const struct {
+        const char* what;
+        bool other;         // another note struck at timeS, before the release
+        bool offAtTheStart; // the held note's note-off at timeS, after that note-on
+        std::vector<Note> expected;
+    } cases[] = {
+        {"the held note alone", false, false, {}},
+        {"note-off before the start", true, false, {{0, 62, 90}, {300, 62, 0}}},
+        {"note-off at the start, after the channel start", true, true, {{0, 62, 90}, {300, 62, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        discard(source.getTrack(0)->clear(), "fixture");
+        pedal(kBar, true);
+        add(0, newEvent(kBar + 100, 0x90, 0, 60, 100));
+        if (!c.offAtTheStart)
+            add(0, newEvent(kBar + 400, 0x80, 0, 60, 0));
+        if (c.other)
+            add(0, newEvent(2 * kBar, 0x90, 0, 62, 90));
+        if (c.offAtTheStart)
+            add(0, newEvent(2 * kBar, 0x80, 0, 60, 0));
+        pedal(2 * kBar, false);
+        if (c.other)
+            add(0, newEvent(2 * kBar + 300, 0x80, 0, 62, 0));
+        ASSERT_EQ(kOk, cut());
+        EXPECT_EQ(c.expected, notes(0));
+    }
 }
 
 TEST_F(SectionCut, CrashAtTheEndIsPulledIntoIntrosAndFillsOnly)
@@ -465,6 +515,8 @@ TEST_F(SectionCut, CrashesNearTheBordersAtTheirExactBoundaries)
          {{2 * kBar - 37, kCrash, 100}, {2 * kBar - 20, kCrash, 0}, {2 * kBar - 10, kCrash, 100},
           {2 * kBar, kCrash, 0}}},
         {"a snare at timeE is not pulled in", {{e, 38, 100}, {e + 100, 38, 0}}, {}},
+        // Carried off: neither struck again nor released in the section.
+        {"a crash held across the start", {{s - 100, kCrash, 100}, {s + 500, kCrash, 0}}, {}},
         {"a snare's release does not count as a crash",
          {{s + 100, 38, 100}, {s + 101, 38, 0}, {e, kCrash, 100}, {e + 400, kCrash, 0}},
          {{100, 38, 100}, {101, 38, 0}, {2 * kBar - 10, kCrash, 100}, {2 * kBar, kCrash, 0}}},
@@ -681,6 +733,8 @@ TEST_F(SectionCut, PartParametersReachTheirChannelAtTheirOwnTime)
         {"before the start", kBar, {{0, 50}}},
         {"on the tick of a note of the channel", 2 * kBar + 100, {{100, 50}}},
         {"between the channel's events", 2 * kBar + 150, {{150, 50}}},
+        {"at the song's first tick", 0, {{0, 50}}},
+        {"one tick after a note of the channel", 2 * kBar + 101, {{101, 50}}},
     };
     mixer.getChConv().partAssgn[2] = {10};
     for (const Case& c : cases) {
