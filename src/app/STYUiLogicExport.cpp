@@ -2,11 +2,11 @@
 
 #include "engine/ModelModeList.h"
 #include "engine/VelbrookCore.h"
+#include "model/fileIO.h"
 #include "styleplayer/TavoH0AcmpWrapper.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,7 +25,9 @@ StyleWriteHook& writeHook()
 // The style is built into a scratch folder of its own, read back through the
 // style player's loader, and only then saved over the target: a style that
 // would not load never takes the place of a good file, and no file beside
-// the target (a user's "x.sty.new") is ever written or removed.
+// the target (a user's "x.sty.new") is ever written or removed. The save
+// itself is the engine's: a link, a loop or a write-protected target is
+// answered as every other save answers it.
 template <typename Write>
 uint32_t exportVerified(VelbrookCore& core, const std::u16string& path, Write write)
 {
@@ -46,10 +48,13 @@ uint32_t exportVerified(VelbrookCore& core, const std::u16string& path, Write wr
                                   std::to_string(bytes.isEmpty() ? -2 : loaded) + ").";
         return fail(6).code;
     }
-    QSaveFile out(QString::fromStdU16String(path));
-    const auto writeAll = [&out, &bytes] { return writeHook() ? writeHook()(out, bytes) : out.write(bytes); };
-    if (!out.open(QIODevice::WriteOnly) || writeAll() != bytes.size() || !out.commit()) {
-        core.engine.errorString = kWriteError;
+    std::string why;
+    const std::span<const uint8_t> style(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                         static_cast<std::size_t>(bytes.size()));
+    if (fileIO::writeFileReplacing(path, style,
+                                   {.tempSuffix = ".part", .whyFailed = &why, .writeBody = writeHook()}) !=
+        fileIO::tWriteResult::Ok) {
+        core.engine.errorString = fileIO::withReason(kWriteError, why);
         return fail(7).code;
     }
     return 0;

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <QByteArray>
-#include <QIODevice>
-
 #include "document/CVariConvert.h"
+#include "model/fileIO.h"
 
 namespace tess {
 
@@ -26,10 +24,10 @@ int32_t STYUiLogic_TwoMainStyleLimitBytes();
 // a Fill In and on another part in a Main (the lower family refuses that).
 bool STYUiLogic_PairsHaveFillRhythmConflict(VelbrookCore& core, const std::vector<tVariPair>& pairs);
 
-// Tests only: how the finished style's bytes are written to the device that
-// puts them in place of the target (empty: all at once), so a test can make
-// that write fail part-way. Returns the bytes written or -1.
-using StyleWriteHook = std::function<qint64(QIODevice& out, const QByteArray& bytes)>;
+// Tests only: how the finished style's bytes are written to the new file
+// that takes the target's place (empty: all at once), so a test can make that
+// write fail part-way. False when the write failed.
+using StyleWriteHook = decltype(tWriteOptions::writeBody);
 void STYUiLogic_setWriteHookForTesting(StyleWriteHook hook);
 
 } // namespace tess

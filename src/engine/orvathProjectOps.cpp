@@ -8,6 +8,7 @@
 #include "engine/xmlPrjMngr.h"
 #include "engine/xmlZlibPrjMngr.h"
 #include "model/CSmfWrapper.h"
+#include "model/fileIO.h"
 
 #include <memory>
 #include <utility>
@@ -191,8 +192,9 @@ Result orvath::readXmlZlibProjectStyleEnvPrm(const std::u16string& path, tess::S
 Result orvath::saveProject(const std::u16string& path)
 {
     errorString.clear();
-    if (prjMngr(SmfBuf, anadInfo, prjBlock).write(path)) {
-        errorString = kSaveError;
+    prjMngr writer(SmfBuf, anadInfo, prjBlock);
+    if (writer.write(path)) {
+        errorString = fileIO::withReason(kSaveError, writer.writeFailure());
         return fail(1);
     }
     return kOk;
@@ -201,8 +203,9 @@ Result orvath::saveProject(const std::u16string& path)
 Result orvath::saveXmlProject(const std::u16string& path)
 {
     errorString.clear();
-    if (xmlPrjMngr(*this).write(path)) {
-        errorString = kSaveError;
+    xmlPrjMngr writer(*this);
+    if (writer.write(path)) {
+        errorString = fileIO::withReason(kSaveError, writer.writeFailure());
         return fail(1);
     }
     return kOk;
@@ -211,8 +214,9 @@ Result orvath::saveXmlProject(const std::u16string& path)
 Result orvath::saveXmlZlibProject(const std::u16string& path)
 {
     errorString.clear();
-    if (xmlZlibPrjMngr(*this).write(path)) {
-        errorString = kSaveError;
+    xmlZlibPrjMngr writer(*this);
+    if (writer.write(path)) {
+        errorString = fileIO::withReason(kSaveError, writer.writeFailure());
         return fail(1);
     }
     return kOk;

@@ -37,16 +37,14 @@ constexpr double kMicrosPerMinute = 60000000.0;
 Result writeExport(const std::u16string& path, const std::vector<uint8_t>& bytes, uint32_t openStep,
                    uint32_t writeStep, std::string& errorString)
 {
-    switch (fileIO::writeFileReplacing(path, bytes, ".part")) {
-    case fileIO::tWriteResult::Ok:
+    std::string why;
+    const fileIO::tWriteResult written =
+        fileIO::writeFileReplacing(path, bytes, {.tempSuffix = ".part", .whyFailed = &why, .writeBody = {}});
+    if (written == fileIO::tWriteResult::Ok)
         return kOk;
-    case fileIO::tWriteResult::OpenFailed:
-        errorString = kWriteError;
+    errorString = fileIO::withReason(kWriteError, why);
+    if (written == fileIO::tWriteResult::OpenFailed)
         return fail(openStep);
-    case fileIO::tWriteResult::WriteFailed:
-        break;
-    }
-    errorString = kWriteError;
     return fail(writeStep);
 }
 

@@ -272,7 +272,8 @@ Result prjMngr::write(const std::u16string& path)
     std::vector<uint8_t> file;
     if (const Result e = writeBytes(file))
         return e;
-    switch (fileIO::writeFileReplacing(path, file)) {
+    switch (fileIO::writeFileReplacing(
+        path, file, {.tempSuffix = ".saving~", .whyFailed = &m_writeFailure, .writeBody = {}})) {
     case fileIO::tWriteResult::Ok:
         return kOk;
     case fileIO::tWriteResult::OpenFailed:

@@ -34,6 +34,8 @@ public:
 
     virtual Result read(const std::u16string& path);
     virtual Result write(const std::u16string& path);
+    // Why the last write could not put the file in place; empty when unknown.
+    const std::string& writeFailure() const { return m_writeFailure; }
 
     // The file's bytes, as read() takes them from the file.
     Result readBytes(std::span<const uint8_t> file);
@@ -56,6 +58,7 @@ private:
     std::vector<uint8_t>& m_smfBuf;
     CAnadInfo& m_anadInfo;
     std::vector<uint8_t>& m_prjBlock;
+    std::string m_writeFailure;
 };
 
 } // namespace tess

@@ -33,7 +33,8 @@ Result xmlPrjMngr::write(const std::u16string& path)
         return nest(e, 4);
     std::vector<uint8_t> bytes;
     encodeText(text, bytes);
-    switch (fileIO::writeFileReplacing(path, bytes)) {
+    switch (fileIO::writeFileReplacing(
+        path, bytes, {.tempSuffix = ".saving~", .whyFailed = &m_writeFailure, .writeBody = {}})) {
     case fileIO::tWriteResult::Ok:
         return kOk;
     case fileIO::tWriteResult::OpenFailed:

@@ -25,6 +25,8 @@ public:
     virtual ~xmlPrjMngr();
 
     Result write(const std::u16string& path);
+    // Why the last write could not put the file in place; empty when unknown.
+    const std::string& writeFailure() const { return m_writeFailure; }
     Result read(const std::u16string& path);
     Result readStyleEnvPrm(const std::u16string& path, StyleEnvPrm& out);
 
@@ -40,6 +42,7 @@ private:
     Result readTree(const std::u16string& path, CXmlTree& tree) const;
 
     orvath& m_engine;
+    std::string m_writeFailure;
 };
 
 } // namespace tess

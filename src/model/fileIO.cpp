@@ -1,10 +1,17 @@
 #include "model/fileIO.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tess {
 
@@ -76,9 +83,11 @@ fileIO::tReadResult fileIO::readWholeFile(const std::u16string& path, std::vecto
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Creates `path` only when nothing of that name exists, so that no file of
 // the user's is ever opened for writing in its place.
-std::FILE* createExclusive(const std::filesystem::path& path)
+std::FILE* createExclusive(const fs::path& path)
 {
 #ifdef _WIN32
     return _wfopen(path.c_str(), L"wbx");
@@ -87,34 +96,96 @@ std::FILE* createExclusive(const std::filesystem::path& path)
 #endif
 }
 
-// The file a save replaces. A symbolic link is followed to its final
-// target, so that the link stays a link and the file it names gets the new
-// bytes; a dangling link's target is created. False for a link that cannot
-// be read or a chain that never ends (a loop).
-bool finalTarget(const std::filesystem::path& path, std::filesystem::path& target)
+// The file a save replaces, and 0, or the error that refuses the save. A
+// symbolic link is followed to its final target, so that the link stays a
+// link and the file it names gets the new bytes; a dangling link's target is
+// created. A chain that never ends (a loop) is ELOOP.
+int finalTarget(const fs::path& path, fs::path& target)
 {
     target = path;
     for (int hop = 0; hop <= fileIO::kMaxLinkHops; ++hop) {
         std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
-            return true;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec || next.empty())
-            return false;
+        if (!fs::is_symlink(fs::symlink_status(target, ec)))
+            return 0;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return ec.value();
+        if (next.empty())
+            return ENOENT;
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return false;
+    return ELOOP;
+}
+
+// 0 when the save may replace `target` (or make it), else why not. The
+// permission bits decide as the user would have them, also for a process
+// that may write past them (root): a file the user write-protected is never
+// replaced behind their back, though renaming over it would succeed.
+int writeRefusal(const fs::path& target)
+{
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    if (fs::is_directory(st))
+        return EISDIR;
+    if (fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none)
+        return EACCES;
+    return 0;
+#else
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return 0; // nothing there to protect; making it tells the rest
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (::geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+#endif
 }
 
 } // namespace
 
-fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
-                                                const char* tempSuffix)
+std::string fileIO::failureText(int error)
 {
-    std::filesystem::path target;
-    if (!finalTarget(std::filesystem::path(path), target))
-        return tWriteResult::OpenFailed;
-    std::filesystem::path temporary;
+    static constexpr struct {
+        int error;
+        const char* text;
+    } kTexts[] = {
+        {EACCES, "permission denied"}, {EPERM, "permission denied"},   {ELOOP, "too many links"},
+        {EISDIR, "is a folder"},       {ENOENT, "no such folder"},     {ENOTDIR, "no such folder"},
+        {EROFS, "the disk is read-only"}, {ENOSPC, "the disk is full"},
+        {EEXIST, "no free name for the temporary file"},
+    };
+    for (const auto& known : kTexts)
+        if (known.error == error)
+            return known.text;
+    std::string text = std::generic_category().message(error);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string fileIO::withReason(const std::string& message, const std::string& why)
+{
+    return why.empty() ? message : message + " (" + why + ")";
+}
+
+fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
+                                                const tWriteOptions& options)
+{
+    const auto failed = [&options](tWriteResult result, int error) {
+        if (options.whyFailed)
+            *options.whyFailed = failureText(error);
+        return result;
+    };
+    fs::path target;
+    if (const int error = finalTarget(fs::path(path), target))
+        return failed(tWriteResult::OpenFailed, error);
+    if (const int error = writeRefusal(target))
+        return failed(tWriteResult::OpenFailed, error);
+    fs::path temporary;
     std::FILE* file = nullptr;
     // A name taken by any file (a user's own "x.sty.part", or another save's
     // temporary) is passed over for the next.
@@ -122,36 +193,43 @@ fileIO::tWriteResult fileIO::writeFileReplacing(const std::u16string& path, std:
         temporary = target;
         if (attempt > 0)
             temporary += "." + std::to_string(attempt);
-        temporary += tempSuffix;
+        temporary += options.tempSuffix;
         file = createExclusive(temporary);
         if (file == nullptr && errno != EEXIST)
-            return tWriteResult::OpenFailed;
+            return failed(tWriteResult::OpenFailed, errno);
     }
     if (file == nullptr)
-        return tWriteResult::OpenFailed;
+        return failed(tWriteResult::OpenFailed, EEXIST);
     std::error_code ec;
     // The replaced file's permissions go to the new one before any byte is
     // written: a private project is never readable by others, not even for
     // the moment of the save.
-    const std::filesystem::file_status old = std::filesystem::status(target, ec);
-    if (std::filesystem::is_regular_file(old)) {
-        std::filesystem::permissions(temporary, old.permissions() & std::filesystem::perms::mask, ec);
+    const fs::file_status old = fs::status(target, ec);
+    if (fs::is_regular_file(old)) {
+        fs::permissions(temporary, old.permissions() & fs::perms::mask, ec);
         if (ec) {
             std::fclose(file);
-            std::filesystem::remove(temporary, ec);
-            return tWriteResult::WriteFailed;
+            const int error = ec.value();
+            fs::remove(temporary, ec);
+            return failed(tWriteResult::WriteFailed, error);
         }
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        return tWriteResult::WriteFailed;
+    errno = 0;
+    const bool written = options.writeBody ? options.writeBody(file, bytes)
+                                           : std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        fs::remove(temporary, ec);
+        return failed(tWriteResult::WriteFailed, error);
     }
-    std::filesystem::rename(temporary, target, ec);
+    fs::rename(temporary, target, ec);
     if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return tWriteResult::WriteFailed;
+        error = ec.value();
+        fs::remove(temporary, ec);
+        return failed(tWriteResult::WriteFailed, error);
     }
     return tWriteResult::Ok;
 }

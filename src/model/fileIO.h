@@ -2,12 +2,25 @@
 // Path splitting and file-size measuring for opening songs and styles.
 // Paths are UTF-16; "/" is the only folder separator.
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <istream>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace tess {
+
+// How a save puts its bytes, and what it says when it cannot.
+struct tWriteOptions {
+    // Added to the target's name for the temporary file.
+    const char* tempSuffix = ".saving~";
+    // Receives why a save failed, in the user's words ("permission denied",
+    // "too many links"); untouched on success.
+    std::string* whyFailed = nullptr;
+    // Puts the bytes into the new file (empty: one write); false when it failed.
+    std::function<bool(std::FILE*, std::span<const uint8_t>)> writeBody;
+};
 
 class fileIO {
 public:
@@ -35,15 +48,23 @@ public:
     // the chain is taken as a loop.
     static constexpr int kMaxLinkHops = 40;
     enum class tWriteResult : uint8_t { Ok, OpenFailed, WriteFailed };
-    // Writes the bytes to a temporary file beside `path` and renames it into
-    // place, so a failed save never leaves a half-written file where the old
-    // one was. The temporary file is `path` plus `tempSuffix`, or plus ".N"
-    // and `tempSuffix` when that name is taken: it is always a new file, and
-    // the only one removed on failure. A `path` that is a symbolic link is
-    // saved through: its final target is replaced (created when the link
-    // dangles) and keeps its permissions; a link loop is OpenFailed.
+    // Every save of a file the user names goes through here, so that all
+    // answer alike. Writes the bytes to a temporary file beside the target
+    // and renames it into place, so a failed save never leaves a half-written
+    // file where the old one was. The temporary file is the target plus
+    // `tempSuffix`, or plus ".N" and `tempSuffix` when that name is taken: it
+    // is always a new file, and the only one removed on failure. A `path`
+    // that is a symbolic link is saved through: its final target is replaced
+    // (created when the link dangles) and keeps its permissions. Refused
+    // (OpenFailed) with nothing changed: a link loop or a chain longer than
+    // kMaxLinkHops ("too many links"), a target the user may not write, even
+    // when the process could ("permission denied"), a folder ("is a folder").
     static tWriteResult writeFileReplacing(const std::u16string& path, std::span<const uint8_t> bytes,
-                                           const char* tempSuffix = ".saving~");
+                                           const tWriteOptions& options = {});
+    // The words a save failure gives for a system error number.
+    static std::string failureText(int error);
+    // `message`, and why in brackets when that is known.
+    static std::string withReason(const std::string& message, const std::string& why);
 };
 
 } // namespace tess

@@ -1,10 +1,14 @@
 #include "model/fileIO.h"
+#include "support/SaveTargets.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tess;
 
@@ -167,6 +171,61 @@ TEST(FileIo, WritesFollowChainsUpToTheirLimit)
             << links;
         EXPECT_EQ(contents(root / "real"), fits ? "new" : "old") << links;
     }
+}
+
+// The one answer every save gives, here from the routine itself: its
+// result, and its reason in the user's words.
+TEST(FileIo, SavesAnswerAlikeOnEveryTarget)
+{
+    test::TempFolder folder;
+    const uint8_t bytes[] = {'n', 'e', 'w'};
+    test::expectSavesAnswerAlike(
+        folder.path(),
+        [&](const fs::path& target) {
+            std::string why;
+            const auto r = fileIO::writeFileReplacing(target.u16string(), bytes,
+                                                      {.tempSuffix = ".saving~", .whyFailed = &why, .writeBody = {}});
+            return test::tSaveAnswer{r == fileIO::tWriteResult::Ok, why};
+        },
+        "", [](const std::string& why, const fs::path&) { return why; });
+}
+
+// The table runs as root here, where the refusal of a read-only file comes
+// from its mode bits alone; a user without root is refused the same file
+// and may replace a file of its own, the system's own checks agreeing.
+TEST(FileIo, AUserIsRefusedAReadOnlyFileAsRootIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: the table above already runs as a user";
+    test::TempFolder folder;
+    const fs::path dir = folder.path();
+    fs::permissions(dir, fs::perms::all);
+    const uid_t user = 65534; // nobody
+    put(dir / "locked", "old", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    put(dir / "own", "old", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(::chown((dir / "locked").c_str(), user, user), 0);
+    ASSERT_EQ(::chown((dir / "own").c_str(), user, user), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(10);
+        const uint8_t bytes[] = {'n', 'e', 'w'};
+        std::string why;
+        const tWriteOptions options{.tempSuffix = ".saving~", .whyFailed = &why, .writeBody = {}};
+        const bool refused = fileIO::writeFileReplacing((dir / "locked").u16string(), bytes, options) ==
+                                 fileIO::tWriteResult::OpenFailed &&
+                             why == "permission denied";
+        const bool replaced =
+            fileIO::writeFileReplacing((dir / "own").u16string(), bytes, options) == fileIO::tWriteResult::Ok;
+        ::_exit((refused ? 0 : 1) | (replaced ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read-only file was not refused, 2: the own file not replaced";
+    EXPECT_EQ(contents(dir / "locked"), "old");
+    EXPECT_EQ(contents(dir / "own"), "new");
 }
 
 } // namespace

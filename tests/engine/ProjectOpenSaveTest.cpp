@@ -6,6 +6,7 @@
 #include "engine/VelbrookCore.h"
 #include "engine/prjMngr.h"
 #include "model/CSmfUtilPacking.h"
+#include "support/SaveTargets.h"
 #include "support/SmfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,7 @@ TEST_F(ProjectOpenSave, SavesReplaceTheTargetOrChangeNothing)
     using Save = Result (orvath::*)(const std::u16string&);
     for (Save save : {&orvath::saveProject, &orvath::saveXmlProject, &orvath::saveXmlZlibProject}) {
         EXPECT_EQ((engine.*save)(folder.file("no/such/folder/p")), fail(1));
-        EXPECT_EQ(engine.errorString, "save project file failed!");
+        EXPECT_EQ(engine.errorString, "save project file failed! (no such folder)");
         // A folder in the way of the target stays as it is.
         std::filesystem::create_directories(folder.path() / "taken" / "inside");
         EXPECT_EQ((engine.*save)(folder.file("taken")), fail(1));
@@ -332,6 +333,38 @@ TEST_F(ProjectOpenSave, WritesGoThroughLinksAndKeepPermissions)
     // Nothing but the saved files and the links: no temporary is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), std::ptrdiff_t{3 * 5 + 1});
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "real"), {}), std::ptrdiff_t{5});
+}
+
+// The project saves and the exports answer every target alike: written
+// through links, refused with the reason for a read-only file, a loop, a
+// chain too long or a folder.
+TEST_F(ProjectOpenSave, EverySaveAnswersAlikeOnEveryTarget)
+{
+    using Write = Result (orvath::*)(const std::u16string&);
+    const struct {
+        const char* what;
+        Write write;
+        const char* failed;
+    } writers[] = {
+        {"binary project", &orvath::saveProject, "save project file failed!"},
+        {"xml project", &orvath::saveXmlProject, "save project file failed!"},
+        {"packed project", &orvath::saveXmlZlibProject, "save project file failed!"},
+        {"style", &orvath::exportStyle, "write SMF error!"},
+        {"sequence", &orvath::exportSequence, "write SMF error!"},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        test::expectSavesAnswerAlike(
+            folder.path() / w.what,
+            [&](const std::filesystem::path& target) {
+                const bool ok = (engine.*w.write)(target.u16string()) == kOk;
+                return test::tSaveAnswer{ok, ok ? "" : engine.errorString};
+            },
+            "",
+            [&](const std::string& why, const std::filesystem::path&) {
+                return std::string(w.failed) + " (" + why + ")";
+            });
+    }
 }
 
 TEST_F(ProjectOpenSave, EnvironmentReadEmptiesTheEngine)

@@ -251,9 +251,9 @@ TEST(StyleExport, AnalysedSongBuildsInEveryFormat)
     // A target that cannot be written: the message says so.
     const auto nowhere = std::filesystem::temp_directory_path() / "tess-no-such-folder" / "x.sty";
     EXPECT_EQ(core->exportStyle(nowhere.u16string()), 0x80000002u);
-    EXPECT_EQ(core->getErrorString(), "write SMF error!");
+    EXPECT_EQ(core->getErrorString(), "write SMF error! (no such folder)");
     EXPECT_EQ(core->exportSequence(nowhere.u16string()), 0x80000003u);
-    EXPECT_EQ(core->getErrorString(), "write SMF error!");
+    EXPECT_EQ(core->getErrorString(), "write SMF error! (no such folder)");
     e.styleSizeLimit = 1024;
     EXPECT_EQ(core->exportStyle(nowhere.u16string()), (0x80000009u << 4) | 0x80000001u);
     EXPECT_NE(core->getErrorString().find("exceeds the limit (1KB)"), std::string::npos);

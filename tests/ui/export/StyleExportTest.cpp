@@ -5,6 +5,7 @@
 #include "ui/export/ExportFixture.h"
 
 #include "app/STYUiLogicExport.h"
+#include "support/SaveTargets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 namespace tess::test {
@@ -188,7 +190,7 @@ TEST_F(StyleExport, AnEngineFailureShowsItsMessageAndKeepsTheFolder)
     OrvathSettings().setString(QStringLiteral("file_path"), QStringLiteral("/kept"));
     paths = {path("missing-folder/out.sty")};
     w.releasedBtnExportSTY();
-    EXPECT_EQ(messages, QStringList{"3:write SMF error!\nout.sty"});
+    EXPECT_EQ(messages, QStringList{"3:write SMF error! (no such folder)\nout.sty"});
     EXPECT_EQ(setting(QStringLiteral("file_path")), "/kept");
     EXPECT_EQ(events("style_file_export_to_computer"), 0);
 }
@@ -290,13 +292,14 @@ TEST_F(StyleExport, AWriteFailingPartWayLeavesTheOldTarget)
         const QStringList entriesBefore = QDir(path("")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
         int writes = 0;
         QByteArray style;
-        STYUiLogic_setWriteHookForTesting([&](QIODevice& out, const QByteArray& bytes) -> qint64 {
+        STYUiLogic_setWriteHookForTesting([&](std::FILE* out, std::span<const uint8_t> bytes) {
             ++writes;
-            style = bytes;
+            style = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
             if (c.failAfter < 0)
-                return out.write(bytes);
-            out.write(bytes.left(c.failAfter));
-            return -1;
+                return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+            std::fwrite(bytes.data(), 1, static_cast<std::size_t>(c.failAfter), out);
+            errno = ENOSPC;
+            return false;
         });
         messages.clear();
         paths = {target};
@@ -307,12 +310,37 @@ TEST_F(StyleExport, AWriteFailingPartWayLeavesTheOldTarget)
         ASSERT_GT(style.size(), 100);
         const bool written = c.failAfter < 0;
         EXPECT_EQ(messages, QStringList{written ? QString("2:Save to Computer completed.")
-                                                : "3:write SMF error!\n" + QFileInfo(target).fileName()});
+                                                : "3:write SMF error! (the disk is full)\n" +
+                                                      QFileInfo(target).fileName()});
         EXPECT_EQ(read(real), written ? style : old);
         EXPECT_EQ(QFile::permissions(real) & 0x7077, mode) << "the owner's, group's and others' bits";
         EXPECT_EQ(QFileInfo(target).isSymLink(), c.viaLink);
         EXPECT_EQ(QDir(path("")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot), entriesBefore);
     }
+}
+
+// The window's export answers every target as the project save and the
+// engine's export do: written through links, refused with the reason shown
+// to the user; nothing is reported saved that was not written.
+TEST_F(StyleExport, TheExportAnswersEveryTargetAsTheOtherSavesDo)
+{
+    MainWindow w;
+    scriptChooser(w);
+    open(w, write("song.mid", song()));
+    const QString done = QStringLiteral("2:Save to Computer completed.");
+    expectSavesAnswerAlike(
+        folder.path() / "targets",
+        [&](const std::filesystem::path& target) {
+            messages.clear();
+            paths = {QString::fromStdString(target.string())};
+            w.releasedBtnExportSTY();
+            return tSaveAnswer{messages == QStringList{done}, messages.join(QStringLiteral(" | ")).toStdString()};
+        },
+        done.toStdString(),
+        [](const std::string& why, const std::filesystem::path& target) {
+            return "3:write SMF error! (" + why + ")\n" + target.filename().string();
+        },
+        ".sty");
 }
 
 TEST_F(StyleExport, TwoMainExportThroughTheChooser)
