@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -79,6 +81,12 @@ TEST(FileIo, FileSize)
     std::istringstream broken("abc");
     broken.setstate(std::ios::badbit);
     EXPECT_EQ(fileIO::getFileSize(&broken), 0u);
+
+    // Around the size of one block read: no last byte is lost.
+    for (const std::size_t n : {std::size_t{1}, std::size_t{4096}, std::size_t{4097}, std::size_t{8193}}) {
+        std::istringstream edge(std::string(n, 'e'));
+        EXPECT_EQ(fileIO::getFileSize(&edge), n);
+    }
 }
 
 namespace fs = std::filesystem;
@@ -171,6 +179,118 @@ TEST(FileIo, WritesFollowChainsUpToTheirLimit)
             << links;
         EXPECT_EQ(contents(root / "real"), fits ? "new" : "old") << links;
     }
+}
+
+TEST(FileIo, ReadWholeFile)
+{
+    using R = fileIO::tReadResult;
+    test::TempFolder folder;
+    put(folder.path() / "three", "abc", fs::perms::owner_read | fs::perms::owner_write);
+    put(folder.path() / "empty", "", fs::perms::owner_read | fs::perms::owner_write);
+    const struct {
+        const char* name;
+        uint64_t maxBytes;
+        R result;
+        std::string bytes;
+    } cases[] = {
+        {"three", 3, R::Ok, "abc"},      {"three", 1000, R::Ok, "abc"}, {"three", 2, R::TooLarge, ""},
+        {"empty", 1000, R::Empty, ""},   {"missing", 1000, R::OpenFailed, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = {'o', 'l', 'd'};
+        EXPECT_EQ(fileIO::readWholeFile(folder.file(c.name), bytes, c.maxBytes), c.result) << c.name << c.maxBytes;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.name << c.maxBytes;
+    }
+}
+
+tWriteOptions sayingWhy(std::string& why)
+{
+    return {.tempSuffix = ".saving~", .whyFailed = &why, .writeBody = {}};
+}
+
+// The temporary file takes the first name nobody has: the target's name and
+// the suffix, else numbered from 1; with every name taken the save is refused.
+TEST(FileIo, TheTemporaryTakesTheFirstFreeName)
+{
+    const struct {
+        int taken; // "t.saving~", then "t.1.saving~" ... "t.{taken-1}.saving~" are the user's
+        const char* temporary;
+    } cases[] = {
+        {0, "t.saving~"}, {1, "t.1.saving~"}, {2, "t.2.saving~"}, {99, "t.99.saving~"}, {100, nullptr},
+    };
+    const uint8_t bytes[] = {'n', 'e', 'w'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken);
+        test::TempFolder folder;
+        const fs::path dir = folder.path();
+        std::vector<std::string> users;
+        for (int i = 0; i < c.taken; ++i) {
+            users.push_back(i == 0 ? "t.saving~" : "t." + std::to_string(i) + ".saving~");
+            put(dir / users.back(), "the user's", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        std::vector<std::string> made; // names that are not the user's, while the bytes go in
+        std::string why;
+        tWriteOptions options = sayingWhy(why);
+        options.writeBody = [&](std::FILE* out, std::span<const uint8_t> b) {
+            for (const auto& e : fs::directory_iterator(dir))
+                if (std::find(users.begin(), users.end(), e.path().filename().string()) == users.end())
+                    made.push_back(e.path().filename().string());
+            return std::fwrite(b.data(), 1, b.size(), out) == b.size();
+        };
+        const auto r = fileIO::writeFileReplacing((dir / "t").u16string(), bytes, options);
+        EXPECT_EQ(r == fileIO::tWriteResult::Ok, c.temporary != nullptr);
+        EXPECT_EQ(made, c.temporary ? std::vector<std::string>{c.temporary} : std::vector<std::string>{});
+        EXPECT_EQ(why, c.temporary ? "" : "no free name for the temporary file");
+        for (const auto& name : users)
+            EXPECT_EQ(contents(dir / name), "the user's") << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), c.taken + (c.temporary ? 1 : 0));
+    }
+}
+
+// A write that fails, when the bytes go in or when the file is closed, keeps
+// the old file and its mode, removes the temporary and says why.
+TEST(FileIo, AFailedWriteKeepsTheOldFileAndSaysWhy)
+{
+    using R = fileIO::tWriteResult;
+    const struct {
+        const char* what;
+        std::function<bool(std::FILE*, std::span<const uint8_t>)> body;
+        std::string why;
+    } cases[] = {
+        {"the disk fills",
+         [](std::FILE*, std::span<const uint8_t>) {
+             errno = ENOSPC;
+             return false;
+         },
+         "the disk is full"},
+        {"a write fails with no error number", [](std::FILE*, std::span<const uint8_t>) { return false; },
+         "input/output error"},
+        {"the last bytes cannot be flushed",
+         [](std::FILE* out, std::span<const uint8_t> b) {
+             const bool buffered = std::fwrite(b.data(), 1, b.size(), out) == b.size();
+             ::close(::fileno(out));
+             return buffered;
+         },
+         "bad file descriptor"},
+    };
+    const uint8_t bytes[] = {'n', 'e', 'w'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        put(folder.path() / "t", "old", fs::perms::owner_read | fs::perms::owner_write);
+        std::string why;
+        tWriteOptions options = sayingWhy(why);
+        options.writeBody = c.body;
+        EXPECT_EQ(fileIO::writeFileReplacing(folder.file("t"), bytes, options), R::WriteFailed);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(contents(folder.path() / "t"), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1) << "no temporary is left";
+    }
+    std::string why;
+    test::TempFolder folder;
+    EXPECT_EQ(fileIO::writeFileReplacing(folder.file("no/such/t"), bytes, sayingWhy(why)), R::OpenFailed);
+    EXPECT_EQ(why, "no such folder");
+    EXPECT_EQ(fileIO::failureText(EIO), "input/output error") << "the system's own words, from a small letter";
 }
 
 // The one answer every save gives, here from the routine itself: its
