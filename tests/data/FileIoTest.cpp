@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,31 @@ TEST(FileIo, FileSize)
     std::istringstream broken("abc");
     broken.setstate(std::ios::badbit);
     EXPECT_EQ(fileIO::getFileSize(&broken), 0u);
+
+    // A buffer that throws while it is read, and one that reads but cannot
+    // be rewound: neither has a size to give.
+    struct OneWay : std::streambuf {
+        OneWay(std::string t, bool throws) : text(std::move(t)), throwing(throws) {}
+        int_type underflow() override
+        {
+            if (throwing)
+                throw std::runtime_error("the device went away");
+            if (given)
+                return traits_type::eof();
+            given = true;
+            setg(text.data(), text.data(), text.data() + text.size());
+            return traits_type::to_int_type(text[0]);
+        }
+        std::string text;
+        bool throwing;
+        bool given = false;
+    };
+    for (const bool throws : {true, false}) {
+        OneWay buffer("abc", throws);
+        std::istream stream(&buffer);
+        EXPECT_EQ(fileIO::getFileSize(&stream), 0u) << (throws ? "throws" : "cannot rewind");
+        EXPECT_EQ(stream.bad(), throws);
+    }
 
     // Around the size of one block read: no last byte is lost.
     for (const std::size_t n : {std::size_t{1}, std::size_t{4096}, std::size_t{4097}, std::size_t{8193}}) {
