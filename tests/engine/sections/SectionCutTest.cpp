@@ -579,6 +579,24 @@ TEST_F(SectionCut, ChannelSetupAtTickZeroAndExportOverrides)
     }
 }
 
+// A section of none of the kinds has no mixer setup to differ from: its
+// channel start writes what differs from the defaults, and a controller
+// the song left at its default is not written.
+TEST_F(SectionCut, ASectionOfNoKindStartsFromTheDefaults)
+{
+    sec.name = "Verse";
+    add(6, newEvent(kBar, 0xB0, 6, 7, 100)); // volume and pan at their defaults
+    add(6, newEvent(kBar, 0xB0, 6, 10, 64));
+    add(6, newEvent(kBar, 0xB0, 6, 11, 90)); // expression below its default
+    note(6, 2 * kBar + 100, 2 * kBar + 200, 60);
+    ASSERT_EQ(kOk, cut());
+    std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> controls;
+    for (const CEvnt* e : out.getTrack(6)->getEvents())
+        if (e->status() == 0xB0)
+            controls.emplace_back(e->time(), e->data1(), e->data2());
+    EXPECT_EQ((std::vector<std::tuple<uint32_t, uint8_t, uint8_t>>{{0, 11, 90}}), controls);
+}
+
 // The song's insertion-effect settings before the start go to the first
 // track only, all at tick 0.
 TEST_F(SectionCut, EffectSettingsBeforeTheStartOpenTheFirstTrackOnly)
