@@ -253,6 +253,7 @@ TEST(MixerManager, RecalcKeepsTheUsersEdits)
         {"analysed 0 and still 0, edited", 0, 60, [](CFabricateSec&) {}, 60, 1},
         {"analysed 0, not edited: follows the base", 0, -1, bassVolume(90), 90, 0},
         {"a ratio past the MIDI range stops at 127", 50, 127, bassVolume(120), 127, 1}, // 304 would wrap to 48
+        {"a ratio one past the MIDI range stops at 127", 99, 127, bassVolume(100), 127, 1}, // 128
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
