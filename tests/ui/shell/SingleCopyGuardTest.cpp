@@ -1,14 +1,20 @@
 // The single-copy guard in this process: which starts meet a running copy.
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +22,81 @@
 
 namespace tess {
 namespace {
+
+QStringList g_log;
+
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    g_log.append(line);
+}
+
+// The user id that owns the objects another user plants; making them needs
+// root (chown), as the suite runs here.
+constexpr uid_t kOtherUser = 65534;
+
+bool canActAsAnotherUser()
+{
+    return ::geteuid() == 0;
+}
+
+bool giveAway(const QString& path)
+{
+    return ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
+struct Node {
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    ino_t inode = 0;
+    bool operator==(const Node&) const = default;
+};
+
+Node nodeAt(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_mode, st.st_uid, st.st_ino};
+}
+
+// Another process holding an exclusive lock on a file, as a live copy would.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const QString& path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            const char up = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &up, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char up = 0;
+        m_holds = m_child > 0 && ::read(ready[0], &up, 1) == 1 && up == 'y';
+        ::close(ready[0]);
+    }
+    ~HeldElsewhere()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        (void)::waitpid(m_child, &status, 0);
+    }
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+    bool holds() const { return m_holds; }
+
+private:
+    pid_t m_child = -1;
+    bool m_holds = false;
+};
 
 // The runtime and temporary folders of a case are its own.
 class SingleCopyGuard : public ::testing::Test {
@@ -27,9 +108,12 @@ protected:
             saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             qputenv(name, QFile::encodeName(dir.path()));
         }
+        g_log.clear();
+        previousHandler = qInstallMessageHandler(keepLine);
     }
     void TearDown() override
     {
+        qInstallMessageHandler(previousHandler);
         for (const Saved& s : saved) {
             if (s.set)
                 qputenv(s.name, s.value);
@@ -37,9 +121,30 @@ protected:
                 qunsetenv(s.name);
         }
     }
+    // The folder made for this user when the runtime folder is not used.
+    QString userFolder() const { return dir.filePath(QStringLiteral("tessaline-%1").arg(::geteuid())); }
+    QString folder(const char* name, QFile::Permissions permissions) const
+    {
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_TRUE(QFile::setPermissions(path, permissions));
+        return path;
+    }
+    QString plainFile(const char* name) const
+    {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    }
+    static bool logNames(const QString& path)
+    {
+        return std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString& line) { return line.contains(path); });
+    }
     static QString program(const char* name)
     {
-        return QStringLiteral("/opt/tessaline/%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+        return QStringLiteral("/opt/tessaline/%1-%2")
+            .arg(QLatin1String(name))
+            .arg(QCoreApplication::applicationPid());
     }
     // Where Qt's System V segment of a key finds its kernel key (by ftok,
     // from the file's inode).
@@ -61,7 +166,29 @@ protected:
     };
     QTemporaryDir dir;
     std::vector<Saved> saved;
+    QtMessageHandler previousHandler = nullptr;
 };
+
+static constexpr QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+static constexpr QFile::Permissions kOpen =
+    kPrivate | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+TEST_F(SingleCopyGuard, TheKeyIsThePrefixAndTheProgramsFileName)
+{
+    const struct {
+        const char* path;
+        const char* key;
+    } rows[] = {
+        {"/opt/tessaline/Tessaline", "com.korvane.Tessaline"},
+        {"C:\\Program Files\\Korvane\\Tessaline.exe", "com.korvane.Tessaline.exe"},
+        {"tessaline", "com.korvane.tessaline"},
+        {"a\\b/c", "com.korvane.c"},
+        {"a/b\\c", "com.korvane.c"},
+        {"/x", "com.korvane.x"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SingleInstanceGuard::keyFor(QString::fromLatin1(row.path)).toStdString(), row.key);
+}
 
 TEST_F(SingleCopyGuard, OnlyALiveCopyOfTheSameNameIsMet)
 {
@@ -133,6 +260,203 @@ TEST_F(SingleCopyGuard, ACopyThatEndedOrWasKilledBlocksNoStart)
     EXPECT_TRUE(QFile::exists(lock)) << "nothing cleaned up after the killed copy";
     const SingleInstanceGuard next(name);
     EXPECT_FALSE(next.anotherCopyRuns());
+}
+
+// Where XDG_RUNTIME_DIR is not this user's own private folder (or is unset,
+// as under sudo and many ssh sessions), the lock goes to a 0700 folder of the
+// user in the temporary folder, never to a name anyone could guess there.
+TEST_F(SingleCopyGuard, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnPrivateFolder)
+{
+    const QString name = program("tessaline-where");
+    const QString key = SingleInstanceGuard::keyFor(name);
+    // The name the lock had in the temporary folder: a link there, planted by
+    // another user, made a start create the file it names.
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(key + QStringLiteral(".lock"))));
+
+    const struct {
+        const char* what;
+        std::function<QString()> runtime; // null: unset
+        bool used;
+        bool otherUser;
+    } rows[] = {
+        {"its own 0700 folder", [&] { return folder("run-own", kPrivate); }, true, false},
+        {"unset", nullptr, false, false},
+        {"empty", [] { return QString(); }, false, false},
+        {"a relative name of its own 0700 folder",
+         [&] { return QDir::current().relativeFilePath(folder("run-relative", kPrivate)); }, false, false},
+        {"a 0755 folder of the user", [&] { return folder("run-open", kOpen); }, false, false},
+        {"a 0700 folder of another user",
+         [&] {
+             const QString path = folder("run-other", kPrivate);
+             EXPECT_TRUE(giveAway(path));
+             return path;
+         },
+         false, true},
+        {"a file", [&] { return plainFile("run-file"); }, false, false},
+        {"a name with nothing there", [&] { return dir.filePath(QStringLiteral("run-missing")); }, false, false},
+    };
+    std::vector<const char*> skipped;
+    for (const auto& row : rows) {
+        if (row.otherUser && !canActAsAnotherUser()) {
+            skipped.push_back(row.what);
+            continue;
+        }
+        g_log.clear();
+        QString runtime;
+        if (row.runtime) {
+            runtime = row.runtime();
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+        const QString expected = (row.used ? runtime : userFolder()) + u'/' + key + QStringLiteral(".lock");
+        EXPECT_EQ(SingleInstanceGuard::lockPathFor(key).toStdString(), expected.toStdString()) << row.what;
+        {
+            const SingleInstanceGuard first(name);
+            EXPECT_FALSE(first.anotherCopyRuns()) << row.what;
+            EXPECT_EQ(nodeAt(expected).exists, true) << row.what;
+            EXPECT_TRUE(SingleInstanceGuard(name).anotherCopyRuns()) << row.what << ": the guard works there";
+        }
+        EXPECT_TRUE(g_log.isEmpty()) << row.what << ": " << g_log.join(u'|').toStdString();
+        if (!row.used && !runtime.isEmpty()) {
+            EXPECT_FALSE(nodeAt(runtime + u'/' + key + QStringLiteral(".lock")).exists) << row.what;
+        }
+        EXPECT_FALSE(nodeAt(victim).exists) << row.what;
+    }
+    const Node made = nodeAt(userFolder());
+    EXPECT_TRUE(S_ISDIR(made.mode));
+    EXPECT_EQ(made.mode & 07777, 0700u);
+    EXPECT_EQ(made.owner, ::geteuid());
+    if (!skipped.empty())
+        GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
+}
+
+// The user's folder in the temporary folder was there already and is not the
+// user's own: this start runs without a lock, says so, and creates nothing.
+TEST_F(SingleCopyGuard, AForeignFolderForTheUserTurnsTheGuardOffForThatStart)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString name = program("tessaline-squat");
+    const QString elsewhere = folder("elsewhere", kPrivate);
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        bool otherUser;
+    } rows[] = {
+        {"a 0755 folder", [&](const QString& at) { EXPECT_TRUE(QDir().mkdir(at, kOpen)); }, false},
+        {"a 0700 folder of another user",
+         [&](const QString& at) {
+             EXPECT_TRUE(QDir().mkdir(at, kPrivate));
+             EXPECT_TRUE(giveAway(at));
+         },
+         true},
+        {"a file",
+         [&](const QString& at) {
+             QFile file(at);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false},
+        {"a link to a 0700 folder", [&](const QString& at) { EXPECT_TRUE(QFile::link(elsewhere, at)); }, false},
+    };
+    std::vector<const char*> skipped;
+    for (const auto& row : rows) {
+        if (row.otherUser && !canActAsAnotherUser()) {
+            skipped.push_back(row.what);
+            continue;
+        }
+        g_log.clear();
+        const QString at = userFolder();
+        row.make(at);
+        const Node before = nodeAt(at);
+        EXPECT_EQ(SingleInstanceGuard::lockPathFor(SingleInstanceGuard::keyFor(name)).toStdString(), "")
+            << row.what;
+        {
+            const SingleInstanceGuard first(name);
+            EXPECT_FALSE(first.anotherCopyRuns()) << row.what;
+            EXPECT_FALSE(SingleInstanceGuard(name).anotherCopyRuns()) << row.what << ": no lock, no copy met";
+        }
+        EXPECT_TRUE(logNames(at)) << row.what << ": " << g_log.join(u'|').toStdString();
+        EXPECT_EQ(nodeAt(at), before) << row.what;
+        if (S_ISDIR(before.mode)) {
+            EXPECT_TRUE(QDir(at).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                << row.what;
+        }
+        EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            << row.what;
+        EXPECT_TRUE(QFile::remove(at) || QDir(at).removeRecursively()) << row.what;
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
+}
+
+// Something at the lock's name that is not this user's regular file: the
+// start neither ends nor holds a lock on it, leaves it as it was, and says
+// so. Once it is gone the guard works again.
+TEST_F(SingleCopyGuard, AnObjectAtTheLocksNameThatIsNotTheUsersFileStepsAside)
+{
+    const QString name = program("tessaline-odd");
+    const QString lock = SingleInstanceGuard::lockPathFor(SingleInstanceGuard::keyFor(name));
+    ASSERT_TRUE(lock.startsWith(dir.path() + u'/')) << lock.toStdString();
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    const auto file = [&](QFile::Permissions permissions) {
+        QFile made(lock);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(made.setPermissions(permissions));
+        EXPECT_TRUE(giveAway(lock));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool otherUser;
+        bool heldElsewhere;
+    } rows[] = {
+        {"a link to a name with nothing there", [&] { EXPECT_TRUE(QFile::link(victim, lock)); }, false, false},
+        {"a FIFO", [&] { EXPECT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0666), 0); }, false, false},
+        {"a folder", [&] { EXPECT_TRUE(QDir().mkdir(lock)); }, false, false},
+        {"a 0666 file of another user held locked by another process",
+         [&] {
+             file(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                  QFile::WriteOther);
+         },
+         true, true},
+        {"a 0644 file of another user",
+         [&] { file(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther); }, true, false},
+    };
+    std::vector<const char*> skipped;
+    for (const auto& row : rows) {
+        if (row.otherUser && !canActAsAnotherUser()) {
+            skipped.push_back(row.what);
+            continue;
+        }
+        g_log.clear();
+        row.make();
+        const Node before = nodeAt(lock);
+        ASSERT_TRUE(before.exists) << row.what;
+        std::unique_ptr<HeldElsewhere> holder;
+        if (row.heldElsewhere) {
+            holder = std::make_unique<HeldElsewhere>(lock);
+            ASSERT_TRUE(holder->holds()) << row.what;
+        }
+        {
+            const SingleInstanceGuard first(name);
+            EXPECT_FALSE(first.anotherCopyRuns()) << row.what << ": the start goes on";
+            EXPECT_FALSE(SingleInstanceGuard(name).anotherCopyRuns()) << row.what;
+        }
+        EXPECT_TRUE(logNames(lock)) << row.what << ": " << g_log.join(u'|').toStdString();
+        EXPECT_EQ(nodeAt(lock), before) << row.what << ": left as it was";
+        EXPECT_FALSE(nodeAt(victim).exists) << row.what << ": nothing made where a link points";
+        holder.reset();
+
+        ASSERT_TRUE(QFile::remove(lock) || QDir(lock).removeRecursively()) << row.what;
+        g_log.clear();
+        const SingleInstanceGuard next(name);
+        EXPECT_FALSE(next.anotherCopyRuns()) << row.what;
+        EXPECT_TRUE(SingleInstanceGuard(name).anotherCopyRuns()) << row.what << ": the guard is back";
+        EXPECT_TRUE(g_log.isEmpty()) << row.what << ": " << g_log.join(u'|').toStdString();
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
 }
 
 } // namespace
