@@ -315,7 +315,7 @@ TEST_F(SingleCopyGuard, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnPrivateFold
         {
             const SingleInstanceGuard first(name);
             EXPECT_FALSE(first.anotherCopyRuns()) << row.what;
-            EXPECT_EQ(nodeAt(expected).exists, true) << row.what;
+            EXPECT_EQ(nodeAt(expected).mode & 07777, 0600u) << row.what << ": only the user reads or writes it";
             EXPECT_TRUE(SingleInstanceGuard(name).anotherCopyRuns()) << row.what << ": the guard works there";
         }
         EXPECT_TRUE(g_log.isEmpty()) << row.what << ": " << g_log.join(u'|').toStdString();
