@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +26,23 @@ namespace tess {
 namespace {
 
 QStringList g_log;
+
+// Run before the next lock calls of this process: a holder that ends, or a
+// start that comes, between a start's opening of the lock file and its
+// locking, which no two real processes can be made to hit on cue.
+std::function<void()> g_beforeLock;
+std::atomic<int> g_beforeLockCalls{0};
+
+struct BeforeLock {
+    BeforeLock(int calls, std::function<void()> what)
+    {
+        g_beforeLock = std::move(what);
+        g_beforeLockCalls = calls;
+    }
+    ~BeforeLock() { g_beforeLockCalls = 0; }
+    BeforeLock(const BeforeLock&) = delete;
+    BeforeLock& operator=(const BeforeLock&) = delete;
+};
 
 void keepLine(QtMsgType, const QMessageLogContext&, const QString& line)
 {
@@ -459,5 +478,94 @@ TEST_F(SingleCopyGuard, AnObjectAtTheLocksNameThatIsNotTheUsersFileStepsAside)
         GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
 }
 
+// The holder ended and removed its lock file while this start had it open
+// but not yet locked: the start must not keep a lock on a file that no name
+// leads to any more, or the next start makes a new one and runs beside it.
+TEST_F(SingleCopyGuard, ALockFileRemovedBetweenOpeningAndLockingIsOpenedAfresh)
+{
+    const QString name = program("tessaline-race");
+    const QString lock = SingleInstanceGuard::lockPathFor(SingleInstanceGuard::keyFor(name));
+    const QByteArray lockName = QFile::encodeName(lock);
+    std::unique_ptr<HeldElsewhere> otherStart;
+    const auto removed = [&] { EXPECT_EQ(::unlink(lockName.constData()), 0); };
+    const struct {
+        const char* what;
+        int times;
+        std::function<void()> meanwhile;
+        bool holds;
+        bool meets;
+    } rows[] = {
+        {"once", 1, removed, true, false},
+        {"once, and another start made it afresh and holds it", 1,
+         [&] {
+             removed();
+             QFile made(lock);
+             EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+             made.close();
+             otherStart = std::make_unique<HeldElsewhere>(lock);
+             EXPECT_TRUE(otherStart->holds());
+         },
+         false, true},
+        {"before each of seven tries", 7, removed, true, false},
+        {"before every try", 1000, removed, false, false},
+    };
+    for (const auto& row : rows) {
+        g_log.clear();
+        auto meanwhile = std::make_unique<BeforeLock>(row.times, row.meanwhile);
+        {
+            const SingleInstanceGuard first(name);
+            meanwhile.reset();
+            EXPECT_EQ(first.anotherCopyRuns(), row.meets) << row.what;
+            EXPECT_EQ(SingleInstanceGuard(name).anotherCopyRuns(), row.holds || row.meets) << row.what;
+            EXPECT_EQ(nodeAt(lock).exists, row.holds || row.meets) << row.what;
+        }
+        // Only a start that gave up says so; one that met a copy or took
+        // the lock runs quietly.
+        EXPECT_EQ(logNames(lock), !row.holds && !row.meets) << row.what << ": " << g_log.join(u'|').toStdString();
+        otherStart.reset();
+        (void)QFile::remove(lock);
+    }
+}
+
+// A start from a launcher that gave it no standard input gets descriptor 0
+// for its lock file: it holds the lock and takes the file along as any other.
+TEST_F(SingleCopyGuard, AStartWithoutStandardInputHoldsItsLock)
+{
+    const QString name = program("tessaline-no-input");
+    const QString lock = SingleInstanceGuard::lockPathFor(SingleInstanceGuard::keyFor(name));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(0);
+        int faults = 0;
+        {
+            const SingleInstanceGuard first(name);
+            faults |= first.anotherCopyRuns() ? 1 : 0;
+            faults |= SingleInstanceGuard(name).anotherCopyRuns() ? 0 : 2;
+        }
+        faults |= QFile::exists(lock) ? 4 : 0;
+        ::_exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the start met no copy";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a second start met it";
+    EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "its lock file went with it";
+}
+
 } // namespace
 } // namespace tess
+
+// Every lock call of this program comes here first.
+extern "C" int flock(int fd, int operation) noexcept
+{
+    using Real = int (*)(int, int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "flock"));
+    int left = tess::g_beforeLockCalls.load();
+    while (left > 0 && !tess::g_beforeLockCalls.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left > 0)
+        tess::g_beforeLock();
+    return real(fd, operation);
+}
