@@ -12,6 +12,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -53,10 +54,18 @@ void keepLine(QtMsgType, const QMessageLogContext&, const QString& line)
 // root (chown), as the suite runs here.
 constexpr uid_t kOtherUser = 65534;
 
-bool canActAsAnotherUser()
-{
-    return ::geteuid() == 0;
-}
+// Rows that need another user's objects run only where this process can
+// make them; the rest are named in the case's skip.
+struct RowsLeftOut {
+    bool leaves(const char* what, bool otherUser)
+    {
+        if (!otherUser || ::geteuid() == 0)
+            return false;
+        names += (names.empty() ? "" : "; ") + std::string(what);
+        return true;
+    }
+    std::string names;
+};
 
 bool giveAway(const QString& path)
 {
@@ -315,12 +324,10 @@ TEST_F(SingleCopyGuard, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnPrivateFold
         {"a file", [&] { return plainFile("run-file"); }, false, false},
         {"a name with nothing there", [&] { return dir.filePath(QStringLiteral("run-missing")); }, false, false},
     };
-    std::vector<const char*> skipped;
+    RowsLeftOut left;
     for (const auto& row : rows) {
-        if (row.otherUser && !canActAsAnotherUser()) {
-            skipped.push_back(row.what);
+        if (left.leaves(row.what, row.otherUser))
             continue;
-        }
         g_log.clear();
         QString runtime;
         if (row.runtime) {
@@ -347,8 +354,8 @@ TEST_F(SingleCopyGuard, TheRuntimeFolderIsUsedOnlyWhenItIsTheUsersOwnPrivateFold
     EXPECT_TRUE(S_ISDIR(made.mode));
     EXPECT_EQ(made.mode & 07777, 0700u);
     EXPECT_EQ(made.owner, ::geteuid());
-    if (!skipped.empty())
-        GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
+    if (!left.names.empty())
+        GTEST_SKIP() << "another user's objects need root to make (chown); rows not run: " << left.names;
 }
 
 // The user's folder in the temporary folder was there already and is not the
@@ -378,12 +385,10 @@ TEST_F(SingleCopyGuard, AForeignFolderForTheUserTurnsTheGuardOffForThatStart)
          false},
         {"a link to a 0700 folder", [&](const QString& at) { EXPECT_TRUE(QFile::link(elsewhere, at)); }, false},
     };
-    std::vector<const char*> skipped;
+    RowsLeftOut left;
     for (const auto& row : rows) {
-        if (row.otherUser && !canActAsAnotherUser()) {
-            skipped.push_back(row.what);
+        if (left.leaves(row.what, row.otherUser))
             continue;
-        }
         g_log.clear();
         const QString at = userFolder();
         row.make(at);
@@ -405,8 +410,8 @@ TEST_F(SingleCopyGuard, AForeignFolderForTheUserTurnsTheGuardOffForThatStart)
             << row.what;
         EXPECT_TRUE(QFile::remove(at) || QDir(at).removeRecursively()) << row.what;
     }
-    if (!skipped.empty())
-        GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
+    if (!left.names.empty())
+        GTEST_SKIP() << "another user's objects need root to make (chown); rows not run: " << left.names;
 }
 
 // Something at the lock's name that is not this user's regular file: the
@@ -442,12 +447,10 @@ TEST_F(SingleCopyGuard, AnObjectAtTheLocksNameThatIsNotTheUsersFileStepsAside)
         {"a 0644 file of another user",
          [&] { file(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther); }, true, false},
     };
-    std::vector<const char*> skipped;
+    RowsLeftOut left;
     for (const auto& row : rows) {
-        if (row.otherUser && !canActAsAnotherUser()) {
-            skipped.push_back(row.what);
+        if (left.leaves(row.what, row.otherUser))
             continue;
-        }
         g_log.clear();
         row.make();
         const Node before = nodeAt(lock);
@@ -474,8 +477,8 @@ TEST_F(SingleCopyGuard, AnObjectAtTheLocksNameThatIsNotTheUsersFileStepsAside)
         EXPECT_TRUE(SingleInstanceGuard(name).anotherCopyRuns()) << row.what << ": the guard is back";
         EXPECT_TRUE(g_log.isEmpty()) << row.what << ": " << g_log.join(u'|').toStdString();
     }
-    if (!skipped.empty())
-        GTEST_SKIP() << "another user's objects need root to make (chown); not run: " << skipped.front();
+    if (!left.names.empty())
+        GTEST_SKIP() << "another user's objects need root to make (chown); rows not run: " << left.names;
 }
 
 // The holder ended and removed its lock file while this start had it open
