@@ -49,6 +49,9 @@ void MainWindow::initDeviceWindow(QObject* rootObject, QObject* rootItem)
     devices->slotUpdateDeviceAndSetting(MidiDeviceWindow::savedMidiInPort(settings),
                                         MidiDeviceWindow::savedMidiOutPort(settings),
                                         devices->savedAudioOutIndex(settings));
+    // The pages' hints read the kept choices from the lists: fill them now,
+    // not only when the devices sheet first opens.
+    devices->slotUpdateWindow(settings);
 }
 
 void MainWindow::midiSetup()

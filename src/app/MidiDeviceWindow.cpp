@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -239,6 +240,13 @@ void MidiDeviceWindow::onTapOKButton(QVariant midiIn, QVariant midiOut, QVariant
         return;
     logDeviceChoice("midi_in_change", m_midiIn, in);
     logDeviceChoice("midi_out_change", m_midiOut, out);
+    // The choices are now in force: the pages' hints read them from here.
+    int audio = -1;
+    if (!indexOf(audioOut, &audio) || audio >= m_audioOut.size())
+        audio = -1;
+    setMidiInListCurrentIndex(deviceOrNone(kMidiIn, in));
+    setMidiOutListCurrentIndex(deviceOrNone(kMidiOut, out));
+    setAudioOutListCurrentIndex(std::max(audio, -1));
     emit onFinishedOKButtonTap();
 }
 

@@ -9,22 +9,30 @@ namespace tess {
 
 namespace {
 
-bool isAllowed(const CSectionMarker& m, uint32_t mask)
+constexpr int32_t kIntroA = 8, kIntroB = 9, kIntroC = 10, kEndingA = 12, kEndingB = 13, kEndingC = 14;
+
+// The section a marker stands for in a style of this variation count, or -1.
+// A two-variation style has one intro (Intro B) and one ending (Ending B):
+// a marked intro or ending of any number is that one, as the mode switch
+// maps them, so the template's "Intro I" and "Ending I" are not lost.
+int32_t slotFor(const CSectionMarker& m, int32_t variCount)
 {
-    const auto [isSection, slot] = m.getSectionSlot();
-    return isSection && (mask >> slot & 1u) != 0;
+    auto [isSection, slot] = m.getSectionSlot();
+    if (!isSection)
+        return -1;
+    if (variCount == 0 && (slot == kIntroA || slot == kIntroC))
+        slot = kIntroB;
+    if (variCount == 0 && (slot == kEndingA || slot == kEndingC))
+        slot = kEndingB;
+    return (CSmfUtilMarkers::allowedSectionMask(variCount) >> slot & 1u) != 0 ? slot : -1;
 }
 
 } // namespace
 
 bool CSectionMarkerList::hasAllowedSection(int32_t variCount) const
 {
-    const uint32_t mask = CSmfUtilMarkers::allowedSectionMask(variCount);
-    for (const auto& m : m_markers) {
-        if (isAllowed(m, mask))
-            return true;
-    }
-    return false;
+    return std::any_of(m_markers.begin(), m_markers.end(),
+                       [&](const CSectionMarker& m) { return slotFor(m, variCount) >= 0; });
 }
 
 bool CSectionMarkerList::buildSectionRanges(int32_t variCount,
@@ -40,7 +48,6 @@ bool CSectionMarkerList::buildSectionRanges(int32_t variCount, uint32_t songEnd,
     constexpr uint32_t kMarkerKind = 11;
     static constexpr std::string_view kNull = "Null";
 
-    const uint32_t mask = CSmfUtilMarkers::allowedSectionMask(variCount);
     ranges.clear();
     tSecCandidate current{0, 0, std::string(kNull), kMarkerKind, 0};
     const auto close = [&](uint32_t end) {
@@ -55,8 +62,8 @@ bool CSectionMarkerList::buildSectionRanges(int32_t variCount, uint32_t songEnd,
     for (const auto& m : m_markers) {
         // Every marker closes the open range, whatever it names.
         close(m.time);
-        const auto slot = static_cast<std::size_t>(m.getSectionSlot().second);
-        current.name = std::string(isAllowed(m, mask) ? kSecKindNames[slot] : kNull);
+        const int32_t slot = slotFor(m, variCount);
+        current.name = std::string(slot >= 0 ? kSecKindNames[static_cast<std::size_t>(slot)] : kNull);
         current.timeS = m.time;
     }
     close(songEnd);

@@ -74,9 +74,9 @@ TEST(SongMarker, AllowedSectionsFollowTheVariationCountMasks)
     const Case cases[] = {
         {"Main A", true, true}, {"Main B", true, true}, {"Main C", false, true},
         {"Main D", false, true}, {"Fill A", true, true}, {"Fill BB", true, true},
-        {"Fill C", false, true}, {"Fill D", false, true}, {"Intro A", false, true},
-        {"Intro B", true, true}, {"Intro C", false, true}, {"Ending A", false, true},
-        {"Ending B", true, true}, {"Ending C", false, true}, {"Break", false, true},
+        {"Fill C", false, true}, {"Fill D", false, true}, {"Intro A", true, true},
+        {"Intro B", true, true}, {"Intro C", true, true}, {"Ending A", true, true},
+        {"Ending B", true, true}, {"Ending C", true, true}, {"Break", false, true},
         {"End of Section", false, false}, {"EOS", false, false},
     };
     for (const auto& c : cases) {
@@ -89,7 +89,7 @@ TEST(SongMarker, AllowedSectionsFollowTheVariationCountMasks)
     EXPECT_FALSE(CSectionMarkerList().hasAllowedSection(1));
     CSectionMarkerList mixed;
     mixed.push_back(CSectionMarker(0, "End"));
-    mixed.push_back(CSectionMarker(10, "Intro A"));
+    mixed.push_back(CSectionMarker(10, "Main C"));
     EXPECT_FALSE(mixed.hasAllowedSection(0));
     EXPECT_TRUE(mixed.hasAllowedSection(1));
 }
@@ -174,9 +174,15 @@ TEST(SongMarker, SectionMarkersBecomeNamedRanges)
          {{0, 3840, "Intro A"}, {3840, 7680, "Main A"}}},
         // Without a closing marker the last range is not made.
         {1, markers({{0, "Intro A"}, {3840, "Main A"}}), {{0, 3840, "Intro A"}}},
-        // Intro A is not allowed for two variations and acts as an end marker.
-        {0, markers({{0, "Intro A"}, {3840, "Main A"}, {7680, "End"}}), {{3840, 7680, "Main A"}}},
-        {0, markers({{0, "Main A"}, {1920, "Intro 1"}, {3840, "Main B"}, {5760, "EOS"}}),
+        // Two variations have one intro and one ending: any number is that one.
+        {0, markers({{0, "Intro A"}, {3840, "Main A"}, {7680, "End"}}),
+         {{0, 3840, "Intro B"}, {3840, 7680, "Main A"}}},
+        {0, markers({{0, "Intro I"}, {1920, "Main A"}, {3840, "Ending I"}, {5760, "EOS"}}),
+         {{0, 1920, "Intro B"}, {1920, 3840, "Main A"}, {3840, 5760, "Ending B"}}},
+        {0, markers({{0, "Intro III"}, {1920, "Ending 3"}, {3840, "Intro II"}, {5760, "Ending II"}, {7680, "End"}}),
+         {{0, 1920, "Intro B"}, {1920, 3840, "Ending B"}}},
+        // A kind the two variations lack acts as an end marker.
+        {0, markers({{0, "Main A"}, {1920, "Main C"}, {3840, "Main B"}, {5760, "Break"}}),
          {{0, 1920, "Main A"}, {3840, 5760, "Main B"}}},
         // The first range of a name wins.
         {1, markers({{0, "Main A"}, {1920, "Main B"}, {3840, "Main A"}, {7680, "End"}}),

@@ -43,6 +43,16 @@ int main(int argc, char** argv)
     factory->setAudioBackends({factory->nullAudio()});
     factory->nullAudio()->addDevice("Speakers");
     (void)tess::ModelModeList::instance().select(tess::ModelModeList::kHoxley);
+    QString topic;
+    QString only;
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--topic=")))
+            topic = arg.mid(8);
+        else
+            only = arg;
+    }
+    tess::journey::BeforeStart::runAll(topic);
 
     tess::pagetest::WarningRecord record;
     tess::MainWindow window;
@@ -55,14 +65,7 @@ int main(int argc, char** argv)
     // The upper family, whatever the settings hold.
     if (!tess::ModelModeList::instance().isHoxleyMode())
         (void)window.setModelMode(tess::ModelModeList::kHoxley);
-    Run run{window, Hands(window), record, out, 0, 0, {}, {}, {}};
-    for (int i = 2; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--topic=")))
-            run.topic = arg.mid(8);
-        else
-            run.only = arg;
-    }
+    Run run{window, Hands(window), record, out, 0, 0, {}, only, topic};
     tess::ScreenArrangement* screen = window.screenArrangement();
     tess::AreaSelectorViewModel* area = window.areaSelector();
     const QString song = writeSong(home.path());

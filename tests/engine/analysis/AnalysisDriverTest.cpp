@@ -131,13 +131,56 @@ TEST(AnalysisDriver, EstimationPathUnlessMarkersApply)
     };
     for (const Case& k : cases) {
         SongComposer c(480);
-        c.section("Intro A", {"C", "G"}, Groove::Sparse)
+        c.section(k.mainCOnly ? "Fill In CC" : "Intro A", {"C", "G"}, Groove::Sparse)
             .repeat(k.mainCOnly ? "Main C" : "Main A", {"C", "Am", "F", "G"}, 2)
-            .section("Ending A", {"C", "C"}, Groove::Sparse);
+            .section(k.mainCOnly ? "Main D" : "Ending A", {"C", "C"}, Groove::Sparse);
         Driven d(c, k.options, k.variCount);
         EXPECT_FALSE(d.fromMarkers()) << k.what;
         EXPECT_TRUE(d.section("Main A")) << k.what;
         EXPECT_TRUE(d.sortedByStart()) << k.what;
+    }
+}
+
+TEST(AnalysisDriver, MarkedIntroAndEndingOfAnyNumberInTwoMains)
+{
+    // Two mains have one intro (Intro B) and one ending (Ending B): a marked
+    // intro or ending of any number becomes it; four mains keep each its own.
+    struct Case {
+        const char* intro;
+        const char* ending;
+        uint8_t variCount;
+        const char* introKind;
+        const char* endingKind;
+    };
+    const Case cases[] = {
+        {"Intro I", "Ending I", 0, "Intro B", "Ending B"},
+        {"Intro II", "Ending II", 0, "Intro B", "Ending B"},
+        {"Intro III", "Ending III", 0, "Intro B", "Ending B"},
+        {"Intro A", "Ending C", 0, "Intro B", "Ending B"},
+        {"Intro I", "Ending I", 1, "Intro A", "Ending A"},
+        {"Intro 3", "Ending 2", 1, "Intro C", "Ending B"},
+    };
+    for (const Case& k : cases) {
+        SongComposer c(480);
+        c.section(k.intro, {"C", "G"}, Groove::Sparse)
+            .repeat("Main A", {"C", "Am", "F", "G"}, 2)
+            .section("Fill A", {"G7"}, Groove::Fill)
+            .repeat("Main B", {"F", "G", "Em", "Am"}, 2, Groove::Busy)
+            .section("Fill B", {"G7"}, Groove::Fill)
+            .section(k.ending, {"C", "C"}, Groove::Sparse);
+        Driven d(c, kFromMarkers, k.variCount);
+        const std::string what = std::string(k.intro) + " / " + k.ending + ", variations " +
+                                 std::to_string(k.variCount);
+        EXPECT_TRUE(d.fromMarkers()) << what;
+        const auto& secs = c.sections();
+        const CSecInfo* intro = d.section(k.introKind);
+        const CSecInfo* ending = d.section(k.endingKind);
+        ASSERT_TRUE(intro && ending) << what;
+        EXPECT_EQ(uint32_t(intro->timeS), secs.front().startTick) << what;
+        EXPECT_EQ(uint32_t(intro->timeE), secs.front().endTick) << what;
+        EXPECT_EQ(uint32_t(ending->timeS), secs.back().startTick) << what;
+        for (const char* name : {"Main A", "Main B", "Fill In AA", "Fill In BB"})
+            EXPECT_TRUE(d.section(name)) << what << ": " << name;
     }
 }
 

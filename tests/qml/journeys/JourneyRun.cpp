@@ -212,6 +212,22 @@ std::vector<TopicEntry>& topics()
     return all;
 }
 
+// A topic's file: its source file's name without the folder and .cpp.
+QString topicFile(const std::source_location& where)
+{
+    QString file = QString::fromUtf8(where.file_name());
+    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    if (file.endsWith(QLatin1String(".cpp")))
+        file.chop(4);
+    return file;
+}
+
+std::vector<std::pair<QString, std::function<void()>>>& kept()
+{
+    static std::vector<std::pair<QString, std::function<void()>>> all;
+    return all;
+}
+
 // The topics this run takes, in the order of their keys.
 std::vector<const TopicEntry*> chosen(const Scene& scene, bool beforeSong)
 {
@@ -228,11 +244,19 @@ std::vector<const TopicEntry*> chosen(const Scene& scene, bool beforeSong)
 
 Topic::Topic(int key, std::function<void(Scene&)> walk, std::source_location where)
 {
-    QString file = QString::fromUtf8(where.file_name());
-    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
-    if (file.endsWith(QLatin1String(".cpp")))
-        file.chop(4);
-    topics().push_back({key, file, std::move(walk)});
+    topics().push_back({key, topicFile(where), std::move(walk)});
+}
+
+BeforeStart::BeforeStart(std::function<void()> keep, std::source_location where)
+{
+    kept().push_back({topicFile(where), std::move(keep)});
+}
+
+void BeforeStart::runAll(const QString& topic)
+{
+    for (const auto& [file, keep] : kept())
+        if (topic.isEmpty() || file == topic)
+            keep();
 }
 
 void Topic::runBeforeSong(Scene& scene)

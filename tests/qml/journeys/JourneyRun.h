@@ -119,6 +119,16 @@ public:
     static void runAll(Scene& scene);
 };
 
+// What a file's journeys find kept by an earlier run (settings, the
+// synthesizer), set before the window starts, so the run's start is a
+// restart with it.
+class BeforeStart {
+public:
+    BeforeStart(std::function<void()> keep, std::source_location where = std::source_location::current());
+    // Those of the topic's file; every file's when topic is empty.
+    static void runAll(const QString& topic);
+};
+
 VelbrookCore& core();
 // A section kind's range in ticks; {0, 0} when the style has none.
 std::pair<uint32_t, uint32_t> range(int kind);

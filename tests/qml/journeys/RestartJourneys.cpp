@@ -1,0 +1,104 @@
+// A start after a run that kept the built-in synthesizer as the output and no
+// audio output: the dock and the play page say it is silent from the first
+// moment, not only once the devices sheet has been opened; an audio output
+// chosen in the sheet takes the hints away.
+#include <QQuickItem>
+
+#include <algorithm>
+#include <memory>
+
+#include "JourneyRun.h"
+#include "app/MainWindow.h"
+#include "app/OrvathSettings.h"
+#include "devices/DeviceFactory.h"
+#include "devices/audio/SoftSynthHolder.h"
+#include "devices/audio/ToneGeneratorIF.h"
+#include "devices/sequencer/MidiDeviceApi.h"
+#include "viewmodels/ScreenArrangement.h"
+
+namespace tess::journey {
+namespace {
+
+const QString kSynth = QStringLiteral("Tessaline Synth");
+
+// The synthesizer's stand-in: it takes everything and sounds nothing.
+class SilentToneGenerator final : public ToneGeneratorIF {
+public:
+    void reset() override {}
+    void setSampleRate(float) override {}
+    void sendMidi(const uint8_t*, int32_t) override {}
+    void render(float* left, float* right, int32_t frames) override
+    {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+    }
+};
+
+// What the last run kept: the synthesizer chosen, no audio output.
+const BeforeStart kKept([] {
+    DeviceFactory::instance()->setToneGeneratorMaker(
+        [](std::vector<uint8_t>&) -> std::unique_ptr<ToneGeneratorIF> { return std::make_unique<SilentToneGenerator>(); });
+    (void)SoftSynthHolder::get()->loadWaveTable(std::vector<uint8_t>{'W'});
+    (void)rescanMidiDevices();
+    OrvathSettings settings;
+    (void)settings.setString(QStringLiteral("midi_out_dev_name"), kSynth);
+    (void)settings.setString(QStringLiteral("audio_out_dev_name"), QString());
+});
+
+void restartJourneys(Scene& s)
+{
+    Run& run = s.run;
+    ScreenArrangement* screen = s.screen;
+    const auto toScreen = [&](int ftMode) {
+        if (screen->ftMode() != ftMode)
+            if (QQuickItem* to = run.hands.named(QLatin1String(ftMode == 1 ? "editSwitch" : "easySwitch")))
+                run.hands.click(to);
+        Hands::settle(300);
+        return screen->ftMode() == ftMode;
+    };
+    const auto shown = [&](const char* name) { return run.hands.named(QLatin1String(name)) != nullptr; };
+
+    run.journey("restart with the synthesizer kept and no audio output: the dock and the play page say it is "
+                "silent before the devices sheet is opened; an audio output chosen there takes the hints away",
+                [&] {
+                    run.expect(isMidiOutSelected(), "the kept synthesizer was not opened at the start");
+                    run.expect(toScreen(1), "the edit screen did not come");
+                    run.grab(QStringLiteral("journey_restart_synth_kept_dock"));
+                    run.expect(shown("dockNoAudioHint"), "the dock does not say the synthesizer is silent");
+                    run.expect(toScreen(0), "the play page did not come");
+                    run.grab(QStringLiteral("journey_restart_synth_kept_play_page"));
+                    run.expect(shown("playNoAudioHint"), "the play page does not say the synthesizer is silent");
+
+                    if (!s.openDevicesSheet())
+                        return run.expect(false, "the devices sheet did not open");
+                    QQuickItem* box = run.need(QStringLiteral("audioOutBox"));
+                    if (!box)
+                        return;
+                    run.hands.click(box);
+                    QObject* list = box->property("popup").value<QObject*>();
+                    run.expect(list && Hands::waitFor([&] { return list->property("opened").toBool(); }),
+                               "the audio output list did not open");
+                    QQuickItem* entry = run.hands.find([&](QQuickItem* i) {
+                        return i->inherits("QQuickItemDelegate") && i->property("text").toString() == "Null: Speakers";
+                    });
+                    run.expect(entry != nullptr, QStringLiteral("no Speakers in the audio output list: %1")
+                                                     .arg(box->property("model").toStringList().join(", ")));
+                    run.grab(QStringLiteral("journey_restart_audio_list"));
+                    if (entry)
+                        run.hands.click(entry);
+                    QQuickItem* sheet = run.need(QStringLiteral("devicesSheet"));
+                    if (QQuickItem* ok = sheet ? run.hands.named(QStringLiteral("okButton"), sheet) : nullptr)
+                        run.hands.click(ok);
+                    run.expect(Hands::waitFor([&] { return screen->uiStatus() == 0; }), "OK left the sheet open");
+                    run.expect(Hands::waitFor([&] { return !shown("playNoAudioHint"); }),
+                               "the play page still says the synthesizer is silent with Speakers chosen");
+                    run.expect(toScreen(1), "the edit screen did not come back");
+                    run.expect(!shown("dockNoAudioHint"), "the dock still says the synthesizer is silent");
+                    run.grab(QStringLiteral("journey_restart_audio_chosen_dock"));
+                });
+}
+
+const Topic kRestart(95, restartJourneys);
+
+} // namespace
+} // namespace tess::journey
