@@ -143,6 +143,19 @@ Pane {
         onClicked: screenArrangement.pageLockOn = !screenArrangement.pageLockOn
     }
 
+    // Beside the section lane: how a section is made, which no label shows.
+    Text {
+        objectName: "newSectionHint"
+        x: 16
+        y: 98
+        width: 324
+        text: "To make a section, drag on the ruler across its bars, then click \"+ New section\"."
+        color: Theme.text2
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        wrapMode: Text.WordWrap
+    }
+
     TimeAxis {
         id: timeAxis
         x: 348

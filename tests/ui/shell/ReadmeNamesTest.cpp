@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace tess::test {
@@ -245,6 +247,115 @@ TEST_F(ReadmeNames, EveryKeyMovesTheSong)
         }
     }
 }
+
+// A text of the page file's, as the window shows it: the first "text: \"...\""
+// that matches pattern.
+QString pageText(const char* file, const QString& pattern)
+{
+    QFile f(QStringLiteral(TESS_SOURCE_DIR "/qml/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpression text(QStringLiteral("text: \"(") + pattern + QStringLiteral(")\""));
+    return text.match(QString::fromUtf8(f.readAll())).captured(1);
+}
+
+// What the Edit step (5.) lacks of the way to make a section: the drag on the
+// ruler, the chip by its own text in quotes, the panel's OK.
+QStringList newSectionFaults(const QString& users)
+{
+    const qsizetype from = users.indexOf(QStringLiteral("5. **Edit.**"));
+    const qsizetype to = users.indexOf(QStringLiteral("6. **"), from);
+    const QString step = from < 0 ? QString() : users.mid(from, to < 0 ? -1 : to - from);
+    if (step.isEmpty())
+        return {QStringLiteral("no step 5. **Edit.**")};
+    const QString chip = pageText("edit/parts/TimeAxis.qml", QStringLiteral("\\+ [^\"]+"));
+    const QString ok = pageText("edit/parts/SectionPanel.qml", QStringLiteral("OK"));
+    if (chip.isEmpty() || ok.isEmpty())
+        return {QStringLiteral("the page has no new-section chip or panel OK")};
+    QStringList faults;
+    const QRegularExpression sentence(QStringLiteral("[^.]*make a section[^.]*\\."));
+    const QString said = sentence.match(step).captured(0);
+    if (said.isEmpty())
+        return {QStringLiteral("step 5 does not say how to make a section")};
+    if (!said.contains(QStringLiteral("drag on the ruler")))
+        faults << QStringLiteral("the sentence does not name the drag on the ruler");
+    if (!said.contains(QLatin1Char('"') + chip + QLatin1Char('"')))
+        faults << QStringLiteral("the sentence does not name the chip \"%1\"").arg(chip);
+    if (!said.contains(QStringLiteral(" ") + ok + QStringLiteral(" ")))
+        faults << QStringLiteral("the sentence does not name the panel's %1").arg(ok);
+    return faults;
+}
+
+TEST(ReadmeSteps, TheEditStepSaysHowToMakeASection)
+{
+    EXPECT_EQ(newSectionFaults(usersPart(readme())).join(QLatin1Char('\n')).toStdString(), "");
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"5. **Edit.** A click on a label selects it. 6. **Export.**", "step 5 does not say how to make a section"},
+        {"5. **Edit.** To make a section, double-click the lane, then click \"+ New section\" and OK. 6. **",
+         "the sentence does not name the drag on the ruler"},
+        {"5. **Edit.** To make a section, drag on the ruler, then click \"+ Section\" and OK. 6. **",
+         "the sentence does not name the chip \"+ New section\""},
+        {"5. **Edit.** To make a section, drag on the ruler, then click \"+ New section\". 6. **",
+         "the sentence does not name the panel's OK"},
+        {"4. **Audition.** To make a section, drag on the ruler.", "no step 5. **Edit.**"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(newSectionFaults(QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.fault)))
+            << c.text << "\n"
+            << newSectionFaults(QString::fromUtf8(c.text)).join('\n').toStdString();
+}
+
+#ifdef TESS_CONVERT_FILE
+// What the developers' part gets wrong about building the converter: the
+// path it runs is the converter's file, and the command it gives for it
+// names that target (a dry run of it in this build succeeds).
+QStringList converterFaults(const QString& text)
+{
+    static const QRegularExpression run(QStringLiteral("`build/(\\S+) "));
+    static const QRegularExpression command(QStringLiteral("`cmake --build build --target (\\S+)`"));
+    const QString path = run.match(text).captured(1);
+    const QString target = command.match(text).captured(1);
+    QStringList faults;
+    if (path.isEmpty() || QStringLiteral(TESS_BINARY_DIR "/") + path != QStringLiteral(TESS_CONVERT_FILE))
+        faults << QStringLiteral("the converter is not build/%1").arg(path);
+    if (target.isEmpty())
+        return faults << QStringLiteral("no command builds the converter");
+    if (target != QFileInfo(QStringLiteral(TESS_CONVERT_FILE)).fileName())
+        faults << QStringLiteral("the target %1 is not the converter").arg(target);
+    QProcess dry;
+    dry.start(QStringLiteral("cmake"), {QStringLiteral("--build"), QStringLiteral(TESS_BINARY_DIR),
+                                        QStringLiteral("--target"), target, QStringLiteral("--"), QStringLiteral("-n")});
+    if (!dry.waitForFinished(60000) || dry.exitStatus() != QProcess::NormalExit || dry.exitCode() != 0)
+        faults << QStringLiteral("cmake --build --target %1 fails: %2").arg(target, QString::fromUtf8(dry.readAllStandardError()));
+    return faults;
+}
+
+TEST(ReadmeSteps, TheConverterCommandBuildsTheConverter)
+{
+    const QString text = readme();
+    const QString developers = text.mid(text.indexOf(QStringLiteral("## For developers"))).simplified();
+    EXPECT_EQ(converterFaults(developers).join(QLatin1Char('\n')).toStdString(), "");
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"and `build/tools/convert SONG.mid OUT.sty` (song to style).", "no command builds the converter"},
+        {"`build/convert SONG.mid` and `cmake --build build --target convert` builds it.",
+         "the converter is not build/convert"},
+        {"`build/tools/convert SONG.mid` and `cmake --build build --target tessaline` builds it.",
+         "the target tessaline is not the converter"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(converterFaults(QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.fault)))
+            << c.text << "\n"
+            << converterFaults(QString::fromUtf8(c.text)).join('\n').toStdString();
+}
+#endif
 
 } // namespace
 } // namespace tess::test
