@@ -95,6 +95,31 @@ TEST_F(DetailEditWindowTest, OkMovesThePartPerPresentSection)
     EXPECT_EQ(document(), afterOk);
 }
 
+// OK takes the part moves and the channel volumes into the style's parts; the
+// part volumes set on the edit screen stay edited, as set where the part's
+// analysed volume stayed.
+TEST_F(DetailEditWindowTest, OkKeepsThePartVolumesSetOnTheEditScreen)
+{
+    core.setStylePartVolume(8, 40);
+    core.setStylePartVolume(10, 50);
+    const auto base = [&](uint8_t part) {
+        return core.getMixer()->getStyleMixer().mixOrg[kStyleMixWholeRow][part - 8u].volume;
+    };
+    const uint8_t rhythmBase = base(8);
+    detail->open();
+    detail->mixerModel()->updateVolume(3, 50);
+    detail->partModel()->setChPartList(3, 2); // Bass for channel 4
+    detail->mixerModel()->onTapOKButton();
+    ASSERT_EQ(stack.count(), 1);
+    ASSERT_EQ(base(8), rhythmBase);
+    EXPECT_EQ(core.getStylePartVolume(8), 40);
+    EXPECT_EQ(core.isStylePartVolumeEdited(8), 1);
+    EXPECT_EQ(core.isStylePartVolumeEdited(10), 1);
+    EXPECT_NE(core.getStylePartVolume(10), base(10));
+    stack.undo();
+    EXPECT_EQ(core.getStylePartVolume(10), 50);
+}
+
 TEST_F(DetailEditWindowTest, CommandRefreshesInOrder)
 {
     detail->open();
