@@ -125,6 +125,10 @@ TEST_F(SettingsSetAside, KeepsBothListsThePlainKeysAndEveryEarlierSetAsideFile)
             EXPECT_EQ(bytesOf(name), asides[i]) << name.toStdString();
         }
         EXPECT_LT(QFileInfo(file()).size(), 4096);
+        // The top level holds the plain keys the file had, and nothing else.
+        const QByteArray kept = bytesOf(file());
+        EXPECT_EQ(kept.left(kept.indexOf("\n[")).toStdString(),
+                  "[General]\nmodel_mode=Lidwen\nfile_path=/home/user/" + n.toStdString() + "\n");
         int unknown = 0;
         EXPECT_FALSE(OrvathSettings().getInt(QStringLiteral("unknownKey0000001"), &unknown));
     }
@@ -201,9 +205,11 @@ TEST_F(SettingsSetAside, LinesAreTakenAsQtReadsThemAndLongOnesSkipped)
         {"a quoted value over a line end", "[General]\nmodel_mode=\"A\nfile_path=/p\"\n", "A\nfile_path=/p", {}},
         {"an escaped quote and '=' in a key", "[General]\nmodel_mode=a\\\"b\nmodel_mode\\=x=c\n", "a\"b", {}},
         {"keys with '/' and '%' escapes as Qt unescapes them",
-         "[General]\nmodel%5Fmode=Pct\nrecent_filepath_array/1/value=/s\nrecent%5ffilepath_array/size=1\n",
+         "[General]\nmodel%5Fmode=Pct\nrecent_filepath_array/1/value=/s\nrecent%5ffilepath_array/size=1\n"
+         "model_mode%00=Nul\nmodel_mode%80=High\nmodel_mode%U00FC=U\n",
          "Pct",
          {"/s"}},
+        {"a four-digit escape", "[General]\nmodel%U005Fmode=Four\n", "Four", {}},
         {"a section of one entry, and a section name escaped",
          "[recent_filepath_array\\2]\nvalue=/two\n[recent%5Ffilepath_array]\nsize=2\n1\\value=/one\n"
          "[ General ]\n\fmodel_mode\v=Sp\n",
@@ -347,6 +353,32 @@ TEST_F(SettingsSetAside, WhatIsLeftStaysUnderTheCap)
         EXPECT_LE(QFileInfo(file()).size(), kCap / 2);
         (void)readBack();
         EXPECT_FALSE(QFileInfo::exists(file(".oversized.1")));
+    }
+}
+
+// What is kept fills half the cap to the byte: a list's last entry that
+// ends the kept file there is kept, one byte longer it is not and the size
+// says one fewer.
+TEST_F(SettingsSetAside, TheKeptBytesHoldToHalfTheCap)
+{
+    constexpr qsizetype kBudget = kCap / 2;
+    for (const qsizetype over : {0, 1}) {
+        SCOPED_TRACE(over);
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
+        QDir().mkpath(OrvathSettings::dataFolder());
+        // Eight entries of 60,000 bytes and a ninth to fill the rest, as the
+        // kept file holds them: "[General]\n", the section, "i\value=" and
+        // each line's end, "size=9\n".
+        QByteArray lists = "[recent_filepath_array]\n";
+        for (int i = 1; i <= 8; ++i)
+            lists += QByteArray::number(i) + "\\value=" + QByteArray(60000, 'a') + '\n';
+        const qsizetype rest = kBudget - 10 - 25 - 9 * 9 - 8 * 60000 - 7 + over;
+        lists += "9\\value=" + QByteArray(rest, 'b') + "\nsize=9\n";
+        writeFile(file(), "[Foreign]\n" + foreignLines(50000) + lists);
+        const Read r = readBack();
+        EXPECT_EQ(r.recent.size(), over ? 8 : 9);
+        EXPECT_EQ(r.recent.back().size(), over ? 60000 : rest);
+        EXPECT_EQ(QFileInfo(file()).size(), over ? 10 + 25 + 8 * 60009 + 7 : kBudget);
     }
 }
 
