@@ -206,10 +206,18 @@ TEST_F(SettingsSetAside, LinesAreTakenAsQtReadsThemAndLongOnesSkipped)
         {"an escaped quote and '=' in a key", "[General]\nmodel_mode=a\\\"b\nmodel_mode\\=x=c\n", "a\"b", {}},
         {"keys with '/' and '%' escapes as Qt unescapes them",
          "[General]\nmodel%5Fmode=Pct\nrecent_filepath_array/1/value=/s\nrecent%5ffilepath_array/size=1\n"
-         "model_mode%00=Nul\nmodel_mode%80=High\nmodel_mode%U00FC=U\n",
+         "model_mode%00=Nul\nmodel_mode%80=High\nmodel_mode%U00FC=U\nmodel%U015Fmode=Wide\nmodel_mode%=End\n",
          "Pct",
          {"/s"}},
-        {"a four-digit escape", "[General]\nmodel%U005Fmode=Four\n", "Four", {}},
+        {"a four-digit escape and a 9 among the digits",
+         "[General]\nmodel%U005Fmode=Four\nrecent_f%69lepath_array\\1\\value=/nine\nrecent_filepath_array\\size=1\n",
+         "Four",
+         {"/nine"}},
+        {"within a section the last line of a key counts, across them the later name",
+         "recent_filepath_array\\1\\value=/top\n[recent_filepath_array]\nsize=1\n1\\value=/first\n"
+         "1\\value=/second\n[General]\nrecent_filepath_array\\1\\value=/top again\n",
+         "",
+         {"/second"}},
         {"a section of one entry, and a section name escaped",
          "[recent_filepath_array\\2]\nvalue=/two\n[recent%5Ffilepath_array]\nsize=2\n1\\value=/one\n"
          "[ General ]\n\fmodel_mode\v=Sp\n",
@@ -265,6 +273,7 @@ TEST_F(SettingsSetAside, TheFilesLastLineReadsAsQtReadsIt)
         {"model_mode=Back\\", "Back"},
         {"model_mode=Back\\\r", "Back"},
         {"model_mode=Back\\\r\n", "Back"},
+        {"model_mode=Back\\t", "Back\t"},
         {"model_mode=\\", ""},
     };
     for (const Row& row : rows) {

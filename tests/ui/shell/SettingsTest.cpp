@@ -143,6 +143,12 @@ TEST_F(SettingsTest, AccessorsKeepTheCallersDefault)
     EXPECT_EQ(text, QStringLiteral("keep"));
     EXPECT_FALSE(settings.getStringArray(QString(), &list));
     EXPECT_TRUE(list.isEmpty());
+    // An empty key writes nothing either.
+    const int one = 1;
+    EXPECT_FALSE(settings.setInt(QString(), &one));
+    EXPECT_FALSE(settings.setString(QString(), QStringLiteral("x")));
+    EXPECT_FALSE(settings.setStringArray(QString(), {QStringLiteral("x")}));
+    EXPECT_TRUE(settings.allKeys().isEmpty());
 
     EXPECT_TRUE(settings.setString(QStringLiteral("word"), QStringLiteral("abc")));
     EXPECT_TRUE(settings.getInt(QStringLiteral("word"), &number));
