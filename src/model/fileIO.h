@@ -1,5 +1,6 @@
 #pragma once
-// Path splitting and file-size measuring for opening songs and styles.
+// Path splitting, file-size measuring and whole-file reading for opening
+// songs and styles, and the one routine every save of a named file takes.
 // Paths are UTF-16; "/" is the only folder separator.
 #include <cstdint>
 #include <cstdio>

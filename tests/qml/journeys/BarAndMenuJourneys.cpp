@@ -4,6 +4,7 @@
 // an empty list (this run's home is fresh), looked at before the first song;
 // and the questions that come straight after a file dialog taking Return and
 // Escape.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTemporaryDir>
@@ -110,6 +112,28 @@ void typeIntoFileDialog(Run& run, const QString& path)
         return QTest::keyClick(name, Qt::Key_Escape);
     QTest::keyClicks(name, path);
     QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The file dialog's question before it replaces a file, answered by a click
+// on Yes once it shows; gives up after ten seconds without one.
+void answerReplaceQuestion(bool& asked)
+{
+    auto* poll = new QTimer;
+    auto* ticks = new int(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, ticks, &asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+        if (!yes && ++*ticks < 200)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete ticks;
+        if (yes) {
+            asked = true;
+            QTest::mouseClick(yes, Qt::LeftButton);
+        }
+    });
+    poll->start(50);
 }
 
 // A key as the window system gives it: to the window that has the focus.
@@ -301,6 +325,31 @@ void barAndMenuJourneys(Scene& s)
         }, {});
         run.expect(saved.message == QStringLiteral("Save Project completed."), QStringLiteral("the save said \"%1\"").arg(saved.message));
         run.expect(QFileInfo::exists(project), "no project was written");
+        // The user write-protects the project and saves onto it again: the
+        // dialog asks before it replaces the file, the save is refused and
+        // says why, and the file stays as it was.
+        QFile written(project);
+        const QByteArray before = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        written.close();
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFile::setPermissions(project, readOnly);
+        Answer refused;
+        bool askedToReplace = false;
+        answerWith(Qt::Key_Return, refused, [&] {
+            if (QMenu* menu = openFileMenu(window))
+                Hands::during([&] { clickEntry(menu, window.actionSaveXmlZlibProject); }, [&] {
+                    answerReplaceQuestion(askedToReplace);
+                    typeIntoFileDialog(run, project);
+                });
+        }, QStringLiteral("journey_save_read_only_project"));
+        run.expect(askedToReplace, "the file dialog did not ask before replacing the project");
+        run.expect(refused.message == QStringLiteral("save project file failed! (permission denied)\n") + QFileInfo(project).fileName(),
+                   QStringLiteral("the save onto a read-only project said \"%1\"").arg(refused.message));
+        QFile kept(project);
+        run.expect(kept.open(QIODevice::ReadOnly) && kept.readAll() == before && !before.isEmpty(), "the read-only project was changed");
+        run.expect((QFile::permissions(project) & 0x7077) == readOnly, "the read-only project's mode changed");
+        kept.close();
+        QFile::setPermissions(project, readOnly | QFileDevice::WriteOwner);
         // The submenu by each of the user's ways, the File menu opened afresh
         // for each; it lists the project, then the song.
         run.expect(g_hoveredEmptyRecent, "Recent Files was not looked at before the first song");
