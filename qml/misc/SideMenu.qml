@@ -27,6 +27,9 @@ Item {
         scale: menu.pageScale
         transformOrigin: Item.TopLeft
         focusPolicy: Qt.TabFocus
+        FocusRing {
+            baseRadius: Theme.radius
+        }
         Accessible.name: "Menu"
         onClicked: menu.opened = !menu.opened
         contentItem: Item {

@@ -3,7 +3,9 @@
 import QtQuick
 import "../edit/parts/editNames.js" as Names
 
-Rectangle {
+// An item, not the chip's face: the ring must not take the dimmed face's
+// opacity.
+Item {
     id: root
     property int part: 16
     property bool valid: true
@@ -17,9 +19,6 @@ Rectangle {
 
     width: 80
     height: 22
-    radius: Theme.chipRadius
-    color: Names.partColors[Names.partIndex(part)]
-    opacity: valid ? 1.0 : Theme.disabledOpacity
     Accessible.name: Names.partNames[Names.partIndex(part)]
     Accessible.role: Accessible.Button
     activeFocusOnTab: true
@@ -38,22 +37,22 @@ Rectangle {
             root.switched(event.key === Qt.Key_S ? 2 : 0)
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: Names.partNames[Names.partIndex(root.part)]
-        color: Theme.textOnAccent
-        font.pixelSize: Theme.captionSize
-        font.bold: true
-    }
     Rectangle {
-        objectName: "focusRing"
+        id: face
         anchors.fill: parent
-        anchors.margins: -3
-        visible: root.activeFocus
-        radius: root.radius + 3
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.hi
+        radius: Theme.chipRadius
+        color: Names.partColors[Names.partIndex(root.part)]
+        opacity: root.valid ? 1.0 : Theme.disabledOpacity
+        Text {
+            anchors.centerIn: parent
+            text: Names.partNames[Names.partIndex(root.part)]
+            color: Theme.textOnAccent
+            font.pixelSize: Theme.captionSize
+            font.bold: true
+        }
+    }
+    FocusRing {
+        baseRadius: face.radius
     }
     MouseArea {
         anchors.fill: parent

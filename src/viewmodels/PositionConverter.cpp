@@ -204,6 +204,13 @@ int PositionConverter::getDragUpdateSnapTimeNear(int inSectionID, int timeS, int
     return limitToSong(t, m_songLength);
 }
 
+int PositionConverter::dragBoundary(int inSectionID, int fromTime, int dx) const
+{
+    const int64_t ticks = xToTime(static_cast<int>(std::min<int64_t>(std::abs(int64_t{dx}), std::numeric_limits<int>::max())));
+    const int64_t dest = std::clamp<int64_t>(int64_t{fromTime} + (dx < 0 ? -ticks : ticks), 0, m_songLength);
+    return getDragUpdateSnapTimeNear(inSectionID, fromTime, static_cast<int>(dest), 0, 0);
+}
+
 void PositionConverter::selectSection(int inSectionID)
 {
     qCDebug(lcViewModels) << "selectSection" << inSectionID;

@@ -64,6 +64,9 @@ public:
                                           int specBars) const;
     Q_INVOKABLE int getDragUpdateSnapTimeNear(int inSectionID, int timeS, int inDestTime, int direction,
                                               int specBars) const;
+    // A section boundary at fromTime dragged dx pixels: moved by the whole
+    // bars nearest to the distance, whatever x the pointer started at.
+    Q_INVOKABLE int dragBoundary(int inSectionID, int fromTime, int dx) const;
     Q_INVOKABLE void selectSection(int inSectionID);
     Q_INVOKABLE QList<int> getList();
 

@@ -95,7 +95,16 @@ int ScreenArrangement::scrollableWidth() const
 void ScreenArrangement::storeScroll(double value)
 {
     m_scrollPosition = value;
-    m_pageBegX = static_cast<int>(std::trunc(static_cast<double>(scrollableWidth()) * value));
+    storePageRange();
+}
+
+// The page range of the position shown (the view clamps a position past
+// either end): a drag that scrolls at the page's edges must know where the
+// view is after a wheel or a page step too.
+void ScreenArrangement::storePageRange()
+{
+    const double shown = std::clamp(m_scrollPosition, 0.0, 1.0);
+    m_pageBegX = static_cast<int>(std::trunc(static_cast<double>(scrollableWidth()) * shown));
     m_pageEndX = m_pageBegX + m_converter->baseWidth();
 }
 
@@ -136,6 +145,7 @@ void ScreenArrangement::moveScrollPosition(double inMoveOffset)
 {
     if (!std::isnan(inMoveOffset))
         m_scrollPosition += inMoveOffset;
+    storePageRange();
     emit scrollPositionChanged();
 }
 
@@ -148,6 +158,7 @@ void ScreenArrangement::pageUp(double rate)
         m_scrollPosition = rate > 0 ? 1.0 : std::min(m_scrollPosition, 1.0);
     else
         m_scrollPosition = std::min(m_scrollPosition + rate * m_converter->baseWidth() / scrollable, 1.0);
+    storePageRange();
     emit scrollPositionChanged();
 }
 
@@ -158,6 +169,7 @@ void ScreenArrangement::pageDown(double rate)
         m_scrollPosition = rate > 0 ? 0.0 : std::max(m_scrollPosition, 0.0);
     else
         m_scrollPosition = std::max(m_scrollPosition - rate * m_converter->baseWidth() / scrollable, 0.0);
+    storePageRange();
     emit scrollPositionChanged();
 }
 

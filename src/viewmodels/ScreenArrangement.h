@@ -235,6 +235,7 @@ private:
     // Width of the scrollable part of the piano roll, in pixels.
     int scrollableWidth() const;
     void storeScroll(double value);
+    void storePageRange();
 
     double m_scrollPosition = 0.0;
     int m_selectBegTime = 0;

@@ -203,6 +203,28 @@ void SectionLabelViewModel::updateSectionInfoList()
     for (bool b : m_groupFirst)
         m_groupFirstFlagList.append(b);
     emit groupFirstFlagListChanged();
+    updateKeyOrder(present);
+}
+
+// The drawing order puts the selected label last, so it changes with every
+// selection; the keys keep to time and row, whatever was selected.
+void SectionLabelViewModel::updateKeyOrder(const std::vector<int>& drawn)
+{
+    std::vector<size_t> order(drawn.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto key = [&](size_t i) {
+        const int slot = drawn[i];
+        return std::tuple(sectionStart(slot), m_labels[static_cast<size_t>(slot)].yPos, slot);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    m_labelKeyOrderList.clear();
+    for (size_t i : order) {
+        QVariantList e = entry(m_labels[static_cast<size_t>(drawn[i])]);
+        e.append(static_cast<int>(i));
+        m_labelKeyOrderList.append(QVariant(e));
+    }
+    emit labelKeyOrderListChanged();
 }
 
 bool SectionLabelViewModel::openHover(int inSectionID)

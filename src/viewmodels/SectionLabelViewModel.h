@@ -31,6 +31,11 @@ class SectionLabelViewModel : public QObject {
     Q_PROPERTY(int hoverRectWidth READ hoverRectWidth NOTIFY hoverRectWidthChanged)
     Q_PROPERTY(int hoverRectHeight READ hoverRectHeight NOTIFY hoverRectHeightChanged)
     Q_PROPERTY(bool hoverOn READ hoverOn NOTIFY hoverOnChanged)
+    // The labels of sectionInfoList in the order the keys visit them: by the
+    // section's start, then from the top row down. Each entry has a seventh
+    // value, its place in sectionInfoList (the drawing order). Changes only
+    // with a new layout.
+    Q_PROPERTY(QVariantList labelKeyOrderList READ labelKeyOrderList NOTIFY labelKeyOrderListChanged)
 
 public:
     static constexpr int kSlotCount = 20;
@@ -60,6 +65,7 @@ public:
     int hoverRectWidth() const { return m_hoverRectWidth; }
     int hoverRectHeight() const { return m_hoverRectHeight; }
     bool hoverOn() const { return m_hoverOn; }
+    QVariantList labelKeyOrderList() const { return m_labelKeyOrderList; }
 
     // Null outside 0..19.
     const Label* label(int slot) const;
@@ -91,6 +97,7 @@ signals:
     void hoverRectWidthChanged();
     void hoverRectHeightChanged();
     void hoverOnChanged();
+    void labelKeyOrderListChanged();
 
 private:
     using Matrix = std::array<std::array<int, kSlotCount>, kSlotCount>;
@@ -104,6 +111,7 @@ private:
     void updatePartList();
     void updateValidTrackList();
     static QVariantList entry(const Label& l);
+    void updateKeyOrder(const std::vector<int>& drawn);
 
     SectionViewModel* m_sections;
     VelbrookCore* m_core;
@@ -116,6 +124,7 @@ private:
     QVariantList m_sectionValidTrackList;
     QVariantList m_sectionHoverList;
     QVariantList m_groupFirstFlagList;
+    QVariantList m_labelKeyOrderList;
     int m_hoverRectX = 0;
     int m_hoverRectWidth = 0;
     int m_hoverRectHeight = 0;

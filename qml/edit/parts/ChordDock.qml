@@ -25,6 +25,7 @@ Row {
         palette.button: chordPaletteWindow.isOpen ? Theme.accent : Theme.control
         palette.buttonText: chordPaletteWindow.isOpen ? Theme.textOnAccent : Theme.text
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         Accessible.name: "Chord Palette " + chordPaletteChordText
         onClicked: dock.paletteRequested()
     }
@@ -36,6 +37,7 @@ Row {
         palette.button: onBassEnabled ? Theme.accent : Theme.control
         palette.buttonText: onBassEnabled ? Theme.textOnAccent : Theme.text
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         onClicked: dock.onBassClicked()
     }
     // The hints share one column that ends before the part strips: the

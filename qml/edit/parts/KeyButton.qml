@@ -13,6 +13,7 @@ Button {
     text: Names.keyName(sectionViewModel.keySigID)
     enabled: sectionViewModel.selectedSectionId >= 0 && typeof sectionEditor !== "undefined"
     focusPolicy: Qt.TabFocus
+    FocusRing {}
     Accessible.name: "Key " + text
     onClicked: keyPopup.open()
 
@@ -61,6 +62,7 @@ Button {
                             font.pixelSize: Theme.captionSize
                             text: modelData + (keyRow.modelData ? "" : "m")
                             focusPolicy: Qt.TabFocus
+                            FocusRing {}
                             palette.button: current ? Theme.accent : Theme.control
                             palette.buttonText: current ? Theme.textOnAccent : Theme.text
                             onClicked: {

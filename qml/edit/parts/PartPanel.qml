@@ -20,8 +20,21 @@ Rectangle {
     radius: Theme.radius
     color: Theme.bg2
     border.color: Theme.line
-    // Takes the keys while shown, so Esc reaches it wherever the focus was.
-    onVisibleChanged: if (visible) forceActiveFocus()
+    // Takes the keys while shown, so Esc reaches it wherever the focus was;
+    // hidden, it hands them back to what held them (the chip that opened it),
+    // so Delete then is the chip's, not the section's.
+    property Item keysBack: null
+    onVisibleChanged: {
+        if (visible) {
+            keysBack = Window.activeFocusItem
+            forceActiveFocus()
+        } else if (activeFocus) {
+            if (keysBack)
+                keysBack.forceActiveFocus()
+            else
+                focus = false
+        }
+    }
     Keys.onEscapePressed: partPanelViewModel.close()
 
     Text {

@@ -14,6 +14,7 @@ Item {
         height: Theme.controlHeight
         text: "Reanalyze"
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         enabled: popupLoader.status === Loader.Ready
         onClicked: {
             popupLoader.item.open()

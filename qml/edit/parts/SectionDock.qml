@@ -35,6 +35,7 @@ Column {
             // Not checkable: the click writes the model and the binding shows it.
             checked: sectionPlayInfo.loopMode
             focusPolicy: Qt.TabFocus
+            FocusRing {}
             text: "Loop"
             icon.source: "qrc:/pic/ui/loop.svg"
             icon.width: 14

@@ -47,14 +47,7 @@ Rectangle {
         font.bold: true
     }
     // The keys' ring lies outside, where no section colour can hide it.
-    Rectangle {
-        objectName: "focusRing"
-        anchors.fill: parent
-        anchors.margins: -3
-        visible: label.activeFocus
-        radius: label.radius + 3
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.hi
+    FocusRing {
+        baseRadius: label.radius
     }
 }

@@ -18,6 +18,8 @@ FocusScope {
     property int dragEndTime: 0
     property int dragStartBegTime: 0
     property int dragStartEndTime: 0
+    // Where the pointer took the handle, in content pixels.
+    property int dragPressX: 0
 
     readonly property alias labelMenu: labelMenu
     // The label menu's choices that other parts of the page carry out.
@@ -43,8 +45,9 @@ FocusScope {
         labelMenu.popup(lane, x, y)
     }
 
-    function startDrag(id) {
+    function startDrag(id, x) {
         lane.dragSection = id
+        lane.dragPressX = x + lane.contentX
         lane.dragBegTime = sectionViewModel.selectedSectionId === id ? screenArrangement.selectBegTime : 0
         lane.dragEndTime = screenArrangement.selectEndTime
         lane.dragStartBegTime = lane.dragBegTime
@@ -53,10 +56,11 @@ FocusScope {
             sectionEditor.beginEdit(1, id)
     }
 
+    // The boundary moves by the distance dragged: a handle drawn past the
+    // section's end (a label wider than its section) does not make it jump.
     function dragEdge(left, x) {
-        const fixed = left ? screenArrangement.selectBegTime : screenArrangement.selectEndTime
-        const dest = positionConveter.xToTime(x + lane.contentX)
-        const t = positionConveter.getDragUpdateSnapTime(lane.dragSection, fixed, dest, dest >= fixed ? 0 : 1, 0)
+        const from = left ? lane.dragStartBegTime : lane.dragStartEndTime
+        const t = positionConveter.dragBoundary(lane.dragSection, from, x + lane.contentX - lane.dragPressX)
         if (left)
             lane.dragBegTime = t
         else
@@ -90,8 +94,9 @@ FocusScope {
             width: lane.width
             height: lane.height
 
+            // In the keys' order, so Tab runs by time; z keeps the drawing order.
             Repeater {
-                model: sectionLabelViewModel.sectionInfoList
+                model: sectionLabelViewModel.labelKeyOrderList
 
                 delegate: SectionLabel {
                     id: entry
@@ -107,7 +112,7 @@ FocusScope {
                     y: row[0]
                     // The selected label's outline, and the focus ring over that,
                     // lie over the neighbours.
-                    z: activeFocus ? 101 : selected ? 100 : yPos
+                    z: activeFocus ? 101 : selected ? 100 : yPos + modelData[SectionStyle.kDrawRankID] / 100
                     band: row[1]
                     width: modelData[SectionStyle.kEndxID] - modelData[SectionStyle.kBegxID]
                     activeFocusOnTab: true
@@ -132,9 +137,10 @@ FocusScope {
                             lane.labelClicked(entry.sectionId, mouse.button, p.x, p.y)
                         }
                         // Only a label in the middle of a stack is hard to reach; a
-                        // handle dragged over it opens nothing.
+                        // handle dragged over it opens nothing, and the selected one
+                        // lies on top with its handles, so it opens nothing either.
                         onEntered: {
-                            if (entry.yPos !== 0 && entry.yPos !== 22 && lane.dragSection < 0)
+                            if (entry.yPos !== 0 && entry.yPos !== 22 && lane.dragSection < 0 && !entry.selected)
                                 sectionLabelViewModel.openHover(entry.sectionId)
                         }
                     }
@@ -156,7 +162,9 @@ FocusScope {
                                 anchors.margins: -4
                                 cursorShape: Qt.SizeHorCursor
                                 preventStealing: true
-                                onPressed: lane.startDrag(entry.sectionId)
+                                onPressed: function(mouse) {
+                                    lane.startDrag(entry.sectionId, mapToItem(lane, mouse.x, 0).x)
+                                }
                                 onPositionChanged: function(mouse) {
                                     lane.dragEdge(handle.index === 0, mapToItem(lane, mouse.x, 0).x)
                                 }

@@ -44,6 +44,7 @@ Row {
                 font.pixelSize: Theme.captionSize
                 validator: IntValidator { bottom: 0; top: 127 }
                 placeholderText: "0-127"
+                FocusRing {}
                 onAccepted: {
                     sectionEditor.beginEdit(10, strip.part)
                     sectionEditor.editStyleVolume(strip.part, Number(text))

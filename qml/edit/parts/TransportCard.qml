@@ -22,6 +22,7 @@ Row {
             display: AbstractButton.IconOnly
             Accessible.name: modelData[0]
             focusPolicy: Qt.TabFocus
+            FocusRing {}
             onClicked: {
                 if (modelData[0] !== "play") {
                     root.control(modelData[0])
@@ -49,6 +50,7 @@ Row {
         to: Math.max(1, transportInfo.maxPosition)
         value: transportInfo.position
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         onMoved: playerController.seekToNormalizedPosition(position)
     }
 }

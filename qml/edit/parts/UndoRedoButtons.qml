@@ -15,6 +15,7 @@ Row {
         display: AbstractButton.IconOnly
         Accessible.name: "Undo"
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         onClicked: shortCutDistributor.controlZ()
     }
     Button {
@@ -26,6 +27,7 @@ Row {
         display: AbstractButton.IconOnly
         Accessible.name: "Redo"
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         onClicked: shortCutDistributor.controlShiftZ()
     }
 }

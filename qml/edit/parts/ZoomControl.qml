@@ -2,6 +2,7 @@
 // window, which lays the time axis out again.
 import QtQuick
 import QtQuick.Controls
+import "../../parts"
 
 Row {
     id: zoom
@@ -22,6 +23,7 @@ Row {
         width: 24
         height: 24
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         Accessible.name: "Zoom out"
         onClicked: zoom.apply(positionConveter.zoom - 1)
     }
@@ -35,6 +37,7 @@ Row {
         snapMode: Slider.SnapAlways
         value: positionConveter.zoom
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         Accessible.name: "Zoom"
         onMoved: zoom.apply(Math.round(value))
     }
@@ -44,6 +47,7 @@ Row {
         width: 24
         height: 24
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         Accessible.name: "Zoom in"
         onClicked: zoom.apply(positionConveter.zoom + 1)
     }

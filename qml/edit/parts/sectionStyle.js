@@ -46,3 +46,5 @@ var kEndxID = 2
 var kAreaEndxID = 3
 var kSectionID = 4
 var kYPosID = 5
+// Of the keys' order list only: the entry's place in the drawing order.
+var kDrawRankID = 6

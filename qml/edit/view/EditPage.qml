@@ -75,6 +75,7 @@ Pane {
                 height: Theme.controlHeight
                 text: sectionViewModel.timeSigNumerator + "/" + sectionViewModel.timeSigDenominator
                 focusPolicy: Qt.TabFocus
+                FocusRing {}
                 onClicked: beatEditor.open()
             }
             KeyButton {
@@ -94,6 +95,7 @@ Pane {
                 height: Theme.controlHeight
                 text: "Detail"
                 focusPolicy: Qt.TabFocus
+                FocusRing {}
                 onClicked: shortCutDistributor.controlShiftD()
             }
             Button {
@@ -102,6 +104,7 @@ Pane {
                 height: Theme.controlHeight
                 text: "Easy"
                 focusPolicy: Qt.TabFocus
+                FocusRing {}
                 enabled: screenArrangement.uiStatus === 0
                 Accessible.name: "Back to the easy screen"
                 onClicked: screenArrangement.setFtMode(0)
@@ -116,6 +119,7 @@ Pane {
             palette.button: Theme.accent
             palette.buttonText: Theme.textOnAccent
             focusPolicy: Qt.TabFocus
+            FocusRing {}
             onClicked: screenArrangement.openStyModalView(3, 0)
         }
     }
@@ -139,6 +143,7 @@ Pane {
         palette.button: checked ? Theme.accent : Theme.control
         palette.buttonText: checked ? Theme.textOnAccent : Theme.text
         focusPolicy: Qt.TabFocus
+        FocusRing {}
         Accessible.name: "Keep the view while playing"
         onClicked: screenArrangement.pageLockOn = !screenArrangement.pageLockOn
     }

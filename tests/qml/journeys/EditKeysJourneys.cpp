@@ -166,6 +166,30 @@ void editKeysJourneys(Scene& s)
                    }()));
     });
 
+    run.journey("keys: every control Tab reaches shows the ring", [&] {
+        QList<QQuickItem*> seen;
+        QStringList bare;
+        for (int i = 0; i < 200; ++i) {
+            run.hands.key(Qt::Key_Tab);
+            QQuickItem* f = focused();
+            if (!f || seen.contains(f))
+                break;
+            seen << f;
+            const double share = ringShare(s.window.quickWidget->grabFramebuffer(), f);
+            if (share <= 0.9) {
+                const QString text = f->property("text").toString();
+                bare << QStringLiteral("%1 %2 \"%3\" (%4)")
+                            .arg(QString::fromLatin1(f->metaObject()->className()), f->objectName(),
+                                 text.isEmpty() ? f->property("sectionId").toString() : text)
+                            .arg(share, 0, 'f', 2);
+                if (bare.size() == 1)
+                    run.grab(QStringLiteral("journey_focus_without_ring"));
+            }
+        }
+        run.expect(seen.size() > 30, QStringLiteral("Tab went round %1 stops").arg(seen.size()));
+        run.expect(bare.isEmpty(), QStringLiteral("%1 of %2 stops show no ring: %3").arg(bare.size()).arg(seen.size()).arg(bare.join(QStringLiteral(", "))));
+    });
+
     run.journey("keys: Enter selects the focused label and keeps the keys; Delete removes it with its question; "
                 "undo brings it back",
                 [&] {
@@ -248,12 +272,20 @@ void editKeysJourneys(Scene& s)
                    "Enter opened no panel for the chip");
         run.hands.key(Qt::Key_Escape);
         run.expect(!panel->property("visible").toBool(), "Escape left the panel open");
-        if (!tabTo([&](QQuickItem* f) { return f->objectName() == name; }))
-            return run.expect(false, "Tab never came back to " + name);
+        // The keys are back on the chip, its ring shown: Delete is the chip's.
+        QQuickItem* chip = focused();
+        run.expect(chip && chip->objectName() == name,
+                   QStringLiteral("after Escape the keys are on %1").arg(chip ? chip->objectName() : QStringLiteral("nothing")));
+        if (chip && chip->objectName() == name) {
+            run.grab(QStringLiteral("journey_chip_after_panel"));
+            const double share = ringShare(s.window.quickWidget->grabFramebuffer(), chip);
+            run.expect(share > 0.9, QStringLiteral("after Escape the chip's ring covers %1 of its path").arg(share));
+        }
         const std::string before = document();
+        const auto kept = range(sel);
         run.hands.key(Qt::Key_Delete);
         run.expect(partOf(run, sel, ch) == 16, QStringLiteral("Delete left part %1").arg(partOf(run, sel, ch)));
-        run.expect(range(sel).second > 0, "Delete on a chip removed the section");
+        run.expect(range(sel) == kept, "Delete on a chip removed or moved the section");
         run.hands.key(Qt::Key_Z, Qt::ControlModifier);
         run.expect(document() == before, "undo did not bring the part back");
     });

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace tess {
@@ -192,6 +193,37 @@ TEST(PositionConverter, SnapsStopAtTheSongEnd)
     EXPECT_EQ(conv.getDragUpdateSnapTime(0, 0, 10, 0, 2), static_cast<int>(2 * kBar)) << "exactly two bars";
     EXPECT_EQ(conv.getDragUpdateSnapTimeNear(0, 0, static_cast<int>(kBar + 100), 1, 0), static_cast<int>(kBar));
     EXPECT_EQ(conv.getDragUpdateSnapTime(0, 0, end + 9000, 0, 0), end);
+}
+
+// A handle dragged dx pixels moves its boundary by the whole bars nearest
+// the distance, from the boundary, at every zoom.
+TEST(PositionConverter, DraggedBoundaryMovesByTheBarsDragged)
+{
+    VelbrookCore core;
+    setSong(core, 40);
+    (void)LF_Smf_Init(core.getSmf(), core.getSmfMixer(), core.getSmfInfo());
+    struct Detach {
+        ~Detach() { (void)LF_Smf_Init(nullptr, nullptr, nullptr); } // its result says nothing here
+    } detach;
+    PositionConverter conv(&core);
+    conv.updateForSmf();
+    const int from = static_cast<int>(10 * kBar);
+    for (int zoom : {0, 3, 8}) {
+        conv.setZoom(zoom);
+        const double barPx = conv.timeToX(from + static_cast<int>(kBar)) - conv.timeToX(from);
+        struct Case {
+            double bars; // dragged, in bars
+            int moved;   // bars the boundary moves
+        };
+        for (const Case c : {Case{1, 1}, Case{-1, -1}, Case{0.4, 0}, Case{-0.4, 0}, Case{0.6, 1}, Case{-0.6, -1},
+                             Case{2.45, 2}, Case{-3, -3}}) {
+            const int dx = static_cast<int>(std::lround(c.bars * barPx));
+            EXPECT_EQ(conv.dragBoundary(0, from, dx), from + c.moved * static_cast<int>(kBar))
+                << "zoom " << zoom << ", " << c.bars << " bars (" << dx << " px)";
+        }
+        EXPECT_EQ(conv.dragBoundary(0, static_cast<int>(kBar), static_cast<int>(-5 * barPx)), 0) << "not before the song";
+        EXPECT_EQ(conv.dragBoundary(0, from, 0), from);
+    }
 }
 
 TEST(PositionConverter, LabelWidthAndScratchList)

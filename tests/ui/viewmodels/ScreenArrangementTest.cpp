@@ -108,6 +108,31 @@ TEST(ScreenArrangement, ScrollPositionIsLimitedAndSetsThePageRange)
     EXPECT_DOUBLE_EQ(p.sa.scrollPosition(), 1.25) << "moves are not limited";
 }
 
+// A wheel or a page step moves the page range with the view, so a drag
+// inside the view does not scroll it; the range is that of the position shown.
+TEST(ScreenArrangement, PageRangeFollowsEveryScroll)
+{
+    Page p;
+    p.song(2); // 3,756 pixels to scroll
+    p.sa.setScrollPosition(0.0);
+    p.sa.moveScrollPosition(0.5);
+    EXPECT_EQ(p.sa.pageBegX(), 1878);
+    EXPECT_EQ(p.sa.pageEndX(), 1878 + 1252);
+    QSignalSpy spy(&p.sa, &ScreenArrangement::scrollPositionChanged);
+    p.sa.pageScrollIfNeeded(1878 + 600, 0.25);
+    EXPECT_EQ(spy.count(), 0) << "a point inside the view scrolls nothing";
+    EXPECT_DOUBLE_EQ(p.sa.scrollPosition(), 0.5);
+    p.sa.pageScrollIfNeeded(1878 + 1300, 0.25);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(p.sa.pageBegX(), int(3756 * (0.5 + 0.25 * 1252 / 3756.0)));
+    p.sa.pageDown(1.0);
+    EXPECT_EQ(p.sa.pageBegX(), int(3756 * (0.5 + 0.25 * 1252 / 3756.0 - 1252 / 3756.0)));
+    p.sa.moveScrollPosition(3.0);
+    EXPECT_EQ(p.sa.pageBegX(), 3756) << "past the end the view shows the end";
+    p.sa.moveScrollPosition(-9.0);
+    EXPECT_EQ(p.sa.pageBegX(), 0);
+}
+
 TEST(ScreenArrangement, NoScrollableWidthGivesTheEndsNeverNaN)
 {
     Page p;

@@ -168,6 +168,38 @@ TEST(SectionLabelViewModel, SelectedLabelIsPublishedLast)
     EXPECT_EQ(lane.drawOrder().size(), 4);
 }
 
+// The keys run by start, then row, whatever is selected; each entry names
+// its place in the drawing order, so the page keeps drawing as before.
+TEST(SectionLabelViewModel, KeysVisitLabelsByTimeThenRowWhateverIsSelected)
+{
+    Lane lane({{"Ending A", 5000, 7000}, {"Main A", 0, 1920}, {"Main B", 0, 1920}, {"Intro A", 0, 1920},
+               {"Fill In AA", 1920, 2400}});
+    const auto keys = [&] {
+        QList<int> order;
+        for (const QVariant& e : lane.labels.labelKeyOrderList()) {
+            const QVariantList v = e.toList();
+            EXPECT_EQ(lane.labels.sectionInfoList().value(v[6].toInt()).toList().value(4), v[4]) << "draw rank";
+            EXPECT_EQ(v.mid(0, 6), lane.labels.sectionInfoList().value(v[6].toInt()).toList());
+            order << v[4].toInt();
+        }
+        return order;
+    };
+    // Intro A tops the stack at 0, Main A below, Main B at the bottom; the
+    // fill starts at 1920.
+    const QList<int> want{8, 0, 1, 4, 12};
+    EXPECT_EQ(keys(), want);
+    QSignalSpy spy(&lane.labels, &SectionLabelViewModel::labelKeyOrderListChanged);
+    for (int slot : {12, 1, 4, 0}) {
+        lane.sections.selectSection(slot);
+        lane.labels.updateForSection();
+        EXPECT_EQ(keys(), want) << "selected " << slot;
+        EXPECT_EQ(lane.drawOrder().back(), slot);
+    }
+    EXPECT_EQ(spy.count(), 4) << "once a layout";
+    lane.labels.closeHover();
+    EXPECT_EQ(spy.count(), 4) << "the hover lays nothing out";
+}
+
 TEST(SectionLabelViewModel, HoverSpreadsAStackOfThreeOrMore)
 {
     Lane lane({{"Main A", 0, 1920}, {"Main B", 0, 2880}, {"Intro A", 960, 1920}});
@@ -212,7 +244,8 @@ TEST(SectionLabelViewModel, PartAndTrackListsPerSlot)
     lane.labels.updateForSmf(0);
     EXPECT_EQ(rec.names,
               (QStringList{"sectionInfoListChanged", "hoverOnChanged", "sectionInfoListChanged",
-                           "groupFirstFlagListChanged", "sectionPartListChanged", "sectionValidTrackListChanged"}));
+                           "groupFirstFlagListChanged", "labelKeyOrderListChanged", "sectionPartListChanged",
+                           "sectionValidTrackListChanged"}));
     const QVariantList parts = lane.labels.sectionPartList();
     ASSERT_EQ(parts.size(), 20);
     ASSERT_EQ(parts[0].toList().size(), 16);
