@@ -176,6 +176,9 @@ void editKeysJourneys(Scene& s)
                 break;
             seen << f;
             const double share = ringShare(s.window.quickWidget->grabFramebuffer(), f);
+            // The accent button, whose own focus frame its face hid.
+            if (f->property("text").toString() == QStringLiteral("Save Style…"))
+                run.grab(QStringLiteral("journey_focus_ring_save_style"));
             if (share <= 0.9) {
                 const QString text = f->property("text").toString();
                 bare << QStringLiteral("%1 %2 \"%3\" (%4)")
