@@ -20,22 +20,25 @@ Rectangle {
     radius: Theme.radius
     color: Theme.bg2
     border.color: Theme.line
-    // Takes the keys while shown, so Esc reaches it wherever the focus was;
-    // hidden, it hands them back to what held them (the chip that opened it),
-    // so Delete then is the chip's, not the section's.
+    // Takes the keys while shown, so Esc reaches it wherever the focus was.
+    // Esc hands them back to what held them (the chip whose Enter opened it),
+    // so Delete then is the chip's; a choice by the mouse lets them go to the
+    // window, whose keys (Ctrl+Z) act on the document.
     property Item keysBack: null
     onVisibleChanged: {
         if (visible) {
             keysBack = Window.activeFocusItem
             forceActiveFocus()
         } else if (activeFocus) {
-            if (keysBack)
-                keysBack.forceActiveFocus()
-            else
-                focus = false
+            focus = false
         }
     }
-    Keys.onEscapePressed: partPanelViewModel.close()
+    Keys.onEscapePressed: {
+        const back = keysBack
+        partPanelViewModel.close()
+        if (back)
+            back.forceActiveFocus()
+    }
 
     Text {
         objectName: "partRefusal"
