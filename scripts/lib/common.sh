@@ -85,6 +85,29 @@ tess_run_targets() {
 
 tess_jobs() { echo "${TESS_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }
 
+# tess_desktops CORES_EACH GB_EACH: how many window tests (each with its own
+# desktop) may run at once when each needs CORES_EACH of the cores ctest uses
+# and GB_EACH of the memory; TESS_DESKTOPS sets the number itself.
+tess_desktops() {
+    if [ -n "${TESS_DESKTOPS:-}" ]; then echo "$TESS_DESKTOPS"; return 0; fi
+    local cores mem_gb n
+    cores="$(tess_jobs)"
+    mem_gb="$(awk '/^MemTotal:/ { print int($2 / 1048576) }' /proc/meminfo 2>/dev/null || echo 4)"
+    n=$(( cores / $1 ))
+    if [ $(( mem_gb / $2 )) -lt "$n" ]; then n=$(( mem_gb / $2 )); fi
+    if [ "$n" -lt 1 ]; then n=1; fi
+    echo "$n"
+}
+
+# tess_resource_spec DIR DESKTOPS: writes DIR/desktops.json, the resources
+# ctest hands out (--resource-spec-file), and prints its path.
+tess_resource_spec() {
+    mkdir -p "$1"
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
+        "$2" >"$1/desktops.json"
+    echo "$1/desktops.json"
+}
+
 # tess_build DIR [cmake args...]: configure (once) and build into DIR.
 tess_build() {
     local dir="$1"; shift
