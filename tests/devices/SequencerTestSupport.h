@@ -57,9 +57,10 @@ inline std::unique_ptr<CSmf> makeSong(const std::vector<CEvnt*>& events)
     return song;
 }
 
-// Waits (real time) until pred holds; false after the limit.
+// Waits (real time) until pred holds; false after the limit, which only ends
+// a hang: a busy machine can play a few seconds of music far slower.
 template <class Pred>
-bool waitFor(Pred pred, int limitMs = 10000)
+bool waitFor(Pred pred, int limitMs = 120000)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!pred()) {

@@ -8,20 +8,12 @@
 # start, while the window is up (a screenshot of the desktop).
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
-    for tool in xvfb-run openbox xwininfo xprop; do
+    for tool in openbox xwininfo xprop; do
         command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
     done
-    # Side by side, two runs can be given one display number, and the later
-    # server goes down at once: such a run is tried again on a fresh display.
-    for _ in 1 2 3; do
-        status=0
-        xvfb-run -a -s '-screen 0 1920x1080x24' bash "$0" --inside "$@" || status=$?
-        [ "$status" -eq 75 ] || exit "$status"
-        echo "the X server was gone before the run began: trying another display" >&2
-    done
-    exit 1
+    # A server of its own on a display it picks; this run starts openbox.
+    exec bash "$(dirname "$0")/under_openbox.sh" --bare bash "$0" --inside "$@"
 fi
-xprop -root >/dev/null 2>&1 || exit 75
 program="$2"
 home="$(mktemp -d)"
 openbox_pid=""

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Runs a program on a desktop as users have it: Xvfb with the openbox window
 # manager, so windows get frames, stacking and focus from a real manager.
-# Usage: tests/scripts/under_openbox.sh PROGRAM [ARGS...]   (exit 77: no X tools here)
+# Usage: tests/scripts/under_openbox.sh [--bare] PROGRAM [ARGS...]   (exit 77: no X tools here)
+# --bare: Xvfb alone, for a program that starts its own manager or wants none.
+# Either way the server picks a free display itself: xvfb-run -a can hand two
+# runs one number (also runs in another root on the same machine, which share
+# the X sockets), and the later run then talks to the other's server.
 set -euo pipefail
+wm=1
+if [ "${1:-}" = --bare ]; then wm=0; shift; fi
 for tool in Xvfb openbox xprop; do
     command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
@@ -35,6 +41,7 @@ start_desktop() {
     done
     [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; return 1; }
     export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+    [ "$wm" -eq 1 ] || return 0
     openbox >"$work/openbox.log" 2>&1 </dev/null &
     openbox_pid=$!
     for _ in $(seq 600); do
