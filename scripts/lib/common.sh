@@ -105,7 +105,8 @@ tess_resource_spec() {
     mkdir -p "$1"
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
         "$2" >"$1/desktops.json"
-    echo "$1/desktops.json"
+    # ctest reads it from the build folder: the path must not be relative.
+    echo "$(cd "$1" && pwd)/desktops.json"
 }
 
 # tess_build DIR [cmake args...]: configure (once) and build into DIR.
