@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
 #include "app/QMLDialog.h"
@@ -290,6 +292,63 @@ TEST_F(SettingsSetAside, TheFilesLastLineReadsAsQtReadsIt)
         EXPECT_EQ(r.mode, row.mode);
         EXPECT_EQ(r.folder, "/kept");
     }
+}
+
+// The file is read a MiB at a time: a line across the end of a read is cut
+// as in one piece, whatever state the read ends in (a comment begun, a
+// backslash, a CR after one, a quote open), also after a UTF-8 mark.
+TEST_F(SettingsSetAside, LinesAcrossAReadAreCutAsInOnePiece)
+{
+    constexpr qsizetype kRead = qsizetype{1} << 20;
+    struct Row {
+        const char* name;
+        QByteArray mark;
+        QByteArray lines;
+        qsizetype at; // the index in `lines` the second read begins at
+        QString mode;
+    };
+    const Row rows[] = {
+        {"a comment after a value", "", "model_mode=A;c\nfile_path=/x\n", 12, "A"},
+        {"the line end after a backslash", "", "model_mode=Li\\\nd\nfile_path=/x\n", 14, "Lid"},
+        {"LF after a backslash and CR", "", "model_mode=Li\\\r\nd\nfile_path=/x\n", 15, "Lid"},
+        {"a quote over a line end", "", "model_mode=\"A\nB\"\nfile_path=/x\n", 13, "A\nB"},
+        {"a key after a UTF-8 mark", "\xef\xbb\xbf", "model_mode=A\nfile_path=/x\n", 20, "A"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(OrvathSettings::dataFolder()).removeRecursively();
+        QDir().mkpath(OrvathSettings::dataFolder());
+        const QByteArray head = row.mark + "[General]\n;";
+        const QByteArray bytes = head + QByteArray(kRead - head.size() - 1 - row.at, 'x') + "\n" + row.lines +
+                                 "[Foreign]\n" + foreignLines(1000);
+        ASSERT_EQ(bytes.indexOf(row.lines) + row.at, kRead);
+        const QString alone = home.filePath(QString::number(++n) + QStringLiteral(".ini"));
+        writeFile(alone, bytes);
+        QSettings qt(alone, QSettings::IniFormat);
+        EXPECT_EQ(qt.value(QStringLiteral("model_mode")).toString(), row.mode) << "as Qt reads it";
+        writeFile(file(), bytes);
+        const Read r = readBack();
+        EXPECT_EQ(r.mode, row.mode);
+        EXPECT_EQ(r.folder, "/x");
+    }
+}
+
+// A file that cannot be read is left whole where it is: nothing of it is
+// known, so nothing could be kept.
+TEST_F(SettingsSetAside, AFileItCannotReadStaysWhole)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads any file";
+    const QByteArray bytes = "[General]\nmodel_mode=Lidwen\n" + foreignLines(50000);
+    writeFile(file(), bytes);
+    ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::WriteOwner));
+    (void)OrvathSettings().contains(QStringLiteral("model_mode"));
+    EXPECT_FALSE(QFileInfo::exists(file(".oversized")));
+    EXPECT_EQ(QFileInfo(file()).size(), bytes.size());
+    EXPECT_EQ(OrvathSettings::takeSetAsideFile(), QString());
+    ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(bytesOf(file()), bytes);
 }
 
 // The program's sections are found wherever they stand, to the file's end:
