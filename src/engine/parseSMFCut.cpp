@@ -90,12 +90,10 @@ private:
     Result writeChannelSetup();
     Result restrikeHeldNotes();
     Result writeSectionHeader();
-    void applyStartTick(CEvntList::const_iterator from);
+    Result applyStartTick(CEvntList::const_iterator from);
     Result emit(const CEvnt& event, uint32_t t, bool& written);
-    void applyToChase(const CEvnt& event)
-    {
-        discard(CSmfUtil::applyEventToSetup(&event, m_chase), "best-effort");
-    }
+    // A setting the chase missed would be wrong in every later section.
+    Result applyToChase(const CEvnt& event) { return CSmfUtil::applyEventToSetup(&event, m_chase); }
     Result pendingStarts()
     {
         if (m_headerPending)
@@ -178,7 +176,11 @@ Result SectionCut::collectPartSysEx()
         if (e->time() > m_timeE)
             break;
         if (seqBuildUtil::isConvertibleXgPartParam(e))
-            m_partSysEx.push_back(e);
+            if (failed(noMemory(fail(2), [&] {
+                    m_partSysEx.push_back(e);
+                    return kOk;
+                })))
+                return fail(2);
     }
     return kOk;
 }
@@ -261,7 +263,8 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
             return fail(1);
         const uint32_t t = e->time();
         if (!m_startTickApplied && t >= m_timeS)
-            applyStartTick(it);
+            if (Result r = applyStartTick(it))
+                return nest(r, 2);
         if (t > m_timeE)
             break;
         if (Result r = flushPartSysEx(t))
@@ -271,14 +274,19 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
             if (note >= kNotes)
                 return fail(2);
             if (m_pedalDown) {
-                m_deferred[note].push_back(e);
+                if (failed(noMemory(fail(1), [&] {
+                        m_deferred[note].push_back(e);
+                        return kOk;
+                    })))
+                    return fail(6);
                 continue;
             }
             NoteRecord& rec = m_notes[note];
             bool written = false;
             if (rec.count > 0 && !rec.carried) {
                 if (t < m_timeS) {
-                    applyToChase(*e);
+                    if (Result r = applyToChase(*e))
+                        return nest(r, 2);
                     --rec.count;
                 } else {
                     const int slot = crashSlot(note);
@@ -345,7 +353,8 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
         // An event at timeS is in the chase already (applyStartTick).
         if (e->status() == kControlChange && e->data1() == kSustain) {
             if (t < m_timeS)
-                applyToChase(*e);
+                if (Result r = applyToChase(*e))
+                    return nest(r, 2);
             if (e->data2() >= 64) {
                 m_pedalDown = true;
             } else if (m_pedalDown) {
@@ -360,7 +369,8 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
         if (seqBuildUtil::isConvertibleXgPartParam(e) || t >= m_timeE)
             continue;
         if (t < m_timeS)
-            applyToChase(*e);
+            if (Result r = applyToChase(*e))
+                return nest(r, 2);
         if (t >= m_timeS) {
             if (Result r = pendingStarts())
                 return r;
@@ -370,7 +380,8 @@ Result SectionCut::cutTrack(uint8_t n, const CTrk& src, CTrk& dst)
         }
     }
     if (!m_startTickApplied)
-        applyStartTick(events.end());
+        if (Result r = applyStartTick(events.end()))
+            return nest(r, 2);
     if (Result r = flushPartSysEx(m_timeE))
         return nest(r, 14);
     if (Result r = pendingStarts())
@@ -411,14 +422,16 @@ Result SectionCut::judgeNoteOn(CEvntList::const_iterator it, uint32_t t, bool& w
             return kOk;
     }
     if (writeTime < m_timeS) {
-        applyToChase(**it);
+        if (Result r = applyToChase(**it))
+            return nest(r, 3);
         return kOk;
     }
     if (slot < 3) {
-        if (writeTime <= m_timeS + m_late / 2) {
-            m_crashList.push_back(note);
-            return kOk;
-        }
+        if (writeTime <= m_timeS + m_late / 2)
+            return noMemory(fail(4), [&] {
+                m_crashList.push_back(note);
+                return kOk;
+            });
         if (writeTime + m_early / 2 >= m_timeE && writeTime < m_timeE)
             m_crashBeforeEnd = true;
         m_crashOn[size_t(slot)] = writeTime;
@@ -468,7 +481,8 @@ Result SectionCut::flushPartSysEx(uint32_t t)
         if (!CEvntAccessor(const_cast<CEvnt*>(e)).isXgPartParam(m_ch))
             continue;
         if (time < m_timeS) {
-            applyToChase(*e);
+            if (Result r = applyToChase(*e))
+                return nest(r, 0xE);
             continue;
         }
         if (Result r = pendingStarts())
@@ -537,7 +551,11 @@ Result SectionCut::restrikeHeldNotes()
         if (rec.count == 0 || rec.carried)
             continue;
         if (crashSlot(note) < 3) {
-            m_crashList.push_back(note);
+            if (failed(noMemory(fail(1), [&] {
+                    m_crashList.push_back(note);
+                    return kOk;
+                })))
+                return fail(1);
             rec.carried = true;
             continue;
         }
@@ -566,15 +584,18 @@ Result SectionCut::restrikeHeldNotes()
 // What is in force at the section start includes every event at exactly
 // timeS: the header and the channel start are written from the chase before
 // the walk reaches the later ones of that tick.
-void SectionCut::applyStartTick(CEvntList::const_iterator from)
+Result SectionCut::applyStartTick(CEvntList::const_iterator from)
 {
     m_startTickApplied = true;
     for (const CEvnt* e : m_partSysEx)
         if (e->time() == m_timeS && CEvntAccessor(const_cast<CEvnt*>(e)).isXgPartParam(m_ch))
-            applyToChase(*e);
+            if (Result r = applyToChase(*e))
+                return nest(r, 1);
     for (auto it = from; it != m_src->getEvents().end() && *it && (*it)->time() == m_timeS; ++it)
         if (!isNoteOffEvent(**it) && !isNoteOnEvent(**it) && !seqBuildUtil::isConvertibleXgPartParam(*it))
-            applyToChase(**it);
+            if (Result r = applyToChase(**it))
+                return nest(r, 2);
+    return kOk;
 }
 
 Result SectionCut::writeSectionHeader()
@@ -620,7 +641,10 @@ Result SectionCut::emit(const CEvnt& event, uint32_t t, bool& written)
         delete copy;
         return fail(1);
     }
-    applyToChase(*copy);
+    if (Result r = applyToChase(*copy)) {
+        delete copy;
+        return nest(r, 12);
+    }
     if (Result r = copy->setTime(t - m_timeS)) {
         delete copy;
         return nest(r, 2);
@@ -669,7 +693,10 @@ Result SectionCut::emit(const CEvnt& event, uint32_t t, bool& written)
         delete copy;
         return kOk;
     }
-    discard(CSmfUtil::applyEventToSetup(copy, m_buildPrm.setup), "best-effort");
+    if (Result r = CSmfUtil::applyEventToSetup(copy, m_buildPrm.setup)) {
+        delete copy;
+        return nest(r, 11);
+    }
     uint8_t taken = 0;
     if (Result r = seqBuildUtil::insertStyleEvent(m_chase, m_mixer.getChConv(), copy, m_dst, taken)) {
         if (!taken)

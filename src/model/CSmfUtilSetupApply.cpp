@@ -26,9 +26,11 @@ Result copyLongData(const CEvnt& event, uint32_t announced, LongData& out)
 {
     if (announced != 0 && event.dataPtr() == nullptr)
         return fail(1);
-    out.bytes.assign(static_cast<size_t>(announced) + 1, 0);
-    out.length = 0;
-    return event.getData(out.bytes.data(), &out.length);
+    return noMemory(fail(2), [&] {
+        out.bytes.assign(static_cast<size_t>(announced) + 1, 0);
+        out.length = 0;
+        return event.getData(out.bytes.data(), &out.length);
+    });
 }
 
 bool isMidiData(const LongData& d, size_t from, size_t to)

@@ -220,7 +220,12 @@ Result CTrk::removeZeroLengthNotes()
         if (!CEvntAccessor(e).getChannelMessage(&time, &channel, &status, &d1, &d2))
             return fail(1);
         if (status == midi::kNoteOn && d2 > 0) {
-            open[d1].emplace_back(time, it);
+            // No memory for the stack: the pairs removed so far stay removed.
+            if (failed(noMemory(fail(2), [&] {
+                    open[d1].emplace_back(time, it);
+                    return kOk;
+                })))
+                return fail(2);
             ++it;
             continue;
         }

@@ -89,3 +89,17 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+// The pool's blocks come from the heap here too (as in the sanitizer builds):
+// otherwise an event taken from a free list never fails, and which ones do
+// would depend on what the program did before.
+#include "model/SmallBlockPool.h"
+
+namespace tess {
+
+void* SmallBlockPool::allocate(size_t size) { return ::operator new(size); }
+void* SmallBlockPool::tryAllocate(size_t size) noexcept { return ::operator new(size, std::nothrow); }
+void SmallBlockPool::release(void* block, size_t) noexcept { ::operator delete(block); }
+void SmallBlockPool::tidy() noexcept {}
+
+} // namespace tess

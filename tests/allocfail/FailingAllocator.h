@@ -1,5 +1,6 @@
 #pragma once
-// This test program replaces the global operator new: once armed, the n-th
+// This test program replaces the global operator new (and takes the event
+// pool's blocks from it): once armed, the n-th
 // allocation from then on fails (the throwing forms throw std::bad_alloc, the
 // nothrow forms return null) and every other one succeeds.
 #include <cstddef>
