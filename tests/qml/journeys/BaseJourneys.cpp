@@ -41,18 +41,11 @@ void baseJourneys(Scene& scene)
     const QString& song = scene.song;
 
     run.journey("ruler drag: the chip and the panel make a new section; undo removes it", [&] {
-        QQuickItem* ruler = run.need(QStringLiteral("rulerBand"));
-        if (!ruler)
-            return;
         // A kind the song's analysis did not make.
-        int fresh = -1;
-        for (int kind : {3, 9, 13, 2})
-            if (fresh < 0 && range(kind).second == 0)
-                fresh = kind;
+        const int fresh = kindNotInStyle({3, 9, 13, 2});
         run.expect(fresh >= 0, "the song has every kind the journey could add");
-        const int from = run.measureToX(1) + 6, to = run.measureToX(3) + 6;
-        run.hands.drag(run.hands.at(ruler, {double(from), 14}), run.hands.at(ruler, {double(to), 14}));
-        const int b = area->begTime, e = area->endTime;
+        const std::pair<int, int> selection = scene.dragOnRuler(1, 3);
+        const int b = selection.first, e = selection.second;
         run.expect(b > 0 && e > b, QStringLiteral("selection %1..%2").arg(b).arg(e));
         run.expect(area->sectionEditLabelVisible, "no chip after the drag");
         QQuickItem* chip = run.need(QStringLiteral("sectionEditChip"));

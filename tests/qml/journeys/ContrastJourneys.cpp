@@ -179,23 +179,9 @@ void contrastJourneys(Scene& s)
             };
             for (const Swap& swap : {Swap{"Intro I", 8, 3}, Swap{"Ending I", 12, 3}, Swap{"Break", 17, 7}}) {
                 const char* name = swap.name;
-                QQuickItem* fill = run.label(swap.from);
-                if (!fill)
-                    return;
-                run.hands.click(fill, Qt::RightButton);
-                QQuickItem* change = run.hands.find([](QQuickItem* i) { return i->property("text").toString() == "Change kind"; });
-                if (!change)
-                    return run.expect(false, "no Change kind in the label's menu");
-                run.hands.click(change);
-                QQuickItem* to = nullptr;
-                Hands::waitFor([&] {
-                    to = run.hands.find([&](QQuickItem* i) {
-                        return i->inherits("QQuickMenuItem") && i->property("text").toString() == QLatin1String(name);
-                    });
-                    return to != nullptr;
-                }, 2000);
+                QQuickItem* to = run.changeKindEntry(swap.from, QLatin1String(name));
                 if (!to)
-                    return run.expect(false, QStringLiteral("no ") + QLatin1String(name) + QStringLiteral(" in Change kind"));
+                    return;
                 const int steps = window.undoStack()->index();
                 // A main with its fill asks first whether both go: YES.
                 Hands::during([&] { run.hands.click(to); },

@@ -22,9 +22,55 @@
 #include "model/CEvntAccessor.h"
 #include "support/RealLikeSongs.h"
 #include "support/SongComposer.h"
+#include "devices/audio/SoftSynthHolder.h"
+#include "devices/audio/ToneGeneratorIF.h"
+#include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/ScreenArrangement.h"
 
 namespace tess::journey {
+
+namespace {
+
+class SilentToneGenerator final : public ToneGeneratorIF {
+public:
+    void reset() override {}
+    void setSampleRate(float) override {}
+    void sendMidi(const uint8_t*, int32_t) override {}
+    void render(float* left, float* right, int32_t frames) override
+    {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+    }
+};
+
+} // namespace
+
+bool useSilentSynth(DeviceFactory& factory)
+{
+    factory.setToneGeneratorMaker(
+        [](std::vector<uint8_t>&) -> std::unique_ptr<ToneGeneratorIF> { return std::make_unique<SilentToneGenerator>(); });
+    const bool loaded = SoftSynthHolder::get()->loadWaveTable(std::vector<uint8_t>{'W'});
+    (void)rescanMidiDevices();
+    return loaded;
+}
+
+int kindNotInStyle(std::initializer_list<int> kinds)
+{
+    for (int kind : kinds)
+        if (range(kind).second == 0)
+            return kind;
+    return -1;
+}
+
+std::pair<int, int> Scene::dragOnRuler(int from, int to)
+{
+    QQuickItem* ruler = run.need(QStringLiteral("rulerBand"));
+    if (!ruler)
+        return {0, 0};
+    const int x0 = run.measureToX(from) + 6, x1 = run.measureToX(to) + 6;
+    run.hands.drag(run.hands.at(ruler, {double(x0), 14}), run.hands.at(ruler, {double(x1), 14}));
+    return {area->begTime, area->endTime};
+}
 
 void Run::journey(const char* name, const std::function<void()>& walk)
 {
@@ -97,6 +143,19 @@ bool Run::fromLabelMenu(int kind, const QString& entry)
     if (item)
         hands.click(item);
     return item != nullptr;
+}
+
+QQuickItem* Run::changeKindEntry(int kind, const QString& entry)
+{
+    if (!fromLabelMenu(kind, QStringLiteral("Change kind")))
+        return nullptr;
+    QQuickItem* to = nullptr;
+    Hands::waitFor([&] {
+        to = hands.find([&](QQuickItem* i) { return i->inherits("QQuickMenuItem") && i->property("text").toString() == entry; });
+        return to != nullptr;
+    }, 2000);
+    expect(to != nullptr, QStringLiteral("no %1 in Change kind").arg(entry));
+    return to;
 }
 
 QObject* Run::alert() const

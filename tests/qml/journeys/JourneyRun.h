@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -76,6 +77,9 @@ struct Run {
     // The label's menu by a right click, and its entry of that text clicked;
     // true once it was.
     bool fromLabelMenu(int kind, const QString& entry);
+    // The label's menu, Change kind, and its entry of that text once shown;
+    // null (with a problem noted) when one is missing.
+    QQuickItem* changeKindEntry(int kind, const QString& entry);
     // The page's question, visible or not.
     QObject* alert() const;
 };
@@ -105,6 +109,9 @@ struct Scene {
     // "Tavo Out") and chosen in and out by the sheet's OK, its question
     // declined; a file run alone starts from it. True once an output is chosen.
     bool useInstrument();
+    // A drag on the ruler from bar `from` to bar `to` (as measureToX counts
+    // them); the selection's ticks after it, {0, 0} without a ruler.
+    std::pair<int, int> dragOnRuler(int from, int to);
 };
 
 // Adds a file's journeys; key orders the files (the base journeys are 10).
@@ -132,6 +139,12 @@ public:
 VelbrookCore& core();
 // A section kind's range in ticks; {0, 0} when the style has none.
 std::pair<uint32_t, uint32_t> range(int kind);
+// The first of kinds the style has no section of, for a new one; -1 when it
+// has them all.
+int kindNotInStyle(std::initializer_list<int> kinds);
+// The built-in synthesizer with a stand-in that takes everything and sounds
+// nothing, and the device lists scanned again; true once it loaded.
+bool useSilentSynth(DeviceFactory& factory);
 std::pair<int, int> songMeter();
 std::pair<int, int> sectionMeter(int kind);
 // The part a channel (0-15) plays in a section kind, as the lane holds it.

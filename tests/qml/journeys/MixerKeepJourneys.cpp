@@ -158,10 +158,7 @@ void mixerKeepJourneys(Scene& s)
         const int bassA = channelOf(kMainA, kBass);
         const int chordA = channelOf(kMainA, 11);
         run.expect(bassA >= 0 && chordA >= 0, "Main A has no Bass or no Chord1");
-        int fresh = -1; // a kind the song has no section of, for a new one
-        for (int k : {9, 13, 10, 14})
-            if (fresh < 0 && range(k).second == 0)
-                fresh = k;
+        const int fresh = kindNotInStyle({9, 13, 10, 14});
 
         struct Later {
             const char* what;
@@ -193,23 +190,9 @@ void mixerKeepJourneys(Scene& s)
             {"two sections swapped",
              [&] {
                  const auto a = range(kMainA);
-                 QQuickItem* l = run.label(kMainA);
-                 if (!l)
-                     return;
-                 run.hands.click(l, Qt::RightButton);
-                 QQuickItem* change = run.hands.find([](QQuickItem* i) { return i->property("text").toString() == "Change kind"; });
-                 if (!change)
-                     return run.expect(false, "no Change kind in the label's menu");
-                 run.hands.click(change);
-                 QQuickItem* to = nullptr;
-                 Hands::waitFor([&] {
-                     to = run.hands.find([](QQuickItem* i) {
-                         return i->inherits("QQuickMenuItem") && i->property("text").toString() == QStringLiteral("Main B");
-                     });
-                     return to != nullptr;
-                 }, 2000);
+                 QQuickItem* to = run.changeKindEntry(kMainA, QStringLiteral("Main B"));
                  if (!to)
-                     return run.expect(false, "no Main B in Change kind");
+                     return;
                  answeringYes([&] { run.hands.click(to); });
                  run.expect(range(kMainB) == a, "Main A did not become Main B");
              },
@@ -218,11 +201,7 @@ void mixerKeepJourneys(Scene& s)
              [&] {
                  if (fresh < 0)
                      return run.expect(false, "the song has every kind of section");
-                 QQuickItem* ruler = run.need(QStringLiteral("rulerBand"));
-                 if (!ruler)
-                     return;
-                 const int from = run.measureToX(1) + 6, to = run.measureToX(3) + 6;
-                 run.hands.drag(run.hands.at(ruler, {double(from), 14}), run.hands.at(ruler, {double(to), 14}));
+                 s.dragOnRuler(1, 3);
                  if (QQuickItem* chip = run.need(QStringLiteral("sectionEditChip")))
                      run.hands.click(chip);
                  if (QQuickItem* kind = run.need(QStringLiteral("kind%1").arg(fresh)))

@@ -15,7 +15,6 @@
 #include "app/MainWindow.h"
 #include "engine/ModelModeList.h"
 #include "support/SongComposer.h"
-#include "viewmodels/AreaSelectorViewModel.h"
 #include "viewmodels/ScreenArrangement.h"
 
 namespace tess::journey {
@@ -30,7 +29,6 @@ void newcomerJourneys(Scene& s)
 {
     Run& run = s.run;
     MainWindow& window = s.window;
-    AreaSelectorViewModel* area = s.area;
     ScreenArrangement* screen = s.screen;
     using Range = std::pair<uint32_t, uint32_t>;
 
@@ -43,19 +41,12 @@ void newcomerJourneys(Scene& s)
                                    said.contains(QStringLiteral("\"+ New section\"")),
                                QStringLiteral("the hint says \"%1\"").arg(said));
                     run.grab(QStringLiteral("journey_new_section_hint"));
-                    QQuickItem* ruler = run.need(QStringLiteral("rulerBand"));
-                    if (!ruler)
-                        return;
-                    int fresh = -1;
-                    for (int kind : {3, 9, 13, 2})
-                        if (fresh < 0 && range(kind).second == 0)
-                            fresh = kind;
+                    const int fresh = kindNotInStyle({3, 9, 13, 2});
                     run.expect(fresh >= 0, "the song has every kind the journey could add");
                     const Range mainA = range(kMainA), mainB = range(kMainB);
                     const int steps = window.undoStack()->index();
-                    const int from = run.measureToX(2) + 6, to = run.measureToX(5) + 6;
-                    run.hands.drag(run.hands.at(ruler, {double(from), 14}), run.hands.at(ruler, {double(to), 14}));
-                    const int b = area->begTime, e = area->endTime;
+                    const std::pair<int, int> selection = s.dragOnRuler(2, 5);
+                    const int b = selection.first, e = selection.second;
                     run.expect(b > 0 && e - b == 4 * 1920, QStringLiteral("selection %1..%2, not 4 bars").arg(b).arg(e));
                     QQuickItem* chip = run.need(QStringLiteral("sectionEditChip"));
                     run.expect(chip && chip->property("visible").toBool(), "no + New section after the drag");

@@ -22,7 +22,6 @@
 #include "app/MainWindow.h"
 #include "devices/DeviceFactory.h"
 #include "devices/audio/SoftSynthHolder.h"
-#include "devices/audio/ToneGeneratorIF.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "engine/ModelModeList.h"
 #include "support/SongComposer.h"
@@ -32,19 +31,6 @@
 
 namespace tess::journey {
 namespace {
-
-// The built-in synthesizer's stand-in: it takes everything and sounds nothing.
-class SilentToneGenerator final : public ToneGeneratorIF {
-public:
-    void reset() override {}
-    void setSampleRate(float) override {}
-    void sendMidi(const uint8_t*, int32_t) override {}
-    void render(float* left, float* right, int32_t frames) override
-    {
-        std::fill(left, left + frames, 0.0f);
-        std::fill(right, right + frames, 0.0f);
-    }
-};
 
 int distance(const QColor& a, const QColor& b)
 {
@@ -174,10 +160,7 @@ void proofJourneys(Scene& s)
 
     // The output that asks no question: the built-in synthesizer (its wave
     // table a stand-in, so it plays in silence).
-    s.factory->setToneGeneratorMaker(
-        [](std::vector<uint8_t>&) -> std::unique_ptr<ToneGeneratorIF> { return std::make_unique<SilentToneGenerator>(); });
-    run.expect(SoftSynthHolder::get()->loadWaveTable(std::vector<uint8_t>{'W'}), "the synthesizer did not load");
-    (void)rescanMidiDevices();
+    run.expect(useSilentSynth(*s.factory), "the synthesizer did not load");
     const QString synth = QStringLiteral("Tessaline Synth");
     const auto focusName = [&] {
         QQuickItem* f = window.quickWidget->quickWindow()->activeFocusItem();

@@ -4,15 +4,10 @@
 // chosen in the sheet takes the hints away.
 #include <QQuickItem>
 
-#include <algorithm>
-#include <memory>
-
 #include "JourneyRun.h"
 #include "app/MainWindow.h"
 #include "app/OrvathSettings.h"
 #include "devices/DeviceFactory.h"
-#include "devices/audio/SoftSynthHolder.h"
-#include "devices/audio/ToneGeneratorIF.h"
 #include "devices/sequencer/MidiDeviceApi.h"
 #include "viewmodels/ScreenArrangement.h"
 
@@ -21,25 +16,9 @@ namespace {
 
 const QString kSynth = QStringLiteral("Tessaline Synth");
 
-// The synthesizer's stand-in: it takes everything and sounds nothing.
-class SilentToneGenerator final : public ToneGeneratorIF {
-public:
-    void reset() override {}
-    void setSampleRate(float) override {}
-    void sendMidi(const uint8_t*, int32_t) override {}
-    void render(float* left, float* right, int32_t frames) override
-    {
-        std::fill(left, left + frames, 0.0f);
-        std::fill(right, right + frames, 0.0f);
-    }
-};
-
 // What the last run kept: the synthesizer chosen, no audio output.
 const BeforeStart kKept([] {
-    DeviceFactory::instance()->setToneGeneratorMaker(
-        [](std::vector<uint8_t>&) -> std::unique_ptr<ToneGeneratorIF> { return std::make_unique<SilentToneGenerator>(); });
-    (void)SoftSynthHolder::get()->loadWaveTable(std::vector<uint8_t>{'W'});
-    (void)rescanMidiDevices();
+    (void)useSilentSynth(*DeviceFactory::instance());
     OrvathSettings settings;
     (void)settings.setString(QStringLiteral("midi_out_dev_name"), kSynth);
     (void)settings.setString(QStringLiteral("audio_out_dev_name"), QString());

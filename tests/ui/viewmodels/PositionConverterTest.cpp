@@ -168,16 +168,21 @@ TEST(PositionConverter, WideSongsNeverOverflow)
     EXPECT_GE(conv.maxXPosition(), 0);
 }
 
+// The song facts handed to the transport, which keeps their address: taken
+// back before the core goes (the results say nothing here).
+struct SongFacts {
+    explicit SongFacts(VelbrookCore& core) { (void)LF_Smf_Init(core.getSmf(), core.getSmfMixer(), core.getSmfInfo()); }
+    ~SongFacts() { (void)LF_Smf_Init(nullptr, nullptr, nullptr); }
+    SongFacts(const SongFacts&) = delete;
+    SongFacts& operator=(const SongFacts&) = delete;
+};
+
 TEST(PositionConverter, SnapsStopAtTheSongEnd)
 {
     VelbrookCore core;
     setSong(core, 6, 300); // ends 300 ticks into bar 7
     // Only the song facts matter to the snaps; the empty song has no player.
-    (void)LF_Smf_Init(core.getSmf(), core.getSmfMixer(), core.getSmfInfo());
-    // The transport keeps the song facts' address: drop it with the core.
-    struct Detach {
-        ~Detach() { (void)LF_Smf_Init(nullptr, nullptr, nullptr); } // its result says nothing here
-    } detach;
+    const SongFacts facts(core);
     PositionConverter conv(&core);
     conv.updateForSmf();
     const int end = conv.getMaxTick();
@@ -201,10 +206,7 @@ TEST(PositionConverter, DraggedBoundaryMovesByTheBarsDragged)
 {
     VelbrookCore core;
     setSong(core, 40);
-    (void)LF_Smf_Init(core.getSmf(), core.getSmfMixer(), core.getSmfInfo());
-    struct Detach {
-        ~Detach() { (void)LF_Smf_Init(nullptr, nullptr, nullptr); } // its result says nothing here
-    } detach;
+    const SongFacts facts(core);
     PositionConverter conv(&core);
     conv.updateForSmf();
     const int from = static_cast<int>(10 * kBar);
