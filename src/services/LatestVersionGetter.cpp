@@ -46,7 +46,7 @@ int LatestVersionGetter::getLatestVersion(LatestVersionInfo& info)
         return kNetworkError;
     }
     // The whole query, redirects included, ends by this, on the steady clock.
-    const QDeadlineTimer deadline(kWaitMs, Qt::PreciseTimer);
+    const QDeadlineTimer deadline(m_waitMs, Qt::PreciseTimer);
     QNetworkRequest request{QUrl(address)};
     services::setNeutralHeaders(request);
     request.setSslConfiguration(services::requestSslConfiguration());

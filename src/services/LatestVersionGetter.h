@@ -34,8 +34,14 @@ public:
 
     using QObject::QObject;
     [[nodiscard]] int getLatestVersion(LatestVersionInfo& info);
+    // The whole query's bound (ms); kWaitMs unless a test that is not about
+    // the bound gives a checked build on a busy machine more room.
+    void setWaitMs(int ms) { m_waitMs = ms; }
     // The walk over the document's entries, on a document already read.
     [[nodiscard]] static int readDocument(const QByteArray& body, LatestVersionInfo& info);
+
+private:
+    int m_waitMs = kWaitMs;
 };
 
 // The download page the update notice opens (a deployment setting).

@@ -130,13 +130,18 @@ TEST_F(StyleOutputTest, AStylePlaysThroughTheLoopbackOutput)
         if (s.bytes.size() == 3 && s.bytes[0] == 0x9B && s.bytes[2] > 0)
             onsets.push_back(s.microseconds);
     ASSERT_GE(onsets.size(), 8u);
-    std::vector<uint64_t> gaps;
-    for (size_t i = 1; i < onsets.size(); ++i)
-        gaps.push_back(onsets[i] - onsets[i - 1]);
-    std::sort(gaps.begin(), gaps.end());
-    const uint64_t median = gaps[gaps.size() / 2];
-    EXPECT_GE(median, 61000u);
-    EXPECT_LE(median, 65000u);
+    // The pace is the median slope over every pair of onsets: a sequencer
+    // thread woken late on a busy machine sends a few notes at once, which
+    // shortens the gaps next to them but hardly moves the slope of pairs
+    // that lie apart.
+    std::vector<double> slopes;
+    for (size_t i = 0; i < onsets.size(); ++i)
+        for (size_t j = i + 1; j < onsets.size(); ++j)
+            slopes.push_back((double(onsets[j]) - double(onsets[i])) / double(j - i));
+    std::sort(slopes.begin(), slopes.end());
+    const double pace = slopes[slopes.size() / 2];
+    EXPECT_GE(pace, 61000.0);
+    EXPECT_LE(pace, 65000.0);
     EXPECT_TRUE(noNoteLeftSounding(loopback->sent("Out")));
 }
 

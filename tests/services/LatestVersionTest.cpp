@@ -19,6 +19,16 @@ QByteArray entry(const char* id, int major, const char* build = "3")
            ",\"minor\":2,\"patch\":1,\"build\":" + build + ",\"note\":\"x\"}";
 }
 
+// The query for the cases that are not about its bound: several TLS
+// handshakes under the thread checker on a busy machine can take longer than
+// the program's second.
+int getWithRoom(LatestVersionInfo& info)
+{
+    LatestVersionGetter getter;
+    getter.setWaitMs(60000);
+    return getter.getLatestVersion(info);
+}
+
 TEST(LatestVersion, DocumentsAndFailures)
 {
     TestHttpsServer server;
@@ -122,7 +132,7 @@ TEST(LatestVersion, AnEndlessReplyIsNotReadPastTheCap)
     services::setLatestVersionDocumentUrl(server.baseUrl() + "version.json");
     MessageCapture log;
     LatestVersionInfo info;
-    EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), 4);
+    EXPECT_EQ(getWithRoom(info), 4);
     EXPECT_EQ(log.lines(), QStringList{"json is not array"});
     TestHttpsServer::spin(200);
     EXPECT_LT(server.streamed(), qint64{32} << 20);
@@ -254,7 +264,7 @@ TEST(LatestVersion, FollowsRedirectsAndTakesChunks)
         const size_t before = server.requests().size();
         MessageCapture log;
         LatestVersionInfo info;
-        EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), c.result) << c.what;
+        EXPECT_EQ(getWithRoom(info), c.result) << c.what;
         EXPECT_EQ(server.requests().size() - before, size_t(c.requests)) << c.what;
         if (c.result == 0) {
             EXPECT_EQ(info.id, 7) << c.what;
@@ -314,7 +324,7 @@ TEST(LatestVersion, TakesOnlyTheFramedBodyAndRefusesMalformedChunkLines)
         });
         MessageCapture log;
         LatestVersionInfo info;
-        EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), c.result) << c.what;
+        EXPECT_EQ(getWithRoom(info), c.result) << c.what;
         if (c.result == 0) {
             EXPECT_TRUE(log.lines().isEmpty()) << c.what << ": " << log.lines().value(0).toStdString();
             EXPECT_EQ(info.id, 1) << c.what;
@@ -364,7 +374,7 @@ TEST(LatestVersion, CountsRedirectsAndNeedsTheirLocation)
         const size_t before = server.requests().size();
         MessageCapture log;
         LatestVersionInfo info;
-        EXPECT_EQ(LatestVersionGetter().getLatestVersion(info), c.result) << c.what;
+        EXPECT_EQ(getWithRoom(info), c.result) << c.what;
         EXPECT_EQ(server.requests().size() - before, size_t(c.requests)) << c.what;
         if (c.result == 0) {
             EXPECT_TRUE(log.lines().isEmpty()) << c.what;

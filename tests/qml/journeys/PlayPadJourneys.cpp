@@ -99,9 +99,13 @@ void playPadJourneys(Scene& s)
     // failure's message, if one comes, with Return too.
     const auto dropAndAnswer = [&](const QString& path, bool failureExpected) {
         window.setFocus();
+        // A song is always open here, so the drop always asks first; on a
+        // checked build the question can come long after the drop.
         Hands::during([&] { run.hands.drop(path); },
                       [&] {
-                          if (Hands::waitFor([&] { return alert->property("visible").toBool(); }, 1500))
+                          const bool asked = Hands::waitFor([&] { return alert->property("visible").toBool(); }, 60000);
+                          run.expect(asked, "no question before the open");
+                          if (asked)
                               run.hands.key(Qt::Key_Return);
                       });
         if (failureExpected) {
