@@ -347,6 +347,7 @@ TEST(FileIo, AUserIsRefusedAReadOnlyFileAsRootIs)
     const fs::path dir = folder.path();
     fs::permissions(dir, fs::perms::all);
     const uid_t user = 65534; // nobody
+    constexpr int kUnreachable = 20;
     put(dir / "locked", "old", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     put(dir / "own", "old", fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(::chown((dir / "locked").c_str(), user, user), 0);
@@ -356,6 +357,10 @@ TEST(FileIo, AUserIsRefusedAReadOnlyFileAsRootIs)
     if (child == 0) {
         if (::setgid(user) != 0 || ::setuid(user) != 0)
             ::_exit(10);
+        // A temporary folder under a folder closed to others (a build root
+        // made with mktemp -d) cannot be reached by that user at all.
+        if (::access(dir.c_str(), W_OK | X_OK) != 0)
+            ::_exit(kUnreachable);
         const uint8_t bytes[] = {'n', 'e', 'w'};
         std::string why;
         const tWriteOptions options{.tempSuffix = ".saving~", .whyFailed = &why, .writeBody = {}};
@@ -369,6 +374,8 @@ TEST(FileIo, AUserIsRefusedAReadOnlyFileAsRootIs)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kUnreachable)
+        GTEST_SKIP() << "user " << user << " cannot reach " << dir << ": a folder above it is closed to others";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read-only file was not refused, 2: the own file not replaced";
     EXPECT_EQ(contents(dir / "locked"), "old");
     EXPECT_EQ(contents(dir / "own"), "new");
