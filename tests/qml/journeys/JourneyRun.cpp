@@ -214,6 +214,26 @@ bool Scene::anyDevicesListOpen() const
     return false;
 }
 
+bool Scene::chooseInSheet(const QString& box, const QString& entry)
+{
+    QQuickItem* combo = run.need(box);
+    if (!combo)
+        return false;
+    run.hands.click(combo);
+    QObject* popup = combo->property("popup").value<QObject*>();
+    run.expect(popup && Hands::waitFor([&] { return popup->property("opened").toBool(); }), box + " did not open");
+    QQuickItem* item = run.hands.find([&](QQuickItem* i) {
+        return i->inherits("QQuickItemDelegate") && i->property("text").toString() == entry;
+    });
+    run.expect(item != nullptr, QStringLiteral("no entry %1 in %2: %3")
+                                    .arg(entry, box, combo->property("model").toStringList().join(QStringLiteral(", "))));
+    if (!item)
+        return false;
+    run.hands.click(item);
+    Hands::waitFor([&] { return !popup->property("visible").toBool(); });
+    return combo->property("currentText").toString() == entry;
+}
+
 bool Scene::openDevicesSheet()
 {
     if (QQuickItem* menu = run.need(QStringLiteral("sideMenuButton")))

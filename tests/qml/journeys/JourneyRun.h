@@ -101,6 +101,9 @@ struct Scene {
     void switchFamily(QAction* action);
     // ☰ → MIDI Devices by mouse; true once the sheet is up.
     bool openDevicesSheet();
+    // A device chosen in the open sheet by mouse, as a user does: the box
+    // opens, the entry is clicked; true once the box shows it.
+    bool chooseInSheet(const QString& box, const QString& entry);
     // Whether a list of the devices sheet is open, the sheet hidden or not.
     bool anyDevicesListOpen() const;
     // The Edit switch, when another screen is up.

@@ -245,22 +245,8 @@ void proofJourneys(Scene& s)
                 [&] {
                     if (!toScreen(0) || !s.openDevicesSheet())
                         return run.expect(false, "the sheet did not open on the play page");
-                    QQuickItem* box = run.need(QStringLiteral("midiOutBox"));
-                    if (!box)
-                        return;
-                    run.hands.click(box);
-                    QObject* list = box->property("popup").value<QObject*>();
-                    run.expect(list && Hands::waitFor([&] { return list->property("opened").toBool(); }),
-                               "the output list did not open");
-                    QQuickItem* entry = run.hands.find([&](QQuickItem* i) {
-                        return i->inherits("QQuickItemDelegate") && i->property("text").toString() == synth;
-                    });
-                    run.expect(entry != nullptr, QStringLiteral("no %1 in the list").arg(synth));
-                    if (!entry)
-                        return;
-                    run.hands.click(entry);
-                    run.expect(box->property("currentText").toString() == synth,
-                               QStringLiteral("the box shows %1").arg(box->property("currentText").toString()));
+                    if (!s.chooseInSheet(QStringLiteral("midiOutBox"), synth))
+                        return run.expect(false, QStringLiteral("the output box does not show %1").arg(synth));
                     QQuickItem* sheet = run.need(QStringLiteral("devicesSheet"));
                     if (QQuickItem* ok = sheet ? run.hands.named(QStringLiteral("okButton"), sheet) : nullptr)
                         run.hands.click(ok);

@@ -50,21 +50,8 @@ void restartJourneys(Scene& s)
 
                     if (!s.openDevicesSheet())
                         return run.expect(false, "the devices sheet did not open");
-                    QQuickItem* box = run.need(QStringLiteral("audioOutBox"));
-                    if (!box)
-                        return;
-                    run.hands.click(box);
-                    QObject* list = box->property("popup").value<QObject*>();
-                    run.expect(list && Hands::waitFor([&] { return list->property("opened").toBool(); }),
-                               "the audio output list did not open");
-                    QQuickItem* entry = run.hands.find([&](QQuickItem* i) {
-                        return i->inherits("QQuickItemDelegate") && i->property("text").toString() == "Null: Speakers";
-                    });
-                    run.expect(entry != nullptr, QStringLiteral("no Speakers in the audio output list: %1")
-                                                     .arg(box->property("model").toStringList().join(", ")));
-                    run.grab(QStringLiteral("journey_restart_audio_list"));
-                    if (entry)
-                        run.hands.click(entry);
+                    run.expect(s.chooseInSheet(QStringLiteral("audioOutBox"), QStringLiteral("Null: Speakers")),
+                               "the audio output box does not show Speakers");
                     QQuickItem* sheet = run.need(QStringLiteral("devicesSheet"));
                     if (QQuickItem* ok = sheet ? run.hands.named(QStringLiteral("okButton"), sheet) : nullptr)
                         run.hands.click(ok);

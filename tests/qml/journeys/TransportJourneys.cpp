@@ -61,27 +61,6 @@ void transportJourneys(Scene& s)
         run.expect(!transport->isPlaying(), "the play button stays at stop after the warning");
     });
 
-    // A device chosen in the sheet by mouse, as a user does: the box opens,
-    // the entry is clicked.
-    const auto chooseInSheet = [&](const QString& box, const QString& entry) {
-        QQuickItem* combo = run.need(box);
-        if (!combo)
-            return false;
-        run.hands.click(combo);
-        QObject* popup = combo->property("popup").value<QObject*>();
-        run.expect(popup && Hands::waitFor([&] { return popup->property("opened").toBool(); }),
-                   box + " did not open");
-        QQuickItem* item = run.hands.find([&](QQuickItem* i) {
-            return i->inherits("QQuickItemDelegate") && i->property("text").toString() == entry;
-        });
-        run.expect(item != nullptr, QStringLiteral("no entry ") + entry + QStringLiteral(" in ") + box);
-        if (!item)
-            return false;
-        run.hands.click(item);
-        Hands::waitFor([&] { return !popup->property("visible").toBool(); });
-        return combo->property("currentText").toString() == entry;
-    };
-
     run.journey("devices sheet by mouse: OK, then Space plays and stops and no list opens", [&] {
         TransportInfo* transport = window.playerController()->transportInfo();
         for (QQuickItem* page :
@@ -92,7 +71,7 @@ void transportJourneys(Scene& s)
                 window.midiDeviceWindow()->midiOutDeviceList().contains(QStringLiteral("Tessaline Synth"))
                     ? QStringLiteral("Tessaline Synth")
                     : QStringLiteral("Tavo Out");
-            run.expect(chooseInSheet(QStringLiteral("midiOutBox"), output), "the box does not show " + output);
+            run.expect(s.chooseInSheet(QStringLiteral("midiOutBox"), output), "the box does not show " + output);
             QQuickItem* sheet = run.need(QStringLiteral("devicesSheet"));
             QQuickItem* ok = sheet ? run.hands.named(QStringLiteral("okButton"), sheet) : nullptr;
             if (!ok)
